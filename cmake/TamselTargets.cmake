@@ -1,0 +1,50 @@
+# Helpers that every folder uses to declare its tests, fuzz targets and benchmarks.
+
+# tamsel_add_gtest(name SOURCES files... LIBS libs...)
+# A GoogleTest program whose tests CTest lists one by one.
+function(tamsel_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tamsel_test_support GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "TAMSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# tamsel_add_fuzzer(name SOURCES files... LIBS libs... [SEEDS dir])
+# A libFuzzer target. Built with clang and the sanitizers it is a real fuzzer that
+# CTest runs for a short, bounded time; otherwise it is linked to a replay driver
+# that CTest runs over the seed inputs and a set of generated ones.
+function(tamsel_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "SEEDS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set(seed_args "")
+  if(ARG_SEEDS)
+    set(seed_args ${ARG_SEEDS})
+  endif()
+  if(TAMSEL_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}.corpus)
+    file(MAKE_DIRECTORY ${corpus})
+    add_test(NAME ${name}
+             COMMAND ${name} -max_total_time=${TAMSEL_FUZZ_SECONDS} -timeout=20 -rss_limit_mb=2048
+                     -print_final_stats=1 ${corpus} ${seed_args})
+  else()
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/fuzz_replay_main.cpp)
+    add_test(NAME ${name} COMMAND ${name} ${seed_args})
+  endif()
+endfunction()
+
+set(TAMSEL_FUZZ_SECONDS 10 CACHE STRING "Seconds each fuzz target runs under CTest")
+
+# tamsel_add_benchmark(name SOURCES files... LIBS libs...)
+# A Google Benchmark program; built with the tests, run by hand.
+function(tamsel_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,262 @@
+#include "host/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+
+#include "host/text_encoding.h"
+
+namespace host {
+namespace {
+
+std::mutex drive_mutex;
+std::array<std::string, 26> drive_map;
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool Exists(const std::string& native) {
+  struct stat info;
+  return ::lstat(native.c_str(), &info) == 0;
+}
+
+// The entry of `folder` named `name` without regard to case; `name` itself when none matches.
+std::string FindEntry(const std::string& folder, const std::string& name) {
+  std::string candidate = folder.empty() ? name : folder == "/" ? "/" + name : folder + "/" + name;
+  if (Exists(candidate)) return name;
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return name;
+  std::string found = name;
+  while (dirent* entry = ::readdir(dir)) {
+    if (SameIgnoringAsciiCase(entry->d_name, name)) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+}  // namespace
+
+void MapDrive(char letter, std::string native_folder) {
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z') return;
+  std::lock_guard lock(drive_mutex);
+  drive_map[static_cast<size_t>(letter - 'A')] = std::move(native_folder);
+}
+
+void ClearDriveMap() {
+  std::lock_guard lock(drive_mutex);
+  for (auto& folder : drive_map) folder.clear();
+}
+
+std::string NativePath(std::string_view engine_path) {
+  std::string path = MacRomanToUtf8(engine_path);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  std::string base;  // "" relative to the current folder, "/" at the root, or a mapped folder
+  size_t start = 0;
+  if (path.size() >= 2 && path[1] == ':' && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z')) {
+    std::lock_guard lock(drive_mutex);
+    const std::string& folder = drive_map[static_cast<size_t>((path[0] | 0x20) - 'a')];
+    if (folder.empty()) return {};
+    base = folder;
+    start = 2;
+  } else if (!path.empty() && path[0] == '/') {
+    base = "/";
+    start = 1;
+  }
+  const bool trailing_separator = !path.empty() && path.back() == '/';
+  std::string resolved = base;
+  while (start < path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string component = path.substr(start, end - start);
+    start = end + 1;
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
+      resolved = Join(resolved, "..");
+      continue;
+    }
+    resolved = Join(resolved, FindEntry(resolved, component));
+  }
+  if (resolved.empty()) resolved = ".";
+  if (trailing_separator && resolved.back() != '/') resolved += '/';
+  return resolved;
+}
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+bool File::Open(std::string_view engine_path, OpenMode mode) {
+  Close();
+  std::string native = NativePath(engine_path);
+  if (native.empty()) return false;
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::kRead: flags |= O_RDONLY; break;
+    case OpenMode::kReadWrite: flags |= O_RDWR; break;
+    case OpenMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+  }
+  fd_ = ::open(native.c_str(), flags, 0644);
+  if (fd_ < 0) return false;
+  struct stat info;
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void File::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+int64_t File::Read(void* buffer, size_t size) {
+  if (fd_ < 0) return -1;
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
+int64_t File::Write(const void* buffer, size_t size) {
+  if (fd_ < 0) return -1;
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return -1;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
+bool File::Seek(int64_t offset) { return fd_ >= 0 && offset >= 0 && ::lseek(fd_, offset, SEEK_SET) == offset; }
+
+int64_t File::Tell() const { return fd_ < 0 ? -1 : ::lseek(fd_, 0, SEEK_CUR); }
+
+int64_t File::Size() const {
+  struct stat info;
+  return fd_ >= 0 && ::fstat(fd_, &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+bool File::Flush() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+
+bool ReadWholeFile(std::string_view engine_path, std::vector<uint8_t>& contents) {
+  File file;
+  if (!file.Open(engine_path, OpenMode::kRead)) return false;
+  int64_t size = file.Size();
+  if (size < 0) return false;
+  contents.resize(static_cast<size_t>(size));
+  int64_t got = file.Read(contents.data(), contents.size());
+  if (got < 0) return false;
+  contents.resize(static_cast<size_t>(got));
+  return true;
+}
+
+bool WriteFileAtomically(std::string_view engine_path, std::span<const uint8_t> contents) {
+  std::string native = NativePath(engine_path);
+  if (native.empty() || native.back() == '/') return false;
+  std::string temporary = native + ".XXXXXX";
+  int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return false;
+  ::fchmod(fd, 0644);
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < contents.size()) {
+    ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temporary.c_str(), native.c_str()) == 0;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+bool FileExists(std::string_view engine_path) {
+  std::string native = NativePath(engine_path);
+  struct stat info;
+  return !native.empty() && ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool DirectoryExists(std::string_view engine_path) {
+  std::string native = NativePath(engine_path);
+  struct stat info;
+  return !native.empty() && ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool RemoveFile(std::string_view engine_path) {
+  std::string native = NativePath(engine_path);
+  return !native.empty() && ::unlink(native.c_str()) == 0;
+}
+
+bool MakeDirectory(std::string_view engine_path) {
+  std::string native = NativePath(engine_path);
+  return !native.empty() && (::mkdir(native.c_str(), 0755) == 0 || errno == EEXIST);
+}
+
+std::vector<std::string> ListDirectory(std::string_view engine_path) {
+  std::vector<std::string> names;
+  std::string native = NativePath(engine_path);
+  if (native.empty()) return names;
+  DIR* dir = ::opendir(native.c_str());
+  if (!dir) return names;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(Utf8ToMacRoman(name));
+  }
+  ::closedir(dir);
+  return names;
+}
+
+std::string CurrentDirectory() {
+  std::string path(4096, '\0');
+  if (!::getcwd(path.data(), path.size())) return "./";
+  path.resize(path.find('\0'));
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
+}  // namespace host

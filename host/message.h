@@ -1,0 +1,28 @@
+#pragma once
+// The record of one window message: which window, which message, its two
+// parameters, when it was posted and where the cursor was.
+#include <cstdint>
+
+#include "host/geometry.h"
+
+namespace host {
+
+class Window;
+
+struct Message {
+  Window* window = nullptr;
+  uint32_t message = 0;
+  uintptr_t wparam = 0;
+  intptr_t lparam = 0;
+  uint32_t time = 0;
+  IntPoint point;
+};
+
+// lParam packing of mouse messages: x in the low word, y in the high word.
+constexpr intptr_t PackPoint(int x, int y) {
+  return static_cast<intptr_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
+}
+constexpr int LowWordSigned(intptr_t value) { return static_cast<int16_t>(value & 0xFFFF); }
+constexpr int HighWordSigned(intptr_t value) { return static_cast<int16_t>((value >> 16) & 0xFFFF); }
+
+}  // namespace host

@@ -1,0 +1,55 @@
+#pragma once
+// Modal message boxes, the program's way of telling the user about fatal errors
+// and of asking simple questions. Texts are the engine's Mac Roman text.
+// Tests install a hook that records every box and answers it.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// Button sets and icons as the engine passes them.
+enum MessageBoxFlags : uint32_t {
+  kMbOk = 0x00,
+  kMbOkCancel = 0x01,
+  kMbAbortRetryIgnore = 0x02,
+  kMbYesNoCancel = 0x03,
+  kMbYesNo = 0x04,
+  kMbRetryCancel = 0x05,
+  kMbButtonMask = 0x0F,
+  kMbIconError = 0x10,
+  kMbIconQuestion = 0x20,
+  kMbIconWarning = 0x30,
+  kMbIconInformation = 0x40,
+  kMbIconMask = 0xF0,
+};
+
+// The button that closed the box.
+enum MessageBoxResult : int {
+  kIdOk = 1,
+  kIdCancel = 2,
+  kIdAbort = 3,
+  kIdRetry = 4,
+  kIdIgnore = 5,
+  kIdYes = 6,
+  kIdNo = 7,
+};
+
+struct MessageBoxRequest {
+  std::string text;     // Mac Roman
+  std::string caption;  // Mac Roman
+  uint32_t flags = 0;
+};
+
+using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
+
+// Installs a hook that answers every message box instead of the screen;
+// an empty hook restores the default. Returns the previous hook.
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
+
+// Shows a modal box: on the display when there is one, else on stderr, where
+// the answer is the box's first button.
+int ShowMessageBox(std::string_view text, std::string_view caption, uint32_t flags);
+
+}  // namespace host

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/platform/list.h"
+
+namespace {
+
+struct Item {
+  int key;
+  std::string name;
+};
+
+bool KeyNotSmaller(Item* existing, Item* incoming) { return incoming->key >= existing->key; }
+
+std::string Names(ZQList<Item>& list) {
+  std::string names;
+  list.ForEach([&](Item* item) { names += item->name; });
+  return names;
+}
+
+class ListWalkTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    for (auto& item : items_) list_.Append(&item);
+  }
+  Item* Find(const std::string& name) {
+    return list_.FindFirst([&](Item* item) { return item->name == name; });
+  }
+  Item items_[5] = {{0, "a"}, {1, "b"}, {2, "c"}, {3, "d"}, {4, "e"}};
+  Item extra_{9, "x"};
+  ZQList<Item> list_;
+};
+
+}  // namespace
+
+TEST(ListTest, SortedInsertionKeepsArrivalOrderForEqualKeys) {
+  Item first{5, "1"}, second{5, "2"}, third{5, "3"}, low{3, "L"}, high{7, "H"};
+  ZQList<Item> list(KeyNotSmaller);
+  for (Item* item : {&first, &second, &third, &low, &high}) list.Insert(item);
+  EXPECT_EQ(Names(list), "L123H");
+  list.Insert(nullptr);
+  EXPECT_EQ(list.Count(), 5);
+}
+
+// What a walk visits while the function it calls changes the list.
+TEST_F(ListWalkTest, WalkSurvivesChangesMadeDuringIt) {
+  struct Case {
+    const char* description;
+    std::function<void(ListWalkTest&, Item*)> change;
+    std::string visited;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {"remove the current element",
+       [](ListWalkTest& t, Item* item) { t.list_.Remove(item); }, "abcde", ""},
+      {"remove the next element at c",
+       [](ListWalkTest& t, Item* item) { if (item->name == "c") t.list_.Remove(t.Find("d")); }, "abce", "abce"},
+      {"remove the last element while on it",
+       [](ListWalkTest& t, Item* item) { if (item->name == "e") t.list_.Remove(item); }, "abcde", "abcd"},
+      {"append while on the last element",
+       [](ListWalkTest& t, Item* item) { if (item->name == "e") t.list_.Append(&t.extra_); }, "abcdex", "abcdex"},
+      {"append after removing the last element",
+       [](ListWalkTest& t, Item* item) {
+         if (item->name == "e") { t.list_.Remove(item); t.list_.Append(&t.extra_); }
+       }, "abcdex", "abcdx"},
+      {"prepend is not visited",
+       [](ListWalkTest& t, Item* item) { if (item->name == "b") t.list_.Prepend(&t.extra_); }, "abcde", "xabcde"},
+      {"insert after the current element is visited",
+       [](ListWalkTest& t, Item* item) {
+         if (item->name != "b") return;
+         ZQListIterator<Item> it(t.list_);
+         it.Find(item);
+         it.InsertAfter(&t.extra_);
+       }, "abxcde", "abxcde"},
+      {"clear during the walk ends it",
+       [](ListWalkTest& t, Item* item) { if (item->name == "b") t.list_.RemoveAll(); }, "ab", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    list_.RemoveAll();
+    for (auto& item : items_) list_.Append(&item);
+    std::string visited;
+    list_.ForEach([&](Item* item) {
+      visited += item->name;
+      c.change(*this, item);
+    });
+    EXPECT_EQ(visited, c.visited);
+    EXPECT_EQ(Names(list_), c.after);
+    EXPECT_EQ(list_.Count(), static_cast<int>(c.after.size()));
+  }
+}
+
+TEST_F(ListWalkTest, NestedWalksEachFollowRemovals) {
+  // The inner walk removes the outer walk's saved next; the outer goes on after it.
+  std::string outer;
+  list_.ForEach([&](Item* item) {
+    outer += item->name;
+    if (item->name == "a") {
+      list_.ForEach([&](Item* inner) {
+        if (inner->name == "c") { (void)inner; list_.Remove(Find("b")); };
+      });
+    }
+  });
+  EXPECT_EQ(outer, "acde");
+}
+
+TEST_F(ListWalkTest, NestingDeeperThanThreeLevelsStaysSafe) {
+  int visits = 0;
+  std::function<void(int)> walk = [&](int depth) {
+    list_.ForEach([&](Item* item) {
+      ++visits;
+      if (depth < 6 && item->name == "a") walk(depth + 1);
+      if (depth == 6 && item->name == "a") list_.Remove(Find("b"));
+    });
+  };
+  walk(0);
+  EXPECT_EQ(Names(list_), "acde");
+  EXPECT_EQ(visits, 7 * 4);  // each of the 7 levels visits a, c, d and e: "b" is gone before any reaches it
+}
+
+TEST_F(ListWalkTest, FindRemoveAndIteratorEdges) {
+  Item stranger{7, "s"};
+  EXPECT_EQ(list_.Remove(&stranger), nullptr);
+  EXPECT_EQ(list_.Count(), 5);
+  EXPECT_TRUE(list_.Contains(&items_[2]));
+  EXPECT_EQ(list_.Last(), &items_[4]);
+
+  ZQList<Item> empty;
+  int calls = 0;
+  EXPECT_EQ(empty.FindFirst([&](Item*) { return ++calls > 0; }), nullptr);
+  EXPECT_EQ(calls, 0);
+
+  ZQListIterator<Item> it(list_);
+  it.ToLast();
+  EXPECT_EQ(it.Remove(), &items_[4]);
+  EXPECT_TRUE(it.AtEnd());
+  EXPECT_EQ(list_.Last(), &items_[3]);
+  EXPECT_EQ(it.Remove(), nullptr);
+
+  it.ToFirst();
+  it.InsertBefore(&stranger);
+  EXPECT_EQ(it.Current(), &stranger);
+  EXPECT_EQ(Names(list_), "sabcd");
+  ZQListIterator<Item> copy = it.PostIncrement();
+  EXPECT_EQ(copy.Current(), &stranger);
+  EXPECT_EQ(it.Current(), &items_[0]);
+  it.Advance(10);
+  EXPECT_TRUE(it.AtEnd());
+}
+
+TEST(ListTest, ClearCanDeleteTheElements) {
+  static int destroyed = 0;
+  struct Counted {
+    ~Counted() { ++destroyed; }
+  };
+  ZQList<Counted> list;
+  list.Append(new Counted);
+  list.Append(new Counted);
+  list.RemoveAll(true);
+  EXPECT_EQ(destroyed, 2);
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.Last(), nullptr);
+}
