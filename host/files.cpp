@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <array>
@@ -67,6 +68,18 @@ void MapDrive(char letter, std::string native_folder) {
   drive_map[static_cast<size_t>(letter - 'A')] = std::move(native_folder);
 }
 
+void MapDrivesFromEnvironment() {
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::string variable = std::string("TAMSEL_DRIVE_") + letter;
+    const char* folder = std::getenv(variable.c_str());
+    if (folder && *folder) {
+      MapDrive(letter, folder);
+    } else if (letter == 'D') {
+      MapDrive(letter, CurrentDirectory());
+    }
+  }
+}
+
 void ClearDriveMap() {
   std::lock_guard lock(drive_mutex);
   for (auto& folder : drive_map) folder.clear();
@@ -106,6 +119,12 @@ std::string NativePath(std::string_view engine_path) {
   if (resolved.empty()) resolved = ".";
   if (trailing_separator && resolved.back() != '/') resolved += '/';
   return resolved;
+}
+
+std::string FullNativePath(std::string_view engine_path) {
+  std::string native = NativePath(engine_path);
+  if (native.empty() || native.front() == '/') return native;
+  return CurrentDirectory() + native;
 }
 
 File::~File() { Close(); }
@@ -150,6 +169,19 @@ int64_t File::Read(void* buffer, size_t size) {
   size_t done = 0;
   while (done < size) {
     ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
+int64_t File::ReadAt(int64_t offset, void* buffer, size_t size) const {
+  if (fd_ < 0 || offset < 0) return -1;
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return -1;
     if (n == 0) break;
@@ -215,6 +247,13 @@ bool WriteFileAtomically(std::string_view engine_path, std::span<const uint8_t> 
   return ok;
 }
 
+std::optional<FileStatus> GetFileStatus(std::string_view engine_path) {
+  std::string native = NativePath(engine_path);
+  struct stat info;
+  if (native.empty() || ::stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return FileStatus{static_cast<int64_t>(info.st_size), static_cast<int64_t>(info.st_mtime)};
+}
+
 bool FileExists(std::string_view engine_path) {
   std::string native = NativePath(engine_path);
   struct stat info;
@@ -257,6 +296,34 @@ std::string CurrentDirectory() {
   path.resize(path.find('\0'));
   if (path.empty() || path.back() != '/') path += '/';
   return path;
+}
+
+uint32_t FileSystemBlockSize(std::string_view engine_path) {
+  std::string native = FullNativePath(engine_path);
+  while (!native.empty()) {
+    struct statvfs info;
+    if (::statvfs(native.c_str(), &info) == 0) return info.f_bsize > 0 ? static_cast<uint32_t>(info.f_bsize) : 512;
+    if (native == "/") break;
+    if (native.back() == '/') native.pop_back();
+    native.resize(native.rfind('/') + 1);  // the folder above; "/" at the top
+  }
+  return 512;
+}
+
+std::string LocalCacheFolder() {
+  std::string base;
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/') {
+    base = cache;
+  } else if (const char* home = std::getenv("HOME"); home && *home == '/') {
+    base = std::string(home) + "/.cache";
+  } else {
+    return {};
+  }
+  if (base.back() != '/') base += '/';
+  ::mkdir(base.c_str(), 0700);
+  std::string folder = base + "tamsel/";
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  return Utf8ToMacRoman(folder);
 }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 // system is found as it is named. A new last component is created as written.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,8 +18,15 @@ namespace host {
 void MapDrive(char letter, std::string native_folder);
 void ClearDriveMap();
 
+// Maps drive letters from the environment: TAMSEL_DRIVE_<letter>=<native folder>
+// for any letter. Drive D, on which the game's default data root "D:\Data\" lies,
+// maps to the current folder unless the environment names another folder for it.
+void MapDrivesFromEnvironment();
+
 // The native path for an engine path, or an empty text when it names an unmapped drive.
 std::string NativePath(std::string_view engine_path);
+// The same made absolute (a relative path starts at the current folder).
+std::string FullNativePath(std::string_view engine_path);
 
 enum class OpenMode {
   kRead,       // existing file, reading
@@ -42,6 +50,8 @@ class File {
 
   // Bytes transferred, or -1 on failure. A short count at the end of the file is not a failure.
   int64_t Read(void* buffer, size_t size);
+  // Reads at a file offset without moving the file position; several threads may share the file.
+  int64_t ReadAt(int64_t offset, void* buffer, size_t size) const;
   int64_t Write(const void* buffer, size_t size);
   bool Seek(int64_t offset);
   int64_t Tell() const;
@@ -58,6 +68,13 @@ bool ReadWholeFile(std::string_view engine_path, std::vector<uint8_t>& contents)
 // the old one, so that a failure at any point leaves the old file as it was.
 bool WriteFileAtomically(std::string_view engine_path, std::span<const uint8_t> contents);
 
+// Size and modification time of an existing regular file.
+struct FileStatus {
+  int64_t size = 0;
+  int64_t modified_seconds = 0;  // since the Unix epoch
+};
+std::optional<FileStatus> GetFileStatus(std::string_view engine_path);
+
 bool FileExists(std::string_view engine_path);
 bool DirectoryExists(std::string_view engine_path);
 bool RemoveFile(std::string_view engine_path);
@@ -66,5 +83,12 @@ bool MakeDirectory(std::string_view engine_path);
 std::vector<std::string> ListDirectory(std::string_view engine_path);
 // The current folder as a native path ending in "/".
 std::string CurrentDirectory();
+// The block size of the file system that holds the path (or its nearest existing
+// folder): the unit in which data files are best read. 512 when it cannot be told.
+uint32_t FileSystemBlockSize(std::string_view engine_path);
+// The per-user folder for local copies of data files, made when missing:
+// $XDG_CACHE_HOME/tamsel/, or ~/.cache/tamsel/ without it. An engine path ending
+// in "/"; empty when no such folder can be made.
+std::string LocalCacheFolder();
 
 }  // namespace host
