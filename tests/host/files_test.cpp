@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 #include "host/files.h"
 #include "tests/support/temp_folder.h"
@@ -83,4 +85,58 @@ TEST_F(FilesTest, FileReadsWritesAndSeeks) {
   EXPECT_EQ(file.Read(buffer, 1), -1);
   EXPECT_TRUE(host::RemoveFile("D:\\Data\\SCRATCH.bin"));
   EXPECT_FALSE(host::FileExists("D:\\Data\\scratch.bin"));
+}
+
+TEST_F(FilesTest, DrivesMapFromTheEnvironmentAndDriveDDefaultsToTheCurrentFolder) {
+  ::setenv("TAMSEL_DRIVE_E", (folder_.Path() + "/Data").c_str(), 1);
+  ::unsetenv("TAMSEL_DRIVE_D");
+  host::ClearDriveMap();
+  host::MapDrivesFromEnvironment();
+  EXPECT_EQ(host::NativePath("E:\\rsc\\sounds.rsc"), folder_.Path() + "/Data/RSC/Sounds.rsc");
+  EXPECT_EQ(host::NativePath("D:\\Data\\"), host::CurrentDirectory() + "Data/");
+  EXPECT_EQ(host::NativePath("F:\\x"), "");
+  ::unsetenv("TAMSEL_DRIVE_E");
+}
+
+TEST_F(FilesTest, StatusFullPathsAndReadsAtAnOffset) {
+  const auto status = host::GetFileStatus("D:\\data\\scripts\\startup.mps");
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->size, 6);
+  EXPECT_GT(status->modified_seconds, 0);
+  EXPECT_FALSE(host::GetFileStatus("D:\\data\\scripts"));
+  EXPECT_FALSE(host::GetFileStatus("D:\\data\\none"));
+
+  EXPECT_EQ(host::FullNativePath("D:\\Data"), folder_.Path() + "/Data");
+  EXPECT_EQ(host::FullNativePath("some/file"), host::CurrentDirectory() + "some/file");
+
+  host::File file;
+  ASSERT_TRUE(file.Open("D:\\Data\\Scripts\\startup.mps", host::OpenMode::kRead));
+  char buffer[8] = {};
+  EXPECT_EQ(file.ReadAt(4, buffer, sizeof buffer), 2);
+  EXPECT_STREQ(buffer, "hi");
+  EXPECT_EQ(file.Tell(), 0);  // the file position did not move
+  EXPECT_EQ(file.ReadAt(-1, buffer, 1), -1);
+}
+
+TEST_F(FilesTest, BlockSizeOfTheFileSystemAndTheLocalCacheFolder) {
+  const uint32_t block = host::FileSystemBlockSize("D:\\Data\\RSC\\not-yet-there.rsc");
+  EXPECT_GE(block, 512u);
+  EXPECT_EQ(block & (block - 1), 0u);  // a power of two
+
+  // Both variables point into the test's folder while it runs.
+  struct SavedVariable {
+    const char* name;
+    std::optional<std::string> value;
+    explicit SavedVariable(const char* n) : name(n) {
+      if (const char* v = std::getenv(n)) value = v;
+    }
+    ~SavedVariable() { value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name); }
+  } saved_cache("XDG_CACHE_HOME"), saved_home("HOME");
+  ::setenv("XDG_CACHE_HOME", (folder_.Path() + "/cache").c_str(), 1);
+  EXPECT_EQ(host::LocalCacheFolder(), folder_.Path() + "/cache/tamsel/");
+  EXPECT_TRUE(host::DirectoryExists(folder_.Path() + "/cache/tamsel"));
+  ::setenv("XDG_CACHE_HOME", "relative/is/ignored", 1);
+  ::setenv("HOME", (folder_.Path() + "/home").c_str(), 1);
+  ASSERT_TRUE(host::MakeDirectory(folder_.Path() + "/home"));
+  EXPECT_EQ(host::LocalCacheFolder(), folder_.Path() + "/home/.cache/tamsel/");
 }
