@@ -306,6 +306,8 @@ void ReleaseCachedFile(std::string_view file_name) {
   if (entry->use_count_ == 0) entry->Discard();
 }
 
+ZQCachedFile* FirstFileCacheJob() { return Jobs().First(); }
+
 void FileCacheIdleStep() {
   ZQCachedFile* entry = Jobs().First();
   if (!entry) return;

@@ -147,6 +147,8 @@ void ResumeFileCaching();
 // The idle step: one request for the first job in priority order; a job that
 // failed is deleted, one that is done has its callback invoked.
 void FileCacheIdleStep();
+// The job the next idle step serves, or null when no copy is running.
+ZQCachedFile* FirstFileCacheJob();
 
 // Bytes per sector of the drive that holds the path.
 uint32_t DriveSectorSize(std::string_view path);
