@@ -141,9 +141,6 @@ ZQCachedFile* FindCachedFile(std::string_view file_name);
 bool IsFileCached(std::string_view file_name);
 // One user less; an entry without users is deleted once no stream reads it.
 void ReleaseCachedFile(std::string_view file_name);
-// Stops and restarts the background jobs' progress (movies suspend it).
-void SuspendFileCaching();
-void ResumeFileCaching();
 // The idle step: one request for the first job in priority order; a job that
 // failed is deleted, one that is done has its callback invoked.
 void FileCacheIdleStep();

@@ -19,7 +19,7 @@ ZQList<ZQSearchFolder>& SearchPath() {
 }  // namespace
 
 ZQSearchFolder::ZQSearchFolder(std::string_view path, bool indexed) : path_(path), indexed_(indexed) {
-  if (path_.back() != '\\') path_ += '\\';
+  if (path_.empty() || path_.back() != '\\') path_ += '\\';
   if (!indexed_) return;
   for (std::string& name : host::ListDirectory(path_)) {
     if (!host::DirectoryExists(path_ + name)) names_.push_back(std::move(name));
