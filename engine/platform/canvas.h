@@ -1,0 +1,173 @@
+#pragma once
+// Canvases: the engine's drawing surfaces. A canvas holds the drawing state
+// (colours, fill and frame switches, pen width, font, clip region, key colour)
+// and an 8-bit logical palette whose entries 10 to 245 belong to the program and
+// whose other twenty are the display's static colours. Every picture reaches
+// the screen by a rectangle copy between canvases.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "engine/platform/font.h"
+#include "engine/platform/geometry.h"
+#include "host/bitmap.h"
+#include "host/device_context.h"
+#include "host/palette.h"
+
+class ZQBitmap;
+
+using ZQPalette = std::array<ZQColor, 256>;
+
+// The palette every canvas starts from: the display's static colours in entries
+// 0 to 9 and 246 to 255 (channels hold 8-bit values times 256), black elsewhere.
+void GetDefaultPalette(ZQPalette& palette);
+
+// Bit of CopyRect's raster operation that asks for the source's key colour.
+constexpr uint32_t kCopyWithSourceKey = 0x80000000u;
+constexpr uint32_t kSourceCopy = host::kRopSourceCopy;
+
+class ZQCanvas {
+ public:
+  virtual ~ZQCanvas();
+  ZQCanvas(const ZQCanvas&) = delete;
+  ZQCanvas& operator=(const ZQCanvas&) = delete;
+
+  // "ZQMemCanvas" or "ZQWndCanvas"; callers compare it to tell the kind.
+  virtual const char* ClassName() const = 0;
+  virtual int32_t Height() const = 0;
+  virtual int32_t Width() const = 0;
+  // The colour becomes the background colour; unless its index is -2 the whole
+  // canvas is filled with it, clipping off.
+  virtual void Erase(const ZQColor& color) = 0;
+  // Readies the device context for drawing (palette and clip region selected);
+  // false when the canvas cannot be drawn on, and the caller draws nothing.
+  virtual bool BeginDraw() = 0;
+  virtual void EndDraw() = 0;
+  // Readies the canvas as a copy source or target, clipped to `region` (null:
+  // no clip; an empty region clips everything away); false on failure.
+  virtual bool BeginBlit(const host::Region* region, bool select_palette) = 0;
+  virtual void EndBlit() = 0;
+  // Pushes 256 entries to the device; null realises the current palette.
+  virtual void ApplyPalette(const host::PaletteEntry* entries) = 0;
+  virtual void UnrealizePalette() = 0;
+
+  int32_t Depth() const { return depth_; }
+
+  void SetClipRegion(const ZQRegion& region) { clip_region_.Assign(region); }
+  const ZQRegion& ClipRegion() const { return clip_region_; }
+  void SetFillEnabled(bool enabled) { fill_enabled_ = enabled; }
+  bool GetFillEnabled() const { return fill_enabled_; }
+  void SetFrameEnabled(bool enabled) { frame_enabled_ = enabled; }
+  bool GetFrameEnabled() const { return frame_enabled_; }
+  void SetFillColor(const ZQColor& color) { fill_color_ = color; }
+  const ZQColor& GetFillColor() const { return fill_color_; }
+  void SetPenColor(const ZQColor& color) { pen_color_ = color; }
+  const ZQColor& GetPenColor() const { return pen_color_; }
+  void SetTextColor(const ZQColor& color) { text_color_ = color; }
+  const ZQColor& GetTextColor() const { return text_color_; }
+  const ZQColor& GetBackgroundColor() const { return background_color_; }
+  // Null selects the default font. The canvas does not own the font.
+  void SetFont(ZQFont* font) { font_ = font ? font : default_font_.get(); }
+  ZQFont* GetFont() const { return font_; }
+  // Widths of 0 or less become 1.
+  void SetPenWidth(int32_t width) { pen_width_ = width > 0 ? width : 1; }
+  int32_t GetPenWidth() const { return pen_width_; }
+
+  // The window-system colour value of a colour on this canvas.
+  host::ColorRef ColorRef(const ZQColor& color) const;
+
+  void DrawRect(const ZQRect& rect);
+  // A line that includes its end point.
+  void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void PaintRegion(const ZQRegion& region);
+  // `y` is the baseline.
+  void DrawText(int32_t x, int32_t y, std::string_view text);
+  // One glyph of a bitmap font (the current font); returns its advance.
+  int32_t DrawNFNTChar(int32_t x, int32_t y, uint8_t character, const ZQColor& color);
+  // Only on canvases deeper than 8 bits, or 8-bit bitmaps on 8-bit canvases.
+  void DrawBitmap(int32_t x, int32_t y, const ZQBitmap& bitmap);
+
+  void GetPalette(ZQPalette& palette) const;
+  ZQColor GetPaletteEntry(int32_t index) const;
+  // Entries 10 to 245 from the caller (pure black stored as (1, 1, 1), pure
+  // white as (254, 254, 254)), the rest from the default palette; then applied.
+  void SetPalette(const ZQPalette& palette);
+
+  // The raw surface pixel of a colour; -1 without a DirectDraw surface.
+  int32_t ColorToPixel(const ZQColor& color);
+  void SetKeyColor(const ZQColor& color);
+  const ZQColor& GetKeyColor() const { return key_color_; }
+  void GetPixelMasks(uint32_t& red, uint32_t& green, uint32_t& blue) const;
+
+  // Copies a rectangle of `source` to (dest_x, dest_y) of this canvas. The low
+  // 24 bits of `rop` are a raster operation; kCopyWithSourceKey leaves out the
+  // source's key colour. Optionally clipped by a region (this canvas's clip
+  // region applies too).
+  void CopyRect(ZQCanvas& source, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dest_x,
+                int32_t dest_y, uint32_t rop, const ZQRegion* clip = nullptr);
+  void CopyRect(ZQCanvas& source, const ZQRect& rect, int32_t dest_x, int32_t dest_y, uint32_t rop,
+                const ZQRegion* clip = nullptr);
+
+ protected:
+  explicit ZQCanvas(int32_t depth);
+
+  host::DeviceContext& Context() { return context_; }
+  const host::Palette& LogicalPalette() const { return palette_; }
+  void SetBackgroundColor(const ZQColor& color) { background_color_ = color; }
+  // Fills (0, 0, width, height) with the colour, clipping off; nothing for index -2.
+  void FillWhole(const ZQColor& color);
+
+ private:
+  // The raw value of the key colour on this canvas, for keyed copies.
+  uint32_t KeyPixel();
+
+  ZQRegion clip_region_;
+  int32_t depth_;
+  ZQColor fill_color_;
+  ZQColor pen_color_;
+  ZQColor background_color_{0xFFFF, 0xFFFF, 0xFFFF};
+  ZQColor text_color_;
+  std::unique_ptr<ZQSysFont> default_font_;
+  ZQFont* font_;
+  bool fill_enabled_ = true;
+  bool frame_enabled_ = true;
+  int32_t pen_width_ = 1;
+  host::DeviceContext context_;
+  host::Palette palette_;
+  ZQColor key_color_;
+};
+
+// An off-screen picture buffer: rows top-down, 8, 16, 24 or 32 bits per pixel.
+class ZQMemCanvas : public ZQCanvas {
+ public:
+  // Surface flags: bit 1 asks for video memory, bit 0 for system memory.
+  ZQMemCanvas(int32_t width, int32_t height, int32_t depth, uint32_t surface_flags = 1);
+  ~ZQMemCanvas() override;
+
+  const char* ClassName() const override { return "ZQMemCanvas"; }
+  int32_t Height() const override { return height_; }
+  int32_t Width() const override { return width_; }
+  void Erase(const ZQColor& color) override;
+  bool BeginDraw() override;
+  void EndDraw() override;
+  bool BeginBlit(const host::Region* region, bool select_palette) override;
+  void EndBlit() override;
+  void ApplyPalette(const host::PaletteEntry* entries) override;
+  void UnrealizePalette() override {}
+
+  // The pixels and the bytes per row; false (and nothing to draw) when the canvas has no pixels.
+  bool LockBits(uint8_t*& bits, int32_t& pitch);
+  void UnlockBits() {}
+  // Rows are always stored top-down.
+  static bool IsTopDown() { return true; }
+
+  bool HasPixels() const { return !bitmap_.IsEmpty(); }
+  // The pixels as the host holds them (for reading back, e.g. by tests).
+  const host::Bitmap& Pixels() const { return bitmap_; }
+
+ private:
+  int32_t height_;
+  int32_t width_;
+  host::Bitmap bitmap_;
+};

@@ -1,0 +1,214 @@
+#include "engine/platform/font.h"
+
+#include <algorithm>
+
+#include "host/files.h"
+#include "host/font.h"
+
+namespace {
+
+constexpr size_t kNfntHeaderSize = 26;
+constexpr size_t kNfntOwtLocOffset = 16;
+constexpr int32_t kTrueTypeDefaultSize = 16;
+
+// The 13 header words of an NFNT record.
+enum NfntWord {
+  kFontType,
+  kFirstChar,
+  kLastChar,
+  kWidMax,
+  kKernMax,
+  kNDescent,
+  kFRectWidth,
+  kFRectHeight,
+  kOwtLoc,
+  kAscent,
+  kDescent,
+  kLeading,
+  kRowWords,
+  kHeaderWords
+};
+
+// Reads 16-bit words in the record's byte order.
+class WordReader {
+ public:
+  WordReader(std::span<const uint8_t> bytes, bool big_endian) : bytes_(bytes), big_endian_(big_endian) {}
+  uint16_t At(size_t offset) const {
+    const uint16_t first = bytes_[offset], second = bytes_[offset + 1];
+    return static_cast<uint16_t>(big_endian_ ? first << 8 | second : second << 8 | first);
+  }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  bool big_endian_;
+};
+
+}  // namespace
+
+ZQFont::~ZQFont() = default;
+
+int32_t ZQFont::HostAscent() const { return host_font_ ? host_font_->Metrics().ascent : 0; }
+int32_t ZQFont::HostDescent() const { return host_font_ ? host_font_->Metrics().descent : 0; }
+int32_t ZQFont::HostLeading() const { return host_font_ ? host_font_->Metrics().external_leading : 0; }
+int32_t ZQFont::HostTextWidth(std::string_view text) const { return host_font_ ? host_font_->TextWidth(text) : 0; }
+
+ZQSysFont::ZQSysFont() {
+  name_ = "System font";
+  host_font_ = host::Font::CreateSystem();
+  size_ = Ascent() + Descent() + Leading();
+}
+
+void ZQSysFont::TextBounds(ZQRect& bounds, std::string_view text) const {
+  bounds.Set(0, -Ascent(), text.empty() ? 0 : TextWidth(text), Descent());
+}
+
+ZQNFNTFont::ZQNFNTFont(std::span<const uint8_t> record) {
+  if (!Load(record)) {
+    locations_.clear();
+    offset_widths_.clear();
+    strike_.Reset();
+    first_char_ = last_char_ = kern_max_ = ascent_ = descent_ = leading_ = 0;
+    return;
+  }
+  name_ = "NFNT";
+  size_ = ascent_ + descent_ + leading_;
+}
+
+bool ZQNFNTFont::Load(std::span<const uint8_t> record) {
+  if (record.size() < kNfntHeaderSize) return false;
+  // fontType read as a little-endian word has bit 15 set only in a little-endian record.
+  const bool big_endian = !(record[1] & 0x80);
+  const WordReader words(record, big_endian);
+  uint16_t header[kHeaderWords];
+  for (size_t i = 0; i < kHeaderWords; ++i) header[i] = words.At(2 * i);
+
+  first_char_ = header[kFirstChar];
+  last_char_ = header[kLastChar];
+  kern_max_ = static_cast<int16_t>(header[kKernMax]);
+  ascent_ = static_cast<int16_t>(header[kAscent]);
+  descent_ = static_cast<int16_t>(header[kDescent]);
+  leading_ = static_cast<int16_t>(header[kLeading]);
+
+  // Both tables have an entry per character from firstChar to lastChar, one for
+  // the missing glyph and one that ends the last image.
+  const long entries = static_cast<long>(last_char_) - first_char_ + 3;
+  if (entries < 2) return false;
+  const size_t table_bytes = static_cast<size_t>(entries) * 2;
+  const size_t owt_start = kNfntOwtLocOffset + size_t{header[kOwtLoc]} * 2;
+  if (owt_start > record.size() || table_bytes > record.size() - owt_start) return false;
+  if (owt_start < kNfntHeaderSize + table_bytes) return false;  // the location table ends where the OWT starts
+  const size_t locations_start = owt_start - table_bytes;
+  const size_t row_bytes = size_t{header[kRowWords]} * 2;
+  const size_t rows = header[kFRectHeight];
+  if (row_bytes * rows > record.size() - kNfntHeaderSize) return false;
+
+  offset_widths_.assign(record.begin() + static_cast<ptrdiff_t>(owt_start),
+                        record.begin() + static_cast<ptrdiff_t>(owt_start + table_bytes));
+  locations_.resize(static_cast<size_t>(entries));
+  for (size_t i = 0; i < locations_.size(); ++i) locations_[i] = words.At(locations_start + 2 * i);
+
+  if (row_bytes > 0 && rows > 0 &&
+      strike_.Create(static_cast<int>(row_bytes * 8), static_cast<int>(rows), 1)) {
+    strike_.Colors()[0] = host::Rgb{0, 0, 0};
+    strike_.Colors()[1] = host::Rgb{255, 255, 255};
+    for (size_t y = 0; y < rows; ++y) {
+      const auto row = record.subspan(kNfntHeaderSize + y * row_bytes, row_bytes);
+      std::copy(row.begin(), row.end(), strike_.Row(static_cast<int>(y)));
+    }
+  }
+  return true;
+}
+
+bool ZQNFNTFont::HasEntry(int code) const {
+  // The glyph's image ends where the next entry's begins, so the last entry is no glyph.
+  if (code < 0 || static_cast<size_t>(code) + 1 >= locations_.size()) return false;
+  return !(offset_widths_[2 * static_cast<size_t>(code)] == 0xFF &&
+           offset_widths_[2 * static_cast<size_t>(code) + 1] == 0xFF);
+}
+
+ZQNFNTGlyph ZQNFNTFont::Glyph(uint8_t character) const {
+  int code = character;
+  if (!HasEntry(code)) code = ((last_char_ & 0xFF) - 1) & 0xFF;
+  ZQNFNTGlyph glyph;
+  if (!HasEntry(code)) return glyph;
+  const size_t at = static_cast<size_t>(code);
+  glyph.offset = offset_widths_[2 * at];
+  glyph.advance = offset_widths_[2 * at + 1];
+  const int32_t begin = locations_[at];
+  const int32_t end = locations_[at + 1];
+  if (begin <= end && end <= strike_.Width()) {
+    glyph.image_left = begin;
+    glyph.image_width = end - begin;
+  }
+  return glyph;
+}
+
+int32_t ZQNFNTFont::TextWidth(std::string_view text) const {
+  int32_t width = 0;
+  for (char c : text) width += Glyph(static_cast<uint8_t>(c)).advance;
+  return width;
+}
+
+void ZQNFNTFont::TextBounds(ZQRect& bounds, std::string_view text) const {
+  if (text.empty()) {
+    bounds.Set(0, -ascent_, 0, descent_);
+    return;
+  }
+  const ZQNFNTGlyph first = Glyph(static_cast<uint8_t>(text.front()));
+  const ZQNFNTGlyph last = Glyph(static_cast<uint8_t>(text.back()));
+  // Right: the right edge of the last glyph's image.
+  bounds.Set(kern_max_ + first.offset, -ascent_,
+             last.image_width + kern_max_ + last.offset + TextWidth(text) - last.advance, descent_);
+}
+
+bool IsTrueTypeFaceInstalled(std::string_view face_name) { return host::IsTrueTypeFaceInstalled(face_name); }
+
+ZQTTFont::ZQTTFont(std::string_view face_name, const char* font_file, const char* ttf_folder) {
+  if (font_file) {
+    std::string path = ttf_folder ? ttf_folder : "";
+    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+    path += font_file;
+    path += ".ttf";
+    const std::string native = host::NativePath(path);
+    if (!native.empty() && host::AddFontFile(native)) installed_file_ = native;
+  }
+  if (IsTrueTypeFaceInstalled(face_name)) name_ = std::string(face_name);
+  size_ = kTrueTypeDefaultSize;
+  style_ = 0;
+  MakeHostFont();
+}
+
+ZQTTFont::~ZQTTFont() {
+  host_font_.reset();
+  if (installed_file_) host::RemoveFontFile(*installed_file_);
+}
+
+void ZQTTFont::MakeHostFont() {
+  host::Font::Style style;
+  style.bold = style_ & kFontBold;
+  style.italic = style_ & kFontItalic;
+  style.underline = style_ & kFontUnderline;
+  // The new font replaces the old one only once it exists.
+  std::unique_ptr<host::Font> font = host::Font::Create(name_ ? *name_ : std::string(), size_, style);
+  host_font_ = std::move(font);
+}
+
+void ZQTTFont::SetSize(int32_t pixels) {
+  size_ = pixels;
+  MakeHostFont();
+}
+
+void ZQTTFont::SetStyle(int32_t bits) {
+  style_ = bits;
+  MakeHostFont();
+}
+
+void ZQTTFont::TextBounds(ZQRect& bounds, std::string_view text) const {
+  if (text.empty() || !host_font_) {
+    bounds.Set(0, -Ascent(), 0, Descent());
+    return;
+  }
+  const host::AbcWidths first = host_font_->CharWidths(static_cast<uint8_t>(text.front()));
+  const host::AbcWidths last = host_font_->CharWidths(static_cast<uint8_t>(text.back()));
+  bounds.Set(first.a, -Ascent(), TextWidth(text) - last.c, Descent());
+}

@@ -1,0 +1,427 @@
+#include "host/device_context.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/dib.h"
+#include "host/font.h"
+
+namespace host {
+namespace {
+
+// Lines longer than this are first cut to the drawable area, so that a wild
+// coordinate cannot make the stepping loop run for billions of steps.
+constexpr int kLongLine = 1 << 15;
+
+IntRect Intersection(const IntRect& a, const IntRect& b) {
+  IntRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  return r.HasArea() ? r : IntRect{};
+}
+
+IntRect BoundsUnion(const IntRect& a, const IntRect& b) {
+  if (!a.HasArea()) return b;
+  if (!b.HasArea()) return a;
+  return IntRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                 std::max(a.bottom, b.bottom)};
+}
+
+IntRect Moved(IntRect r, IntPoint by) { return IntRect{r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y}; }
+
+uint32_t Combine(uint32_t rop, uint32_t destination, uint32_t source) {
+  switch (rop) {
+    case kRopSourcePaint:
+      return destination | source;
+    case kRopSourceAnd:
+      return destination & source;
+    case kRopSourceInvert:
+      return destination ^ source;
+    default:
+      return source;
+  }
+}
+
+bool IsKnownRop(uint32_t rop) {
+  return rop == kRopSourceCopy || rop == kRopSourcePaint || rop == kRopSourceAnd || rop == kRopSourceInvert;
+}
+
+void FillRow(Bitmap& bitmap, int y, int left, int right, uint32_t pixel) {
+  if (bitmap.Bits() == 8) {
+    std::memset(bitmap.Row(y) + left, static_cast<int>(pixel & 0xFF), static_cast<size_t>(right - left));
+    return;
+  }
+  for (int x = left; x < right; ++x) bitmap.SetPixelAt(x, y, pixel);
+}
+
+// The pixel values source indices become on a palette-depth or deeper target.
+std::array<uint32_t, 256> IndexLookup(std::span<const Rgb> source_colors, const Bitmap& target) {
+  std::array<uint32_t, 256> lookup{};
+  for (size_t i = 0; i < lookup.size(); ++i) {
+    const Rgb color = i < source_colors.size() ? source_colors[i] : Rgb{};
+    lookup[i] = target.Bits() <= 8 ? static_cast<uint32_t>(MatchColorIndex(target.Colors(), color, static_cast<int>(i)))
+                                   : PackRgb(target.Bits(), color);
+  }
+  return lookup;
+}
+
+// Turns colours of deeper sources into target pixels, remembering the last match.
+class ColorConverter {
+ public:
+  explicit ColorConverter(const Bitmap& target) : target_(target) {}
+  uint32_t operator()(Rgb color) {
+    if (target_.Bits() > 8) return PackRgb(target_.Bits(), color);
+    if (!has_last_ || !(color == last_color_)) {
+      last_color_ = color;
+      last_pixel_ = static_cast<uint32_t>(NearestColorIndex(target_.Colors(), color));
+      has_last_ = true;
+    }
+    return last_pixel_;
+  }
+
+ private:
+  const Bitmap& target_;
+  bool has_last_ = false;
+  Rgb last_color_;
+  uint32_t last_pixel_ = 0;
+};
+
+// Cuts the segment to the box (Liang-Barsky); false when nothing of it is inside.
+bool CutSegment(double& x0, double& y0, double& x1, double& y1, const IntRect& box) {
+  double t0 = 0, t1 = 1;
+  const double dx = x1 - x0, dy = y1 - y0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - box.left, box.right - x0, y0 - box.top, box.bottom - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+  }
+  if (t0 > t1) return false;
+  const double ax = x0 + t0 * dx, ay = y0 + t0 * dy, bx = x0 + t1 * dx, by = y0 + t1 * dy;
+  x0 = ax;
+  y0 = ay;
+  x1 = bx;
+  y1 = by;
+  return true;
+}
+
+}  // namespace
+
+// Fills rectangles of one pixel value inside the drawable area, collecting the changed bounds.
+class AreaPainter {
+ public:
+  AreaPainter(const DeviceContext& context, Bitmap& target, uint32_t pixel)
+      : target_(target), pixel_(pixel), clip_(context.DrawableArea().Rectangles()) {}
+
+  // `rect` in target coordinates.
+  void Fill(const IntRect& rect) {
+    for (const IntRect& clip : clip_) {
+      const IntRect part = Intersection(rect, clip);
+      if (!part.HasArea()) continue;
+      for (int y = part.top; y < part.bottom; ++y) FillRow(target_, y, part.left, part.right, pixel_);
+      changed_ = BoundsUnion(changed_, part);
+    }
+  }
+  bool Empty() const { return clip_.empty(); }
+  const IntRect& Changed() const { return changed_; }
+
+ private:
+  Bitmap& target_;
+  uint32_t pixel_;
+  std::vector<IntRect> clip_;
+  IntRect changed_;
+};
+
+void DeviceContext::SetTarget(Bitmap* target, IntPoint origin, std::optional<Region> area) {
+  target_ = target;
+  origin_ = origin;
+  area_ = std::move(area);
+}
+
+Region DeviceContext::DrawableArea() const {
+  if (!HasTarget()) return Region();
+  Region area = Region::FromRect(target_->Bounds());
+  if (area_) area.Intersect(*area_);
+  if (clip_) {
+    Region clip = *clip_;
+    clip.Offset(origin_.x, origin_.y);
+    area.Intersect(clip);
+  }
+  return area;
+}
+
+Rgb DeviceContext::PaletteColor(int index) const {
+  if (palette_ && index >= 0 && index < kPaletteSize) return palette_->Color(index);
+  return Rgb{};
+}
+
+uint32_t DeviceContext::PixelFor(ColorRef color) const {
+  if (!HasTarget()) return 0;
+  const uint32_t kind = color >> 24;
+  const Rgb rgb{static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8), static_cast<uint8_t>(color >> 16)};
+  const int bits = target_->Bits();
+  if (kind == 1) {
+    const int index = static_cast<int>(color & 0xFFFF);
+    if (bits > 8) return PackRgb(bits, PaletteColor(index));
+    if (!palette_) return index < static_cast<int>(target_->Colors().size()) ? static_cast<uint32_t>(index) : 0;
+    return static_cast<uint32_t>(MatchColorIndex(target_->Colors(), PaletteColor(index), index));
+  }
+  if (bits > 8) return PackRgb(bits, rgb);
+  if (kind == 2 && palette_) {
+    std::array<Rgb, kPaletteSize> colors;
+    for (int i = 0; i < kPaletteSize; ++i) colors[static_cast<size_t>(i)] = palette_->Color(i);
+    const int entry = NearestColorIndex(colors, rgb);
+    return static_cast<uint32_t>(MatchColorIndex(target_->Colors(), colors[static_cast<size_t>(entry)], entry));
+  }
+  return static_cast<uint32_t>(NearestColorIndex(target_->Colors(), rgb));
+}
+
+void DeviceContext::Changed(const IntRect& target_rect) const {
+  if (change_hook_ && target_rect.HasArea()) change_hook_(target_rect);
+}
+
+void DeviceContext::FillRect(const IntRect& rect, ColorRef color) {
+  if (!HasTarget()) return;
+  AreaPainter painter(*this, *target_, PixelFor(color));
+  painter.Fill(Moved(rect, origin_));
+  Changed(painter.Changed());
+}
+
+void DeviceContext::Rectangle(const IntRect& rect, const Pen& pen, const Brush& brush) {
+  if (!HasTarget()) return;
+  const IntRect r = Moved(IntRect{std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
+                                  std::max(rect.left, rect.right), std::max(rect.top, rect.bottom)},
+                          origin_);
+  if (!r.HasArea()) return;
+  IntRect changed;
+  const int w = std::max(1, pen.width);
+  // The outline's bands are centred on the one-pixel border r.left, r.right - 1, r.top, r.bottom - 1.
+  const int before = w / 2;
+  const int after = (w + 1) / 2;
+  const IntRect inside = pen.visible ? IntRect{r.left + after, r.top + after, r.right - 1 - before, r.bottom - 1 - before}
+                                     : r;
+  if (brush.visible && inside.HasArea()) {
+    AreaPainter painter(*this, *target_, PixelFor(brush.color));
+    painter.Fill(inside);
+    changed = painter.Changed();
+  }
+  if (pen.visible) {
+    AreaPainter painter(*this, *target_, PixelFor(pen.color));
+    const IntRect outer{r.left - before, r.top - before, r.right - 1 + after, r.bottom - 1 + after};
+    painter.Fill(IntRect{outer.left, outer.top, outer.right, r.top + after});
+    painter.Fill(IntRect{outer.left, r.bottom - 1 - before, outer.right, outer.bottom});
+    painter.Fill(IntRect{outer.left, outer.top, r.left + after, outer.bottom});
+    painter.Fill(IntRect{r.right - 1 - before, outer.top, outer.right, outer.bottom});
+    changed = BoundsUnion(changed, painter.Changed());
+  }
+  Changed(changed);
+}
+
+void DeviceContext::Line(IntPoint from, IntPoint to, const Pen& pen) {
+  if (!HasTarget() || !pen.visible || from == to) return;
+  const int w = std::max(1, pen.width);
+  IntPoint a{from.x + origin_.x, from.y + origin_.y};
+  IntPoint b{to.x + origin_.x, to.y + origin_.y};
+  const IntRect target_box = target_->Bounds();
+  if (std::abs(static_cast<long long>(b.x) - a.x) > kLongLine || std::abs(static_cast<long long>(b.y) - a.y) > kLongLine) {
+    double x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
+    const IntRect box{target_box.left - w, target_box.top - w, target_box.right + w, target_box.bottom + w};
+    if (!CutSegment(x0, y0, x1, y1, box)) return;
+    a = IntPoint{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0))};
+    b = IntPoint{static_cast<int>(std::lround(x1)), static_cast<int>(std::lround(y1))};
+  }
+  AreaPainter painter(*this, *target_, PixelFor(pen.color));
+  if (painter.Empty()) return;
+  const int before = w / 2;
+  const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+  const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+  int err = dx + dy;
+  for (int x = a.x, y = a.y; x != b.x || y != b.y;) {
+    painter.Fill(IntRect{x - before, y - before, x - before + w, y - before + w});
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+  Changed(painter.Changed());
+}
+
+void DeviceContext::FillRegion(const Region& region, ColorRef color) {
+  if (!HasTarget()) return;
+  AreaPainter painter(*this, *target_, PixelFor(color));
+  Region moved = region;
+  moved.Offset(origin_.x, origin_.y);
+  for (const IntRect& rect : moved.Rectangles()) painter.Fill(rect);
+  Changed(painter.Changed());
+}
+
+void DeviceContext::FrameRegion(const Region& region, ColorRef color, int width, int height) {
+  // What stays of the region when it is shifted by the frame's width and height each way is its inside.
+  Region inside = region;
+  for (IntPoint shift : {IntPoint{width, 0}, IntPoint{-width, 0}, IntPoint{0, height}, IntPoint{0, -height}}) {
+    Region moved = region;
+    moved.Offset(shift.x, shift.y);
+    inside.Intersect(moved);
+  }
+  Region frame = region;
+  frame.Subtract(inside);
+  FillRegion(frame, color);
+}
+
+bool DeviceContext::BitBlt(int x, int y, int width, int height, const DeviceContext& source, int sx, int sy,
+                           uint32_t rop, std::optional<uint32_t> source_key) {
+  if (!source.HasTarget()) return false;
+  return BitBlt(x, y, width, height, *source.target_, source.origin_, sx, sy, rop, source_key);
+}
+
+bool DeviceContext::BitBlt(int x, int y, int width, int height, const Bitmap& from, IntPoint source_origin, int sx,
+                           int sy, uint32_t rop, std::optional<uint32_t> source_key) {
+  if (!HasTarget() || from.IsEmpty() || !IsKnownRop(rop) || width <= 0 || height <= 0) return false;
+  // The source rectangle in the source bitmap, cut to it; the destination follows.
+  const IntRect wanted{sx + source_origin.x, sy + source_origin.y, 0, 0};
+  const IntRect src = Intersection(IntRect{wanted.left, wanted.top, wanted.left + width, wanted.top + height},
+                                   from.Bounds());
+  if (!src.HasArea()) return true;
+  const IntPoint shift{x + origin_.x - wanted.left, y + origin_.y - wanted.top};
+  const IntRect dst = Moved(src, shift);
+
+  // Copying within one bitmap reads from a snapshot, so that overlapping areas copy as a whole.
+  Bitmap snapshot;
+  const Bitmap* pixels = &from;
+  IntPoint snapshot_offset{0, 0};
+  if (&from == target_) {
+    if (!snapshot.Create(src.Width(), src.Height(), from.Bits())) return false;
+    std::copy(from.Colors().begin(), from.Colors().end(), snapshot.Colors().begin());
+    for (int row = 0; row < src.Height(); ++row) {
+      for (int col = 0; col < src.Width(); ++col) {
+        snapshot.SetPixelAt(col, row, from.PixelAt(src.left + col, src.top + row));
+      }
+    }
+    pixels = &snapshot;
+    snapshot_offset = IntPoint{src.left, src.top};
+  }
+
+  Bitmap& to = *target_;
+  std::array<uint32_t, 256> lookup{};
+  const bool indexed_source = from.Bits() <= 8;
+  if (from.Bits() == 1) {
+    lookup[0] = PixelFor(text_color_);
+    lookup[1] = PixelFor(background_color_);
+  } else if (indexed_source) {
+    lookup = IndexLookup(from.Colors(), to);
+  }
+  const bool same_format = from.Bits() == to.Bits() &&
+                           (!indexed_source || std::equal(from.Colors().begin(), from.Colors().end(),
+                                                          to.Colors().begin(), to.Colors().end()));
+  const bool plain_copy = rop == kRopSourceCopy && !source_key && same_format && from.Bits() >= 8;
+  const size_t bytes_per_pixel = static_cast<size_t>(to.Bits() / 8);
+  ColorConverter convert(to);
+
+  IntRect changed;
+  for (const IntRect& clip : DrawableArea().Rectangles()) {
+    const IntRect part = Intersection(dst, clip);
+    if (!part.HasArea()) continue;
+    changed = BoundsUnion(changed, part);
+    for (int ty = part.top; ty < part.bottom; ++ty) {
+      const int fy = ty - shift.y - snapshot_offset.y;
+      const int fx0 = part.left - shift.x - snapshot_offset.x;
+      if (plain_copy) {
+        std::memcpy(to.Row(ty) + static_cast<size_t>(part.left) * bytes_per_pixel,
+                    pixels->Row(fy) + static_cast<size_t>(fx0) * bytes_per_pixel,
+                    static_cast<size_t>(part.Width()) * bytes_per_pixel);
+        continue;
+      }
+      for (int tx = part.left; tx < part.right; ++tx) {
+        const uint32_t raw = pixels->PixelAt(fx0 + (tx - part.left), fy);
+        if (source_key && raw == *source_key) continue;
+        uint32_t value;
+        if (indexed_source) {
+          value = lookup[raw & 0xFF];
+        } else if (same_format) {
+          value = raw;
+        } else {
+          value = convert(UnpackRgb(from.Bits(), raw));
+        }
+        to.SetPixelAt(tx, ty, rop == kRopSourceCopy ? value : Combine(rop, to.PixelAt(tx, ty), value));
+      }
+    }
+  }
+  Changed(changed);
+  return true;
+}
+
+void DeviceContext::DrawDib(int x, int y, const DibView& dib) {
+  if (!HasTarget()) return;
+  Bitmap& to = *target_;
+  std::array<Rgb, 256> table{};
+  for (size_t i = 0; i < table.size(); ++i) table[i] = dib.TableColor(i);
+  const std::array<uint32_t, 256> lookup = IndexLookup(table, to);
+  ColorConverter convert(to);
+  const IntPoint at{x + origin_.x, y + origin_.y};
+  const IntRect dst{at.x, at.y, at.x + dib.width, at.y + dib.height};
+  IntRect changed;
+  for (const IntRect& clip : DrawableArea().Rectangles()) {
+    const IntRect part = Intersection(dst, clip);
+    if (!part.HasArea()) continue;
+    changed = BoundsUnion(changed, part);
+    for (int ty = part.top; ty < part.bottom; ++ty) {
+      for (int tx = part.left; tx < part.right; ++tx) {
+        const int fx = tx - at.x, fy = ty - at.y;
+        to.SetPixelAt(tx, ty, dib.bits <= 8 ? lookup[dib.PixelAt(fx, fy) & 0xFF] : convert(dib.ColorAt(fx, fy)));
+      }
+    }
+  }
+  Changed(changed);
+}
+
+void DeviceContext::PaintMask(const Bitmap& mask, int x, int y, uint32_t pixel) {
+  const IntRect dst{x, y, x + mask.Width(), y + mask.Height()};
+  IntRect changed;
+  for (const IntRect& clip : DrawableArea().Rectangles()) {
+    const IntRect part = Intersection(dst, clip);
+    if (!part.HasArea()) continue;
+    changed = BoundsUnion(changed, part);
+    for (int ty = part.top; ty < part.bottom; ++ty) {
+      for (int tx = part.left; tx < part.right; ++tx) {
+        if (mask.PixelAt(tx - x, ty - y)) target_->SetPixelAt(tx, ty, pixel);
+      }
+    }
+  }
+  Changed(changed);
+}
+
+void DeviceContext::DrawText(const Font& font, int x, int top, std::string_view mac_roman, ColorRef color) {
+  if (!HasTarget()) return;
+  const uint32_t pixel = PixelFor(color);
+  const int baseline = top + font.Metrics().ascent + origin_.y;
+  int pen = x + origin_.x;
+  for (char c : mac_roman) {
+    const GlyphImage& glyph = font.Glyph(static_cast<uint8_t>(c));
+    if (!glyph.mask.IsEmpty()) PaintMask(glyph.mask, pen + glyph.left, baseline + glyph.top, pixel);
+    pen += glyph.advance;
+  }
+  if (font.Underlined() && pen > x + origin_.x) {
+    int offset = 0, thickness = 1;
+    font.UnderlinePlacement(offset, thickness);
+    const int line_top = baseline + offset - thickness / 2;
+    AreaPainter painter(*this, *target_, pixel);
+    painter.Fill(IntRect{x + origin_.x, line_top, pen, line_top + thickness});
+    Changed(painter.Changed());
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,78 @@
+// Writes the seed inputs of nfnt_bitmap_fuzzer into a folder: small NFNT fonts
+// in both byte orders and bitmap resources of 4, 8 and 24 bits, with and
+// without a file header.
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/nfnt/nfnt_writer.h"
+
+namespace {
+
+void Le(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// A 5 x 3 picture whose pixels count up.
+std::vector<uint8_t> Bitmap(int bits, uint32_t colors_used, bool file_header) {
+  const int width = 5, height = 3;
+  const size_t table = bits <= 8 ? (colors_used ? colors_used : 1u << bits) : 0;
+  std::vector<uint8_t> dib;
+  for (uint32_t field : {40u, uint32_t(width), uint32_t(height)}) Le(dib, field, 4);
+  Le(dib, 1, 2);
+  Le(dib, static_cast<uint32_t>(bits), 2);
+  for (uint32_t field : {0u, 0u, 0u, 0u, colors_used, 0u}) Le(dib, field, 4);
+  for (size_t i = 0; i < table; ++i) Le(dib, static_cast<uint32_t>(i * 0x010305), 4);
+  const size_t pitch = (static_cast<size_t>(width) * static_cast<size_t>(bits) + 31) / 32 * 4;
+  for (size_t i = 0; i < pitch * height; ++i) dib.push_back(static_cast<uint8_t>(i * 37));
+  if (!file_header) return dib;
+  std::vector<uint8_t> file{'B', 'M'};
+  Le(file, static_cast<uint32_t>(dib.size() + 14), 4);
+  Le(file, 0, 4);
+  Le(file, 14 + 40 + static_cast<uint32_t>(table * 4), 4);
+  file.insert(file.end(), dib.begin(), dib.end());
+  return file;
+}
+
+NfntFont Font() {
+  NfntFont font;
+  font.first_char = 0;
+  font.last_char = 'D';
+  font.ascent = 4;
+  font.descent = 2;
+  font.leading = 1;
+  font.kern_max = -1;
+  font.glyphs.resize('D' + 2);
+  for (int c = 'A'; c <= 'D'; ++c) {
+    NfntGlyph& glyph = font.glyphs[static_cast<size_t>(c)];
+    glyph.present = true;
+    glyph.advance = 4 + c % 3;
+    glyph.offset = c % 2;
+    glyph.rows = {"#..#", ".##.", "#..#", "####", "#...", "...#"};
+  }
+  return font;
+}
+
+bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: nfnt_bitmap_seeds FOLDER\n");
+    return 2;
+  }
+  const std::string folder = argv[1];
+  const bool ok = Write(folder + "/font_big_endian.nfnt", WriteNfnt(Font(), true)) &&
+                  Write(folder + "/font_little_endian.nfnt", WriteNfnt(Font(), false)) &&
+                  Write(folder + "/bitmap8.bin", Bitmap(8, 0, false)) &&
+                  Write(folder + "/bitmap8_16_colours.bmp", Bitmap(8, 16, true)) &&
+                  Write(folder + "/bitmap4.bmp", Bitmap(4, 0, true)) && Write(folder + "/bitmap24.bin", Bitmap(24, 0, false));
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,136 @@
+#include "tests/support/picture.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "engine/platform/canvas.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Where failing tests leave their pictures: beside the CTest log.
+std::string PictureFolder() { return TAMSEL_PICTURE_DIR; }
+
+std::string FailurePicturePath() {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "picture";
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  return PictureFolder() + "/" + name + ".png";
+}
+
+char SymbolOf(uint32_t value, const std::map<char, uint32_t>& legend) {
+  for (const auto& [symbol, pixel] : legend) {
+    if (pixel == value) return symbol;
+  }
+  return '?';
+}
+
+}  // namespace
+
+bool WritePng(const host::Bitmap& bitmap, const std::string& path) {
+  if (bitmap.IsEmpty()) return false;
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  const bool indexed = bitmap.Bits() <= 8;
+  const int width = bitmap.Width(), height = bitmap.Height();
+  // Rows converted before libpng runs, so that nothing needs cleaning up after its long jump.
+  std::vector<std::vector<png_byte>> rows(static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    auto& row = rows[static_cast<size_t>(y)];
+    for (int x = 0; x < width; ++x) {
+      if (indexed) {
+        row.push_back(static_cast<png_byte>(bitmap.PixelAt(x, y)));
+      } else {
+        const host::Rgb color = bitmap.ColorAt(x, y);
+        row.insert(row.end(), {color.red, color.green, color.blue});
+      }
+    }
+  }
+  std::vector<png_color> palette;
+  for (const host::Rgb& color : bitmap.Colors()) palette.push_back(png_color{color.red, color.green, color.blue});
+  std::vector<png_bytep> row_pointers;
+  for (auto& row : rows) row_pointers.push_back(row.data());
+
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file.get());
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (indexed) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  png_write_info(png, info);
+  png_write_image(png, row_pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+const host::Bitmap* CanvasPixels(const ZQCanvas& canvas) {
+  if (std::strcmp(canvas.ClassName(), "ZQMemCanvas") == 0) return &static_cast<const ZQMemCanvas&>(canvas).Pixels();
+  return nullptr;
+}
+
+::testing::AssertionResult PixelsAre(const host::Bitmap& bitmap, int left, int top,
+                                     const std::vector<std::string>& rows, const std::map<char, uint32_t>& legend) {
+  std::string expected_picture, actual_picture;
+  bool same = true;
+  for (size_t y = 0; y < rows.size(); ++y) {
+    std::string actual;
+    for (size_t x = 0; x < rows[y].size(); ++x) {
+      const int px = left + static_cast<int>(x), py = top + static_cast<int>(y);
+      const bool inside = px >= 0 && py >= 0 && px < bitmap.Width() && py < bitmap.Height();
+      actual += inside ? SymbolOf(bitmap.PixelAt(px, py), legend) : ' ';
+      const auto wanted = legend.find(rows[y][x]);
+      if (!inside || wanted == legend.end() || bitmap.PixelAt(px, py) != wanted->second) same = false;
+    }
+    expected_picture += "  " + rows[y] + "\n";
+    actual_picture += "  " + actual + "\n";
+  }
+  if (same) return ::testing::AssertionSuccess();
+  const std::string path = FailurePicturePath();
+  const bool written = WritePng(bitmap, path);
+  return ::testing::AssertionFailure() << "pixels from (" << left << ", " << top << ") differ\nexpected:\n"
+                                       << expected_picture << "actual ('?' = a value the legend lacks):\n"
+                                       << actual_picture << (written ? "picture written to " + path
+                                                                     : "the picture could not be written");
+}
+
+::testing::AssertionResult PixelsAre(const ZQCanvas& canvas, int left, int top, const std::vector<std::string>& rows,
+                                     const std::map<char, uint32_t>& legend) {
+  const host::Bitmap* pixels = CanvasPixels(canvas);
+  if (!pixels) return ::testing::AssertionFailure() << "the canvas has no pixels to read back";
+  return PixelsAre(*pixels, left, top, rows, legend);
+}
+
+::testing::AssertionResult AllPixelsAre(const host::Bitmap& bitmap, uint32_t value) {
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      if (bitmap.PixelAt(x, y) != value) {
+        const std::string path = FailurePicturePath();
+        WritePng(bitmap, path);
+        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << bitmap.PixelAt(x, y)
+                                             << ", not " << value << "; picture written to " << path;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
