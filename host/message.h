@@ -1,6 +1,8 @@
 #pragma once
 // The record of one window message: which window, which message, its two
-// parameters, when it was posted and where the cursor was.
+// parameters, when it was posted and where the cursor was. A key-down message
+// also carries the character its key typed, which translation turns into a
+// character message.
 #include <cstdint>
 
 #include "host/geometry.h"
@@ -16,6 +18,8 @@ struct Message {
   intptr_t lparam = 0;
   uint32_t time = 0;
   IntPoint point;
+  // Key downs: the typed character (Mac Roman or a control code), 0 for none.
+  uint32_t character = 0;
 };
 
 // lParam packing of mouse messages: x in the low word, y in the high word.

@@ -1,12 +1,14 @@
 #include "engine/platform/input.h"
 
+#include "engine/platform/window_child.h"
 #include "host/clock.h"
+#include "host/input_events.h"
 #include "host/message_box.h"
+#include "host/message_queue.h"
+#include "host/screen.h"
+#include "host/window_constants.h"
 
 namespace {
-
-constexpr uint32_t kFirstClientMouseMessage = 0x200;
-constexpr uint32_t kLastClientMouseMessage = 0x209;
 
 host::Message current_event;
 ZQEventPointHook event_point_hook = nullptr;
@@ -29,7 +31,7 @@ ZQEventPointHook GetEventPointHook() { return event_point_hook; }
 
 ZQPoint GetEventMousePosition() {
   ZQPoint point;
-  if (current_event.message >= kFirstClientMouseMessage && current_event.message <= kLastClientMouseMessage) {
+  if (host::IsClientMouseMessage(current_event.message)) {
     point.Set(host::LowWordSigned(current_event.lparam), host::HighWordSigned(current_event.lparam));
   }
   if (event_point_hook) event_point_hook(point);
@@ -40,4 +42,32 @@ uint32_t GetTicks() { return static_cast<uint32_t>(host::NowMilliseconds() * 0.0
 
 int ShowAlert(std::string_view text, uint32_t flags, const char* caption) {
   return host::ShowMessageBox(text, caption ? caption : "Alert", flags);
+}
+
+ZQRect GetScreenRect(int display) {
+  if (display > 0) return ZQRect::kEmpty;
+  return ZQRect(0, 0, host::Screen::kWidth, host::Screen::kHeight);
+}
+
+int GetScreenDepth(int) { return host::Screen::kDepth; }
+
+void GetMousePosition(ZQPoint* point, uint32_t* buttons) {
+  if (point) {
+    host::IntPoint cursor = host::CursorPosition();
+    point->Set(cursor.x, cursor.y);
+  }
+  if (buttons) {
+    *buttons = (host::IsMouseButtonDown(host::MouseButton::kRight) ? kMouseRightDown : 0) |
+               (host::IsMouseButtonDown(host::MouseButton::kMiddle) ? kMouseMiddleDown : 0) |
+               (host::IsMouseButtonDown(host::MouseButton::kLeft) ? kMouseLeftDown : 0);
+  }
+}
+
+bool IsControlKeyDown() { return host::IsKeyDown(host::kVkControl); }
+
+void FlushInputMessages() {
+  host::RemoveMessages(host::kWmMouseMove, host::kWmMButtonDoubleClick);
+  host::RemoveMessages(host::kWmNcMouseMove, host::kWmNcMButtonDoubleClick);
+  host::RemoveMessages(host::kWmKeyDown, host::kWmLastKeyMessage);
+  ReleaseMouseCapture();
 }

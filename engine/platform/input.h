@@ -1,7 +1,8 @@
 #pragma once
 // The message being dispatched (event handlers take no arguments and read it
 // from here), the engine's key codes, the mouse point of an event, the tick
-// clock and the alert box.
+// clock, the alert box, the screen's size and depth, the cursor with the
+// mouse buttons, the Ctrl key and input flushing.
 #include <cstdint>
 #include <string_view>
 
@@ -49,3 +50,21 @@ uint32_t GetTicks();
 
 // A modal alert box; "Alert" is the caption when none is given. Returns the button pressed.
 int ShowAlert(std::string_view text, uint32_t flags = 0, const char* caption = nullptr);
+
+// The screen of a display: (0, 0, width, height) for display 0 or less, the
+// empty rectangle for any other.
+ZQRect GetScreenRect(int display);
+// Bits per pixel of the screen.
+int GetScreenDepth(int display = 0);
+
+// Bits of the mouse-button mask.
+inline constexpr uint32_t kMouseRightDown = 0x1;
+inline constexpr uint32_t kMouseMiddleDown = 0x2;
+inline constexpr uint32_t kMouseLeftDown = 0x4;
+// The cursor in screen coordinates and, when asked for, the buttons held down. Either may be null.
+void GetMousePosition(ZQPoint* point, uint32_t* buttons = nullptr);
+
+bool IsControlKeyDown();
+
+// Drops queued mouse and keyboard input and gives up the engine's mouse capture.
+void FlushInputMessages();

@@ -1,0 +1,36 @@
+#include "engine/platform/win_main.h"
+
+#include "engine/platform/application.h"
+#include "engine/platform/module_registry.h"
+#include "host/display.h"
+#include "host/single_instance.h"
+#include "host/window.h"
+#include "host/window_constants.h"
+
+void BringApplicationToFront() {
+  host::Window* window = host::FindWindow(ApplicationClassName());
+  if (!window) return;
+  if (host::IsMinimized(window)) host::SendMessage(window, host::kWmSysCommand, host::kScRestore, 0);
+  host::SetWindowPos(window, host::ZOrder::Top(), 0, 0, 0, 0, host::kSwpNoMove | host::kSwpNoSize);
+  host::SetForegroundWindow(window);
+}
+
+int ZQWinMain(ZQGameMain game_main, const std::string& instance_folder) {
+  RegisterEngineModules();
+  host::HandleTerminationSignals();
+  SetApplicationClassName(MakeApplicationClassName());
+  {
+    host::SingleInstance instance(instance_folder);
+    if (instance.ClaimName(ApplicationClassName(), BringApplicationToFront) ==
+        host::SingleInstance::Claim::kAnotherRuns) {
+      ClearModules();
+    } else {
+      StartModules();
+      game_main();
+      ShutDownModules();
+    }
+  }
+  SetApplicationClassName({});
+  host::CloseDisplay();
+  return 0;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The program's flow: only one copy runs; the engine's modules start, the
+// game runs, the modules shut down. The command line is not read.
+#include <string>
+
+using ZQGameMain = void (*)();
+
+// Returns the program's exit status. `instance_folder` chooses where the
+// single-instance lock lives (empty: the user's runtime folder).
+int ZQWinMain(ZQGameMain game_main, const std::string& instance_folder = {});
+
+// What a later copy's request does in the running one: the application
+// window comes back from the minimised state and to the front.
+void BringApplicationToFront();

@@ -1,0 +1,142 @@
+#pragma once
+// ZQWindowChild: the engine's window, a child of the application window with
+// sixteen event operations (fifteen of them hookable). Exactly one child
+// window is the active one: it alone gets the keyboard and the mouse. The
+// engine keeps its own z-order of child windows, routes mouse messages to the
+// active window with the mouse capture, and picks the next window to activate
+// when one is minimised. Only the left mouse button reaches the engine.
+//
+// The window canvas (ZQWndCanvas) joins this class with the canvases; its
+// palette is applied and let go where the window is activated, shown and
+// deactivated, it erases the background, and its cursor is the window's.
+#include <cstdint>
+
+#include "engine/platform/functor.h"
+#include "engine/platform/geometry.h"
+#include "engine/platform/list.h"
+
+namespace host {
+class Window;
+}
+
+// Frame styles.
+enum ZQFrameStyle : int {
+  kFramePlain = 0,
+  kFrameBordered = 1,
+  kFrameCaptioned = 2,
+  kFrameCaptionedResizable = 3,
+};
+
+// The hooks of the event operations, in slot order.
+enum class ZQChildHook : int {
+  kActivate,
+  kClose,
+  kDeactivate,
+  kPaint,
+  kKeyDown,
+  kKeyUp,
+  kMaximize,
+  kMinimize,
+  kDoubleClick,
+  kMouseDown,
+  kMouseMove,
+  kMouseUp,
+  kMove,
+  kRestore,
+  kSize,
+  kCount,
+};
+
+// The class of every engine child window.
+inline constexpr const char kChildWindowClassName[] = "ZQWindowChildClass";
+
+class ZQWindowChild {
+ public:
+  // With `rect_is_client` the rectangle gives the client area and the frame
+  // goes around it. Under exclusive full screen every child window is plain
+  // and as large as the application window. The window starts hidden at the
+  // bottom of the z-order; Show or Activate shows it.
+  ZQWindowChild(const ZQRect& rect, int frame_style, bool rect_is_client);
+  virtual ~ZQWindowChild();
+  ZQWindowChild(const ZQWindowChild&) = delete;
+  ZQWindowChild& operator=(const ZQWindowChild&) = delete;
+
+  // Event operations: each runs its hook when one is installed. Handlers read
+  // the message being dispatched from the current event.
+  virtual void OnActivate();
+  virtual void OnClose();
+  virtual void OnDeactivate();
+  virtual void OnPaint();
+  virtual void OnKeyDown();
+  virtual void OnKeyUp();
+  virtual void OnMaximize();
+  virtual void OnMinimize();
+  virtual void OnDoubleClick();
+  virtual void OnMouseDown();
+  virtual void OnMouseMove();
+  virtual void OnMouseUp();
+  virtual void OnMove();
+  virtual void OnRestore();
+  virtual void OnSize();
+  // The frame update of windows that have one (the stage); nothing here.
+  virtual void Update() {}
+
+  // Makes this the active window, on top of the others.
+  void Activate();
+  // Shows the window; it becomes active only when no other window is.
+  void Show();
+  void NotifyActivated();
+  void NotifyDeactivated();
+  // After this window was minimised: activates the next window to use.
+  void ActivateNextWindow();
+
+  // The cursor in client coordinates, through the event point hook; `buttons` as GetMousePosition gives them.
+  void GetMousePosition(ZQPoint& point, uint32_t* buttons) const;
+  // The window's rectangle in the application window's client coordinates.
+  ZQRect GetFrameRect() const;
+
+  // Hooks keep a clone of the functor; null removes the hook.
+  void SetHook(ZQChildHook slot, const ZQFunctor* hook);
+  void SetPaintHook(const ZQFunctor* hook) { SetHook(ZQChildHook::kPaint, hook); }
+  void SetKeyDownHook(const ZQFunctor* hook) { SetHook(ZQChildHook::kKeyDown, hook); }
+  ZQFunctor* GetKeyDownHook() const { return hooks_[static_cast<int>(ZQChildHook::kKeyDown)].Get(); }
+
+  // Takes the mouse capture for this window.
+  void CaptureMouse();
+
+  host::Window* Window() const { return window_; }
+  int FrameStyle() const { return frame_style_; }
+  // The window was told it is active and not yet that it is not.
+  bool IsFlaggedActive() const { return active_flag_; }
+  bool IsNotYetShown() const { return not_yet_shown_; }
+
+  static intptr_t WindowProc(host::Window* window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+
+ private:
+  using EventOperation = void (ZQWindowChild::*)();
+
+  void RunHook(ZQChildHook slot) { hooks_[static_cast<int>(slot)].Invoke(); }
+  intptr_t HandleMessage(uint32_t message, uintptr_t wparam, intptr_t lparam);
+  intptr_t HandleSystemCommand(uint32_t message, uintptr_t wparam, intptr_t lparam);
+  void RouteMouse(uint32_t message, uintptr_t wparam, intptr_t lparam, EventOperation operation);
+  void BuildOwnSystemMenu();
+
+  ZQHeldFunctor hooks_[static_cast<int>(ZQChildHook::kCount)];
+  int frame_style_;
+  host::Window* window_ = nullptr;
+  bool active_flag_ = false;
+  bool not_yet_shown_ = true;
+};
+
+// The active child window, or null.
+ZQWindowChild* GetActiveChildWindow();
+// All child windows, head = bottom, tail = top.
+ZQList<ZQWindowChild>& ChildWindowZOrder();
+// The topmost visible child of the application window when it is an engine window, else null.
+ZQWindowChild* FindTopChildWindow();
+// Stacks the child windows in the engine's z-order. (Frames and captions
+// are not drawn, so there is no active caption to draw afterwards.)
+void RestackWindows();
+// Gives up the mouse capture when the engine holds it.
+void ReleaseMouseCapture();
+bool HoldsMouseCapture();

@@ -1,0 +1,112 @@
+#include "host/display.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+#include "host/message_box.h"
+#include "host/message_queue.h"
+#include "host/sdl_display.h"
+#include "host/window.h"
+#include "host/window_constants.h"
+
+namespace host {
+namespace {
+
+struct DisplayState {
+  std::unique_ptr<DisplayBackend> backend;
+  bool open = false;
+  std::vector<std::pair<int, std::function<void()>>> tasks;
+  int next_task_id = 1;
+};
+
+DisplayState& State() {
+  static DisplayState state;
+  return state;
+}
+
+std::atomic<bool> close_signalled{false};
+
+extern "C" void OnTerminationSignal(int) { close_signalled = true; }
+
+}  // namespace
+
+void UseDisplayBackend(std::unique_ptr<DisplayBackend> backend) {
+  CloseDisplay();
+  State().backend = std::move(backend);
+}
+
+void UseSdlDisplay() { UseDisplayBackend(MakeSdlDisplay()); }
+
+DisplayBackend& Display() {
+  if (!State().backend) State().backend = MakeSdlDisplay();
+  return *State().backend;
+}
+
+void OpenDisplay() {
+  if (State().open) return;
+  if (!Display().Open()) {
+    ShowMessageBox("The display cannot be opened.", "Tamsel", kMbIconError);
+    std::exit(EXIT_FAILURE);
+  }
+  State().open = true;
+}
+
+bool IsDisplayOpen() { return State().open; }
+
+void CloseDisplay() {
+  if (!State().open) return;
+  State().open = false;
+  State().backend->Close();
+}
+
+void PumpDisplay(int timeout_ms) {
+  DisplayState& state = State();
+  auto tasks = state.tasks;  // a task may add or remove tasks
+  for (auto& [id, task] : tasks) task();
+  // A signal that comes before there is a window waits for one.
+  if (close_signalled && RequestClose()) close_signalled = false;
+  if (state.open) {
+    Screen& screen = TheScreen();
+    state.backend->Present(screen, screen.TakeChanges());
+  }
+  Display().PumpEvents(timeout_ms);
+}
+
+int AddPumpTask(std::function<void()> task) {
+  int id = State().next_task_id++;
+  State().tasks.emplace_back(id, std::move(task));
+  return id;
+}
+
+void RemovePumpTask(int id) {
+  std::erase_if(State().tasks, [id](const auto& entry) { return entry.first == id; });
+}
+
+bool IsWindowedRequested() {
+  const char* windowed = std::getenv("TAMSEL_WINDOWED");
+  return windowed && std::string_view(windowed) == "1";
+}
+
+void HandleTerminationSignals() {
+  struct sigaction action = {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+bool RequestClose() {
+  Window* target = GetActiveWindow();
+  for (Window* w : TopLevelWindows()) {
+    if (!target && IsWindowVisible(w)) target = w;
+  }
+  if (!target) return false;
+  PostMessage(target, kWmClose);
+  return true;
+}
+
+}  // namespace host

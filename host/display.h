@@ -1,0 +1,81 @@
+#pragma once
+// The display that shows the virtual screen and brings the user's input:
+// an SDL window (the real one) or a headless stand-in for tests. It opens
+// when the first top-level window is created.
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "host/icon.h"
+#include "host/screen.h"
+
+namespace host {
+
+// What a display shows: 0x00RRGGBB pixels at the display's own size, top row first.
+struct PresentedPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// What the window system asks of a display.
+class DisplayBackend {
+ public:
+  virtual ~DisplayBackend() = default;
+  // False when the display cannot be opened.
+  virtual bool Open() = 0;
+  virtual void Close() = 0;
+  virtual void Show(bool visible) = 0;
+  virtual void SetTitle(std::string_view utf8) = 0;
+  virtual void SetIcon(const IconImage* icon) = 0;
+  virtual void Minimize() = 0;
+  // Restores, brings to the front and asks for the user's focus.
+  virtual void Raise() = 0;
+  virtual bool SetFullScreen(bool full_screen) = 0;
+  virtual bool IsFullScreen() const = 0;
+  // Keeps mouse input coming while a button is held outside the display.
+  virtual void CaptureMouse(bool capture) = 0;
+  // Shows the screen; `changes` says what changed since the last call.
+  virtual void Present(const Screen& screen, const ScreenChanges& changes) = 0;
+  // Turns device events into input (host/input_events.h); waits up to
+  // `timeout_ms` for one when none is pending, and with kWaitForInput until
+  // input arrives or a short while has passed.
+  virtual void PumpEvents(int timeout_ms) = 0;
+  // The picture the display shows now; false when it cannot be read.
+  virtual bool ReadPresentedPicture(PresentedPicture& picture) = 0;
+
+  static constexpr int kWaitForInput = -1;
+};
+
+// Chooses the display before it opens; the SDL display is the default.
+void UseDisplayBackend(std::unique_ptr<DisplayBackend> backend);
+void UseSdlDisplay();
+// The chosen display (the SDL one unless another was chosen).
+DisplayBackend& Display();
+// Opens the display once; a display that cannot open ends the program with a message.
+void OpenDisplay();
+bool IsDisplayOpen();
+// Closes the display at the end of the program.
+void CloseDisplay();
+
+// One turn of the display: runs the pump tasks, turns a termination signal
+// into a close request, presents the screen when it changed and takes device
+// events, waiting up to `timeout_ms` for one (DisplayBackend::kWaitForInput: blocking).
+void PumpDisplay(int timeout_ms);
+
+// Work done at every pump (such as answering a second instance). Returns an id for RemovePumpTask.
+int AddPumpTask(std::function<void()> task);
+void RemovePumpTask(int id);
+
+// TAMSEL_WINDOWED=1 asks for a window instead of covering the screen.
+bool IsWindowedRequested();
+
+// SIGTERM and SIGINT become the close request of the program's window.
+void HandleTerminationSignals();
+// Posts the close request (kWmClose) to the active top-level window, or to
+// the first visible one; false when there is none.
+bool RequestClose();
+
+}  // namespace host

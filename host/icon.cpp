@@ -1,0 +1,126 @@
+#include "host/icon.h"
+
+#include <cstdlib>
+#include <limits>
+
+namespace host {
+namespace {
+
+uint16_t U16(std::span<const uint8_t> d, size_t at) { return static_cast<uint16_t>(d[at] | d[at + 1] << 8); }
+uint32_t U32(std::span<const uint8_t> d, size_t at) {
+  return static_cast<uint32_t>(d[at]) | static_cast<uint32_t>(d[at + 1]) << 8 |
+         static_cast<uint32_t>(d[at + 2]) << 16 | static_cast<uint32_t>(d[at + 3]) << 24;
+}
+
+constexpr size_t kInfoHeaderSize = 40;
+constexpr int kLargestIcon = 256;
+
+size_t RowBytes(int width, int bits) { return ((static_cast<size_t>(width) * bits + 31) / 32) * 4; }
+
+// The colour of pixel x of a row of the colour image, as 0xFFRRGGBB or with its own alpha.
+uint32_t ColorAt(const uint8_t* row, int x, int bits, std::span<const uint8_t> colors) {
+  auto from_table = [&](size_t index) -> uint32_t {
+    if (index * 4 + 3 >= colors.size()) return 0xFF000000;
+    return 0xFF000000 | static_cast<uint32_t>(colors[index * 4 + 2]) << 16 |
+           static_cast<uint32_t>(colors[index * 4 + 1]) << 8 | colors[index * 4];
+  };
+  switch (bits) {
+    case 1: return from_table((row[x / 8] >> (7 - x % 8)) & 1);
+    case 4: return from_table((row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF);
+    case 8: return from_table(row[x]);
+    case 24: {
+      const uint8_t* p = row + x * 3;
+      return 0xFF000000 | static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+    }
+    default: {
+      const uint8_t* p = row + x * 4;
+      return static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[2]) << 16 |
+             static_cast<uint32_t>(p[1]) << 8 | p[0];
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<IconImage> DecodeIconBitmap(std::span<const uint8_t> data) {
+  if (data.size() < kInfoHeaderSize || U32(data, 0) != kInfoHeaderSize) return std::nullopt;
+  const int32_t width = static_cast<int32_t>(U32(data, 4));
+  const int32_t double_height = static_cast<int32_t>(U32(data, 8));
+  const int bits = U16(data, 14);
+  const uint32_t compression = U32(data, 16);
+  uint32_t color_count = U32(data, 32);
+  if (width <= 0 || width > kLargestIcon || double_height <= 0 || double_height > 2 * kLargestIcon ||
+      double_height % 2 != 0 || compression != 0) {
+    return std::nullopt;
+  }
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return std::nullopt;
+  const int height = double_height / 2;
+  if (bits <= 8 && (color_count == 0 || color_count > (1u << bits))) color_count = 1u << bits;
+  if (bits > 8) color_count = 0;
+
+  const size_t colors_at = kInfoHeaderSize;
+  const size_t image_at = colors_at + color_count * 4;
+  const size_t image_row = RowBytes(width, bits);
+  const size_t mask_row = RowBytes(width, 1);
+  const size_t mask_at = image_at + image_row * height;
+  if (data.size() < mask_at + mask_row * height) return std::nullopt;
+  std::span<const uint8_t> colors = data.subspan(colors_at, color_count * 4);
+
+  IconImage image{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height)};
+  bool any_alpha = false;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = data.data() + image_at + image_row * (height - 1 - y);  // rows are stored bottom up
+    for (int x = 0; x < width; ++x) {
+      uint32_t color = ColorAt(row, x, bits, colors);
+      any_alpha = any_alpha || (color >> 24) != 0;
+      image.pixels[static_cast<size_t>(y) * width + x] = color;
+    }
+  }
+  // Without an alpha channel the mask says which pixels are transparent.
+  if (bits < 32 || !any_alpha) {
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* mask = data.data() + mask_at + mask_row * (height - 1 - y);
+      for (int x = 0; x < width; ++x) {
+        uint32_t& pixel = image.pixels[static_cast<size_t>(y) * width + x];
+        bool transparent = (mask[x / 8] >> (7 - x % 8)) & 1;
+        pixel = transparent ? 0 : (pixel | 0xFF000000);
+      }
+    }
+  }
+  return image;
+}
+
+std::shared_ptr<const IconImage> LoadProgramIcon(const ResourceName& name, int size) {
+  const ResourceImage& resources = ProgramResources();
+  const ResourceImage::Entry* group = resources.Find(ResourceName::Number(kResGroupIcon), name);
+  if (!group) return nullptr;
+  std::span<const uint8_t> dir = group->data;
+  constexpr size_t kHeader = 6, kEntry = 14;
+  if (dir.size() < kHeader || U16(dir, 2) != 1) return nullptr;
+  const size_t count = U16(dir, 4);
+  if (dir.size() < kHeader + count * kEntry) return nullptr;
+
+  int best_id = -1;
+  int best_distance = std::numeric_limits<int>::max();
+  int best_bits = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t at = kHeader + i * kEntry;
+    const int entry_size = dir[at] == 0 ? kLargestIcon : dir[at];
+    const int bits = U16(dir, at + 6);
+    const int distance = std::abs(entry_size - size);
+    if (distance < best_distance || (distance == best_distance && bits > best_bits)) {
+      best_id = U16(dir, at + 12);
+      best_distance = distance;
+      best_bits = bits;
+    }
+  }
+  if (best_id < 0) return nullptr;
+  const ResourceImage::Entry* icon =
+      resources.Find(ResourceName::Number(kResIcon), ResourceName::Number(static_cast<uint16_t>(best_id)));
+  if (!icon) return nullptr;
+  std::optional<IconImage> image = DecodeIconBitmap(icon->data);
+  if (!image) return nullptr;
+  return std::make_shared<const IconImage>(std::move(*image));
+}
+
+}  // namespace host

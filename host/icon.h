@@ -1,0 +1,35 @@
+#pragma once
+// Icons of the program's own resources: an icon group ("ZQ_APP_ICON") lists
+// images of several sizes, each an ICON resource holding a device-independent
+// bitmap with its transparency mask. The same image layout serves cursors.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "host/resource_image.h"
+
+namespace host {
+
+// An image of straight (not premultiplied) 0xAARRGGBB pixels, top row first.
+struct IconImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+// Decodes the bitmap of an ICON resource (1, 4, 8, 24 or 32 bits per pixel,
+// uncompressed, followed by its 1-bit mask); nothing when it is malformed.
+std::optional<IconImage> DecodeIconBitmap(std::span<const uint8_t> data);
+
+// The image of the program's icon group `name` whose size is nearest to
+// `size` pixels (more colours win among equal sizes); null when the group or
+// its image is missing or malformed.
+std::shared_ptr<const IconImage> LoadProgramIcon(const ResourceName& name, int size);
+
+// The sizes of the system's icons.
+constexpr int kLargeIconSize = 32;
+constexpr int kSmallIconSize = 16;
+
+}  // namespace host

@@ -1,0 +1,348 @@
+#include "host/sdl_display.h"
+
+#include <SDL.h>
+
+#include <string>
+#include <chrono>
+#include <thread>
+
+#include "host/input_events.h"
+#include "host/text_encoding.h"
+#include "host/window.h"
+#include "host/window_constants.h"
+
+namespace host {
+namespace {
+
+// How long a wait for input lasts at most, so that signals and pump tasks are served.
+constexpr int kWaitSliceMilliseconds = 20;
+
+struct KeyInfo {
+  uint32_t virtual_key = 0;
+  bool extended = false;
+};
+
+// The virtual key of a key: letters, digits and named keys by what the key
+// means in the user's layout, punctuation by where the key lies.
+KeyInfo VirtualKeyOf(const SDL_Keysym& key) {
+  const SDL_Keycode code = key.sym;
+  if (code >= SDLK_a && code <= SDLK_z) return {static_cast<uint32_t>(kVkA + (code - SDLK_a))};
+  if (code >= SDLK_0 && code <= SDLK_9) return {static_cast<uint32_t>(kVk0 + (code - SDLK_0))};
+  if (code >= SDLK_F1 && code <= SDLK_F12) return {static_cast<uint32_t>(kVkF1 + (code - SDLK_F1))};
+  if (code >= SDLK_KP_1 && code <= SDLK_KP_9) return {static_cast<uint32_t>(kVkNumpad0 + 1 + (code - SDLK_KP_1))};
+  switch (code) {
+    case SDLK_BACKSPACE: return {kVkBack};
+    case SDLK_TAB: return {kVkTab};
+    case SDLK_RETURN: return {kVkReturn};
+    case SDLK_KP_ENTER: return {kVkReturn, true};
+    case SDLK_ESCAPE: return {kVkEscape};
+    case SDLK_SPACE: return {kVkSpace};
+    case SDLK_PAUSE: return {kVkPause};
+    case SDLK_PAGEUP: return {kVkPrior, true};
+    case SDLK_PAGEDOWN: return {kVkNext, true};
+    case SDLK_END: return {kVkEnd, true};
+    case SDLK_HOME: return {kVkHome, true};
+    case SDLK_LEFT: return {kVkLeft, true};
+    case SDLK_UP: return {kVkUp, true};
+    case SDLK_RIGHT: return {kVkRight, true};
+    case SDLK_DOWN: return {kVkDown, true};
+    case SDLK_INSERT: return {kVkInsert, true};
+    case SDLK_DELETE: return {kVkDelete, true};
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return {kVkShift};
+    case SDLK_LCTRL: return {kVkControl};
+    case SDLK_RCTRL: return {kVkControl, true};
+    case SDLK_LALT: return {kVkMenu};
+    case SDLK_RALT: return {kVkMenu, true};
+    case SDLK_CAPSLOCK: return {kVkCapital};
+    case SDLK_NUMLOCKCLEAR: return {kVkNumLock};
+    case SDLK_SCROLLLOCK: return {kVkScroll};
+    case SDLK_KP_0: return {kVkNumpad0};
+    case SDLK_KP_MULTIPLY: return {kVkMultiply};
+    case SDLK_KP_PLUS: return {kVkAdd};
+    case SDLK_KP_MINUS: return {kVkSubtract};
+    case SDLK_KP_PERIOD: return {kVkDecimal};
+    case SDLK_KP_DIVIDE: return {kVkDivide, true};
+    default: break;
+  }
+  switch (key.scancode) {
+    case SDL_SCANCODE_SEMICOLON: return {0xBA};
+    case SDL_SCANCODE_EQUALS: return {0xBB};
+    case SDL_SCANCODE_COMMA: return {0xBC};
+    case SDL_SCANCODE_MINUS: return {0xBD};
+    case SDL_SCANCODE_PERIOD: return {0xBE};
+    case SDL_SCANCODE_SLASH: return {0xBF};
+    case SDL_SCANCODE_GRAVE: return {0xC0};
+    case SDL_SCANCODE_LEFTBRACKET: return {0xDB};
+    case SDL_SCANCODE_BACKSLASH: return {0xDC};
+    case SDL_SCANCODE_RIGHTBRACKET: return {0xDD};
+    case SDL_SCANCODE_APOSTROPHE: return {0xDE};
+    case SDL_SCANCODE_NONUSBACKSLASH: return {0xE2};
+    case SDL_SCANCODE_INTERNATIONAL1: return {0xC1};  // the extra slash key of Brazilian keyboards
+    default: return {};
+  }
+}
+
+// The characters of SDL's text, in Mac Roman; characters Mac Roman lacks are dropped.
+std::string TypedText(const char* utf8) {
+  std::string text = Utf8ToMacRoman(utf8, '\0');
+  std::erase(text, '\0');
+  return text;
+}
+
+// The control code a key types by itself, as the keyboard driver makes them.
+uint32_t ControlCharacter(uint32_t virtual_key, bool control, bool alt) {
+  switch (virtual_key) {
+    case kVkBack: return 8;
+    case kVkTab: return 9;
+    case kVkReturn: return 13;
+    case kVkEscape: return 27;
+    default: break;
+  }
+  if (control && !alt && virtual_key >= kVkA && virtual_key < kVkA + 26) return virtual_key - kVkA + 1;
+  return 0;
+}
+
+class SdlDisplay : public DisplayBackend {
+ public:
+  ~SdlDisplay() override { Close(); }
+
+  bool Open() override {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail();
+    video_started_ = true;
+    const bool windowed = IsWindowedRequested();
+    Uint32 flags = SDL_WINDOW_HIDDEN | (windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Screen::kWidth, Screen::kHeight,
+                               flags);
+    if (!window_) return Fail();
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return Fail();
+    // The logical size keeps the aspect and maps mouse positions to screen pixels.
+    SDL_RenderSetLogicalSize(renderer_, Screen::kWidth, Screen::kHeight);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, Screen::kWidth,
+                                 Screen::kHeight);
+    if (!texture_) return Fail();
+    full_screen_ = !windowed;
+    SDL_StartTextInput();
+    return true;
+  }
+
+  void Close() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    video_started_ = false;
+  }
+
+  void Show(bool visible) override {
+    if (!window_ || visible == shown_) return;
+    shown_ = visible;
+    if (visible) {
+      SDL_ShowWindow(window_);
+      convert_all_ = true;
+    } else {
+      SDL_HideWindow(window_);
+    }
+  }
+
+  void SetTitle(std::string_view utf8) override {
+    if (window_) SDL_SetWindowTitle(window_, std::string(utf8).c_str());
+  }
+
+  void SetIcon(const IconImage* icon) override {
+    if (!window_ || !icon) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon->pixels.data()), icon->width,
+                                                              icon->height, 32, icon->width * 4,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+  }
+
+  void Minimize() override {
+    if (window_) SDL_MinimizeWindow(window_);
+  }
+
+  void Raise() override {
+    if (!window_) return;
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
+  }
+
+  bool SetFullScreen(bool full_screen) override {
+    if (!window_) return false;
+    // A window was asked for: full screen is granted in name and shown in the window.
+    if (!IsWindowedRequested() &&
+        SDL_SetWindowFullscreen(window_, full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+      return false;
+    }
+    full_screen_ = full_screen;
+    return true;
+  }
+
+  bool IsFullScreen() const override { return full_screen_; }
+
+  void CaptureMouse(bool capture) override { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
+
+  void Present(const Screen& screen, const ScreenChanges& changes) override {
+    if (!shown_) {
+      if (changes.Any()) convert_all_ = true;  // shown later, the whole screen must be converted
+      return;
+    }
+    IntRect area = changes.palette || convert_all_ ? Screen::Bounds() : changes.area;
+    if (area.HasArea()) Convert(screen, area);
+    if (area.HasArea() || redraw_) Render();
+  }
+
+  void PumpEvents(int timeout_ms) override {
+    if (!window_) {
+      if (timeout_ms != 0) std::this_thread::sleep_for(std::chrono::milliseconds(Slice(timeout_ms)));
+      return;
+    }
+    SDL_Event event;
+    if (timeout_ms != 0 && SDL_WaitEventTimeout(&event, Slice(timeout_ms))) Handle(event);
+    while (SDL_PollEvent(&event)) Handle(event);
+  }
+
+  bool ReadPresentedPicture(PresentedPicture& picture) override {
+    if (!renderer_ || !shown_) return false;
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return false;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.assign(static_cast<size_t>(width) * height, 0);
+    // The back buffer is undefined after a present: draw the picture again and read it before showing it.
+    Draw();
+    bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, picture.pixels.data(),
+                                     width * 4) == 0;
+    SDL_RenderPresent(renderer_);
+    for (uint32_t& pixel : picture.pixels) pixel &= 0xFFFFFF;
+    return read;
+  }
+
+ private:
+  bool Fail() {
+    SDL_Log("Tamsel display: %s", SDL_GetError());
+    Close();
+    return false;
+  }
+
+  static int Slice(int timeout_ms) { return timeout_ms < 0 ? kWaitSliceMilliseconds : timeout_ms; }
+
+  void Convert(const Screen& screen, const IntRect& area) {
+    const Palette& palette = screen.SystemPalette();
+    uint32_t colors[256];
+    for (int i = 0; i < 256; ++i) {
+      colors[i] = 0xFF000000u | static_cast<uint32_t>(palette[i].red) << 16 |
+                  static_cast<uint32_t>(palette[i].green) << 8 | palette[i].blue;
+    }
+    SDL_Rect rect{area.left, area.top, area.Width(), area.Height()};
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, &rect, &locked, &pitch) != 0) return;
+    for (int y = 0; y < rect.h; ++y) {
+      const uint8_t* source = screen.Pixels() + static_cast<size_t>(area.top + y) * Screen::Pitch() + area.left;
+      auto* target = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked) + static_cast<size_t>(y) * pitch);
+      for (int x = 0; x < rect.w; ++x) target[x] = colors[source[x]];
+    }
+    SDL_UnlockTexture(texture_);
+    convert_all_ = false;
+  }
+
+  void Draw() {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  }
+
+  void Render() {
+    Draw();
+    SDL_RenderPresent(renderer_);
+    redraw_ = false;
+  }
+
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT: RequestClose(); break;
+      case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
+      case SDL_MOUSEMOTION: DeliverMouseMove({event.motion.x, event.motion.y}); break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        DeliverMouseMove({event.button.x, event.button.y});
+        MouseButton button = event.button.button == SDL_BUTTON_RIGHT    ? MouseButton::kRight
+                             : event.button.button == SDL_BUTTON_MIDDLE ? MouseButton::kMiddle
+                                                                        : MouseButton::kLeft;
+        if (event.button.button <= SDL_BUTTON_RIGHT) DeliverMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN);
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: HandleKey(event.key); break;
+      case SDL_TEXTINPUT: DeliverCharacters(TypedText(event.text.text)); break;
+      default: break;
+    }
+  }
+
+  void HandleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+      case SDL_WINDOWEVENT_CLOSE: RequestClose(); break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED: SetApplicationActive(true); break;
+      case SDL_WINDOWEVENT_FOCUS_LOST: SetApplicationActive(false); break;
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED: redraw_ = true; break;
+      default: break;
+    }
+  }
+
+  void HandleKey(const SDL_KeyboardEvent& event) {
+    KeyInfo info = VirtualKeyOf(event.keysym);
+    if (info.virtual_key == 0) return;
+    KeyStroke key;
+    key.virtual_key = info.virtual_key;
+    key.extended = info.extended;
+    key.scan_code = event.keysym.scancode < 256 ? static_cast<uint8_t>(event.keysym.scancode) : 0;
+    key.down = event.type == SDL_KEYDOWN;
+    key.repeat = event.repeat != 0;
+    if (key.down) {
+      const bool control = event.keysym.mod & KMOD_CTRL, alt = event.keysym.mod & KMOD_ALT;
+      key.character = ControlCharacter(info.virtual_key, control, alt);
+      // SDL reports the typed text as an event of its own right after the key.
+      SDL_Event next;
+      if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT) {
+        SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+        std::string text = TypedText(next.text.text);
+        if (key.character == 0 && !text.empty()) {
+          key.character = static_cast<unsigned char>(text[0]);
+          text.erase(0, 1);
+        }
+        DeliverKey(key);
+        DeliverCharacters(text);
+        return;
+      }
+    }
+    DeliverKey(key);
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool video_started_ = false;
+  bool shown_ = false;
+  bool full_screen_ = false;
+  bool convert_all_ = true;
+  bool redraw_ = true;
+};
+
+}  // namespace
+
+std::unique_ptr<DisplayBackend> MakeSdlDisplay() { return std::make_unique<SdlDisplay>(); }
+
+}  // namespace host

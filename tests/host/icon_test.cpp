@@ -1,0 +1,71 @@
+#include "host/icon.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/resource_image.h"
+#include "resources/program_resources.h"
+
+namespace {
+
+class IconTest : public ::testing::Test {
+ protected:
+  void SetUp() override { host::InstallProgramResources(EmbeddedProgramResources()); }
+};
+
+TEST_F(IconTest, TheProgramsIconsComeInTheSizesAskedFor) {
+  struct Case {
+    const char* group;
+    int asked;
+    int got;
+  };
+  for (const Case& c : {Case{"ZQ_APP_ICON", 32, 32}, Case{"zq_app_icon", 48, 48}, Case{"ZQ_APP_ICON", 16, 32},
+                        Case{"ZQ_APP_ICON_SMALL", 16, 16}}) {
+    auto icon = host::LoadProgramIcon(host::ResourceName::Text(c.group), c.asked);
+    ASSERT_NE(icon, nullptr) << c.group;
+    EXPECT_EQ(icon->width, c.got) << c.group << " " << c.asked;
+    EXPECT_EQ(icon->height, c.got);
+    ASSERT_EQ(icon->pixels.size(), static_cast<size_t>(c.got * c.got));
+    // Transparent corners, an opaque middle.
+    EXPECT_EQ(icon->pixels.front() >> 24, 0u);
+    EXPECT_EQ(icon->pixels[static_cast<size_t>(c.got / 2 * c.got + c.got / 2)] >> 24, 0xFFu);
+  }
+  EXPECT_EQ(host::LoadProgramIcon(host::ResourceName::Text("NO_SUCH_ICON"), 32), nullptr);
+}
+
+// A 2 by 2 icon of 8 bits: colour table, rows bottom up, then the mask.
+std::vector<uint8_t> SmallEightBitIcon() {
+  std::vector<uint8_t> d(40, 0);
+  d[0] = 40;
+  d[4] = 2;
+  d[8] = 4;
+  d[12] = 1;
+  d[14] = 8;
+  d[32] = 2;  // two colours
+  for (uint8_t b : {0x00, 0x00, 0xFF, 0x00, /* red */ 0xFF, 0x00, 0x00, 0x00 /* blue */}) d.push_back(b);
+  for (uint8_t b : {1, 0, 0, 0, /* bottom row: blue red */ 0, 1, 0, 0 /* top row: red blue */}) d.push_back(b);
+  for (uint8_t b : {0x00, 0, 0, 0, /* bottom row opaque */ 0x40, 0, 0, 0 /* top right transparent */}) d.push_back(b);
+  return d;
+}
+
+TEST_F(IconTest, MasksMakePixelsTransparent) {
+  auto image = host::DecodeIconBitmap(SmallEightBitIcon());
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(image->pixels, (std::vector<uint32_t>{0xFFFF0000, 0x00000000, 0xFF0000FF, 0xFFFF0000}));
+}
+
+TEST_F(IconTest, TruncatedOrStrangeBitmapsAreRefused) {
+  std::vector<uint8_t> icon = SmallEightBitIcon();
+  for (size_t cut = 0; cut < icon.size(); ++cut) {
+    EXPECT_FALSE(host::DecodeIconBitmap(std::span(icon).first(cut)).has_value()) << cut;
+  }
+  std::vector<uint8_t> compressed = icon;
+  compressed[16] = 1;
+  EXPECT_FALSE(host::DecodeIconBitmap(compressed).has_value());
+  std::vector<uint8_t> huge = icon;
+  huge[5] = 0x10;  // 4098 pixels wide
+  EXPECT_FALSE(host::DecodeIconBitmap(huge).has_value());
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include "host/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/display.h"
+#include "host/window.h"
+#include "host/window_constants.h"
+#include "tests/support/headless_fixture.h"
+
+namespace {
+
+using ScreenTest = HeadlessTest;
+
+TEST_F(ScreenTest, OnlyTheProgramsEntriesOfTheSystemPaletteChange) {
+  host::Screen& screen = host::TheScreen();
+  screen.TakeChanges();
+  EXPECT_EQ(screen.SystemPalette()[0], (host::PaletteEntry{0, 0, 0}));
+  EXPECT_EQ(screen.SystemPalette()[9], (host::PaletteEntry{166, 202, 240}));
+  EXPECT_EQ(screen.SystemPalette()[246], (host::PaletteEntry{255, 251, 240}));
+  EXPECT_EQ(screen.SystemPalette()[255], (host::PaletteEntry{255, 255, 255}));
+
+  std::vector<host::PaletteEntry> red(256, {200, 0, 0});
+  EXPECT_TRUE(screen.SetPaletteEntries(0, red));
+  EXPECT_EQ(screen.SystemPalette()[9], (host::PaletteEntry{166, 202, 240}));
+  EXPECT_EQ(screen.SystemPalette()[10], (host::PaletteEntry{200, 0, 0}));
+  EXPECT_EQ(screen.SystemPalette()[245], (host::PaletteEntry{200, 0, 0}));
+  EXPECT_EQ(screen.SystemPalette()[246], (host::PaletteEntry{255, 251, 240}));
+  EXPECT_TRUE(screen.TakeChanges().palette);
+  // Writing the same colours again changes nothing.
+  EXPECT_FALSE(screen.SetPaletteEntries(0, red));
+  EXPECT_FALSE(screen.HasChanges());
+}
+
+TEST_F(ScreenTest, FillsAreClippedToTheScreenAndRecorded) {
+  host::Screen& screen = host::TheScreen();
+  screen.TakeChanges();
+  screen.Fill(host::Region::FromRect({630, -5, 700, 3}), 7);
+  EXPECT_EQ(screen.PixelAt(639, 0), 7);
+  EXPECT_EQ(screen.PixelAt(629, 0), 0);
+  EXPECT_EQ(screen.PixelAt(639, 3), 0);
+  host::ScreenChanges changes = screen.TakeChanges();
+  EXPECT_FALSE(changes.palette);
+  EXPECT_EQ(changes.area, (host::IntRect{630, 0, 640, 3}));
+  EXPECT_EQ(screen.PixelAt(-1, 0), 0);
+}
+
+TEST_F(ScreenTest, NearestColourPrefersTheLowestIndex) {
+  host::Screen& screen = host::TheScreen();
+  EXPECT_EQ(screen.NearestIndex({0, 0, 0}), 0);  // entries 10 to 245 are black too
+  EXPECT_EQ(screen.NearestIndex({250, 5, 5}), 249);
+  std::vector<host::PaletteEntry> grey(1, {128, 128, 128});
+  screen.SetPaletteEntries(100, grey);
+  EXPECT_EQ(screen.NearestIndex({128, 128, 128}), 100);  // entry 248 is the same grey
+  EXPECT_EQ(screen.NearestIndex({129, 129, 129}), 100);
+}
+
+intptr_t Default(host::Window* w, uint32_t m, uintptr_t wp, intptr_t lp) { return host::DefWindowProc(w, m, wp, lp); }
+
+TEST_F(ScreenTest, TheDisplayShowsTheScreenThroughThePaletteOnlyWhenItChanged) {
+  ASSERT_TRUE(host::RegisterWindowClass({"Top", Default, 0, nullptr, nullptr}));
+  host::Window* top = host::CreateWindow("Top", "", host::kWsPopup, {0, 0, 640, 480}, nullptr);
+  host::ShowWindow(top, host::kSwShow);
+  host::PumpDisplay(0);
+  const int presents = Display().PresentCount();
+  host::PumpDisplay(0);
+  EXPECT_EQ(Display().PresentCount(), presents);
+
+  host::Screen& screen = host::TheScreen();
+  std::vector<host::PaletteEntry> green(1, {10, 200, 30});
+  screen.SetPaletteEntries(100, green);
+  screen.Fill(host::Region::FromRect({10, 20, 30, 40}), 100);
+  screen.Fill(host::Region::FromRect({0, 0, 5, 5}), 249);
+  host::PumpDisplay(0);
+  EXPECT_EQ(Display().PresentCount(), presents + 1);
+  host::PresentedPicture picture;
+  ASSERT_TRUE(Display().ReadPresentedPicture(picture));
+  EXPECT_EQ(picture.At(15, 25), 0x0AC81Eu);
+  EXPECT_EQ(picture.At(2, 2), 0xFF0000u);
+  EXPECT_EQ(picture.At(100, 100), 0u);
+
+  // A palette change alone recolours what is on the screen.
+  std::vector<host::PaletteEntry> blue(1, {0, 0, 250});
+  screen.SetPaletteEntries(100, blue);
+  host::PumpDisplay(0);
+  ASSERT_TRUE(Display().ReadPresentedPicture(picture));
+  EXPECT_EQ(picture.At(15, 25), 0x0000FAu);
+}
+
+}  // namespace

@@ -1,0 +1,466 @@
+#include "engine/platform/application.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/platform/input.h"
+#include "engine/platform/menu_bar.h"
+#include "engine/platform/module_registry.h"
+#include "engine/platform/win_main.h"
+#include "host/direct_draw.h"
+#include "host/input_events.h"
+#include "host/message_queue.h"
+#include "host/screen.h"
+#include "host/single_instance.h"
+#include "host/window.h"
+#include "host/window_constants.h"
+#include "tests/support/alert_recorder.h"
+#include "tests/support/headless_fixture.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+std::vector<std::string> events;
+
+void Record(ZQValue name) { events.push_back(reinterpret_cast<const char*>(name)); }
+
+// Hands a callback object made in the call to a function that keeps a clone of it.
+const ZQFunctor* Pass(const ZQFunctor& functor) { return &functor; }
+
+// An idle task that records its name when it runs.
+struct NamedTask : ZQIdleTask {
+  explicit NamedTask(const char* name, uint32_t priority = 0)
+      : ZQIdleTask(Pass(ZQFunctionBinder(Record, reinterpret_cast<ZQValue>(name))), priority) {}
+};
+
+// Stops the loop after a number of passes.
+class PassLimit {
+ public:
+  PassLimit(ZQApplication& app, int passes) : app_(app), left_(passes), task_(Pass(ZQMemberBinder(this, &PassLimit::Count))) {
+    app.AddIdleTask(&task_);
+  }
+  void Count() {
+    if (--left_ <= 0) app_.Quit();
+  }
+
+ private:
+  ZQApplication& app_;
+  int left_;
+  ZQIdleTask task_;
+};
+
+class ApplicationTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    events.clear();
+    SetDirectDrawRequested(false);
+  }
+  void TearDown() override {
+    SetDirectDrawRequested(false);
+    SetApplicationClassName({});
+    HeadlessTest::TearDown();
+  }
+  static std::unique_ptr<ZQApplication> MakeApp(int mode = kDisplayScreen, ZQColor background = ZQColor(0, 0, 0)) {
+    return std::make_unique<ZQApplication>(mode, ZQRect(0, 0, 640, 480), background, 8);
+  }
+};
+
+TEST_F(ApplicationTest, IdleTasksRunInPriorityOrderAndReAddingMovesThemBack) {
+  auto app = MakeApp();
+  NamedTask a("A"), b("B"), early("early", 0), late("late", 5);
+  app->AddIdleTask(&late);
+  app->AddIdleTask(&a);
+  app->AddIdleTask(&b);
+  {
+    PassLimit once(*app, 1);
+    app->Run();
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"A", "B", "late"}));
+
+  events.clear();
+  app->AddIdleTask(&a);
+  b.Suspend();
+  {
+    PassLimit once(*app, 1);
+    app->Run();
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"A", "late"}));
+
+  events.clear();
+  b.Resume();
+  {
+    PassLimit once(*app, 1);
+    app->Run();
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"B", "A", "late"}));  // the suspended task kept its place
+}
+
+TEST_F(ApplicationTest, TasksMayDeleteThemselvesAndAddOthersDuringAPass) {
+  auto app = MakeApp();
+  NamedTask first("first");
+  NamedTask last("last");
+  NamedTask* self_deleting = nullptr;
+  NamedTask joining("joining");
+  struct Deleter {
+    ZQApplication* app;
+    NamedTask** task;
+    NamedTask* joining;
+    void Run() {
+      events.push_back("deleting");
+      delete *task;
+      *task = nullptr;
+      app->AddIdleTask(joining);
+    }
+  } deleter{app.get(), &self_deleting, &joining};
+  struct SelfDeleting : NamedTask {
+    SelfDeleting(Deleter* deleter) : NamedTask("unused"), deleter_(deleter) {}
+    void Run() override { deleter_->Run(); }
+    Deleter* deleter_;
+  };
+  app->AddIdleTask(&first);
+  self_deleting = new SelfDeleting(&deleter);
+  app->AddIdleTask(self_deleting);
+  app->AddIdleTask(&last);
+  PassLimit once(*app, 1);
+  app->Run();
+  EXPECT_EQ(self_deleting, nullptr);
+  EXPECT_EQ(events, (std::vector<std::string>{"first", "deleting", "last", "joining"}));
+}
+
+// Records what the loop dispatches and drops messages numbered kWmUser + 1.
+class DroppingApp : public ZQApplication {
+ public:
+  DroppingApp() : ZQApplication(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8) {}
+  void BeforeDispatch() override {
+    host::Message event = GetCurrentEvent();
+    if (event.message == host::kWmUser + 1) {
+      event.message = host::kWmNull;
+      SetCurrentEvent(event);
+    }
+  }
+  void AfterDispatch() override { after.push_back(GetCurrentEvent().message); }
+  void Idle() override { ++idle_calls; }
+  std::vector<uint32_t> after;
+  int idle_calls = 0;
+};
+
+std::vector<uint32_t> dispatched;
+intptr_t RecordDispatch(host::Window* w, uint32_t m, uintptr_t wp, intptr_t lp) {
+  if (m >= host::kWmUser) dispatched.push_back(m);
+  if (m == host::kWmUser + 9) GetApplication()->Quit();
+  return host::DefWindowProc(w, m, wp, lp);
+}
+
+TEST_F(ApplicationTest, ABeforeDispatchHookCanDropAMessage) {
+  DroppingApp app;
+  dispatched.clear();
+  ASSERT_TRUE(host::RegisterWindowClass({"Target", RecordDispatch, 0, nullptr, nullptr}));
+  host::Window* target = host::CreateWindow("Target", "", host::kWsChild, {0, 0, 1, 1}, app.Window());
+  host::PostMessage(target, host::kWmUser);
+  host::PostMessage(target, host::kWmUser + 1);
+  host::PostMessage(target, host::kWmUser + 9);
+  app.Run();
+  EXPECT_EQ(dispatched, (std::vector<uint32_t>{host::kWmUser, host::kWmUser + 9}));
+  ASSERT_GE(app.after.size(), 3u);
+  EXPECT_EQ(app.after[app.after.size() - 3], host::kWmUser);
+  EXPECT_EQ(app.after[app.after.size() - 2], uint32_t{host::kWmNull});  // AfterDispatch still ran
+  EXPECT_EQ(app.after.back(), host::kWmUser + 9);
+}
+
+TEST_F(ApplicationTest, InTheBackgroundTheLoopOnlyWaitsForMessagesAndDispatchesThem) {
+  DroppingApp app;
+  dispatched.clear();
+  ASSERT_TRUE(host::RegisterWindowClass({"Target", RecordDispatch, 0, nullptr, nullptr}));
+  host::Window* target = host::CreateWindow("Target", "", host::kWsChild, {0, 0, 1, 1}, app.Window());
+  NamedTask task("task");
+  app.AddIdleTask(&task);
+  int deactivated = 0, activated = 0;
+  auto count = [](ZQValue counter) { ++*reinterpret_cast<int*>(counter); };
+  app.SetDeactivateHook(Pass(ZQFunctionBinder(count, reinterpret_cast<ZQValue>(&deactivated))));
+  app.SetActivateHook(Pass(ZQFunctionBinder(count, reinterpret_cast<ZQValue>(&activated))));
+
+  host::SetApplicationActive(false);
+  EXPECT_EQ(deactivated, 1);
+  EXPECT_FALSE(app.IsActive());
+  EXPECT_TRUE(app.IsInBackground());
+  int waits = 0;
+  Display().SetWaitHandler([&] {
+    ++waits;
+    host::PostMessage(target, waits < 3 ? host::kWmUser : host::kWmUser + 9);
+  });
+  app.Run();
+  EXPECT_EQ(dispatched, (std::vector<uint32_t>{host::kWmUser, host::kWmUser, host::kWmUser + 9}));
+  EXPECT_EQ(waits, 3);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(app.idle_calls, 0);
+
+  host::SetApplicationActive(true);
+  EXPECT_EQ(activated, 1);
+  EXPECT_FALSE(app.IsInBackground());
+  PassLimit once(app, 1);
+  app.Run();
+  EXPECT_EQ(events, (std::vector<std::string>{"task"}));
+}
+
+// A display that records how long the loop waits.
+class TimedDisplay : public host::HeadlessDisplay {
+ public:
+  void PumpEvents(int timeout_ms) override {
+    if (timeout_ms > 0) waits.push_back(timeout_ms);
+  }
+  std::vector<int> waits;
+};
+
+TEST_F(ApplicationTest, EmptyPassesWaitAMomentUnlessATaskStaysBusy) {
+  auto owned = std::make_unique<TimedDisplay>();
+  TimedDisplay& display = *owned;
+  host::UseDisplayBackend(std::move(owned));
+  auto app = MakeApp();
+  {
+    PassLimit passes(*app, 3);
+    app->Run();
+  }
+  EXPECT_EQ(display.waits, (std::vector<int>{1, 1}));  // the last pass quits instead of waiting
+
+  display.waits.clear();
+  ZQIdleTask busy(Pass(ZQMemberBinder<ZQApplication>(app.get(), &ZQApplication::StayBusy)));
+  app->AddIdleTask(&busy);
+  PassLimit passes(*app, 3);
+  app->Run();
+  EXPECT_TRUE(display.waits.empty());
+  app->RemoveIdleTask(&busy);
+}
+
+TEST_F(ApplicationTest, DisplayModesAndTheExclusiveScreen) {
+  struct Case {
+    const char* name;
+    bool requested;
+    int mode;
+    host::DirectDrawStep failing;
+    int expected_mode;
+    bool in_use;
+  };
+  const Case cases[] = {
+      {"mode 4 without the request", false, 4, host::DirectDrawStep::kNone, 2, false},
+      {"mode 0 with the request", true, 0, host::DirectDrawStep::kNone, 2, false},
+      {"mode 4 with the request", true, 4, host::DirectDrawStep::kNone, 4, true},
+      {"no create function", true, 4, host::DirectDrawStep::kCreateEntryPoint, 2, false},
+      {"no enumerate functions", true, 4, host::DirectDrawStep::kEnumerateEntryPoints, 2, false},
+      {"create fails", true, 4, host::DirectDrawStep::kCreate, 2, false},
+      {"no second interface", true, 4, host::DirectDrawStep::kSecondInterface, 2, false},
+      {"cooperative level refused", true, 4, host::DirectDrawStep::kCooperativeLevel, 2, false},
+      {"display mode refused", true, 4, host::DirectDrawStep::kDisplayMode, 2, false},
+      {"mode 0 plain", false, 0, host::DirectDrawStep::kNone, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::HeadlessDisplay& display = host::UseHeadlessDisplay();
+    host::FailDirectDrawStep(c.failing);
+    SetDirectDrawRequested(c.requested);
+    EXPECT_EQ(IsGdiForced(), !c.requested);
+    {
+      auto app = MakeApp(c.mode);
+      EXPECT_EQ(app->DisplayMode(), c.expected_mode);
+      EXPECT_EQ(IsDirectDrawInUse(), c.in_use);
+      EXPECT_EQ(app->DirectDraw() != nullptr, c.in_use);
+      EXPECT_EQ(UseDibSections(), IsGdiForced() || !c.in_use);
+      EXPECT_EQ(display.IsFullScreen(), c.in_use);
+      if (!c.requested || c.mode != 4) {
+        EXPECT_TRUE(IsGdiForced());
+        EXPECT_FALSE(IsDirectDrawRequested());
+      }
+    }
+    EXPECT_FALSE(IsDirectDrawInUse());
+    host::FailDirectDrawStep(host::DirectDrawStep::kNone);
+  }
+}
+
+TEST_F(ApplicationTest, TheWindowFollowsTheDisplayMode) {
+  struct Case {
+    int mode;
+    host::IntRect rect;
+    bool has_menu_bar;
+    int system_menu_items;
+  };
+  const Case cases[] = {
+      {0, {10, 20, 330, 260}, true, 9},  // standard seven, a separator and About
+      {1, {0, 0, 640, 480}, true, 8},    // without Move
+      {2, {0, 0, 640, 480}, false, 0},
+      {3, {0, 0, 640, 480}, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    host::UseHeadlessDisplay();
+    ZQApplication app(c.mode, ZQRect(10, 20, 330, 260), ZQColor(0, 0, 0), 8);
+    EXPECT_EQ(host::GetWindowRect(app.Window()), c.rect);
+    EXPECT_EQ(app.WindowRect().ToHost(), c.rect);
+    EXPECT_EQ(host::GetSystemMenu(app.Window(), false)->Count(), c.system_menu_items);
+    PassLimit once(app, 1);
+    app.Run();
+    EXPECT_EQ(host::GetMenu(app.Window()) != nullptr, c.has_menu_bar);
+  }
+}
+
+TEST_F(ApplicationTest, TheWindowIsNamedAfterTheProductAndShowsItsIcon) {
+  auto app = MakeApp(kDisplayFramedWindow);
+  EXPECT_EQ(ApplicationClassName(), "CWK: Quorvane 6th Grade 1.0");
+  EXPECT_EQ(host::FindWindow("CWK: Quorvane 6th Grade 1.0"), app->Window());
+  EXPECT_EQ(app->Title(), "Quorvane 6th Grade");
+  EXPECT_EQ(Display().Title(), "Quorvane 6th Grade");
+  EXPECT_TRUE(Display().HasIcon());
+  EXPECT_TRUE(app->IsActive());
+  EXPECT_EQ(host::GetFocus(), app->Window());
+  ASSERT_NE(app->Window()->Class().small_icon, nullptr);
+  EXPECT_EQ(app->Window()->Class().small_icon->width, 16);
+
+  const host::MenuItem* about = host::GetSystemMenu(app->Window(), false)->FindCommand(kAboutCommand);
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(about->text, "&About Quorvane 6th Grade...");
+  AlertRecorder alerts;
+  host::SendMessage(app->Window(), host::kWmSysCommand, kAboutCommand, 0);
+  ASSERT_EQ(alerts.Alerts().size(), 1u);
+  EXPECT_EQ(alerts.Alerts()[0].text, "Quorvane 6th Grade 1.0");
+  EXPECT_EQ(alerts.Alerts()[0].caption, "About");
+  EXPECT_FALSE(app->IsInModalLoop());
+
+  app.reset();
+  EXPECT_EQ(GetApplication(), nullptr);
+  EXPECT_EQ(host::FindWindow("CWK: Quorvane 6th Grade 1.0"), nullptr);
+  EXPECT_FALSE(host::IsWindowClassRegistered("CWK: Quorvane 6th Grade 1.0"));
+  EXPECT_EQ(GetCurrentMenuBar(), nullptr);
+  EXPECT_EQ(AllMenuBars().Count(), 0);
+}
+
+TEST_F(ApplicationTest, TheBackgroundIsPaintedUnlessItHasNoColour) {
+  struct Case {
+    const char* name;
+    bool requested;
+    int mode;
+    ZQColor background;
+    uint8_t pixel;
+  };
+  const Case cases[] = {
+      {"black by channels", false, 2, ZQColor(0, 0, 0), 0},
+      {"a palette index", false, 2, ZQColor(249), 249},
+      {"no colour under GDI paints black", false, 2, ZQColor(ZQColor::kNoColor), 0},
+      {"no colour in exclusive full screen paints nothing", true, 4, ZQColor(ZQColor::kNoColor), 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::UseHeadlessDisplay();
+    SetDirectDrawRequested(c.requested);
+    auto app = MakeApp(c.mode, c.background);
+    host::TheScreen().Fill(host::Region::FromRect(host::Screen::Bounds()), 7);
+    PassLimit once(*app, 1);
+    app->Run();
+    EXPECT_EQ(host::TheScreen().PixelAt(320, 240), c.pixel);
+  }
+}
+
+TEST_F(ApplicationTest, CloseRequestsQuitUnlessAHookDecidesOtherwise) {
+  auto app = MakeApp();
+  host::PostMessage(app->Window(), host::kWmClose);
+  app->Run();  // the default QuitRequested ends the loop
+  EXPECT_FALSE(app->IsRunning());
+  EXPECT_EQ(host::SendMessage(app->Window(), host::kWmQueryEndSession), 1);
+
+  int asked = 0;
+  app->SetQuitHook(Pass(ZQFunctionBinder([](ZQValue counter) { ++*reinterpret_cast<int*>(counter); },
+                                         reinterpret_cast<ZQValue>(&asked))));
+  ASSERT_NE(app->QuitHook(), nullptr);
+  // While the loop runs, a hook that does not quit keeps the session from ending.
+  struct Asker {
+    ZQApplication* app;
+    intptr_t answer = -1;
+    void Ask() {
+      answer = host::SendMessage(app->Window(), host::kWmQueryEndSession);
+      host::SendMessage(app->Window(), host::kWmClose);
+      app->Quit();
+    }
+  } asker{app.get()};
+  ZQIdleTask task(Pass(ZQMemberBinder(&asker, &Asker::Ask)));
+  app->AddIdleTask(&task);
+  app->Run();
+  EXPECT_EQ(asker.answer, 0);
+  EXPECT_EQ(asked, 2);
+}
+
+TEST_F(ApplicationTest, TestDisplayModeAsksTheExclusiveDisplay) {
+  EXPECT_EQ(TestDisplayMode(640, 480, 8), 1);
+  EXPECT_EQ(TestDisplayMode(800, 600, 8), 0);
+  EXPECT_EQ(TestDisplayMode(640, 480, 16), 0);
+  for (auto step : {host::DirectDrawStep::kCreateEntryPoint, host::DirectDrawStep::kCreate,
+                    host::DirectDrawStep::kCooperativeLevel, host::DirectDrawStep::kPrimarySurface}) {
+    host::FailDirectDrawStep(step);
+    EXPECT_EQ(TestDisplayMode(640, 480, 8), 0);
+  }
+  host::FailDirectDrawStep(host::DirectDrawStep::kNone);
+}
+
+void StartA() { events.push_back("start A"); }
+void StopA() { events.push_back("stop A"); }
+void StopB() { events.push_back("stop B"); }
+void StartC() { events.push_back("start C"); }
+
+TEST_F(ApplicationTest, ModulesStartAndShutDownInRegistrationOrder) {
+  ClearModules();
+  ZQModuleRecord a, b, c;
+  RegisterModule(a, StartA, StopA);
+  RegisterModule(b, nullptr, StopB);
+  RegisterModule(c, StartC, nullptr);
+  RegisterModule(a, StartA, StopA);  // once only
+  StartModules();
+  ShutDownModules();
+  EXPECT_EQ(events, (std::vector<std::string>{"start A", "start C", "stop A", "stop B"}));
+  EXPECT_EQ(RegisteredModules().Count(), 0);
+
+  host::LoadDirectDrawLibrary();
+  RegisterEngineModules();
+  ASSERT_EQ(RegisteredModules().Count(), 1);
+  ShutDownModules();
+  EXPECT_FALSE(host::IsDirectDrawLibraryLoaded());
+}
+
+void RecordGame() {
+  events.push_back("game");
+  EXPECT_EQ(RegisteredModules().Count(), 1);
+}
+
+TEST_F(ApplicationTest, TheProgramRunsOnlyOnce) {
+  TempFolder folder;
+  EXPECT_EQ(ZQWinMain(RecordGame, folder.Path()), 0);
+  EXPECT_EQ(events, (std::vector<std::string>{"game"}));
+  EXPECT_EQ(RegisteredModules().Count(), 0);
+  EXPECT_TRUE(ApplicationClassName().empty());
+
+  // With another copy running the game does not start and the other copy is asked to the front.
+  events.clear();
+  host::SingleInstance running(folder.Path());
+  int raised = 0;
+  ASSERT_EQ(running.ClaimName(MakeApplicationClassName(), [&] { ++raised; }), host::SingleInstance::Claim::kFirst);
+  EXPECT_EQ(ZQWinMain(RecordGame, folder.Path()), 0);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(RegisteredModules().Count(), 0);
+  running.ServeRequests();
+  EXPECT_EQ(raised, 1);
+}
+
+TEST_F(ApplicationTest, TheRunningCopyComesBackFromTheMinimisedState) {
+  auto app = MakeApp(kDisplayMinimizableScreen);
+  host::SendMessage(app->Window(), host::kWmSysCommand, host::kScMinimize, 0);
+  EXPECT_TRUE(host::IsMinimized(app->Window()));
+  EXPECT_TRUE(Display().IsMinimized());
+  EXPECT_FALSE(app->IsActive());
+  const int raises = Display().RaiseCount();
+  BringApplicationToFront();
+  EXPECT_FALSE(host::IsMinimized(app->Window()));
+  EXPECT_FALSE(Display().IsMinimized());
+  EXPECT_GT(Display().RaiseCount(), raises);
+  EXPECT_TRUE(app->IsActive());
+}
+
+}  // namespace
