@@ -1,13 +1,17 @@
 // The engine's modules in the order the program has always started them.
 #include "engine/platform/application.h"
+#include "engine/platform/file_cache.h"
 #include "engine/platform/module_registry.h"
+#include "engine/platform/ne_reader.h"
+#include "engine/platform/resource_module.h"
+#include "engine/platform/search_path.h"
 
 void RegisterEngineModules() {
-  static ZQModuleRecord application;
+  static ZQModuleRecord application, file_cache, search_path, ne_files, resource_modules;
   RegisterModule(application, nullptr, ReleaseDirectDrawLibrary);
-  // The modules that follow register here, in this order, as they join the
-  // engine: file streams (shutdown CloseLastOpenedFile), wave sound
-  // (CloseWaveOut), file cache (start-up CreateFileCacheLock, shutdown
-  // DeleteFileCacheLock), search path (ClearSearchPath), NE resource files
-  // (FreeNETableCache), resource modules (FreeResourceTypeTables).
+  // File streams (shutdown CloseLastOpenedFile) and wave sound (CloseWaveOut) register here, in that order.
+  RegisterModule(file_cache, CreateFileCacheLock, DeleteFileCacheLock);
+  RegisterModule(search_path, nullptr, ClearSearchPath);
+  RegisterModule(ne_files, nullptr, FreeNETableCache);
+  RegisterModule(resource_modules, nullptr, FreeResourceTypeTables);
 }

@@ -420,14 +420,14 @@ TEST_F(ApplicationTest, ModulesStartAndShutDownInRegistrationOrder) {
 
   host::LoadDirectDrawLibrary();
   RegisterEngineModules();
-  ASSERT_EQ(RegisteredModules().Count(), 1);
+  ASSERT_EQ(RegisteredModules().Count(), 5);
   ShutDownModules();
   EXPECT_FALSE(host::IsDirectDrawLibraryLoaded());
 }
 
 void RecordGame() {
   events.push_back("game");
-  EXPECT_EQ(RegisteredModules().Count(), 1);
+  EXPECT_EQ(RegisteredModules().Count(), 5);
 }
 
 TEST_F(ApplicationTest, TheProgramRunsOnlyOnce) {
