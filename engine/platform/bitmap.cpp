@@ -1,8 +1,8 @@
 #include "engine/platform/bitmap.h"
 
 #include "engine/platform/canvas.h"
+#include "engine/platform/stream.h"
 #include "host/palette.h"
-#include "host/resource_image.h"
 
 namespace {
 
@@ -14,11 +14,19 @@ void WriteLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
 
 }  // namespace
 
-ZQBitmap::ZQBitmap(int32_t id) {
-  if (id < 0 || id > 0xFFFF) return;
-  const auto* entry = host::ProgramResources().Find(host::ResourceName::Number(host::kResBitmap),
-                                                    host::ResourceName::Number(static_cast<uint16_t>(id)));
-  if (entry) Load(entry->data);
+ZQBitmap::ZQBitmap(int16_t id, ZQResourceModule* module) {
+  ZQIStreamRes stream(id, "BITMAP", module);
+  Load(stream);
+}
+
+bool ZQBitmap::Load(ZQIStream& stream) {
+  stream.Seek(0);
+  const int32_t size = stream.ReadChunk();
+  if (size <= 0) {
+    Clear();
+    return false;
+  }
+  return Load(std::span<const uint8_t>(stream.Data(), static_cast<size_t>(size)));
 }
 
 bool ZQBitmap::Load(std::span<const uint8_t> resource) {

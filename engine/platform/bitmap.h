@@ -8,12 +8,17 @@
 
 #include "host/dib.h"
 
+class ZQIStream;
+class ZQResourceModule;
+
 class ZQBitmap {
  public:
   ZQBitmap() = default;  // empty
-  // The "BITMAP" resource `id` of the program's own resources.
-  explicit ZQBitmap(int32_t id);
+  // The "BITMAP" resource `id` of a resource module (null: the program's own resources).
+  explicit ZQBitmap(int16_t id, ZQResourceModule* module = nullptr);
 
+  // Loads the whole resource a stream delivers, from its start.
+  bool Load(ZQIStream& stream);
   // Loads a whole resource: a bitmap file (starting with "BM", whose 14-byte
   // header is skipped) or a bare information header (starting with the 32-bit
   // value 40). Anything else, or a picture whose header, colour table or rows

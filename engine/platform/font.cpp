@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/platform/stream.h"
 #include "host/files.h"
 #include "host/font.h"
 
@@ -62,7 +63,16 @@ void ZQSysFont::TextBounds(ZQRect& bounds, std::string_view text) const {
   bounds.Set(0, -Ascent(), text.empty() ? 0 : TextWidth(text), Descent());
 }
 
-ZQNFNTFont::ZQNFNTFont(std::span<const uint8_t> record) {
+ZQNFNTFont::ZQNFNTFont(std::span<const uint8_t> record) { Read(record); }
+
+ZQNFNTFont::ZQNFNTFont(ZQIStream* stream) {
+  if (!stream || !stream->IsWholeData()) return;
+  stream->Seek(0);
+  const int32_t size = stream->ReadChunk();
+  if (size > 0) Read(std::span<const uint8_t>(stream->Data(), static_cast<size_t>(size)));
+}
+
+void ZQNFNTFont::Read(std::span<const uint8_t> record) {
   if (!Load(record)) {
     locations_.clear();
     offset_widths_.clear();

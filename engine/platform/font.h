@@ -14,6 +14,8 @@
 #include "engine/platform/geometry.h"
 #include "host/bitmap.h"
 
+class ZQIStream;
+
 namespace host {
 class Font;
 }
@@ -90,6 +92,8 @@ class ZQNFNTFont : public ZQFont {
   // Reads a whole record. A record too short for its header, its strike or its
   // tables gives an empty font (no name, metrics 0, nothing drawn).
   explicit ZQNFNTFont(std::span<const uint8_t> record);
+  // Reads the record from a whole-data stream; any other stream gives an empty font.
+  explicit ZQNFNTFont(ZQIStream* stream);
 
   int32_t Ascent() const override { return ascent_; }
   int32_t Descent() const override { return descent_; }
@@ -109,6 +113,7 @@ class ZQNFNTFont : public ZQFont {
   const host::Bitmap& Strike() const { return strike_; }
 
  private:
+  void Read(std::span<const uint8_t> record);
   bool Load(std::span<const uint8_t> record);
   bool HasEntry(int code) const;
 

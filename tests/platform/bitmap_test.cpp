@@ -2,6 +2,9 @@
 
 #include "engine/platform/bitmap.h"
 #include "engine/platform/canvas.h"
+#include "engine/platform/resource_module.h"
+#include "engine/platform/stream.h"
+#include "host/files.h"
 #include "host/resource_image.h"
 #include "resources/program_resources.h"
 #include "tests/support/picture.h"
@@ -224,8 +227,27 @@ TEST(BitmapTest, TruncatedOrCorruptResourcesAreRefused) {
   }
 }
 
-TEST(BitmapTest, AMissingProgramResourceGivesAnEmptyBitmap) {
+TEST(BitmapTest, LoadsProgramResourcesAndStreams) {
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(host::ReadWholeFile(TAMSEL_TEST_DRAWING_RES, image));
+  host::InstallProgramResources(image);
+  ZQBitmap bitmap(3);
   host::InstallProgramResources(EmbeddedProgramResources());
+  FreeResourceTypeTables();
+  ASSERT_FALSE(bitmap.IsEmpty());
+  EXPECT_EQ(bitmap.Width(), 2);
+  EXPECT_EQ(bitmap.Height(), 2);
+  EXPECT_EQ(bitmap.BitCount(), 8);
+  auto canvas = Canvas8(2, 2);
+  canvas->DrawBitmap(0, 0, bitmap);
+  // The 16-colour table is not patched: its colours are matched to the canvas palette.
+  EXPECT_TRUE(PixelsAre(*canvas, 0, 0, {"rg", "yb"}, {{'r', 1}, {'g', 2}, {'y', 3}, {'b', 4}}));
+
   EXPECT_TRUE(ZQBitmap(31000).IsEmpty());
-  EXPECT_TRUE(ZQBitmap(-5).IsEmpty());
+
+  const std::vector<uint8_t> resource = WithFileHeader(Dib(EightBit(0, 256)));
+  ZQIStreamMem stream(static_cast<int32_t>(resource.size()), resource.data());
+  ZQBitmap streamed;
+  ASSERT_TRUE(streamed.Load(stream));
+  EXPECT_EQ(streamed.Width(), 3);
 }

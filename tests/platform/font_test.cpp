@@ -7,6 +7,7 @@
 
 #include "engine/platform/canvas.h"
 #include "engine/platform/font.h"
+#include "engine/platform/stream.h"
 #include "host/font.h"
 #include "tests/support/picture.h"
 #include "tests/support/temp_folder.h"
@@ -80,6 +81,22 @@ TEST(NfntFontTest, BothByteOrdersGiveTheSameFont) {
     EXPECT_EQ(font.KernMax(), -1);
     EXPECT_EQ(font.TextWidth("AB"), 16);
   }
+}
+
+TEST(NfntFontTest, OnlyWholeDataStreamsAreRead) {
+  const std::vector<uint8_t> record = WriteNfnt(SmallFont(), true);
+  ZQIStreamMem whole(static_cast<int32_t>(record.size()), record.data());
+  whole.ReadChunk();  // a stream already read is read again from its start
+  ZQNFNTFont font(&whole);
+  EXPECT_FALSE(font.IsEmpty());
+  EXPECT_EQ(font.TextWidth("AB"), 16);
+
+  TempFolder folder;
+  folder.Write("font.nfnt", std::string(record.begin(), record.end()));
+  ZQIStreamFile chunked(folder.File("font.nfnt"), 64);
+  ASSERT_EQ(chunked.ReadChunk(), 64);  // readable, but in chunks
+  EXPECT_TRUE(ZQNFNTFont(&chunked).IsEmpty());
+  EXPECT_TRUE(ZQNFNTFont(static_cast<ZQIStream*>(nullptr)).IsEmpty());
 }
 
 TEST(NfntFontTest, AGlyphSetsOnlyItsInkPixels) {
