@@ -65,8 +65,8 @@ class DeviceContext {
   void SetClipRegion(std::optional<Region> region) { clip_ = std::move(region); }
   const std::optional<Region>& ClipRegion() const { return clip_; }
   // The palette that palette colours refer to; null = none. Not owned.
-  void SelectPalette(const Palette* palette) { palette_ = palette; }
-  const Palette* SelectedPalette() const { return palette_; }
+  void SelectPalette(const LogicalPalette* palette) { palette_ = palette; }
+  const LogicalPalette* SelectedPalette() const { return palette_; }
   // The colours 0 and 1 bits of monochrome sources become.
   void SetTextColor(ColorRef color) { text_color_ = color; }
   void SetBackgroundColor(ColorRef color) { background_color_ = color; }
@@ -114,7 +114,7 @@ class DeviceContext {
   IntPoint origin_;
   std::optional<Region> area_;
   std::optional<Region> clip_;
-  const Palette* palette_ = nullptr;
+  const LogicalPalette* palette_ = nullptr;
   ColorRef text_color_ = 0;
   ColorRef background_color_ = RgbColor(255, 255, 255);
   std::function<void(const IntRect&)> change_hook_;

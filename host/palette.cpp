@@ -21,7 +21,7 @@ Rgb StandardStaticColor(int index) {
   return Rgb{};
 }
 
-void Palette::SetEntries(std::span<const PaletteEntry, kPaletteSize> entries) {
+void LogicalPalette::SetEntries(std::span<const LogicalPaletteEntry, kPaletteSize> entries) {
   std::copy(entries.begin(), entries.end(), entries_.begin());
 }
 

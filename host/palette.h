@@ -22,26 +22,26 @@ Rgb StandardStaticColor(int index);
 // fades): realising never maps another colour onto its system entry.
 constexpr uint8_t kPaletteReserved = 0x01;
 
-struct PaletteEntry {
+struct LogicalPaletteEntry {
   uint8_t red = 0;
   uint8_t green = 0;
   uint8_t blue = 0;
   uint8_t flags = 0;
   Rgb Color() const { return Rgb{red, green, blue}; }
-  friend bool operator==(const PaletteEntry&, const PaletteEntry&) = default;
+  friend bool operator==(const LogicalPaletteEntry&, const LogicalPaletteEntry&) = default;
 };
 
-class Palette {
+class LogicalPalette {
  public:
-  Palette() = default;  // 256 black entries
-  const std::array<PaletteEntry, kPaletteSize>& Entries() const { return entries_; }
-  const PaletteEntry& Entry(int index) const { return entries_[static_cast<size_t>(index)]; }
+  LogicalPalette() = default;  // 256 black entries
+  const std::array<LogicalPaletteEntry, kPaletteSize>& Entries() const { return entries_; }
+  const LogicalPaletteEntry& Entry(int index) const { return entries_[static_cast<size_t>(index)]; }
   Rgb Color(int index) const { return entries_[static_cast<size_t>(index)].Color(); }
-  void SetEntries(std::span<const PaletteEntry, kPaletteSize> entries);
-  void SetEntry(int index, const PaletteEntry& entry) { entries_[static_cast<size_t>(index)] = entry; }
+  void SetEntries(std::span<const LogicalPaletteEntry, kPaletteSize> entries);
+  void SetEntry(int index, const LogicalPaletteEntry& entry) { entries_[static_cast<size_t>(index)] = entry; }
 
  private:
-  std::array<PaletteEntry, kPaletteSize> entries_{};
+  std::array<LogicalPaletteEntry, kPaletteSize> entries_{};
 };
 
 // The index of the colour in the table nearest to `color` (squared distance

@@ -17,8 +17,8 @@ ZQColor FromRgb(host::Rgb rgb) {
                  static_cast<uint16_t>(rgb.blue << 8));
 }
 
-host::PaletteEntry EntryFrom(const ZQColor& color, uint8_t flags) {
-  return host::PaletteEntry{High(color.Red()), High(color.Green()), High(color.Blue()), flags};
+host::LogicalPaletteEntry EntryFrom(const ZQColor& color, uint8_t flags) {
+  return host::LogicalPaletteEntry{High(color.Red()), High(color.Green()), High(color.Blue()), flags};
 }
 
 std::optional<host::Region> HostRegion(const ZQRegion& region) {
@@ -202,14 +202,14 @@ ZQColor ZQCanvas::GetPaletteEntry(int32_t index) const {
 void ZQCanvas::SetPalette(const ZQPalette& palette) {
   ZQPalette defaults;
   GetDefaultPalette(defaults);
-  std::array<host::PaletteEntry, host::kPaletteSize> entries;
+  std::array<host::LogicalPaletteEntry, host::kPaletteSize> entries;
   for (int i = 0; i < host::kPaletteSize; ++i) {
     const auto at = static_cast<size_t>(i);
     if (host::IsStaticIndex(i)) {
       entries[at] = EntryFrom(defaults[at], 0);
       continue;
     }
-    host::PaletteEntry entry = EntryFrom(palette[at], host::kPaletteReserved);
+    host::LogicalPaletteEntry entry = EntryFrom(palette[at], host::kPaletteReserved);
     // Keeps the program's colours apart from the static black and white.
     if (entry.red == 0 && entry.green == 0 && entry.blue == 0) entry.red = entry.green = entry.blue = 1;
     if (entry.red == 255 && entry.green == 255 && entry.blue == 255) entry.red = entry.green = entry.blue = 254;
@@ -307,7 +307,7 @@ bool ZQMemCanvas::BeginBlit(const host::Region* region, bool /*select_palette*/)
 
 void ZQMemCanvas::EndBlit() { Context().SetClipRegion(std::nullopt); }
 
-void ZQMemCanvas::ApplyPalette(const host::PaletteEntry* entries) {
+void ZQMemCanvas::ApplyPalette(const host::LogicalPaletteEntry* entries) {
   if (Depth() != 8 || !HasPixels()) return;
   for (int i = 0; i < host::kPaletteSize; ++i) {
     bitmap_.Colors()[static_cast<size_t>(i)] = entries ? entries[i].Color() : LogicalPalette().Color(i);

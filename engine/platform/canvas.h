@@ -49,7 +49,7 @@ class ZQCanvas {
   virtual bool BeginBlit(const host::Region* region, bool select_palette) = 0;
   virtual void EndBlit() = 0;
   // Pushes 256 entries to the device; null realises the current palette.
-  virtual void ApplyPalette(const host::PaletteEntry* entries) = 0;
+  virtual void ApplyPalette(const host::LogicalPaletteEntry* entries) = 0;
   virtual void UnrealizePalette() = 0;
 
   int32_t Depth() const { return depth_; }
@@ -113,7 +113,7 @@ class ZQCanvas {
   explicit ZQCanvas(int32_t depth);
 
   host::DeviceContext& Context() { return context_; }
-  const host::Palette& LogicalPalette() const { return palette_; }
+  const host::LogicalPalette& LogicalPalette() const { return palette_; }
   void SetBackgroundColor(const ZQColor& color) { background_color_ = color; }
   // Fills (0, 0, width, height) with the colour, clipping off; nothing for index -2.
   void FillWhole(const ZQColor& color);
@@ -134,7 +134,7 @@ class ZQCanvas {
   bool frame_enabled_ = true;
   int32_t pen_width_ = 1;
   host::DeviceContext context_;
-  host::Palette palette_;
+  host::LogicalPalette palette_;
   ZQColor key_color_;
 };
 
@@ -153,7 +153,7 @@ class ZQMemCanvas : public ZQCanvas {
   void EndDraw() override;
   bool BeginBlit(const host::Region* region, bool select_palette) override;
   void EndBlit() override;
-  void ApplyPalette(const host::PaletteEntry* entries) override;
+  void ApplyPalette(const host::LogicalPaletteEntry* entries) override;
   void UnrealizePalette() override {}
 
   // The pixels and the bytes per row; false (and nothing to draw) when the canvas has no pixels.
