@@ -1,0 +1,75 @@
+#include "engine/script/command.h"
+
+#include <deque>
+
+#include "engine/platform/list.h"
+#include "engine/script/variable.h"
+
+namespace {
+
+ZQList<ZQScriptCommandEntry>& Commands() {
+  static ZQList<ZQScriptCommandEntry> commands;
+  return commands;
+}
+
+// A deque keeps the texts in place as arguments are appended, so a text that
+// NextScriptArg returned stays valid until the list is cleared.
+struct ArgumentList {
+  std::deque<std::string> texts;
+  size_t cursor = 0;
+};
+
+ArgumentList& Arguments() {
+  static ArgumentList arguments;
+  return arguments;
+}
+
+}  // namespace
+
+void RegisterScriptCommand(const char* name, const ZQFunctor* functor) {
+  auto& commands = Commands();
+  if (name) {
+    if (ZQScriptCommandEntry* old = FindScriptCommand(name)) {
+      commands.Remove(old);
+      delete old;
+    }
+  }
+  auto* entry = new ZQScriptCommandEntry;
+  if (name) {
+    entry->name = name;
+    entry->has_name = true;
+    if (functor) entry->handler.reset(functor->Clone());
+  }
+  commands.Append(entry);
+}
+
+ZQScriptCommandEntry* FindScriptCommand(std::string_view name) {
+  return Commands().FindFirst([&](ZQScriptCommandEntry* entry) { return entry->has_name && entry->name == name; });
+}
+
+void ReleaseScriptCommands() { Commands().RemoveAll(true); }
+
+void ClearScriptArgs() {
+  Arguments().texts.clear();
+  Arguments().cursor = 0;
+}
+
+void PushScriptArg(std::string_view text) { Arguments().texts.emplace_back(text); }
+
+void RewindScriptArgs() { Arguments().cursor = 0; }
+
+const char* NextScriptArg() {
+  ArgumentList& arguments = Arguments();
+  if (arguments.cursor >= arguments.texts.size()) return "";
+  return arguments.texts[arguments.cursor++].c_str();
+}
+
+void SetResultText(std::string_view text) {
+  if (ZQScriptVariable* result = ZQScriptVariableTable::Get().At(ZQScriptVariableTable::kResult)) result->SetText(text);
+}
+
+void SetResultNumber(int32_t number) {
+  if (ZQScriptVariable* result = ZQScriptVariableTable::Get().At(ZQScriptVariableTable::kResult)) {
+    result->SetInteger(number);
+  }
+}

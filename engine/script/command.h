@@ -1,0 +1,38 @@
+#pragma once
+// Commands and the argument list. Scripts call native code by naming a
+// registered command as the first word of a statement, or through members of
+// script objects. Either way the native code reads its arguments one text at
+// a time from the one argument list and gives a value back through RESULT.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/platform/functor.h"
+
+struct ZQScriptCommandEntry {
+  std::string name;
+  bool has_name = false;
+  // Shared so that a running command survives being registered again meanwhile.
+  std::shared_ptr<ZQFunctor> handler;
+};
+
+// Replaces an entry of exactly this name; keeps a clone of the functor. A null
+// functor gives an entry without handler, a null name one without name or handler.
+void RegisterScriptCommand(const char* name, const ZQFunctor* functor);
+// The first entry of exactly this name (case-sensitive), or null.
+ZQScriptCommandEntry* FindScriptCommand(std::string_view name);
+// Frees every command (program exit, and tests).
+void ReleaseScriptCommands();
+
+void ClearScriptArgs();
+// Appends a copy of the text; the cursor does not move.
+void PushScriptArg(std::string_view text);
+void RewindScriptArgs();
+// The argument at the cursor, advancing it; an empty text when none is left.
+// Valid until the list is cleared.
+const char* NextScriptArg();
+
+// Set RESULT (index 2 of the variable table); nothing while the table is not initialised.
+void SetResultText(std::string_view text);
+void SetResultNumber(int32_t number);

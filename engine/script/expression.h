@@ -1,0 +1,46 @@
+#pragma once
+// Script expressions. Every word of a statement is an expression: one operand
+// (a name, literal, dotted name or substring form) or operands joined by
+// operators, written without spaces. A word with operators compiles into a
+// prefix code kept in an expression record of the variable table and is
+// evaluated whenever the statement runs.
+//
+// Code: "z" is the integer 0, "t" takes the next operand from the end of the
+// record's operand list, "s" followed by an operator applies it: "~" and "$"
+// to the one sub-code that follows, every other operator to the two that
+// follow, the first giving the right operand and the second the left one.
+// a-b*c compiles to s-s*ttt with the operands a, b, c.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ZQScriptVariable;
+
+enum ZQExpressionError : int {
+  kExpressionOk = 0,
+  kExpressionUnbalanced = 1,     // parentheses or quotes
+  kExpressionTooLong = 2,        // empty text, 1,024 characters or more, a joined text too long, a work area exceeded
+  kExpressionDoubleOperator = 3, // an operator right after another of the same level
+  kExpressionIntegerDivide = 4,  // integer division or remainder by zero
+  kExpressionBadReal = 5,        // division by a tiny number, a negative number to a fractional power
+  kExpressionUnquote = 6,        // a word with an unbalanced quote (raised by the compiler)
+  kExpressionNotNumber = 7,      // arithmetic on a text
+};
+
+// Longest expression text, longest code and most operands of one expression.
+constexpr size_t kLongestExpressionText = 1023;
+constexpr size_t kLongestExpressionCode = 127;
+constexpr size_t kMostExpressionOperands = 128;
+
+// Compiles one word: its operands are added to the variable table. On an
+// error the code is empty.
+int CompileExpression(std::string_view text, std::string& code, std::vector<int32_t>& operands);
+
+// Compiles a word into the record that stands for it: a new or existing
+// expression record when it holds an operator, else its single operand's own
+// record. Returns the error code; `index` is -1 on an error.
+int CompileWord(std::string_view text, int& index);
+
+// Evaluates an expression record; on success `result` holds the value's text.
+int EvaluateExpression(ZQScriptVariable& record, std::string& result);

@@ -1,0 +1,82 @@
+#pragma once
+// Lifetime of objects that several holders reach by plain pointers: script
+// objects (held by script variables, RECEIVER, event bindings and native
+// code), event bindings, interpreters, and later trinkets, animations and
+// actions.
+//
+// Two rules make deleting such an object safe:
+// - A holder keeps a ZQWeak, which reads null as soon as the object is
+//   destroyed, so nobody reaches a deleted object through it.
+// - Code that runs callbacks (event dispatch, a script pass) opens a
+//   ZQDispatchScope. Objects destroyed with DestroyObject while any scope is
+//   open are only marked gone; they are deleted when the outermost scope
+//   closes, so a handler may delete the very object whose event it serves
+//   while that object's code is still on the stack.
+#include <memory>
+#include <type_traits>
+
+class ZQLifetime {
+ public:
+  ZQLifetime() = default;
+  // A copy is a new object with a life of its own.
+  ZQLifetime(const ZQLifetime&) {}
+  ZQLifetime& operator=(const ZQLifetime&) { return *this; }
+  virtual ~ZQLifetime();
+
+  // True once DestroyObject was called for it (it may still await deletion).
+  bool IsGone() const { return alive_ && !*alive_; }
+
+ private:
+  template <class T>
+  friend class ZQWeak;
+  friend void DestroyObject(ZQLifetime* object);
+
+  // The flag that weak holders share; made on first demand.
+  const std::shared_ptr<bool>& AliveFlag() const;
+  void MarkGone();
+
+  mutable std::shared_ptr<bool> alive_;
+};
+
+// Destroys an object: holders see it gone at once; the object is deleted now,
+// or at the end of the outermost open dispatch scope. Destroying an object
+// that is already gone does nothing, so two paths that both destroy an object
+// cannot delete it twice. Null is ignored.
+void DestroyObject(ZQLifetime* object);
+
+// Marks a stretch of code that runs callbacks able to destroy objects.
+class ZQDispatchScope {
+ public:
+  ZQDispatchScope();
+  ~ZQDispatchScope();
+  ZQDispatchScope(const ZQDispatchScope&) = delete;
+  ZQDispatchScope& operator=(const ZQDispatchScope&) = delete;
+
+  static bool IsDispatching();
+};
+
+// A pointer that reads null once its object is destroyed.
+template <class T>
+class ZQWeak {
+ public:
+  ZQWeak() = default;
+  ZQWeak(T* object) { Reset(object); }  // NOLINT: converting on purpose, like a plain pointer
+
+  void Reset(T* object = nullptr) {
+    static_assert(std::is_base_of_v<ZQLifetime, T>, "ZQWeak holds ZQLifetime objects");
+    if (object && !object->IsGone()) {
+      object_ = object;
+      alive_ = static_cast<const ZQLifetime*>(object)->AliveFlag();
+    } else {
+      object_ = nullptr;
+      alive_.reset();
+    }
+  }
+  T* Get() const { return alive_ && *alive_ ? object_ : nullptr; }
+  T* operator->() const { return Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+
+ private:
+  std::shared_ptr<const bool> alive_;
+  T* object_ = nullptr;
+};
