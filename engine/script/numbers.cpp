@@ -1,10 +1,7 @@
 #include "engine/script/numbers.h"
 
-#include <cerrno>
 #include <charconv>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <locale.h>
 
@@ -85,6 +82,12 @@ std::string FormatReal(double value) {
   // to_chars with a precision is specified as printf's "%.*g" in the C locale.
   char buffer[64];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  return std::string(buffer, result.ptr);
+}
+
+std::string FormatRealExactly(double value) {
+  char buffer[64];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
 }
 

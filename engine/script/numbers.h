@@ -33,5 +33,7 @@ bool KeepsAsInteger(double value, size_t text_length);
 // "%ld" and "%.15g" in the C locale.
 std::string FormatInteger(int64_t value);
 std::string FormatReal(double value);
+// The shortest text that reads back as exactly the same value.
+std::string FormatRealExactly(double value);
 
 }  // namespace script_numbers

@@ -69,6 +69,7 @@ class ZQScriptVariable {
 
  private:
   friend class ZQScriptVariableTable;
+  friend class ZQCompiledScriptCodec;
 
   // The record that holds the value: this one, or the target of a reference.
   ZQScriptVariable* Target();

@@ -1,0 +1,24 @@
+#pragma once
+// How a script reaches the interpreter: read by name (relative to the
+// current folder), else through the interpreter's stream factory; then
+// compiled when it is a text, or read when it is in the compiled form.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/script/compiler.h"
+#include "engine/script/program.h"
+
+// Finds a script the interpreter could not open by name; false when there is none.
+using ZQScriptStreamFactory = bool (*)(const std::string& name, std::vector<uint8_t>& contents);
+
+// Reads the script or include `name`. A name that is not found, or whose file
+// is empty, is fatal ("can't find NAME" without a factory, "NAME not found"
+// with one), as is a text of 65,536 bytes or more ("Script too long"). Names
+// that would leave the data folders (absolute, with a drive, with "..") are
+// never opened.
+ZQScriptRead ReadScriptSource(const std::string& name, ZQScriptStreamFactory factory);
+
+// Loads a script into `program`: compiled from text, or read from the
+// compiled form, its words added to the (freshly initialised) variable table.
+ZQScriptCompilation LoadScriptProgram(const std::string& name, ZQScriptStreamFactory factory, ZQScriptProgram& program);
