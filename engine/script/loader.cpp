@@ -1,7 +1,7 @@
 #include "engine/script/loader.h"
 
+#include "engine/platform/stream.h"
 #include "engine/script/compiled_form.h"
-#include "host/files.h"
 
 namespace {
 
@@ -19,10 +19,17 @@ bool StaysInDataFolders(const std::string& name) {
   return true;
 }
 
-// Reads the whole file. Kept behind this one function so that it can move to
-// the engine's file streams without touching the rest.
-bool ReadScriptFile(const std::string& name, std::vector<uint8_t>& contents) {
-  return host::ReadWholeFile(name, contents) && !contents.empty();
+// No script comes near this size; a larger file is refused before it is read.
+constexpr int32_t kLargestScriptFile = 16 * 1024 * 1024;
+
+// The whole payload of a stream; false when it is empty, unreadable or too large.
+bool ReadWholeStream(ZQIStream& stream, std::vector<uint8_t>& contents) {
+  if (stream.TotalSize() <= 0 || stream.TotalSize() > kLargestScriptFile) return false;
+  stream.SetBuffer(ZQIStream::kWholeData, nullptr);
+  const int32_t size = stream.ReadChunk();
+  if (size <= 0 || !stream.Data()) return false;
+  contents.assign(stream.Data(), stream.Data() + size);
+  return true;
 }
 
 }  // namespace
@@ -30,13 +37,20 @@ bool ReadScriptFile(const std::string& name, std::vector<uint8_t>& contents) {
 ZQScriptRead ReadScriptSource(const std::string& name, ZQScriptStreamFactory factory) {
   ZQScriptRead read;
   const bool allowed = name.size() <= kLongestScriptName && StaysInDataFolders(name);
-  if (!allowed || !ReadScriptFile(name, read.contents)) {
+  bool found = false;
+  if (allowed) {
+    ZQIStreamFile file(name);
+    found = ReadWholeStream(file, read.contents);
+  }
+  if (!found) {
     read.contents.clear();
     if (!factory) {
       read.alert = "can't find " + name;
       return read;
     }
-    if (!allowed || !factory(name, read.contents) || read.contents.empty()) {
+    std::unique_ptr<ZQIStream> stream = allowed ? factory(name) : nullptr;
+    if (!stream || !ReadWholeStream(*stream, read.contents)) {
+      read.contents.clear();
       read.alert = name + " not found";
       return read;
     }

@@ -3,16 +3,20 @@
 // current folder), else through the interpreter's stream factory; then
 // compiled when it is a text, or read when it is in the compiled form.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/script/compiler.h"
 #include "engine/script/program.h"
 
-// Finds a script the interpreter could not open by name; false when there is none.
-using ZQScriptStreamFactory = bool (*)(const std::string& name, std::vector<uint8_t>& contents);
+class ZQIStream;
 
-// Reads the script or include `name`. A name that is not found, or whose file
+// Opens a script the interpreter could not open by name; null when there is none.
+using ZQScriptStreamFactory = std::unique_ptr<ZQIStream> (*)(const std::string& name);
+
+// Reads the script or include `name` through a file stream (so the search
+// path and the file cache apply). A name that is not found, or whose file
 // is empty, is fatal ("can't find NAME" without a factory, "NAME not found"
 // with one), as is a text of 65,536 bytes or more ("Script too long"). Names
 // that would leave the data folders (absolute, with a drive, with "..") are

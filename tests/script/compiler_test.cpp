@@ -6,7 +6,7 @@
 #include "engine/script/dump.h"
 #include "engine/script/loader.h"
 #include "engine/script/variable.h"
-#include "host/files.h"
+#include "engine/platform/stream.h"
 #include "tests/script/script_test_support.h"
 #include "tests/script/test_objects.h"
 
@@ -360,10 +360,9 @@ TEST(ScriptSourceTest, FindingScripts) {
   folder.Write("empty.mps", "");
   folder.Write("big.mps", std::string(65536, ' '));
   folder.Write("compiled.mps", std::string("\x01\0\0\0\0", 5));
-  static std::string factory_folder;
-  factory_folder = folder.Path();
-  ZQScriptStreamFactory factory = [](const std::string& name, std::vector<uint8_t>& contents) {
-    return name == "elsewhere.mps" && host::ReadWholeFile(factory_folder + "/here.mps", contents);
+  ZQScriptStreamFactory factory = [](const std::string& name) -> std::unique_ptr<ZQIStream> {
+    if (name != "elsewhere.mps") return nullptr;
+    return std::make_unique<ZQIStreamFile>("here.mps");
   };
   struct Case {
     std::string name;
