@@ -28,10 +28,10 @@ bool HeadlessDisplay::SetFullScreen(bool full_screen) {
 void HeadlessDisplay::Present(const Screen& screen, const ScreenChanges& changes) {
   if (!shown_ || !changes.Any()) return;
   IntRect area = changes.palette ? Screen::Bounds() : changes.area;
-  const Palette& palette = screen.SystemPalette();
+  std::span<const Rgb> palette = screen.SystemPalette();
   for (int y = area.top; y < area.bottom; ++y) {
     for (int x = area.left; x < area.right; ++x) {
-      PaletteEntry c = palette[screen.PixelAt(x, y)];
+      Rgb c = palette[screen.PixelAt(x, y)];
       picture_.pixels[static_cast<size_t>(y) * Screen::kWidth + x] =
           static_cast<uint32_t>(c.red) << 16 | static_cast<uint32_t>(c.green) << 8 | c.blue;
     }

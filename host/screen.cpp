@@ -6,13 +6,6 @@
 namespace host {
 namespace {
 
-constexpr std::array<PaletteEntry, 20> kStaticColors = {{
-    {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
-    {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
-    {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
-    {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
-}};
-
 IntRect Unite(const IntRect& a, const IntRect& b) {
   if (!a.HasArea()) return b;
   if (!b.HasArea()) return a;
@@ -27,64 +20,48 @@ IntRect ClipToScreen(const IntRect& r) {
 
 }  // namespace
 
-Screen::Screen() { Reset(); }
+Screen::Screen() {
+  bitmap_.Create(kWidth, kHeight, kDepth);
+  Reset();
+}
 
 uint8_t Screen::PixelAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return 0;
-  return pixels_[static_cast<size_t>(y) * kWidth + x];
+  return bitmap_.Row(y)[x];
 }
 
 void Screen::Fill(const Region& area, uint8_t index) {
   for (const IntRect& rect : area.Rectangles()) {
     IntRect r = ClipToScreen(rect);
     if (!r.HasArea()) continue;
-    for (int y = r.top; y < r.bottom; ++y) {
-      std::memset(&pixels_[static_cast<size_t>(y) * kWidth + r.left], index, static_cast<size_t>(r.Width()));
-    }
+    for (int y = r.top; y < r.bottom; ++y) std::memset(bitmap_.Row(y) + r.left, index, static_cast<size_t>(r.Width()));
     MarkChanged(r);
   }
 }
 
 void Screen::MarkChanged(const IntRect& area) { changes_.area = Unite(changes_.area, ClipToScreen(area)); }
 
-bool Screen::SetPaletteEntries(int first, std::span<const PaletteEntry> entries) {
+bool Screen::SetPaletteEntries(int first, std::span<const Rgb> colors) {
   bool changed = false;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    int index = first + static_cast<int>(i);
-    if (index < kFirstSettableEntry || index > kLastSettableEntry) continue;
-    if (palette_[index] == entries[i]) continue;
-    palette_[index] = entries[i];
+  std::span<Rgb> palette = bitmap_.Colors();
+  for (size_t i = 0; i < colors.size(); ++i) {
+    const int index = first + static_cast<int>(i);
+    if (index < 0 || index >= kPaletteSize || IsStaticIndex(index) || palette[index] == colors[i]) continue;
+    palette[index] = colors[i];
     changed = true;
   }
   if (changed) changes_.palette = true;
   return changed;
 }
 
-PaletteEntry Screen::StaticColor(int index) {
-  if (index >= 0 && index < kFirstSettableEntry) return kStaticColors[index];
-  if (index > kLastSettableEntry && index < 256) return kStaticColors[index - kLastSettableEntry - 1 + 10];
-  return {};
-}
-
-uint8_t Screen::NearestIndex(PaletteEntry color) const {
-  int best = 0;
-  int best_distance = -1;
-  for (int i = 0; i < 256; ++i) {
-    int dr = palette_[i].red - color.red;
-    int dg = palette_[i].green - color.green;
-    int db = palette_[i].blue - color.blue;
-    int distance = dr * dr + dg * dg + db * db;
-    if (best_distance < 0 || distance < best_distance) {
-      best = i;
-      best_distance = distance;
-    }
-  }
-  return static_cast<uint8_t>(best);
+uint8_t Screen::NearestIndex(Rgb color) const {
+  return static_cast<uint8_t>(NearestColorIndex(SystemPalette(), color));
 }
 
 void Screen::Reset() {
-  pixels_.fill(0);
-  for (int i = 0; i < 256; ++i) palette_[i] = StaticColor(i);
+  std::memset(bitmap_.Pixels(), 0, bitmap_.Pitch() * kHeight);
+  std::span<Rgb> palette = bitmap_.Colors();
+  for (int i = 0; i < kPaletteSize; ++i) palette[i] = StandardStaticColor(i);
   changes_ = {Bounds(), true};
 }
 

@@ -237,7 +237,7 @@ class SdlDisplay : public DisplayBackend {
   static int Slice(int timeout_ms) { return timeout_ms < 0 ? kWaitSliceMilliseconds : timeout_ms; }
 
   void Convert(const Screen& screen, const IntRect& area) {
-    const Palette& palette = screen.SystemPalette();
+    std::span<const Rgb> palette = screen.SystemPalette();
     uint32_t colors[256];
     for (int i = 0; i < 256; ++i) {
       colors[i] = 0xFF000000u | static_cast<uint32_t>(palette[i].red) << 16 |
@@ -248,7 +248,7 @@ class SdlDisplay : public DisplayBackend {
     int pitch = 0;
     if (SDL_LockTexture(texture_, &rect, &locked, &pitch) != 0) return;
     for (int y = 0; y < rect.h; ++y) {
-      const uint8_t* source = screen.Pixels() + static_cast<size_t>(area.top + y) * Screen::Pitch() + area.left;
+      const uint8_t* source = screen.Pixels().Row(area.top + y) + area.left;
       auto* target = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked) + static_cast<size_t>(y) * pitch);
       for (int x = 0; x < rect.w; ++x) target[x] = colors[source[x]];
     }

@@ -101,7 +101,7 @@ intptr_t ZQApplication::HandleMessage(uint32_t message, uintptr_t wparam, intptr
       host::PaintInfo paint = host::BeginPaint(window_);
       const int index = background_.Index();
       if (index == ZQColor::kUseChannels) {
-        host::PaletteEntry color{static_cast<uint8_t>(background_.Red() >> 8),
+        host::Rgb color{static_cast<uint8_t>(background_.Red() >> 8),
                                  static_cast<uint8_t>(background_.Green() >> 8),
                                  static_cast<uint8_t>(background_.Blue() >> 8)};
         host::FillClientArea(window_, paint.region, host::TheScreen().NearestIndex(color));

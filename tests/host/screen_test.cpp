@@ -16,17 +16,17 @@ using ScreenTest = HeadlessTest;
 TEST_F(ScreenTest, OnlyTheProgramsEntriesOfTheSystemPaletteChange) {
   host::Screen& screen = host::TheScreen();
   screen.TakeChanges();
-  EXPECT_EQ(screen.SystemPalette()[0], (host::PaletteEntry{0, 0, 0}));
-  EXPECT_EQ(screen.SystemPalette()[9], (host::PaletteEntry{166, 202, 240}));
-  EXPECT_EQ(screen.SystemPalette()[246], (host::PaletteEntry{255, 251, 240}));
-  EXPECT_EQ(screen.SystemPalette()[255], (host::PaletteEntry{255, 255, 255}));
+  EXPECT_EQ(screen.SystemPalette()[0], (host::Rgb{0, 0, 0}));
+  EXPECT_EQ(screen.SystemPalette()[9], (host::Rgb{166, 202, 240}));
+  EXPECT_EQ(screen.SystemPalette()[246], (host::Rgb{255, 251, 240}));
+  EXPECT_EQ(screen.SystemPalette()[255], (host::Rgb{255, 255, 255}));
 
-  std::vector<host::PaletteEntry> red(256, {200, 0, 0});
+  std::vector<host::Rgb> red(256, {200, 0, 0});
   EXPECT_TRUE(screen.SetPaletteEntries(0, red));
-  EXPECT_EQ(screen.SystemPalette()[9], (host::PaletteEntry{166, 202, 240}));
-  EXPECT_EQ(screen.SystemPalette()[10], (host::PaletteEntry{200, 0, 0}));
-  EXPECT_EQ(screen.SystemPalette()[245], (host::PaletteEntry{200, 0, 0}));
-  EXPECT_EQ(screen.SystemPalette()[246], (host::PaletteEntry{255, 251, 240}));
+  EXPECT_EQ(screen.SystemPalette()[9], (host::Rgb{166, 202, 240}));
+  EXPECT_EQ(screen.SystemPalette()[10], (host::Rgb{200, 0, 0}));
+  EXPECT_EQ(screen.SystemPalette()[245], (host::Rgb{200, 0, 0}));
+  EXPECT_EQ(screen.SystemPalette()[246], (host::Rgb{255, 251, 240}));
   EXPECT_TRUE(screen.TakeChanges().palette);
   // Writing the same colours again changes nothing.
   EXPECT_FALSE(screen.SetPaletteEntries(0, red));
@@ -50,7 +50,7 @@ TEST_F(ScreenTest, NearestColourPrefersTheLowestIndex) {
   host::Screen& screen = host::TheScreen();
   EXPECT_EQ(screen.NearestIndex({0, 0, 0}), 0);  // entries 10 to 245 are black too
   EXPECT_EQ(screen.NearestIndex({250, 5, 5}), 249);
-  std::vector<host::PaletteEntry> grey(1, {128, 128, 128});
+  std::vector<host::Rgb> grey(1, {128, 128, 128});
   screen.SetPaletteEntries(100, grey);
   EXPECT_EQ(screen.NearestIndex({128, 128, 128}), 100);  // entry 248 is the same grey
   EXPECT_EQ(screen.NearestIndex({129, 129, 129}), 100);
@@ -68,7 +68,7 @@ TEST_F(ScreenTest, TheDisplayShowsTheScreenThroughThePaletteOnlyWhenItChanged) {
   EXPECT_EQ(Display().PresentCount(), presents);
 
   host::Screen& screen = host::TheScreen();
-  std::vector<host::PaletteEntry> green(1, {10, 200, 30});
+  std::vector<host::Rgb> green(1, {10, 200, 30});
   screen.SetPaletteEntries(100, green);
   screen.Fill(host::Region::FromRect({10, 20, 30, 40}), 100);
   screen.Fill(host::Region::FromRect({0, 0, 5, 5}), 249);
@@ -81,7 +81,7 @@ TEST_F(ScreenTest, TheDisplayShowsTheScreenThroughThePaletteOnlyWhenItChanged) {
   EXPECT_EQ(picture.At(100, 100), 0u);
 
   // A palette change alone recolours what is on the screen.
-  std::vector<host::PaletteEntry> blue(1, {0, 0, 250});
+  std::vector<host::Rgb> blue(1, {0, 0, 250});
   screen.SetPaletteEntries(100, blue);
   host::PumpDisplay(0);
   ASSERT_TRUE(Display().ReadPresentedPicture(picture));
