@@ -61,6 +61,11 @@ std::string ResolvePath(std::string_view file_name) {
   return static_cast<const ZQSearchFolder*>(node->element)->Path() + std::string(file_name);
 }
 
+bool IsBareFileName(std::string_view file_name) {
+  return !file_name.empty() && file_name.find_first_of("\\/:") == std::string_view::npos && file_name != "." &&
+         file_name != "..";
+}
+
 void ClearSearchPath() {
   std::unique_lock lock(search_path_lock);
   SearchPath().RemoveAll(true);

@@ -31,5 +31,9 @@ void AddSearchFolder(std::string_view folder, bool index = false);
 // list is empty) stands as it is; otherwise the first folder but the last that
 // holds it, else the last folder, without a test. Empty for an empty name.
 std::string ResolvePath(std::string_view file_name);
+// True for a name that stays inside the folder it is looked up in: not empty,
+// no "\", "/" or ":", not "." or "..". Names from game data that must be bare
+// file names are checked with it before they are resolved.
+bool IsBareFileName(std::string_view file_name);
 // Module shutdown: deletes every folder.
 void ClearSearchPath();
