@@ -1,6 +1,7 @@
 #include "engine/platform/file_cache.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <new>
 
@@ -24,6 +25,25 @@ bool ServedBefore(ZQCachedFile* existing, ZQCachedFile* incoming) {
 ZQList<ZQCachedFile>& Jobs() {
   static ZQList<ZQCachedFile> jobs(ServedBefore);
   return jobs;
+}
+
+void StepJobs(ZQValue) { FileCacheIdleStep(); }
+
+// Runs FileCacheIdleStep while jobs exist; made by the first job, deleted with the last.
+std::unique_ptr<ZQIdleTask> idle_task;
+
+void JoinJobs(ZQCachedFile* entry) {
+  Jobs().Insert(entry);
+  if (idle_task) return;
+  const ZQFunctionBinder step(StepJobs, 0);
+  idle_task = std::make_unique<ZQIdleTask>(&step, std::numeric_limits<uint32_t>::max());
+  if (ZQApplication* application = GetApplication()) application->AddIdleTask(idle_task.get());
+}
+
+// Deleting the task while it runs is safe: its callback touches nothing after the step.
+void LeaveJobs(ZQCachedFile* entry) {
+  Jobs().Remove(entry);
+  if (Jobs().Count() == 0) idle_task.reset();
 }
 
 // Taken by the workers while they resolve names and open files.
@@ -99,7 +119,7 @@ bool ZQCachedFile::LoadImage() {
 }
 
 void ZQCachedFile::StartWorker() {
-  Jobs().Insert(this);
+  JoinJobs(this);
   state_ = kOpenRequested;
   done_event_ = std::make_unique<host::AutoResetEvent>(true);
   request_event_ = std::make_unique<host::AutoResetEvent>(false);
@@ -178,7 +198,7 @@ bool ZQCachedFile::Step() {
 }
 
 void ZQCachedFile::EndWorker(int final_state) {
-  Jobs().Remove(this);
+  LeaveJobs(this);
   done_event_->Wait();
   worker_.join();
   done_event_.reset();
@@ -193,7 +213,7 @@ void ZQCachedFile::WaitWorker() {
 }
 
 void ZQCachedFile::StopWorker() {
-  Jobs().Remove(this);
+  LeaveJobs(this);
   if (!HasWorker()) return;
   done_event_->Wait();
   state_ = kFinished;
@@ -307,6 +327,16 @@ void ReleaseCachedFile(std::string_view file_name) {
 }
 
 ZQCachedFile* FirstFileCacheJob() { return Jobs().First(); }
+
+ZQIdleTask* FileCacheIdleTask() { return idle_task.get(); }
+
+void SuspendFileCaching() {
+  if (idle_task) idle_task->Suspend();
+}
+
+void ResumeFileCaching() {
+  if (idle_task) idle_task->Resume();
+}
 
 void FileCacheIdleStep() {
   ZQCachedFile* entry = Jobs().First();

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <thread>
 
+#include "engine/platform/application.h"
 #include "engine/platform/functor.h"
 #include "host/event.h"
 #include "host/files.h"
@@ -141,9 +142,17 @@ ZQCachedFile* FindCachedFile(std::string_view file_name);
 bool IsFileCached(std::string_view file_name);
 // One user less; an entry without users is deleted once no stream reads it.
 void ReleaseCachedFile(std::string_view file_name);
+// Stops and restarts the background jobs' progress (movies suspend it): the
+// file-cache idle task is suspended or resumed while it exists. A task made
+// for new jobs after all jobs ended starts unsuspended.
+void SuspendFileCaching();
+void ResumeFileCaching();
 // The idle step: one request for the first job in priority order; a job that
 // failed is deleted, one that is done has its callback invoked.
 void FileCacheIdleStep();
+// The idle task that runs FileCacheIdleStep: it exists while any copy runs,
+// at the end of the application's idle list. Null when no copy runs.
+ZQIdleTask* FileCacheIdleTask();
 // The job the next idle step serves, or null when no copy is running.
 ZQCachedFile* FirstFileCacheJob();
 

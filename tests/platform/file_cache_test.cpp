@@ -336,3 +336,39 @@ TEST_F(FileCacheTest, LocalCopiesOfResourceFilesServeTheReader) {
   EXPECT_FALSE(LocalExists("sound.rsc"));
   EXPECT_FALSE(FindNEResource("D:\\Data\\sound.rsc", "WAVE", 2).found);
 }
+
+TEST_F(FileCacheTest, IdleTaskLivesWhileCopiesRunAndCanBeSuspended) {
+  EXPECT_EQ(FileCacheIdleTask(), nullptr);
+  SuspendFileCaching();  // without a task nothing is suspended
+  const std::string contents = Pattern(60000, 19);
+  Source("late.rsc", contents);
+  ZQCachedFile* entry = Copy("late.rsc");
+  ZQIdleTask* task = FileCacheIdleTask();
+  ASSERT_NE(task, nullptr);
+  EXPECT_FALSE(task->IsSuspended());
+  EXPECT_EQ(task->Priority(), UINT32_MAX);  // behind every other task
+
+  // Passes of the loop, which skips a suspended task.
+  auto run_passes = [](int passes) {
+    for (int pass = 0; pass < passes && FileCacheIdleTask(); ++pass) {
+      if (ZQCachedFile* job = FirstFileCacheJob()) job->WaitWorker();
+      if (!FileCacheIdleTask()->IsSuspended()) FileCacheIdleTask()->Run();
+    }
+  };
+  run_passes(3);
+  SuspendFileCaching();
+  EXPECT_TRUE(task->IsSuspended());
+  run_passes(1000);
+  EXPECT_FALSE(entry->IsDone());
+  EXPECT_EQ(FirstFileCacheJob(), entry);
+  ResumeFileCaching();
+  run_passes(1000);
+  EXPECT_TRUE(entry->IsDone());
+  EXPECT_EQ(FileCacheIdleTask(), nullptr);  // the last job took the task with it
+  EXPECT_EQ(Local("late.rsc"), contents);
+
+  Source("next.rsc", contents);
+  Copy("next.rsc");
+  ASSERT_NE(FileCacheIdleTask(), nullptr);
+  EXPECT_FALSE(FileCacheIdleTask()->IsSuspended());  // a new task for new jobs
+}
