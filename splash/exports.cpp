@@ -1,0 +1,47 @@
+// The five functions the library exports, over its one global object. No
+// exception leaves them: a failure is silent, as for a splash that cannot be shown.
+#include "splash/library.h"
+#include "splash/lumiscreen.h"
+#include "splash/sdl_window_backend.h"
+
+#define LUMISCREEN_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// Built when the library is loaded; destroyed when it is unloaded, which ends
+// a splash still shown rather than leaving its thread running in freed code.
+lumiscreen::cVSXObject library({[] { return std::make_unique<lumiscreen::cVSXSdlBackend>(); }});
+
+}  // namespace
+
+LUMISCREEN_EXPORT int vsxDisplaySplashScreen(const char* appKey) {
+  try {
+    library.displaySplashScreen(appKey, false);
+  } catch (...) {
+  }
+  return 0;
+}
+
+LUMISCREEN_EXPORT int vsxDisplayLastSplashScreen(const char* appKey) {
+  try {
+    library.displaySplashScreen(appKey, true);
+  } catch (...) {
+  }
+  return 0;
+}
+
+LUMISCREEN_EXPORT void vsxRemoveSplashScreen(void) {
+  try {
+    library.removeSplashScreen();
+  } catch (...) {
+  }
+}
+
+LUMISCREEN_EXPORT void vsxHandleHotspotsLocally(char* buffer, int* size) {
+  try {
+    library.handleHotspotsLocally(buffer, size);
+  } catch (...) {
+  }
+}
+
+LUMISCREEN_EXPORT void vsxDeinitialize(void) {}

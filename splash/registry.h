@@ -1,0 +1,90 @@
+#pragma once
+// A per-user key-and-value tree in one SQLite file, with the model of the
+// Windows registry that the splash store was designed for: keys nest, each key
+// holds typed values (text, 32-bit number, bytes), names are compared without
+// regard to case, and subkeys are listed sorted without regard to case. Several
+// processes may use one file at once: writers wait up to a busy time-out, and
+// a change that reads and then writes runs inside one Transaction.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace lumiscreen {
+
+// A key of the tree; kRootKey is the unnamed root.
+using RegistryKey = int64_t;
+inline constexpr RegistryKey kRootKey = 1;
+
+// The value types, numbered as the registry numbers them.
+enum class ValueType : int { kString = 1, kBinary = 3, kNumber = 4 };
+
+struct RegistryValue {
+  std::string name;
+  ValueType type = ValueType::kString;
+  std::string text;            // kString
+  uint32_t number = 0;         // kNumber
+  std::vector<uint8_t> bytes;  // kBinary
+};
+
+class cVSXRegistry {
+ public:
+  cVSXRegistry() = default;
+  ~cVSXRegistry();
+  cVSXRegistry(const cVSXRegistry&) = delete;
+  cVSXRegistry& operator=(const cVSXRegistry&) = delete;
+
+  // Opens (creating when missing) the file; ":memory:" gives a private store.
+  bool open(const std::string& path, int busy_timeout_ms = 10000);
+  void close();
+  bool isOpen() const { return db_ != nullptr; }
+
+  // A write transaction, begun at once (waiting up to the busy time-out for
+  // other writers) and rolled back unless committed.
+  class Transaction {
+   public:
+    explicit Transaction(cVSXRegistry& registry);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    bool began() const { return began_; }
+    bool commit();
+
+   private:
+    cVSXRegistry& registry_;
+    bool began_ = false;
+  };
+
+  // Paths are relative to `parent`, components separated by "\".
+  std::optional<RegistryKey> openKey(RegistryKey parent, std::string_view path);
+  std::optional<RegistryKey> createKey(RegistryKey parent, std::string_view path);
+  // Deletes the key named `path` below `parent` with everything under it.
+  bool deleteKeyTree(RegistryKey parent, std::string_view path);
+  // Names of the subkeys, sorted as the registry lists them.
+  std::vector<std::string> subkeyNames(RegistryKey key);
+
+  // A value of another type than asked for counts as missing.
+  std::optional<std::string> readString(RegistryKey key, std::string_view name);
+  std::optional<uint32_t> readNumber(RegistryKey key, std::string_view name);
+  std::optional<std::vector<uint8_t>> readBinary(RegistryKey key, std::string_view name);
+  bool writeString(RegistryKey key, std::string_view name, std::string_view text);
+  bool writeNumber(RegistryKey key, std::string_view name, uint32_t number);
+  bool writeBinary(RegistryKey key, std::string_view name, const std::vector<uint8_t>& bytes);
+  bool deleteValue(RegistryKey key, std::string_view name);
+  // Every value of the key, sorted by name.
+  std::vector<RegistryValue> values(RegistryKey key);
+
+ private:
+  bool execute(const char* sql);
+  std::optional<RegistryKey> childKey(RegistryKey parent, std::string_view name, bool create);
+
+  sqlite3* db_ = nullptr;
+};
+
+// Splits "a\b\c" into its non-empty components.
+std::vector<std::string_view> splitKeyPath(std::string_view path);
+
+}  // namespace lumiscreen

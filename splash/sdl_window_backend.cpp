@@ -1,0 +1,139 @@
+#include "splash/sdl_window_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <string_view>
+
+namespace lumiscreen {
+namespace {
+
+// The event type that wake() posts, registered once per process.
+Uint32 wakeEventType() {
+  static const Uint32 type = SDL_RegisterEvents(1);
+  return type;
+}
+
+}  // namespace
+
+cVSXSdlBackend::cVSXSdlBackend(bool allowInvisibleDrivers) : allowInvisibleDrivers_(allowInvisibleDrivers) {}
+
+cVSXSdlBackend::~cVSXSdlBackend() {
+  close();
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (opened_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  opened_ = false;
+}
+
+bool cVSXSdlBackend::open() {
+  // A library must leave the host's signal handling alone.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string_view name = driver ? driver : "";
+  if (!allowInvisibleDrivers_ && (name.empty() || name == "dummy" || name == "offscreen")) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  wakeEventType();
+  std::lock_guard<std::mutex> lock(mutex_);
+  opened_ = true;
+  return true;
+}
+
+int cVSXSdlBackend::displayDepth() {
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
+  return SDL_BITSPERPIXEL(mode.format);
+}
+
+bool cVSXSdlBackend::createWindow(int width, int height) {
+  if (width <= 0 || height <= 0) return false;
+  window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR);
+  width_ = width;
+  height_ = height;
+  return window_ != nullptr;
+}
+
+void cVSXSdlBackend::show() {
+  if (!window_) return;
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+}
+
+void cVSXSdlBackend::present(const std::vector<uint32_t>& frame) {
+  if (!window_ || frame.size() != static_cast<size_t>(width_) * static_cast<size_t>(height_)) return;
+  SDL_Surface* target = SDL_GetWindowSurface(window_);
+  // SDL reads the source of a blit only; the frame stays as it is.
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(frame.data()), width_, height_, 32,
+                                                           width_ * 4, SDL_PIXELFORMAT_RGB888);
+  if (target && source) {
+    SDL_BlitSurface(source, nullptr, target, nullptr);
+    SDL_UpdateWindowSurface(window_);
+  }
+  SDL_FreeSurface(source);
+}
+
+bool cVSXSdlBackend::translate(const void* sdlEvent, cVSXInputEvent& event) const {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+  if (e.type == wakeEventType()) {
+    event.kind = cVSXInputEvent::Kind::kCloseRequest;
+    return true;
+  }
+  switch (e.type) {
+    case SDL_KEYDOWN:
+      event.kind = cVSXInputEvent::Kind::kKeyDown;
+      // SDL's key codes are the characters for printable keys and Esc.
+      event.key = e.key.keysym.sym >= 0 && e.key.keysym.sym < 128 ? e.key.keysym.sym : 0;
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button != SDL_BUTTON_LEFT) return false;
+      event.kind = e.type == SDL_MOUSEBUTTONDOWN ? cVSXInputEvent::Kind::kButtonDown : cVSXInputEvent::Kind::kButtonUp;
+      event.x = e.button.x;
+      event.y = e.button.y;
+      return true;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        event.kind = cVSXInputEvent::Kind::kExposed;
+        return true;
+      }
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        event.kind = cVSXInputEvent::Kind::kCloseRequest;
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool cVSXSdlBackend::waitEvent(cVSXInputEvent& event, uint32_t timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    SDL_Event e;
+    int wait = static_cast<int>(std::min<long long>(left, INT_MAX));
+    if (SDL_WaitEventTimeout(&e, wait) && translate(&e, event)) return true;
+  }
+}
+
+void cVSXSdlBackend::wake() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!opened_) return;
+  SDL_Event e{};
+  e.type = wakeEventType();
+  SDL_PushEvent(&e);
+}
+
+void cVSXSdlBackend::close() {
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+}
+
+}  // namespace lumiscreen

@@ -1,0 +1,89 @@
+#pragma once
+// The splash window: the picture with, below it, the check box that switches
+// splashes off (or on) for the calling application. It lives on the display
+// thread, ends at the end of its display time, on Esc or Space, or when a hot
+// spot carrying an address is clicked, and tells what the user did.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "splash/check_box.h"
+#include "splash/hotspot.h"
+#include "splash/picture.h"
+#include "splash/window_backend.h"
+
+namespace lumiscreen {
+
+struct cVSXWindowLayout {
+  int clientWidth = 0;
+  int clientHeight = 0;
+  cVSXRect checkBox;
+};
+
+// The picture at the top left; the check box, one box height b high, half a box
+// height below the picture, in a row 2b high.
+cVSXWindowLayout splashWindowLayout(int pictureWidth, int pictureHeight);
+
+// Esc or Space.
+bool isDismissKey(int key);
+
+class cVSXWindow {
+ public:
+  // Called with a hot spot's address when the user activates it.
+  using HotspotHandler = std::function<void(const std::string& url)>;
+
+  cVSXWindow(std::unique_ptr<cVSXWindowBackend> backend, HotspotHandler onHotspot);
+  ~cVSXWindow();
+  cVSXWindow(const cVSXWindow&) = delete;
+  cVSXWindow& operator=(const cVSXWindow&) = delete;
+
+  cVSXWindowBackend& backend() { return *backend_; }
+
+  // The hidden window for a picture of width x height; when the application's
+  // splashes are off the check box offers to switch them on.
+  bool createSplashWindow(int pictureWidth, int pictureHeight, bool inactive);
+  void showSplashWindow(const cVSXPicture* picture);
+  void buildHotspots(const cVSXRecord& record);
+  void enableKeyboardDismissal() { keyboardDismissal_ = true; }
+
+  // Runs the window's event loop until the splash ends; durationMs is the display time.
+  void run(uint32_t durationMs);
+  // Safe from any thread: ends a running loop soon.
+  void requestClose();
+  bool checkBoxTicked() const { return ticked_; }
+  void close();
+
+  const cVSXWindowLayout& layout() const { return layout_; }
+  const std::string& checkBoxText() const { return checkBoxText_; }
+  const std::vector<uint32_t>& frame() const { return frame_; }
+
+ private:
+  // Returns true when the event ends the splash.
+  bool handleEvent(const cVSXInputEvent& event);
+  // Press or release of the left button over the picture; true when a release
+  // activated a hot spot, which ends the splash.
+  bool trackHotspotClick(bool released, int x, int y);
+  // True when the hot spot carried an address, which ends the splash.
+  bool activateHotspot(const cVSXHotspot& hotspot);
+  void paint();
+
+  std::unique_ptr<cVSXWindowBackend> backend_;
+  HotspotHandler onHotspot_;
+  const cVSXPicture* picture_ = nullptr;
+  cVSXCheckBoxPainter checkBoxPainter_;
+  cVSXWindowLayout layout_;
+  std::string checkBoxText_;
+  std::vector<uint32_t> frame_;
+  std::vector<cVSXHotspot> hotspots_;
+  int pressedHotspot_ = -1;
+  bool checkBoxPressed_ = false;
+  bool ticked_ = false;
+  bool keyboardDismissal_ = false;
+  bool created_ = false;
+  std::atomic<bool> closeRequested_{false};
+};
+
+}  // namespace lumiscreen

@@ -1,0 +1,86 @@
+#include "tools/lumiscreen/jpeg_writer.h"
+
+#include <cstdio>
+#include <csetjmp>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
+namespace lumiscreen_tools {
+namespace {
+
+struct ErrorManager {
+  jpeg_error_mgr standard;
+  std::jmp_buf jump;
+};
+
+void errorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1); }
+
+uint32_t gradient(int x, int y, int width, int height) {
+  uint32_t red = static_cast<uint32_t>(x * 255 / (width > 1 ? width - 1 : 1));
+  uint32_t green = static_cast<uint32_t>(y * 255 / (height > 1 ? height - 1 : 1));
+  return red << 16 | green << 8 | 0x80;
+}
+
+struct Compression {
+  jpeg_compress_struct cinfo;
+  ErrorManager error;
+  unsigned char* output = nullptr;
+  unsigned long outputSize = 0;
+  std::vector<JSAMPLE> row;
+};
+
+// No object with a destructor is made here: libjpeg's errors leave by a long jump.
+bool compress(Compression& c, const JpegSpec& spec) {
+  if (setjmp(c.error.jump)) return false;
+  jpeg_create_compress(&c.cinfo);
+  jpeg_mem_dest(&c.cinfo, &c.output, &c.outputSize);
+  const int components = spec.colors == JpegSpec::Colors::kGray ? 1 : spec.colors == JpegSpec::Colors::kCmyk ? 4 : 3;
+  c.cinfo.image_width = static_cast<JDIMENSION>(spec.width);
+  c.cinfo.image_height = static_cast<JDIMENSION>(spec.height);
+  c.cinfo.input_components = components;
+  c.cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
+  jpeg_set_defaults(&c.cinfo);
+  jpeg_set_quality(&c.cinfo, spec.quality, TRUE);
+  if (spec.progressive) jpeg_simple_progression(&c.cinfo);
+  jpeg_start_compress(&c.cinfo, TRUE);
+  while (c.cinfo.next_scanline < c.cinfo.image_height) {
+    const int y = static_cast<int>(c.cinfo.next_scanline);
+    for (int x = 0; x < spec.width; ++x) {
+      uint32_t color = spec.pixel ? spec.pixel(x, y) : gradient(x, y, spec.width, spec.height);
+      JSAMPLE* out = c.row.data() + static_cast<size_t>(x) * static_cast<size_t>(components);
+      const JSAMPLE red = static_cast<JSAMPLE>(color >> 16), green = static_cast<JSAMPLE>(color >> 8),
+                    blue = static_cast<JSAMPLE>(color);
+      if (components == 1) {
+        out[0] = green;
+      } else if (components == 3) {
+        out[0] = red, out[1] = green, out[2] = blue;
+      } else {
+        out[0] = static_cast<JSAMPLE>(255 - red), out[1] = static_cast<JSAMPLE>(255 - green);
+        out[2] = static_cast<JSAMPLE>(255 - blue), out[3] = 0;
+      }
+    }
+    JSAMPROW rows[1] = {c.row.data()};
+    jpeg_write_scanlines(&c.cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&c.cinfo);
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodeJpeg(const JpegSpec& spec) {
+  if (spec.width <= 0 || spec.height <= 0 || spec.width > 65500 || spec.height > 65500) return {};
+  Compression c{};
+  c.cinfo.err = jpeg_std_error(&c.error.standard);
+  c.error.standard.error_exit = errorExit;
+  c.row.resize(static_cast<size_t>(spec.width) * 4);
+  bool done = compress(c, spec);
+  std::vector<uint8_t> file;
+  if (done && c.output) file.assign(c.output, c.output + c.outputSize);
+  jpeg_destroy_compress(&c.cinfo);
+  std::free(c.output);
+  return file;
+}
+
+}  // namespace lumiscreen_tools
