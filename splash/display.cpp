@@ -49,12 +49,18 @@ cVSXDisplay::~cVSXDisplay() {
     std::lock_guard<std::mutex> lock(windowMutex_);
     if (window_) window_->requestClose();
   }
+  collectThread();
+}
+
+void cVSXDisplay::collectThread() {
+  // Joined before it is freed: the thread reaches its event through thread_.
+  if (thread_ && thread_->thread.joinable()) thread_->thread.join();
   thread_.reset();
 }
 
 void cVSXDisplay::startDisplay(bool lastMode) {
   if (busy()) return;  // one splash at a time: a second call before the removal does nothing
-  thread_.reset();  // a thread whose display failed has ended; collect it
+  collectThread();  // a thread whose display failed has ended
   picture_.reset();
   lastMode_ = lastMode;
   thread_ = std::make_unique<cVSXThread>();
@@ -141,7 +147,7 @@ void cVSXDisplay::removeDisplay() {
   if (!thread_) return;
   if (shown_) thread_->event.wait();
   // The thread ends right after its signal; nothing it uses is freed before it has.
-  thread_.reset();
+  collectThread();
   if (shown_) {
     shown_ = false;
     std::lock_guard<std::mutex> lock(hostMutex_);

@@ -31,11 +31,7 @@ class cVSXEvent {
 };
 
 // One display thread with the event through which it meets the host's thread.
-// Destroying it waits for the thread to end.
 struct cVSXThread {
-  ~cVSXThread() {
-    if (thread.joinable()) thread.join();
-  }
   std::thread thread;
   cVSXEvent event;
 };
@@ -74,6 +70,7 @@ class cVSXDisplay {
   void closeWindow();
   void activateUrl(const std::string& url);
   void releaseWindow();
+  void collectThread();
 
   cVSXStore& store_;
   cVSXBackendFactory makeBackend_;

@@ -1,0 +1,15 @@
+// Fuzz target: any bytes as a JPEG file, decoded at 8, 16 and 24 bits.
+#include <cstddef>
+#include <cstdint>
+
+#include "splash/jpeg_decoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Smaller limits than the library's keep each input quick; the checks are the same.
+  const lumiscreen::JpegLimits limits{1024, 1024};
+  for (int depth : {8, 16, 24}) {
+    lumiscreen::cVSXDecodedImage image;
+    lumiscreen::decodeJpegToDib(data, size, depth, &image, limits);
+  }
+  return 0;
+}

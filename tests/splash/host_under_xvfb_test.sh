@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Shows a splash in a real SDL window on an X server started for this test
+# alone (Xvfb picks a free display and tells it through -displayfd), through
+# lumiscreen-host, and checks that the splash ran its time and was recorded.
+set -euo pipefail
+store_tool=${1:?usage: host_under_xvfb_test.sh LUMISCREEN_STORE LUMISCREEN_HOST}
+host=${2:?usage: host_under_xvfb_test.sh LUMISCREEN_STORE LUMISCREEN_HOST}
+
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+export LUMISCREEN_STORE="$work/store.db"
+
+"$store_tool" picture "$work/splash.jpg" 320x200
+"$store_tool" app Demo --active 1
+"$store_tool" add S1 --image "$work/splash.jpg" --show Demo --duration 700 \
+  --hotspot "0,0 100,0 100,100 0,100" "https://example.org/"
+
+start=$(date +%s%N)
+"$host" Demo --local
+elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+echo "splash shown for ${elapsed_ms} ms"
+[ "$elapsed_ms" -ge 700 ] || { echo "the splash ended before its display time"; exit 1; }
+
+listing=$("$store_tool" list)
+echo "$listing" | grep -q 'RecentlySeen = "S1"' || { echo "no view recorded"; echo "$listing"; exit 1; }
+echo "$listing" | grep -q 'NumViews = bytes(4) 1' || { echo "view count not 1"; echo "$listing"; exit 1; }
+
+# The last splash again: shown, but not counted.
+"$host" Demo --last
+"$store_tool" list | grep -q 'NumViews = bytes(4) 1' || { echo "the last splash was counted"; exit 1; }
+echo "splash under Xvfb: passed"
