@@ -16,6 +16,13 @@ Uint32 wakeEventType() {
   return type;
 }
 
+// Lets go of SDL's video; when nothing else of SDL is in use (the host does not
+// use SDL itself), SDL is shut down whole so that it keeps nothing behind.
+void quitVideo() {
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
 }  // namespace
 
 cVSXSdlBackend::cVSXSdlBackend(bool allowInvisibleDrivers) : allowInvisibleDrivers_(allowInvisibleDrivers) {}
@@ -23,18 +30,21 @@ cVSXSdlBackend::cVSXSdlBackend(bool allowInvisibleDrivers) : allowInvisibleDrive
 cVSXSdlBackend::~cVSXSdlBackend() {
   close();
   std::lock_guard<std::mutex> lock(mutex_);
-  if (opened_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (opened_) quitVideo();
   opened_ = false;
 }
 
 bool cVSXSdlBackend::open() {
   // A library must leave the host's signal handling alone.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    return false;
+  }
   const char* driver = SDL_GetCurrentVideoDriver();
   std::string_view name = driver ? driver : "";
   if (!allowInvisibleDrivers_ && (name.empty() || name == "dummy" || name == "offscreen")) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    quitVideo();
     return false;
   }
   wakeEventType();

@@ -6,6 +6,12 @@ set -euo pipefail
 store_tool=${1:?usage: host_under_xvfb_test.sh LUMISCREEN_STORE LUMISCREEN_HOST}
 host=${2:?usage: host_under_xvfb_test.sh LUMISCREEN_STORE LUMISCREEN_HOST}
 
+# In the sanitizer build, leak checking is off for this run only: SDL connects
+# to D-Bus and loads the X libraries itself and unloads them at its end, so
+# what they keep can be neither freed nor named. The library's own memory is
+# checked by the other splash tests, which drive the same code without SDL.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 work=$(mktemp -d)
 xvfb_pid=""
 cleanup() {
