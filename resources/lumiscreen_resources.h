@@ -7,20 +7,17 @@
 namespace lumiscreen_resources {
 
 // Dialog 101: a popup of 123 x 11 dialog units in "MS Sans Serif" 8 points,
-// holding one automatic check box (id 1000) at (0, 1), 123 x 8 dialog units.
-inline constexpr int kSplashDialogId = 101;
-inline constexpr int kCheckBoxId = 1000;
+// holding one automatic check box (id 1000) at (0, 1), 123 x 8 dialog units,
+// with this text.
 inline constexpr int kCheckBoxHeightDialogUnits = 8;
 inline constexpr char kCheckBoxText[] = "Deactivate Glimmerpost for this product";
 
 // String 100: the check box's text while the application's splashes are off.
-inline constexpr int kActivateStringId = 100;
 inline constexpr char kActivateText[] = "Activate Glimmerpost for this product";
 
-// The dialog font's base units in pixels: "MS Sans Serif" 8 points averages
-// 6 pixels across and is 13 pixels high, so a horizontal dialog unit is 6/4
-// pixels and a vertical one 13/8 pixels.
-inline constexpr int kBaseUnitX = 6;
+// The dialog font's height in pixels: "MS Sans Serif" 8 points is 13 pixels
+// high, so a vertical dialog unit is 13/8 pixels. (The window's width is the
+// picture's, so horizontal units are not needed.)
 inline constexpr int kBaseUnitY = 13;
 // The pixel size at which the check box text is drawn.
 inline constexpr int kTextPixelSize = 11;

@@ -26,9 +26,8 @@ class cVSXCheckBoxPainter {
   cVSXCheckBoxPainter(const cVSXCheckBoxPainter&) = delete;
   cVSXCheckBoxPainter& operator=(const cVSXCheckBoxPainter&) = delete;
 
-  // Whether a face was found; without one the box is drawn without its text.
-  bool hasFace() const { return face_ != nullptr; }
-  // Paints the control into a 0xRRGGBB frame `frameWidth` pixels wide, clipped to it.
+  // Paints the control into a 0xRRGGBB frame `frameWidth` pixels wide, clipped
+  // to it; without an installed face the box is drawn without its text.
   void draw(std::vector<uint32_t>& frame, int frameWidth, const cVSXRect& area, std::string_view utf8Text,
             bool ticked) const;
 

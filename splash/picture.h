@@ -22,13 +22,10 @@ class cVSXPicture {
   uint32_t width() const { return image_.width; }
   uint32_t height() const { return image_.height; }
   uint32_t depth() const { return image_.depth; }
-  uint32_t stride() const { return image_.stride; }
-  uint32_t sizeImage() const { return image_.size; }
   // Colours used: 256 for an 8-bit picture, else 0.
   uint32_t colorsUsed() const { return image_.depth == 8 ? 256 : 0; }
   // Blue, green, red, 0 for each of the 256 entries of an 8-bit picture; null otherwise.
   const uint8_t (*colorTable() const)[4] { return image_.depth == 8 ? image_.colorTable : nullptr; }
-  const uint8_t* pixels() const { return image_.pixels.get(); }
 
   // The colour of a pixel as 0xRRGGBB, (0, 0) being the top-left corner.
   uint32_t pixelRgb(uint32_t x, uint32_t y) const;

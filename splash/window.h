@@ -40,8 +40,6 @@ class cVSXWindow {
   cVSXWindow(const cVSXWindow&) = delete;
   cVSXWindow& operator=(const cVSXWindow&) = delete;
 
-  cVSXWindowBackend& backend() { return *backend_; }
-
   // The hidden window for a picture of width x height; when the application's
   // splashes are off the check box offers to switch them on.
   bool createSplashWindow(int pictureWidth, int pictureHeight, bool inactive);
@@ -56,9 +54,7 @@ class cVSXWindow {
   bool checkBoxTicked() const { return ticked_; }
   void close();
 
-  const cVSXWindowLayout& layout() const { return layout_; }
   const std::string& checkBoxText() const { return checkBoxText_; }
-  const std::vector<uint32_t>& frame() const { return frame_; }
 
  private:
   // Returns true when the event ends the splash.
