@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "host/cursor.h"
 #include "host/input_events.h"
 #include "host/text_encoding.h"
 #include "host/window.h"
@@ -127,6 +128,7 @@ class SdlDisplay : public DisplayBackend {
     if (!texture_) return Fail();
     full_screen_ = !windowed;
     SDL_StartTextInput();
+    ShowCursorOnDisplay();
     return true;
   }
 

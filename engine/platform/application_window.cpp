@@ -3,8 +3,10 @@
 // background, forwarding the mouse to the active child window, and turning
 // the keyboard into the engine's key events for the active child window.
 #include "engine/platform/application.h"
+#include "engine/platform/cursor.h"
 #include "engine/platform/input.h"
 #include "engine/platform/window_child.h"
+#include "host/cursor.h"
 #include "host/message_queue.h"
 #include "host/screen.h"
 #include "host/window.h"
@@ -178,6 +180,12 @@ intptr_t ZQApplication::HandleMessage(uint32_t message, uintptr_t wparam, intptr
       if (wparam == '-' && child) return host::DefWindowProc(child->Window(), message, wparam, lparam);
       return Default(message, wparam, lparam);
     case host::kWmSysCommand: return HandleSystemCommand(wparam, lparam);
+    case host::kWmSetCursor:
+      if (host::IsMinimized(window_) || host::LowWordSigned(lparam) != host::kHtClient) {
+        return Default(message, wparam, lparam);
+      }
+      ApplyActiveWindowCursor();
+      return 1;
     // The menu bar holds no menus, so no item takes a command.
     case host::kWmCommand: return Default(message, wparam, lparam);
     default: break;
@@ -278,18 +286,23 @@ void ZQApplication::BeginModal() {
   if (in_modal_loop_) return;
   in_modal_loop_ = true;
   ModalBegin();
+  CurrentCursorOrDefault()->OnWindowDeactivate();
 }
 
 void ZQApplication::EndModal() {
   if (!in_modal_loop_) return;
   in_modal_loop_ = false;
+  CurrentCursorOrDefault()->OnWindowActivate();
   ModalEnd();
 }
 
 void ZQApplication::OnActivateApp() {
   if (!active_) {
+    // The system cursor showed while the program was in the background; a hidden cursor hides again.
+    if (IsCurrentCursorHidden()) host::ShowCursor(false);
     background_flag_ = false;
     active_ = true;
+    CurrentCursorOrDefault()->OnWindowActivate();
     Activated();
   }
   if (ZQWindowChild* child = GetActiveChildWindow()) {
@@ -310,9 +323,12 @@ void ZQApplication::OnDeactivateApp() {
   EndModal();
   if (ZQWindowChild* child = GetActiveChildWindow()) child->NotifyDeactivated();
   if (active_) {
+    // The system cursor shows while the program is in the background, even when the current one is hidden.
+    if (IsCurrentCursorHidden()) host::ShowCursor(true);
     active_ = false;
     background_flag_ = true;
     Deactivated();
+    CurrentCursorOrDefault()->OnWindowDeactivate();
   }
   ReleaseMouseCapture();
 }

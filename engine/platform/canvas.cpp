@@ -4,7 +4,13 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/platform/application.h"
 #include "engine/platform/bitmap.h"
+#include "engine/platform/cursor.h"
+#include "engine/platform/input.h"
+#include "engine/platform/window_child.h"
+#include "host/screen_drawing.h"
+#include "host/window.h"
 
 namespace {
 
@@ -27,6 +33,7 @@ std::optional<host::Region> HostRegion(const ZQRegion& region) {
 }
 
 bool IsMemCanvas(const ZQCanvas& canvas) { return std::strcmp(canvas.ClassName(), "ZQMemCanvas") == 0; }
+bool IsWndCanvas(const ZQCanvas& canvas) { return std::strcmp(canvas.ClassName(), "ZQWndCanvas") == 0; }
 
 host::IntRect Cut(const host::IntRect& rect, const host::IntRect& bounds) {
   host::IntRect cut{std::max(rect.left, bounds.left), std::max(rect.top, bounds.top), std::min(rect.right, bounds.right),
@@ -243,6 +250,7 @@ void ZQCanvas::CopyRect(ZQCanvas& source, int32_t x, int32_t y, int32_t width, i
   host::IntRect from{x, y, x + width, y + height};
   host::IntRect to{dest_x, dest_y, dest_x + width, dest_y + height};
   if (!CutBoth(from, to, host::IntRect{0, 0, source.Width(), source.Height()})) return;
+  if (IsWndCanvas(source) && !static_cast<const ZQWndCanvas&>(source).CutToScreen(from, to)) return;
   if (!CutBoth(to, from, host::IntRect{0, 0, Width(), Height()})) return;
 
   if (!source.BeginBlit(nullptr, false)) return;
@@ -319,4 +327,80 @@ bool ZQMemCanvas::LockBits(uint8_t*& bits, int32_t& pitch) {
   bits = bitmap_.Pixels();
   pitch = static_cast<int32_t>(bitmap_.Pitch());
   return true;
+}
+
+ZQWndCanvas::ZQWndCanvas(ZQWindowChild* window) : ZQCanvas(GetScreenDepth()), window_(window) {}
+
+ZQWndCanvas::~ZQWndCanvas() = default;
+
+int32_t ZQWndCanvas::Height() const {
+  return window_ && window_->Window() ? host::GetClientRect(window_->Window()).Height() : 0;
+}
+
+int32_t ZQWndCanvas::Width() const {
+  return window_ && window_->Window() ? host::GetClientRect(window_->Window()).Width() : 0;
+}
+
+bool ZQWndCanvas::TakeWindowContext(const host::Region* clip) {
+  if (!window_ || !host::TargetWindow(Context(), window_->Window())) return false;
+  Context().SetClipRegion(clip ? std::optional<host::Region>(*clip) : std::nullopt);
+  return true;
+}
+
+void ZQWndCanvas::Erase(const ZQColor& color) {
+  SetBackgroundColor(color);
+  if (color.IsNoColor() || !TakeWindowContext(nullptr)) return;
+  FillWhole(color);
+  EndDraw();
+}
+
+bool ZQWndCanvas::BeginDraw() {
+  const std::optional<host::Region> clip = HostRegion(ClipRegion());
+  return TakeWindowContext(clip ? &*clip : nullptr);
+}
+
+void ZQWndCanvas::EndDraw() {
+  Context().SetClipRegion(std::nullopt);
+  Context().SetTarget(nullptr);
+}
+
+bool ZQWndCanvas::BeginBlit(const host::Region* region, bool /*select_palette*/) { return TakeWindowContext(region); }
+
+void ZQWndCanvas::EndBlit() { EndDraw(); }
+
+void ZQWndCanvas::ApplyPalette(const host::LogicalPaletteEntry* /*entries*/) {
+  ZQApplication* app = GetApplication();
+  if (app && app->DisplayMode() == kDisplayExclusive) return;
+  host::RealizePalette(LogicalPalette());
+}
+
+void ZQWndCanvas::SetCursor(ZQCursor* cursor) {
+  if (cursor && cursor == cursor_) return;
+  cursor_ = cursor;
+  if (cursor) {
+    cursor->Select(this);
+    return;
+  }
+  ZQWindowChild* active = GetActiveChildWindow();
+  if (active && active->Canvas() == this) SetCurrentCursor(nullptr);
+}
+
+void ZQWndCanvas::EraseBackground(const ZQWndCanvas& palette_source) {
+  const host::ColorRef color = ColorRef(GetBackgroundColor());
+  if (GetBackgroundColor().IsNoColor() || color == host::kInvalidColor || !TakeWindowContext(nullptr)) return;
+  Context().SelectPalette(&palette_source.LogicalPalette());
+  Context().FillRect(host::IntRect{0, 0, Width(), Height()}, color);
+  Context().SelectPalette(&LogicalPalette());
+  EndDraw();
+}
+
+bool ZQWndCanvas::CutToScreen(host::IntRect& from, host::IntRect& to) const {
+  if (!window_ || !window_->Window()) return false;
+  const host::IntRect client = host::ClientRectOnScreen(window_->Window());
+  auto in_client = [&](host::IntRect r) {
+    return host::IntRect{r.left - client.left, r.top - client.top, r.right - client.left, r.bottom - client.top};
+  };
+  ZQApplication* app = GetApplication();
+  if (app && app->Window() && !CutBoth(from, to, in_client(host::ClientRectOnScreen(app->Window())))) return false;
+  return CutBoth(from, to, in_client(GetScreenRect(app ? app->DisplayIndex() : 0).ToHost()));
 }

@@ -11,11 +11,14 @@
 
 #include "engine/platform/font.h"
 #include "engine/platform/geometry.h"
+#include "engine/platform/list.h"
 #include "host/bitmap.h"
 #include "host/device_context.h"
 #include "host/palette.h"
 
 class ZQBitmap;
+class ZQCursor;
+class ZQWindowChild;
 
 using ZQPalette = std::array<ZQColor, 256>;
 
@@ -53,6 +56,7 @@ class ZQCanvas {
   virtual void UnrealizePalette() = 0;
 
   int32_t Depth() const { return depth_; }
+  const host::LogicalPalette& LogicalPalette() const { return palette_; }
 
   void SetClipRegion(const ZQRegion& region) { clip_region_.Assign(region); }
   const ZQRegion& ClipRegion() const { return clip_region_; }
@@ -113,7 +117,6 @@ class ZQCanvas {
   explicit ZQCanvas(int32_t depth);
 
   host::DeviceContext& Context() { return context_; }
-  const host::LogicalPalette& LogicalPalette() const { return palette_; }
   void SetBackgroundColor(const ZQColor& color) { background_color_ = color; }
   // Fills (0, 0, width, height) with the colour, clipping off; nothing for index -2.
   void FillWhole(const ZQColor& color);
@@ -170,4 +173,48 @@ class ZQMemCanvas : public ZQCanvas {
   int32_t height_;
   int32_t width_;
   host::Bitmap bitmap_;
+};
+
+// The canvas of a child window: it draws into the window's part of the screen.
+class ZQWndCanvas : public ZQCanvas {
+ public:
+  // The screen's depth.
+  explicit ZQWndCanvas(ZQWindowChild* window);
+  ~ZQWndCanvas() override;
+
+  const char* ClassName() const override { return "ZQWndCanvas"; }
+  // The window's client area, asked of the window each time.
+  int32_t Height() const override;
+  int32_t Width() const override;
+  void Erase(const ZQColor& color) override;
+  // A minimised window draws nothing.
+  bool BeginDraw() override;
+  void EndDraw() override;
+  bool BeginBlit(const host::Region* region, bool select_palette) override;
+  void EndBlit() override;
+  // Realises the palette into the system palette (except in exclusive full screen).
+  void ApplyPalette(const host::LogicalPaletteEntry* entries) override;
+  // Realising always writes the entries afresh, so there is nothing to let go.
+  void UnrealizePalette() override {}
+
+  // The cursor shown over the window. A new one is selected on this canvas;
+  // null clears it and, on the active window's canvas, makes the default cursor current.
+  void SetCursor(ZQCursor* cursor);
+  ZQCursor* Cursor() const { return cursor_; }
+
+  // Fills the client area with the background colour (unless its index is -2),
+  // matching colours through the palette of `palette_source`.
+  void EraseBackground(const ZQWndCanvas& palette_source);
+  // Cuts a copy's source rectangle to what of the window lies on the
+  // application window's client area and on the screen; the destination follows.
+  // False when nothing is left.
+  bool CutToScreen(host::IntRect& from, host::IntRect& to) const;
+  ZQWindowChild* Window() const { return window_; }
+
+ private:
+  // Points the device context at the window, clipped to `clip` (null: none).
+  bool TakeWindowContext(const host::Region* clip);
+
+  ZQWindowChild* window_;
+  ZQCursor* cursor_ = nullptr;
 };

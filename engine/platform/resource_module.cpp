@@ -78,13 +78,16 @@ ZQResourceModule* ZQResourceModule::Default() {
   return default_module;
 }
 
+const host::ResourceImage& ZQResourceModule::Image() const {
+  return library_ ? library_->image : host::ProgramResources();
+}
+
 std::optional<ZQResourceModule::Found> ZQResourceModule::Find(std::string_view type, int16_t id) const {
   const std::optional<uint16_t> number = ResourceTypeFromName(type);
   const host::ResourceName type_name =
       number ? host::ResourceName::Number(*number) : host::ResourceName::Text(type);
   const host::ResourceName resource_name = host::ResourceName::Number(static_cast<uint16_t>(id));
-  const host::ResourceImage& image = library_ ? library_->image : host::ProgramResources();
-  const host::ResourceImage::Entry* entry = image.Find(type_name, resource_name);
+  const host::ResourceImage::Entry* entry = Image().Find(type_name, resource_name);
   if (!entry) return std::nullopt;
   return Found{library_, entry->data};
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/platform/list.h"
+#include "host/resource_image.h"
 
 // The standard resource type names and their numbers: "CURSOR" 12, "BITMAP" 2,
 // "ICON" 14, "MENU" 4, "DIALOG" 5, "STRING" 6, "FONTDIR" 7, "FONT" 8,
@@ -43,6 +44,9 @@ class ZQResourceModule {
 
   // The module that stands for the program itself, made on first use.
   static ZQResourceModule* Default();
+  // The resources this module looks up: the library's, or the program's own
+  // when the module has no library.
+  const host::ResourceImage& Image() const;
 
  private:
   friend class ZQResourceBlock;

@@ -1,7 +1,10 @@
 #include "engine/platform/window_child.h"
 
 #include "engine/platform/application.h"
+#include "engine/platform/canvas.h"
+#include "engine/platform/cursor.h"
 #include "engine/platform/input.h"
+#include "host/cursor.h"
 #include "host/message_queue.h"
 #include "host/window.h"
 #include "host/window_constants.h"
@@ -67,11 +70,13 @@ ZQWindowChild::ZQWindowChild(const ZQRect& rect, int frame_style, bool rect_is_c
     window_->SetUser(this, kChildMark);
     if (frame_style_ >= kFrameCaptioned) BuildOwnSystemMenu();
   }
+  canvas_ = std::make_unique<ZQWndCanvas>(this);
   ChildWindowZOrder().Prepend(this);
 }
 
 ZQWindowChild::~ZQWindowChild() {
   ChildWindowZOrder().Remove(this);
+  canvas_.reset();
   if (window_) {
     if (host::GetCapture() == window_) ReleaseMouseCapture();
     window_->SetUser(nullptr, 0);  // from now on the procedure treats the window as foreign
@@ -122,6 +127,7 @@ void ZQWindowChild::Activate() {
   not_yet_shown_ = false;
   if (active_child && active_child != this) active_child->NotifyDeactivated();
   active_child = this;
+  canvas_->ApplyPalette(nullptr);
   host::ShowWindow(window_, host::kSwShowNa);
   ChildWindowZOrder().Remove(this);
   ChildWindowZOrder().Append(this);
@@ -131,6 +137,9 @@ void ZQWindowChild::Activate() {
 void ZQWindowChild::Show() {
   not_yet_shown_ = false;
   if (active_child && active_child != this) {
+    // The active window's palette is realised last, so that its colours stay on the screen.
+    canvas_->ApplyPalette(nullptr);
+    active_child->canvas_->ApplyPalette(nullptr);
     host::ShowWindow(window_, host::kSwShowNa);
   } else {
     Activate();
@@ -138,16 +147,24 @@ void ZQWindowChild::Show() {
 }
 
 void ZQWindowChild::NotifyActivated() {
+  canvas_->ApplyPalette(nullptr);
   if (host::IsWindowVisible(window_) && !active_flag_) {
-    if (!FromMinimized()) OnActivate();
+    if (!FromMinimized()) {
+      CurrentCursorOrDefault()->OnWindowActivate();
+      OnActivate();
+    }
     active_flag_ = true;
   }
   RestackWindows();
 }
 
 void ZQWindowChild::NotifyDeactivated() {
+  canvas_->UnrealizePalette();
   if (active_flag_) {
-    if (!FromMinimized()) OnDeactivate();
+    if (!FromMinimized()) {
+      OnDeactivate();
+      CurrentCursorOrDefault()->OnWindowDeactivate();
+    }
     active_flag_ = false;
   }
   RestackWindows();
@@ -238,9 +255,12 @@ intptr_t ZQWindowChild::HandleMessage(uint32_t message, uintptr_t wparam, intptr
     case host::kWmEraseBackground:
       if (host::IsMinimized(window_)) {
         host::FillClientArea(window_, host::Region::FromRect(host::GetClientRect(window_)), 255);
+      } else {
+        canvas_->EraseBackground(active_child ? *active_child->canvas_ : *canvas_);
       }
       host::UpdateWindow(window_);
       return 1;
+    case host::kWmSetCursor: return HandleSetCursor(message, wparam, lparam);
     case host::kWmMouseActivate: {
       uint32_t buttons = 0;
       ::GetMousePosition(nullptr, &buttons);
@@ -317,6 +337,14 @@ intptr_t ZQWindowChild::HandleSystemCommand(uint32_t message, uintptr_t wparam, 
   return result;
 }
 
+intptr_t ZQWindowChild::HandleSetCursor(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (host::IsMinimized(window_) || host::LowWordSigned(lparam) != host::kHtClient) {
+    return host::DefWindowProc(window_, message, wparam, lparam);
+  }
+  ApplyActiveWindowCursor();
+  return 1;
+}
+
 void ZQWindowChild::RouteMouse(uint32_t message, uintptr_t wparam, intptr_t lparam, EventOperation operation) {
   ZQApplication* app = GetApplication();
   ZQWindowChild* active = active_child;
@@ -366,6 +394,18 @@ void RestackWindows() {
                        host::kSwpNoMove | host::kSwpNoSize | host::kSwpNoActivate);
     previous = window;
   }
+}
+
+void DetachCursorFromWindows(ZQCursor* cursor) {
+  ChildWindowZOrder().ForEach([cursor](ZQWindowChild* child) {
+    if (child->Canvas() && child->Canvas()->Cursor() == cursor) child->Canvas()->SetCursor(nullptr);
+  });
+}
+
+void ApplyActiveWindowCursor() {
+  ZQWindowChild* active = GetActiveChildWindow();
+  ZQCursor* cursor = active && active->Canvas()->Cursor() ? active->Canvas()->Cursor() : DefaultCursor();
+  host::SetCursor(cursor->Handle());
 }
 
 void ReleaseMouseCapture() {

@@ -10,6 +10,7 @@
 // palette is applied and let go where the window is activated, shown and
 // deactivated, it erases the background, and its cursor is the window's.
 #include <cstdint>
+#include <memory>
 
 #include "engine/platform/functor.h"
 #include "engine/platform/geometry.h"
@@ -18,6 +19,9 @@
 namespace host {
 class Window;
 }
+
+class ZQCursor;
+class ZQWndCanvas;
 
 // Frame styles.
 enum ZQFrameStyle : int {
@@ -105,6 +109,7 @@ class ZQWindowChild {
   void CaptureMouse();
 
   host::Window* Window() const { return window_; }
+  ZQWndCanvas* Canvas() const { return canvas_.get(); }
   int FrameStyle() const { return frame_style_; }
   // The window was told it is active and not yet that it is not.
   bool IsFlaggedActive() const { return active_flag_; }
@@ -118,12 +123,14 @@ class ZQWindowChild {
   void RunHook(ZQChildHook slot) { hooks_[static_cast<int>(slot)].Invoke(); }
   intptr_t HandleMessage(uint32_t message, uintptr_t wparam, intptr_t lparam);
   intptr_t HandleSystemCommand(uint32_t message, uintptr_t wparam, intptr_t lparam);
+  intptr_t HandleSetCursor(uint32_t message, uintptr_t wparam, intptr_t lparam);
   void RouteMouse(uint32_t message, uintptr_t wparam, intptr_t lparam, EventOperation operation);
   void BuildOwnSystemMenu();
 
   ZQHeldFunctor hooks_[static_cast<int>(ZQChildHook::kCount)];
   int frame_style_;
   host::Window* window_ = nullptr;
+  std::unique_ptr<ZQWndCanvas> canvas_;
   bool active_flag_ = false;
   bool not_yet_shown_ = true;
 };
@@ -137,6 +144,11 @@ ZQWindowChild* FindTopChildWindow();
 // Stacks the child windows in the engine's z-order. (Frames and captions
 // are not drawn, so there is no active caption to draw afterwards.)
 void RestackWindows();
+// Every child window whose canvas holds the cursor gets its canvas cursor cleared.
+void DetachCursorFromWindows(ZQCursor* cursor);
+// Shows the cursor of the active child window's canvas, or the arrow when it has
+// none: what the application and child windows do for kWmSetCursor in their client area.
+void ApplyActiveWindowCursor();
 // Gives up the mouse capture when the engine holds it.
 void ReleaseMouseCapture();
 bool HoldsMouseCapture();

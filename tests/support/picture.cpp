@@ -8,6 +8,9 @@
 #include <memory>
 
 #include "engine/platform/canvas.h"
+#include "engine/platform/window_child.h"
+#include "host/screen.h"
+#include "host/window.h"
 
 namespace {
 
@@ -84,9 +87,18 @@ bool WritePng(const host::Bitmap& bitmap, const std::string& path) {
   return true;
 }
 
-const host::Bitmap* CanvasPixels(const ZQCanvas& canvas) {
-  if (std::strcmp(canvas.ClassName(), "ZQMemCanvas") == 0) return &static_cast<const ZQMemCanvas&>(canvas).Pixels();
-  return nullptr;
+host::Bitmap CanvasPicture(const ZQCanvas& canvas) {
+  if (std::strcmp(canvas.ClassName(), "ZQMemCanvas") == 0) return static_cast<const ZQMemCanvas&>(canvas).Pixels();
+  host::Bitmap picture;
+  const auto& window_canvas = static_cast<const ZQWndCanvas&>(canvas);
+  if (!window_canvas.Window() || !picture.Create(canvas.Width(), canvas.Height(), 8)) return picture;
+  const host::Screen& screen = host::TheScreen();
+  const host::IntRect client = host::ClientRectOnScreen(window_canvas.Window()->Window());
+  std::copy(screen.Pixels().Colors().begin(), screen.Pixels().Colors().end(), picture.Colors().begin());
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) picture.SetPixelAt(x, y, screen.PixelAt(client.left + x, client.top + y));
+  }
+  return picture;
 }
 
 ::testing::AssertionResult PixelsAre(const host::Bitmap& bitmap, int left, int top,
@@ -116,9 +128,9 @@ const host::Bitmap* CanvasPixels(const ZQCanvas& canvas) {
 
 ::testing::AssertionResult PixelsAre(const ZQCanvas& canvas, int left, int top, const std::vector<std::string>& rows,
                                      const std::map<char, uint32_t>& legend) {
-  const host::Bitmap* pixels = CanvasPixels(canvas);
-  if (!pixels) return ::testing::AssertionFailure() << "the canvas has no pixels to read back";
-  return PixelsAre(*pixels, left, top, rows, legend);
+  const host::Bitmap picture = CanvasPicture(canvas);
+  if (picture.IsEmpty()) return ::testing::AssertionFailure() << "the canvas has no pixels to read back";
+  return PixelsAre(picture, left, top, rows, legend);
 }
 
 ::testing::AssertionResult AllPixelsAre(const host::Bitmap& bitmap, uint32_t value) {

@@ -16,8 +16,10 @@ class ZQCanvas;
 // Writes a bitmap as a PNG: palette depths with their colour table (the 8-bit
 // frame plus its palette), deeper ones as RGB. False when it cannot be written.
 bool WritePng(const host::Bitmap& bitmap, const std::string& path);
-// The pixels of a canvas as the host holds them (a memory canvas's bitmap); null for other kinds.
-const host::Bitmap* CanvasPixels(const ZQCanvas& canvas);
+// A copy of what a canvas shows, in its own coordinates: a memory canvas's
+// pixels, or a window canvas's client area as the screen holds it (with the
+// system palette as its colour table).
+host::Bitmap CanvasPicture(const ZQCanvas& canvas);
 
 // Whether the pixels of `bitmap` from (left, top) are those the rows describe,
 // one character per pixel, each character standing for the raw pixel value the

@@ -1,0 +1,78 @@
+#pragma once
+// ZQCursor: a mouse cursor, one of the system's shapes or a "CURSOR" resource
+// of a resource module. One cursor is current at a time; a window canvas
+// remembers the cursor to show over its window, and the cursor is applied when
+// its window is the active one. The system cursor's visibility is forced, not
+// counted: the show counter is kept at exactly 0 (shown) or -1 (hidden).
+// Sprite cursors derive from this class and draw themselves, using the
+// notifications below.
+#include <cstdint>
+#include <memory>
+
+class ZQResourceBlock;
+class ZQResourceModule;
+class ZQWndCanvas;
+
+namespace host {
+class Cursor;
+}
+
+// System cursor ids (bit 15 set); any other such id is the arrow.
+enum ZQSystemCursorId : int16_t {
+  kCursorArrow = -1,
+  kCursorWait = -2,
+  kCursorIBeam = -3,
+  kCursorCross = -4,
+};
+
+class ZQCursor {
+ public:
+  // The arrow, id -1.
+  ZQCursor();
+  // An id with bit 15 set names a system cursor; another is the "CURSOR"
+  // resource of that id in the module (the program's own resources when null).
+  // A cursor that does not load is the arrow with id -1.
+  ZQCursor(int16_t id, ZQResourceModule* module);
+  // Leaves every window canvas that holds it; when it was current, the default cursor becomes current.
+  virtual ~ZQCursor();
+  ZQCursor(const ZQCursor&) = delete;
+  ZQCursor& operator=(const ZQCursor&) = delete;
+
+  // Shows this cursor over the canvas's window, unless another window is active.
+  virtual void Apply(ZQWndCanvas* canvas);
+  // The cursor stops being current.
+  virtual void OnDeselect() {}
+  // A child window or the application became active, or a system modal loop ended.
+  virtual void OnWindowActivate() {}
+  // A child window or the application became inactive, or a system modal loop began.
+  virtual void OnWindowDeactivate() {}
+  // Force the system cursor hidden or shown.
+  virtual void Hide();
+  virtual void Show();
+
+  // Makes this cursor current and the canvas's cursor (when given), and applies it.
+  void Select(ZQWndCanvas* canvas);
+  int16_t Id() const { return id_; }
+  const host::Cursor* Handle() const { return handle_.get(); }
+
+ private:
+  int16_t id_ = kCursorArrow;
+  std::unique_ptr<ZQResourceBlock> block_;
+  std::unique_ptr<host::Cursor> handle_;
+};
+
+// The arrow that is current when no other cursor is; it lives as long as the program.
+ZQCursor* DefaultCursor();
+// The previous current cursor, when it is another one, gets OnDeselect. Null
+// makes the default cursor current and applies it to the active window's canvas.
+void SetCurrentCursor(ZQCursor* cursor);
+// The current cursor, or null when the default cursor is current.
+ZQCursor* GetCurrentCursor();
+// The current cursor, the default one included.
+ZQCursor* CurrentCursorOrDefault();
+// Hides the current cursor once, until ShowCurrentCursor.
+void HideCurrentCursor();
+void ShowCurrentCursor();
+bool IsCurrentCursorHidden();
+// Calls the system's show-cursor with the request, then steps the counter to exactly 0 (show) or -1 (hide).
+void SetSystemCursorVisible(bool show);
