@@ -27,6 +27,7 @@ struct InputState {
   IntPoint cursor;
   std::array<bool, 3> buttons{};
   std::array<bool, 256> keys{};
+  std::array<bool, 256> queue_keys{};
   LastPress last_press;
   intptr_t last_key_data = 0;
 };
@@ -177,6 +178,13 @@ IntPoint CursorPosition() { return State().cursor; }
 bool IsMouseButtonDown(MouseButton button) { return State().buttons[ButtonIndex(button)]; }
 
 bool IsKeyDown(uint32_t virtual_key) { return State().keys[virtual_key & 0xFF]; }
+
+bool IsKeyDownForQueue(uint32_t virtual_key) { return State().queue_keys[virtual_key & 0xFF]; }
+
+void NoteKeyMessageTaken(uint32_t message, uintptr_t virtual_key) {
+  if (message == kWmKeyDown || message == kWmSysKeyDown) State().queue_keys[virtual_key & 0xFF] = true;
+  if (message == kWmKeyUp || message == kWmSysKeyUp) State().queue_keys[virtual_key & 0xFF] = false;
+}
 
 void ResetInputState() { State() = InputState{}; }
 

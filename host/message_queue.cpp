@@ -63,7 +63,11 @@ bool TakeMessage(Message& message) {
   CollectDestroyedWindows();
   PumpDisplay(0);
   Queues& q = TheQueues();
-  if (TakeFrom(q.posted, message) || TakeFrom(q.input, message)) return true;
+  if (TakeFrom(q.posted, message)) return true;
+  if (TakeFrom(q.input, message)) {
+    NoteKeyMessageTaken(message.message, message.wparam);
+    return true;
+  }
   if (Window* window = FindWindowToPaint()) {
     message = Message{};
     message.window = window;

@@ -121,8 +121,6 @@ class SdlDisplay : public DisplayBackend {
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return Fail();
-    // The logical size keeps the aspect and maps mouse positions to screen pixels.
-    SDL_RenderSetLogicalSize(renderer_, Screen::kWidth, Screen::kHeight);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, Screen::kWidth,
                                  Screen::kHeight);
     if (!texture_) return Fail();
@@ -141,6 +139,8 @@ class SdlDisplay : public DisplayBackend {
     window_ = nullptr;
     if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_started_ = false;
+    // The last part of SDL to go takes SDL's own helpers (D-Bus and the like) with it.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   }
 
   void Show(bool visible) override {
@@ -258,10 +258,34 @@ class SdlDisplay : public DisplayBackend {
     convert_all_ = false;
   }
 
+  // Where the screen goes in the window: as large as fits with its aspect kept, centred.
+  SDL_Rect Placement() const {
+    int width = Screen::kWidth, height = Screen::kHeight;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    SDL_Rect placed{0, 0, width, width * Screen::kHeight / Screen::kWidth};
+    if (placed.h > height) placed = {0, 0, height * Screen::kWidth / Screen::kHeight, height};
+    placed.x = (width - placed.w) / 2;
+    placed.y = (height - placed.h) / 2;
+    return placed;
+  }
+
+  // A point of the window (in the window's units) on the screen.
+  IntPoint ToScreen(int x, int y) const {
+    int window_width = 1, window_height = 1, output_width = 1, output_height = 1;
+    SDL_GetWindowSize(window_, &window_width, &window_height);
+    SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
+    const SDL_Rect placed = Placement();
+    if (window_width <= 0 || window_height <= 0 || placed.w <= 0 || placed.h <= 0) return {};
+    const int64_t px = int64_t{x} * output_width / window_width - placed.x;
+    const int64_t py = int64_t{y} * output_height / window_height - placed.y;
+    return {static_cast<int>(px * Screen::kWidth / placed.w), static_cast<int>(py * Screen::kHeight / placed.h)};
+  }
+
   void Draw() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    const SDL_Rect placed = Placement();
+    SDL_RenderCopy(renderer_, texture_, nullptr, &placed);
   }
 
   void Render() {
@@ -274,10 +298,10 @@ class SdlDisplay : public DisplayBackend {
     switch (event.type) {
       case SDL_QUIT: RequestClose(); break;
       case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
-      case SDL_MOUSEMOTION: DeliverMouseMove({event.motion.x, event.motion.y}); break;
+      case SDL_MOUSEMOTION: DeliverMouseMove(ToScreen(event.motion.x, event.motion.y)); break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
-        DeliverMouseMove({event.button.x, event.button.y});
+        DeliverMouseMove(ToScreen(event.button.x, event.button.y));
         MouseButton button = event.button.button == SDL_BUTTON_RIGHT    ? MouseButton::kRight
                              : event.button.button == SDL_BUTTON_MIDDLE ? MouseButton::kMiddle
                                                                         : MouseButton::kLeft;

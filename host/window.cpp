@@ -170,9 +170,9 @@ void Maximize(Window* w) {
   if (IsMaximized(w)) return;
   if (!IsMinimized(w)) WS::NormalRect(w) = WS::Rect(w);
   IntRect area = ParentClientArea(w);
-  IntRect insets = FrameInsets(WS::Style(w) & ~kWsMinimize);
-  MinMaxInfo info{{area.Width() + insets.left + insets.right, area.Height() + insets.top + insets.bottom},
-                  {area.left - insets.left, area.top - insets.top}};
+  // By default the side frames go past the parent's client area and the caption stays in it.
+  const int edge = FrameInsets(WS::Style(w) & ~kWsMinimize).left;
+  MinMaxInfo info{{area.Width() + 2 * edge, area.Height() + 2 * edge}, {area.left - edge, area.top - edge}};
   SendMessage(w, kWmGetMinMaxInfo, 0, reinterpret_cast<intptr_t>(&info));
   PlaceWindow(w,
               {info.max_position.x, info.max_position.y, info.max_position.x + info.max_size.x,

@@ -63,7 +63,7 @@ void GetMousePosition(ZQPoint* point, uint32_t* buttons) {
   }
 }
 
-bool IsControlKeyDown() { return host::IsKeyDown(host::kVkControl); }
+bool IsControlKeyDown() { return host::IsKeyDownForQueue(host::kVkControl); }
 
 void FlushInputMessages() {
   host::RemoveMessages(host::kWmMouseMove, host::kWmMButtonDoubleClick);

@@ -359,7 +359,8 @@ TEST_F(WindowTest, MinimisingAndMaximisingAChildMovesItAndTellsIt) {
 
   host::ShowWindow(child, host::kSwShowMaximized);
   EXPECT_TRUE(host::IsMaximized(child));
-  EXPECT_EQ(host::ClientRectOnScreen(child), (host::IntRect{0, 0, 640, 480}));
+  EXPECT_EQ(host::GetWindowRect(child), (host::IntRect{-4, -4, 644, 484}));
+  EXPECT_EQ(host::ClientRectOnScreen(child), (host::IntRect{0, 18, 640, 480}));
   EXPECT_EQ(SeenNumbers(child), (std::vector<uint32_t>{host::kWmGetMinMaxInfo, host::kWmMove, host::kWmSize}));
 
   host::ShowWindow(child, host::kSwMinimize);

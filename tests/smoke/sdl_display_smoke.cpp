@@ -1,0 +1,99 @@
+// The application on the real SDL display (run under Xvfb by with_xvfb.sh):
+// it opens in mode 2, runs passes, and the picture the display shows is read
+// back, at the screen's own size and in a wider window with bars at the sides.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/platform/application.h"
+#include "host/display.h"
+#include "host/resource_image.h"
+#include "host/screen.h"
+#include "resources/program_resources.h"
+
+namespace {
+
+const ZQFunctor* Pass(const ZQFunctor& functor) { return &functor; }
+
+SDL_Window* TheSdlWindow() {
+  for (Uint32 id = 1; id < 16; ++id) {
+    if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
+  }
+  return nullptr;
+}
+
+// Runs the loop until `done` says so or two seconds have passed.
+void RunUntil(ZQApplication& app, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  struct Watch {
+    ZQApplication* app;
+    const std::function<bool()>* done;
+    std::chrono::steady_clock::time_point deadline;
+    int passes = 0;
+    void Check() {
+      ++passes;
+      if ((*done)() || std::chrono::steady_clock::now() > deadline) app->Quit();
+    }
+  } watch{&app, &done, deadline};
+  ZQIdleTask task(Pass(ZQMemberBinder(&watch, &Watch::Check)));
+  app.AddIdleTask(&task);
+  app.Run();
+  app.RemoveIdleTask(&task);
+  EXPECT_GT(watch.passes, 1);
+}
+
+TEST(SdlDisplaySmokeTest, ModeTwoOpensRunsAndShowsTheScreenScaledWithItsAspect) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under tests/smoke/with_xvfb.sh";
+  setenv("TAMSEL_WINDOWED", "1", 1);
+  host::InstallProgramResources(EmbeddedProgramResources());
+  host::UseSdlDisplay();
+  ZQApplication app(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
+  ASSERT_EQ(app.DisplayMode(), kDisplayScreen);
+  ASSERT_TRUE(host::IsDisplayOpen());
+
+  // Drawn once each run of the loop has painted the window's background.
+  bool drawn = false;
+  auto draw_once = [&] {
+    if (drawn) return;
+    drawn = true;
+    host::Screen& screen = host::TheScreen();
+    const std::vector<host::Rgb> green = {{10, 200, 30}};
+    screen.SetPaletteEntries(100, green);
+    screen.Fill(host::Region::FromRect({100, 100, 200, 150}), 100);
+    screen.Fill(host::Region::FromRect({600, 0, 640, 40}), 249);
+  };
+
+  host::PresentedPicture picture;
+  auto shows = [&](int width, uint32_t color, int x, int y) {
+    return host::Display().ReadPresentedPicture(picture) && picture.width == width && picture.At(x, y) == color;
+  };
+  RunUntil(app, [&] {
+    draw_once();
+    return shows(640, 0x0AC81E, 150, 125);
+  });
+  ASSERT_EQ(picture.width, 640);
+  ASSERT_EQ(picture.height, 480);
+  EXPECT_EQ(picture.At(150, 125), 0x0AC81Eu);
+  EXPECT_EQ(picture.At(620, 20), 0xFF0000u);
+  EXPECT_EQ(picture.At(320, 300), 0x000000u);  // the application window's black background
+
+  // A wider window shows the screen at the same height, centred between black bars.
+  SDL_Window* window = TheSdlWindow();
+  ASSERT_NE(window, nullptr);
+  SDL_SetWindowSize(window, 800, 480);
+  drawn = false;
+  RunUntil(app, [&] {
+    draw_once();
+    return shows(800, 0x0AC81E, 230, 125);
+  });
+  ASSERT_EQ(picture.width, 800);
+  EXPECT_EQ(picture.At(230, 125), 0x0AC81Eu);
+  EXPECT_EQ(picture.At(700, 20), 0xFF0000u);
+  EXPECT_EQ(picture.At(790, 20), 0x000000u);
+  EXPECT_EQ(picture.At(40, 125), 0x000000u);
+}
+
+}  // namespace
