@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "host/sdl_display.h"
 #include "host/text_encoding.h"
 
 namespace host {
@@ -55,6 +56,7 @@ int ShowOnDisplay(const std::string& text, const std::string& caption, uint32_t 
     sdl_buttons.push_back({button_flags, buttons[i].id, buttons[i].label});
   }
   SDL_MessageBoxData data{};
+  data.window = ShownSdlWindow();
   data.flags = SdlIconFlag(flags);
   data.title = caption.c_str();
   data.message = text.c_str();

@@ -18,6 +18,8 @@ namespace {
 // How long a wait for input lasts at most, so that signals and pump tasks are served.
 constexpr int kWaitSliceMilliseconds = 20;
 
+SDL_Window* shown_window = nullptr;
+
 struct KeyInfo {
   uint32_t virtual_key = 0;
   bool extended = false;
@@ -131,6 +133,7 @@ class SdlDisplay : public DisplayBackend {
   }
 
   void Close() override {
+    if (shown_window == window_) shown_window = nullptr;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -152,6 +155,7 @@ class SdlDisplay : public DisplayBackend {
     } else {
       SDL_HideWindow(window_);
     }
+    shown_window = visible ? window_ : nullptr;
   }
 
   void SetTitle(std::string_view utf8) override {
@@ -370,5 +374,7 @@ class SdlDisplay : public DisplayBackend {
 }  // namespace
 
 std::unique_ptr<DisplayBackend> MakeSdlDisplay() { return std::make_unique<SdlDisplay>(); }
+
+SDL_Window* ShownSdlWindow() { return shown_window; }
 
 }  // namespace host

@@ -5,8 +5,14 @@
 
 #include "host/display.h"
 
+struct SDL_Window;
+
 namespace host {
 
 std::unique_ptr<DisplayBackend> MakeSdlDisplay();
+
+// The program's SDL window while it shows, else null: message boxes belong to
+// it, so that they stay in front of a window that covers the screen.
+SDL_Window* ShownSdlWindow();
 
 }  // namespace host

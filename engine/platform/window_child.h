@@ -6,9 +6,9 @@
 // active window with the mouse capture, and picks the next window to activate
 // when one is minimised. Only the left mouse button reaches the engine.
 //
-// The window canvas (ZQWndCanvas) joins this class with the canvases; its
-// palette is applied and let go where the window is activated, shown and
-// deactivated, it erases the background, and its cursor is the window's.
+// Each window owns its window canvas (ZQWndCanvas): the canvas's palette is
+// applied and let go as the window is activated, shown and deactivated, it
+// erases the background, and its cursor is the window's.
 #include <cstdint>
 #include <memory>
 

@@ -6,10 +6,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/application.h"
 #include "host/display.h"
+#include "host/input_events.h"
 #include "host/resource_image.h"
 #include "host/screen.h"
 #include "resources/program_resources.h"
@@ -25,8 +27,8 @@ SDL_Window* TheSdlWindow() {
   return nullptr;
 }
 
-// Runs the loop until `done` says so or two seconds have passed.
-void RunUntil(ZQApplication& app, const std::function<bool()>& done) {
+// Runs the loop until `done` says so or two seconds have passed; returns the passes run.
+int RunUntil(ZQApplication& app, const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   struct Watch {
     ZQApplication* app;
@@ -42,7 +44,7 @@ void RunUntil(ZQApplication& app, const std::function<bool()>& done) {
   app.AddIdleTask(&task);
   app.Run();
   app.RemoveIdleTask(&task);
-  EXPECT_GT(watch.passes, 1);
+  return watch.passes;
 }
 
 TEST(SdlDisplaySmokeTest, ModeTwoOpensRunsAndShowsTheScreenScaledWithItsAspect) {
@@ -70,10 +72,11 @@ TEST(SdlDisplaySmokeTest, ModeTwoOpensRunsAndShowsTheScreenScaledWithItsAspect) 
   auto shows = [&](int width, uint32_t color, int x, int y) {
     return host::Display().ReadPresentedPicture(picture) && picture.width == width && picture.At(x, y) == color;
   };
-  RunUntil(app, [&] {
+  const int passes = RunUntil(app, [&] {
     draw_once();
     return shows(640, 0x0AC81E, 150, 125);
   });
+  EXPECT_GT(passes, 1);
   ASSERT_EQ(picture.width, 640);
   ASSERT_EQ(picture.height, 480);
   EXPECT_EQ(picture.At(150, 125), 0x0AC81Eu);
@@ -94,6 +97,19 @@ TEST(SdlDisplaySmokeTest, ModeTwoOpensRunsAndShowsTheScreenScaledWithItsAspect) 
   EXPECT_EQ(picture.At(700, 20), 0xFF0000u);
   EXPECT_EQ(picture.At(790, 20), 0x000000u);
   EXPECT_EQ(picture.At(40, 125), 0x000000u);
+
+  // The mouse over the window arrives at the screen's pixel under it; over a bar, at the nearest edge.
+  for (std::pair<int, int> point : {std::pair{480, 400}, std::pair{20, 0}}) {
+    const int window_x = point.first, screen_x = point.second;
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = SDL_GetWindowID(window);
+    motion.motion.x = window_x;
+    motion.motion.y = 240;
+    SDL_PushEvent(&motion);
+    RunUntil(app, [&] { return host::CursorPosition() == host::IntPoint{screen_x, 240}; });
+    EXPECT_EQ(host::CursorPosition(), (host::IntPoint{screen_x, 240}));
+  }
 }
 
 }  // namespace
