@@ -1,5 +1,7 @@
 #include "host/direct_draw.h"
 
+#include <algorithm>
+
 #include "host/display.h"
 #include "host/screen.h"
 #include "host/window.h"
@@ -32,9 +34,7 @@ std::vector<DisplayMode> OfferedDisplayModes() { return {{Screen::kWidth, Screen
 
 std::unique_ptr<DirectDraw> DirectDraw::Create() {
   if (Fails(DirectDrawStep::kCreate)) return nullptr;
-  std::unique_ptr<DirectDraw> made(new DirectDraw());
-  made->mode_ = OfferedDisplayModes().front();
-  return made;
+  return std::unique_ptr<DirectDraw>(new DirectDraw());
 }
 
 DirectDraw::~DirectDraw() {
@@ -58,13 +58,8 @@ bool DirectDraw::SetCooperativeLevel(Window* window, uint32_t level) {
 
 bool DirectDraw::SetDisplayMode(int width, int height, int bits_per_pixel) {
   if (Fails(DirectDrawStep::kDisplayMode)) return false;
-  for (const DisplayMode& mode : OfferedDisplayModes()) {
-    if (mode == DisplayMode{width, height, bits_per_pixel}) {
-      mode_ = mode;
-      return true;
-    }
-  }
-  return false;
+  const std::vector<DisplayMode> offered = OfferedDisplayModes();
+  return std::find(offered.begin(), offered.end(), DisplayMode{width, height, bits_per_pixel}) != offered.end();
 }
 
 void DirectDraw::EnumerateDisplayModes(const DisplayMode& filter,

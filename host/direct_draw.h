@@ -75,12 +75,8 @@ class DirectDraw {
   // Whether a primary surface can be made on the display.
   bool CanCreatePrimarySurface() const;
 
-  DisplayMode CurrentMode() const { return mode_; }
-  bool IsExclusive() const { return exclusive_; }
-
  private:
   DirectDraw() = default;
-  DisplayMode mode_;
   bool exclusive_ = false;
   bool was_full_screen_ = false;
 };

@@ -9,18 +9,12 @@
 
 namespace host {
 
-bool HeadlessDisplay::Open() {
-  open_ = true;
-  return true;
-}
-
 void HeadlessDisplay::Raise() {
   minimized_ = false;
   ++raise_count_;
 }
 
 bool HeadlessDisplay::SetFullScreen(bool full_screen) {
-  if (full_screen && refuse_full_screen_) return false;
   full_screen_ = full_screen;
   return true;
 }

@@ -11,8 +11,9 @@ namespace host {
 
 class HeadlessDisplay : public DisplayBackend {
  public:
-  bool Open() override;
-  void Close() override { open_ = false; }
+  // There is no device to open or close.
+  bool Open() override { return true; }
+  void Close() override {}
   void Show(bool visible) override { shown_ = visible; }
   void SetTitle(std::string_view utf8) override { title_ = std::string(utf8); }
   void SetIcon(const IconImage* icon) override { has_icon_ = icon != nullptr; }
@@ -27,7 +28,6 @@ class HeadlessDisplay : public DisplayBackend {
   void PumpEvents(int timeout_ms) override;
   bool ReadPresentedPicture(PresentedPicture& picture) override;
 
-  bool IsOpen() const { return open_; }
   bool IsShown() const { return shown_; }
   bool IsMinimized() const { return minimized_; }
   bool IsMouseCaptured() const { return mouse_captured_; }
@@ -36,14 +36,11 @@ class HeadlessDisplay : public DisplayBackend {
   int RaiseCount() const { return raise_count_; }
   int PresentCount() const { return present_count_; }
   void SetWaitHandler(std::function<void()> handler) { wait_handler_ = std::move(handler); }
-  void RefuseFullScreen(bool refuse) { refuse_full_screen_ = refuse; }
 
  private:
-  bool open_ = false;
   bool shown_ = false;
   bool minimized_ = false;
   bool full_screen_ = false;
-  bool refuse_full_screen_ = false;
   bool mouse_captured_ = false;
   bool has_icon_ = false;
   std::string title_;

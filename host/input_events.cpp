@@ -177,8 +177,6 @@ IntPoint CursorPosition() { return State().cursor; }
 
 bool IsMouseButtonDown(MouseButton button) { return State().buttons[ButtonIndex(button)]; }
 
-bool IsKeyDown(uint32_t virtual_key) { return State().keys[virtual_key & 0xFF]; }
-
 bool IsKeyDownForQueue(uint32_t virtual_key) { return State().queue_keys[virtual_key & 0xFF]; }
 
 void NoteKeyMessageTaken(uint32_t message, uintptr_t virtual_key) {

@@ -36,8 +36,6 @@ void DeliverCharacters(std::string_view mac_roman);
 
 IntPoint CursorPosition();
 bool IsMouseButtonDown(MouseButton button);
-// Whether the key is down now.
-bool IsKeyDown(uint32_t virtual_key);
 // Whether the key was down as of the last key message taken from the queue,
 // which is what a handler of that message means by "held".
 bool IsKeyDownForQueue(uint32_t virtual_key);

@@ -23,21 +23,6 @@ bool Menu::DeleteCommand(uint32_t id) {
   return true;
 }
 
-bool Menu::DeleteAt(int position) {
-  if (position < 0 || position >= Count()) return false;
-  items_.erase(items_.begin() + position);
-  return true;
-}
-
-bool Menu::SetGrayed(uint32_t id, bool grayed) {
-  for (MenuItem& item : items_) {
-    if (item.flags & kMfSeparator || item.id != id) continue;
-    item.flags = grayed ? item.flags | kMfGrayed : item.flags & ~kMfGrayed;
-    return true;
-  }
-  return false;
-}
-
 Menu Menu::StandardSystemMenu() {
   Menu menu;
   menu.Append(0, kScRestore, "&Restore");

@@ -28,10 +28,6 @@ class Menu {
   void Append(uint32_t flags, uint32_t id, std::string_view text);
   // Removes the item with that command; false when there is none.
   bool DeleteCommand(uint32_t id);
-  // Removes the item at that position; false when there is none.
-  bool DeleteAt(int position);
-  // Sets or clears the grayed flag of the item with that command.
-  bool SetGrayed(uint32_t id, bool grayed);
   void Clear() { items_.clear(); }
 
   // The standard system menu: Restore, Move, Size, Minimize, Maximize, a separator, Close.
