@@ -140,12 +140,12 @@ class Compiler {
     while (Current() != 0 && Current() != kCarriageReturn) Advance();
   }
 
-  // True at the end of a statement's words: the line's end, a comment (which
-  // is skipped), or a block bracket.
+  // True at the end of a statement's words: the line's end or a comment
+  // (which is skipped). Inside a statement "[" and "]" are words.
   bool AtStatementEnd() {
     SkipBlanks();
     const uint8_t c = Current();
-    if (c == 0 || c == kCarriageReturn || c == '[' || c == ']') return true;
+    if (c == 0 || c == kCarriageReturn) return true;
     if (c == ';') {
       SkipToLineEnd();
       return true;
@@ -224,6 +224,7 @@ class Compiler {
       const size_t word_start = File().position;
       std::string word = ScanWord(false);
       if (failed_) break;
+      if (word == "[") bracket_word_ = word_start;
       int index = CompileWordAt(word_start, word);
       if (index < 0 || !PushSymbol(index)) break;
     }
@@ -233,6 +234,16 @@ class Compiler {
 
   void SkipWords() {
     while (!failed_ && !AtStatementEnd()) ScanWord(false);
+  }
+
+  void SkipElseWords() {
+    while (!failed_ && !AtStatementEnd()) {
+      const size_t word_start = File().position;
+      if (ScanWord(false) == "[") {
+        NoteWarning(word_start, "a \"[\" on the line of \"else\" is ignored, not a block: its body is the next "
+                                "statement; put the \"[\" on a line of its own");
+      }
+    }
   }
 
   // ---- Items and blocks ----
@@ -351,20 +362,20 @@ class Compiler {
     const size_t first = program_.items.size();
     switch (code) {
       case kKeywordIf: {
-        int16_t words = WordList();
+        int16_t words = BodyKeywordWords("if");
         Emit(kOpIf, words);
         Emit(kOpJumpIfFalse);
         return OpenBlock(kIfBody, first);
       }
       case kKeywordFor: {
-        int16_t words = WordList();
+        int16_t words = BodyKeywordWords("for");
         Emit(kOpForStart, words);
         Emit(kOpForStep, words);
         Emit(kOpJumpIfFalse);
         return OpenBlock(kForBody, first);
       }
       case kKeywordProcedure: {
-        int16_t words = WordList();
+        int16_t words = BodyKeywordWords("procedure");
         Emit(kOpProcedure, words);
         if (failed_) return;
         // The procedure's name holds the reference "+N" to its head item.
@@ -382,7 +393,7 @@ class Compiler {
                       "this else belongs to the if inside the previous else; put that else body in [ ] "
                       "or the first if body runs into this one");
         }
-        SkipWords();
+        SkipElseWords();
         Emit(kOpElse);
         return OpenBlock(kElseBody, first);
       case kKeywordBreak:
@@ -404,6 +415,19 @@ class Compiler {
     }
   }
 
+  // The words of a statement whose body follows; a "[" among them is a
+  // word, not the start of the body (a trap worth telling).
+  int16_t BodyKeywordWords(const char* keyword) {
+    bracket_word_ = SIZE_MAX;
+    int16_t words = WordList();
+    if (bracket_word_ != SIZE_MAX) {
+      NoteWarning(bracket_word_, std::string("a \"[\" on the line of \"") + keyword +
+                                     "\" is one of its words, not a block: its body is the next statement; "
+                                     "put the \"[\" on a line of its own");
+    }
+    return words;
+  }
+
   void Assignment(const std::string& target_text) {
     const int target = Table().Add(target_text);
     if (!CheckTable(statement_start_)) return;
@@ -420,21 +444,9 @@ class Compiler {
     StatementComplete();
   }
 
-  // x=[ a b c: each word is evaluated now and becomes the next numbered copy
-  // of x. A "]" word closes the list.
+  // x=[ a b c: each word is evaluated now and becomes the next numbered copy of x.
   void ListInitialisation(int target) {
-    while (!failed_) {
-      SkipBlanks();
-      const uint8_t c = Current();
-      if (c == 0 || c == kCarriageReturn) break;
-      if (c == ';') {
-        SkipToLineEnd();
-        break;
-      }
-      if (c == ']') {
-        Advance();
-        break;
-      }
+    while (!failed_ && !AtStatementEnd()) {
       const size_t word_start = File().position;
       std::string word = ScanWord(false);
       if (failed_) return;
@@ -559,6 +571,7 @@ class Compiler {
   std::vector<SourceFile> files_;
   std::vector<Block> blocks_;
   size_t statement_start_ = 0;
+  size_t bracket_word_ = SIZE_MAX;  // where the last word list had a "[" word
   size_t last_if_end_ = SIZE_MAX;   // the closing item of the if completed last
   size_t else_closed_at_ = SIZE_MAX;  // the item count when an else body was completed last
   bool failed_ = false;

@@ -4,7 +4,8 @@
 //
 // Lines end with a carriage return; every other control character, the space
 // and the characters 127 to 255 separate words (the latter only outside
-// quotes). "[" and "]" open and close blocks; ";" starts a comment. A first
+// quotes). "[" and "]" at the start of a statement open and close blocks
+// (elsewhere they are words); ";" starts a comment. A first
 // word that ends in "=" makes an assignment; a keyword followed by a space or
 // the end of the line a keyword statement; anything else is a command call.
 // `if`, `for`, `procedure` and `else` take the statement that follows as

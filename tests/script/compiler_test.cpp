@@ -39,24 +39,26 @@ TEST_F(CompilerTest, BlocksCompileIntoItems) {
   };
   const Case cases[] = {
       {"if x\n[\nsay a\n]\n", "if(x) jump-if-false->4 say(a) nothing end"},
-      {"if x [ say a ]\nelse [ say b ]\n", "if(x) jump-if-false->4 say(a) jump->6 nothing say(b) end"},
+      {"if x\n[\nsay a\n]\nelse\n[\nsay b\n]\n", "if(x) jump-if-false->4 say(a) jump->6 nothing say(b) end"},
       {"for i 1 3\n[\nsay i\n]\n", "for-start(i 1 3) for-step(i 1 3) jump-if-false->5 say(i) jump->1 end"},
-      {"for i 1 9 [ if i=3 [ break ]\ncontinue\n]\n",
+      {"for i 1 9\n[\nif i=3\nbreak\ncontinue\n]\n",
        "for-start(i 1 9) for-step(i 1 9) jump-if-false->9 if(i=3) jump-if-false->7 jump->9 nothing jump->1 jump->1 end"},
       {"procedure greet who\n[\nsay who\n]\ncall greet me\n",
        "procedure(greet who) say(who) return call(greet me) end"},
       // Without brackets around the first else body, the second else belongs
-      // to the inner if and the first if body jumps onto it.
-      {"if a [ ]\nelse\nif b [ say b ]\nelse [ say c ]\n",
+      // to the inner if, and the first if body jumps onto it.
+      {"if a\n[\n]\nelse\nif b\nsay b\nelse\nsay c\n",
        "if(a) jump-if-false->3 jump->8 nothing if(b) jump-if-false->8 say(b) jump->10 nothing say(c) end"},
-      {"if a [ ]\nelse [\nif b [ say b ]\nelse [ say c ]\n]\n",
+      {"if a\n[\n]\nelse\n[\nif b\nsay b\nelse\nsay c\n]\n",
        "if(a) jump-if-false->3 jump->10 nothing if(b) jump-if-false->8 say(b) jump->10 nothing say(c) end"},
       {"if x\nsay a\n", "if(x) jump-if-false->4 say(a) nothing end"},
-      {"for a 1 2 [ for b 1 2 [ break ]\nbreak\n]\n",
+      {"for a 1 2\n[\nfor b 1 2\nbreak\nbreak\n]\n",
        "for-start(a 1 2) for-step(a 1 2) jump-if-false->10 for-start(b 1 2) for-step(b 1 2) jump-if-false->8 jump->8 "
        "jump->4 jump->10 jump->1 end"},
       {"if x\n", "if(x) jump-if-false->3 nothing end"},
-      {"[ say a ]\n]\nsay ignored\n", "say(a) end"},
+      {"[\nsay a\n]\n]\nsay ignored\n", "say(a) end"},
+      {"[ say a\n]\n", "say(a) end"},
+      {"if x [ say a ]\n", "if(x [ say a ]) jump-if-false->3 nothing end"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -99,7 +101,8 @@ TEST_F(CompilerTest, StatementForms) {
        "play(anim run }) set(b hit onhit) get(b value v) yield(ok) end"},
       {"schedule 2 tick\nidle 1 tock\npause 3\ndrop idle x\ndebug a b\n",
        "schedule(2 tick) idle(1 tock) pause(3) drop(idle x) debug(a b) end"},
-      {"say [x]\n", "say() command(x]) end"},
+      {"say [x]\n", "say([ x]) end"},
+      {"drop [ list\n", "drop([ list) end"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -119,20 +122,22 @@ TEST_F(CompilerTest, LineFeedsAloneMakeOneLine) {
 }
 
 TEST_F(CompilerTest, TrapsAreReportedAsWarnings) {
-  CompiledScript compiled = CompileText("x = 5\nif\tx\nsay ok\nbreak\n");
+  CompiledScript compiled = CompileText("x = 5\nif\tx\nsay ok\nbreak\nif y [\n]\n");
   EXPECT_EQ(compiled.result.outcome, ZQScriptCompilation::kCompiled);
   auto warnings = Diagnostics(compiled, false);
-  ASSERT_EQ(warnings.size(), 3u);
+  ASSERT_EQ(warnings.size(), 4u);
   EXPECT_EQ(warnings[0].substr(0, 3), "1: ");
   EXPECT_NE(warnings[0].find("space before"), std::string::npos);
   EXPECT_EQ(warnings[1].substr(0, 3), "2: ");
   EXPECT_NE(warnings[1].find("tab"), std::string::npos);
   EXPECT_EQ(warnings[2].substr(0, 3), "4: ");
   EXPECT_NE(warnings[2].find("outside a for"), std::string::npos);
+  EXPECT_EQ(warnings[3].substr(0, 3), "5: ");
+  EXPECT_NE(warnings[3].find("line of its own"), std::string::npos);
 }
 
 TEST_F(CompilerTest, ListInitialisationMakesNumberedCopies) {
-  CompiledScript compiled = CompileText("x=[red green \"light blue\"\nx=[ 1+1 ]\ny=&z\n");
+  CompiledScript compiled = CompileText("x=[red green \"light blue\"\nx=[ 1+1\ny=&z\n");
   ASSERT_EQ(compiled.result.outcome, ZQScriptCompilation::kCompiled);
   EXPECT_EQ(ItemShape(compiled.program), "assign(y z) end");
   EXPECT_EQ(scope_.Text("x.1"), "red");
@@ -146,11 +151,11 @@ TEST_F(CompilerTest, ListInitialisationMakesNumberedCopies) {
 TEST_F(CompilerTest, MisplacedElseIsAnError) {
   const char* cases[] = {
       "else\n[\n]\n",
-      "say a\nelse [ ]\n",
-      "if x [ ]\nsay a\nelse [ ]\n",
-      "for i 1 2\nif x [ ]\nelse [ ]\n",
-      "if x [ ]\nelse [ ]\nelse [ ]\n",
-      "if x\nelse [ ]\n",
+      "say a\nelse\nsay b\n",
+      "if x\nsay a\nsay b\nelse\nsay c\n",
+      "for i 1 2\nif x\nsay a\nelse\nsay b\n",
+      "if x\nsay a\nelse\nsay b\nelse\nsay c\n",
+      "if x\nelse\nsay a\n",
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
@@ -244,14 +249,14 @@ TEST_F(CompilerTest, CompiledFormInBothByteOrdersEqualsTheText) {
   const std::string text =
       "count=0\nname=\"two words\"\nx=[red green\nreal=2.5\nbig=12345678901\nn=&other\n"
       "procedure add a b\n[\nRESULT=a+b\n]\n"
-      "for i 1 3\n[\nif i=2 [ continue ]\ncount=count+i*2\n]\nelse [ ]\n"
+      "for i 1 3\n[\nif i=2\ncontinue\ncount=count+i*2\n]\nelse\nsay never\n"
       "say s|2|3 x.i score.1 ? ~name (1+2)*3\ncall add 1 2\nrelay next.mps\n";
   CompiledScript compiled = CompileText(text);
   ASSERT_EQ(compiled.result.outcome, ZQScriptCompilation::kError) << "the else follows a for";
 
   scope_.table().Release();
   scope_.table().Initialize();
-  compiled = CompileText(text.substr(0, text.find("else")) + text.substr(text.find("else") + 10));
+  compiled = CompileText(text.substr(0, text.find("else")) + text.substr(text.find("never") + 6));
   ASSERT_EQ(compiled.result.outcome, ZQScriptCompilation::kCompiled);
   const std::string expected = DumpScriptProgram(compiled.program);
   const std::vector<uint8_t> big = WriteCompiledScript(compiled.program, kCompiledBigEndian);
@@ -276,7 +281,7 @@ TEST_F(CompilerTest, CompiledFormInBothByteOrdersEqualsTheText) {
 }
 
 TEST_F(CompilerTest, DamagedCompiledFilesAreRefused) {
-  CompiledScript compiled = CompileText("x=a+b\nif x [ say x.y s|2 ]\nfor i 1 2 [ break ]\n");
+  CompiledScript compiled = CompileText("x=a+b\nif x\nsay x.y s|2\nfor i 1 2\nbreak\n");
   ASSERT_EQ(compiled.result.outcome, ZQScriptCompilation::kCompiled);
   const std::vector<uint8_t> good = WriteCompiledScript(compiled.program, kCompiledLittleEndian);
   const int variables = scope_.table().Count();
