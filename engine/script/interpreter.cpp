@@ -622,7 +622,9 @@ void ZQScriptInterpreter::Assign(const std::vector<int32_t>& words) {
   if (words.empty()) return;
   const int target_index = Table().Resolve(words[0]);
   ZQScriptVariable* target = Table().At(target_index);
-  if (!target) return;
+  // Only variables hold values: an assignment to a literal or an expression
+  // does nothing (and creates no object that nobody would hold).
+  if (!target || target->RecordKind() != ZQScriptVariable::kVariable) return;
   if (ZQScriptObject* held = target->Object()) UnbindEventHandlers(held, nullptr);
   if (words.size() == 1) return target->Unset();
   ZQScriptVariable* value = Table().At(words[1]);

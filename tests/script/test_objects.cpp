@@ -1,5 +1,7 @@
 #include "tests/script/test_objects.h"
 
+#include <set>
+
 #include "engine/script/command.h"
 
 int TestObject::created = 0;
@@ -8,6 +10,11 @@ int TestObject::destroyed = 0;
 namespace {
 
 ZQScriptClassRecord test_class;
+
+std::set<TestObject*>& LiveObjects() {
+  static std::set<TestObject*> live;
+  return live;
+}
 
 ZQScriptObject* MakeTestObject() {
   auto* object = new TestObject;
@@ -21,10 +28,14 @@ void TestObject::Register() { RegisterScriptClass(&test_class, kClassName, MakeT
 
 void TestObject::Unregister() { UnregisterScriptClass(&test_class); }
 
-TestObject::TestObject() { ++created; }
+TestObject::TestObject() {
+  ++created;
+  LiveObjects().insert(this);
+}
 
 TestObject::~TestObject() {
   ++destroyed;
+  LiveObjects().erase(this);
   if (on_destroy) on_destroy();
 }
 
@@ -77,6 +88,10 @@ void TestObject::FireFromMethod() {
 void TestObject::Complete() {
   Record("complete");
   RunCompletion();
+}
+
+void TestObject::DeleteSurvivors() {
+  while (!LiveObjects().empty()) delete *LiveObjects().begin();
 }
 
 ScriptTableScope::ScriptTableScope() {

@@ -18,6 +18,9 @@ class TestObject : public ZQScriptObject {
   static void Unregister();
   static void ResetCounters() { created = destroyed = 0; }
   static int Alive() { return created - destroyed; }
+  // Deletes every test object still alive (objects that scripts made without
+  // an owner, which a borrowing variable or RECEIVER only holds).
+  static void DeleteSurvivors();
 
   TestObject();
   ~TestObject() override;
