@@ -289,7 +289,7 @@ bool DeviceContext::BitBlt(int x, int y, int width, int height, const DeviceCont
 }
 
 bool DeviceContext::BitBlt(int x, int y, int width, int height, const Bitmap& from, IntPoint source_origin, int sx,
-                           int sy, uint32_t rop, std::optional<uint32_t> source_key) {
+                           int sy, uint32_t rop, std::optional<uint32_t> source_key, IndexMatching matching) {
   if (!HasTarget() || from.IsEmpty() || !IsKnownRop(rop) || width <= 0 || height <= 0) return false;
   // The source rectangle in the source bitmap, cut to it; the destination follows.
   const IntRect wanted{sx + source_origin.x, sy + source_origin.y, 0, 0};
@@ -324,9 +324,14 @@ bool DeviceContext::BitBlt(int x, int y, int width, int height, const Bitmap& fr
   } else if (indexed_source) {
     lookup = IndexLookup(from.Colors(), to);
   }
+  const bool by_index = matching == IndexMatching::kByIndex && from.Bits() == 8 && to.Bits() == 8;
+  if (by_index) {
+    for (size_t i = 0; i < lookup.size(); ++i) lookup[i] = static_cast<uint32_t>(i);
+  }
   const bool same_format = from.Bits() == to.Bits() &&
-                           (!indexed_source || std::equal(from.Colors().begin(), from.Colors().end(),
-                                                          to.Colors().begin(), to.Colors().end()));
+                           (!indexed_source || by_index ||
+                            std::equal(from.Colors().begin(), from.Colors().end(), to.Colors().begin(),
+                                       to.Colors().end()));
   const bool plain_copy = rop == kRopSourceCopy && !source_key && same_format && from.Bits() >= 8;
   const size_t bytes_per_pixel = static_cast<size_t>(to.Bits() / 8);
   ColorConverter convert(to);

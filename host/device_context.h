@@ -96,8 +96,12 @@ class DeviceContext {
   bool BitBlt(int x, int y, int width, int height, const DeviceContext& source, int sx, int sy, uint32_t rop,
               std::optional<uint32_t> source_key = std::nullopt);
   // The same from a bitmap whose (0, 0) is at `source_origin` of the bitmap.
+  // With kByIndex, 8-bit pixels onto an 8-bit target keep their values, as
+  // display hardware copies them, whatever the two colour tables hold.
+  enum class IndexMatching { kByColor, kByIndex };
   bool BitBlt(int x, int y, int width, int height, const Bitmap& source, IntPoint source_origin, int sx, int sy,
-              uint32_t rop, std::optional<uint32_t> source_key = std::nullopt);
+              uint32_t rop, std::optional<uint32_t> source_key = std::nullopt,
+              IndexMatching matching = IndexMatching::kByColor);
   // Draws a packed bitmap 1:1 with its top-left at (x, y), its colours matched.
   void DrawDib(int x, int y, const DibView& dib);
   // Text in transparent mode, the top of its cell at `top`.

@@ -18,6 +18,8 @@ bool Fails(DirectDrawStep step) { return failing_step == step; }
 
 void FailDirectDrawStep(DirectDrawStep step) { failing_step = step; }
 
+bool DirectDrawStepFails(DirectDrawStep step) { return Fails(step); }
+
 DirectDrawEntryPoints LoadDirectDrawLibrary() {
   library_loaded = true;
   DirectDrawEntryPoints entry_points;

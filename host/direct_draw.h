@@ -33,7 +33,11 @@ enum class DirectDrawStep {
   kCooperativeLevel,
   kDisplayMode,
   kPrimarySurface,
+  kVideoMemorySurface,  // an off-screen surface in video memory
+  kFlipChain,           // a primary surface with back buffers
 };
+// Whether the step was made to fail.
+bool DirectDrawStepFails(DirectDrawStep step);
 // From now on the step fails (kNone: none does).
 void FailDirectDrawStep(DirectDrawStep step);
 

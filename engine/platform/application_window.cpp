@@ -3,6 +3,7 @@
 // background, forwarding the mouse to the active child window, and turning
 // the keyboard into the engine's key events for the active child window.
 #include "engine/platform/application.h"
+#include "engine/platform/canvas.h"
 #include "engine/platform/cursor.h"
 #include "engine/platform/input.h"
 #include "engine/platform/window_child.h"
@@ -306,7 +307,7 @@ void ZQApplication::OnActivateApp() {
     Activated();
   }
   if (ZQWindowChild* child = GetActiveChildWindow()) {
-    if (display_mode_ == kDisplayExclusive) {
+    if (display_mode_ == kDisplayExclusive && child->Canvas()->PrimaryAvailable()) {
       host::MoveWindow(window_, GetScreenRect(0).ToHost(), true);
       child->OnPaint();
     }

@@ -6,11 +6,7 @@
 
 #include "engine/platform/application.h"
 #include "engine/platform/bitmap.h"
-#include "engine/platform/cursor.h"
-#include "engine/platform/input.h"
-#include "engine/platform/window_child.h"
-#include "host/screen_drawing.h"
-#include "host/window.h"
+#include "host/screen.h"
 
 namespace {
 
@@ -27,31 +23,12 @@ host::LogicalPaletteEntry EntryFrom(const ZQColor& color, uint8_t flags) {
   return host::LogicalPaletteEntry{High(color.Red()), High(color.Green()), High(color.Blue()), flags};
 }
 
-std::optional<host::Region> HostRegion(const ZQRegion& region) {
-  if (!region.IsSet()) return std::nullopt;
-  return *region.Area();
-}
-
 bool IsMemCanvas(const ZQCanvas& canvas) { return std::strcmp(canvas.ClassName(), "ZQMemCanvas") == 0; }
 bool IsWndCanvas(const ZQCanvas& canvas) { return std::strcmp(canvas.ClassName(), "ZQWndCanvas") == 0; }
 
-host::IntRect Cut(const host::IntRect& rect, const host::IntRect& bounds) {
-  host::IntRect cut{std::max(rect.left, bounds.left), std::max(rect.top, bounds.top), std::min(rect.right, bounds.right),
-                    std::min(rect.bottom, bounds.bottom)};
-  return cut.HasArea() ? cut : host::IntRect{};
-}
-
-// Cuts `rect` to `bounds` and takes the same amount off each side of `follower`;
-// false when nothing is left.
-bool CutBoth(host::IntRect& rect, host::IntRect& follower, const host::IntRect& bounds) {
-  const host::IntRect cut = Cut(rect, bounds);
-  if (!cut.HasArea()) return false;
-  follower.left += cut.left - rect.left;
-  follower.top += cut.top - rect.top;
-  follower.right -= rect.right - cut.right;
-  follower.bottom -= rect.bottom - cut.bottom;
-  rect = cut;
-  return true;
+// Writes a raw pixel value into locked surface bits.
+void StorePixel(uint8_t* bits, int bits_per_pixel, uint32_t value) {
+  for (int i = 0; i < bits_per_pixel / 8; ++i) bits[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 // The plain row copy between two memory canvases of one depth.
@@ -80,12 +57,27 @@ void CopyRows(ZQMemCanvas& source, ZQMemCanvas& target, const host::IntRect& fro
 }  // namespace
 
 void GetDefaultPalette(ZQPalette& palette) {
+  // The screen is an 8-bit palette display: its static colours are the system palette's.
+  const auto system = host::TheScreen().SystemPalette();
   for (int i = 0; i < host::kPaletteSize; ++i) {
-    palette[static_cast<size_t>(i)] = FromRgb(host::IsStaticIndex(i) ? host::StandardStaticColor(i) : host::Rgb{});
+    palette[static_cast<size_t>(i)] = FromRgb(host::IsStaticIndex(i) ? system[static_cast<size_t>(i)] : host::Rgb{});
   }
 }
 
-ZQCanvas::ZQCanvas(int32_t depth) : depth_(depth), default_font_(std::make_unique<ZQSysFont>()) {
+bool ZQCanvas::CutRects(host::IntRect& rect, host::IntRect& follower, const host::IntRect& bounds) {
+  const host::IntRect cut{std::max(rect.left, bounds.left), std::max(rect.top, bounds.top),
+                          std::min(rect.right, bounds.right), std::min(rect.bottom, bounds.bottom)};
+  if (!cut.HasArea()) return false;
+  follower.left += cut.left - rect.left;
+  follower.top += cut.top - rect.top;
+  follower.right -= rect.right - cut.right;
+  follower.bottom -= rect.bottom - cut.bottom;
+  rect = cut;
+  return true;
+}
+
+ZQCanvas::ZQCanvas(int32_t depth)
+    : depth_(depth), default_font_(std::make_unique<ZQSysFont>()), direct_draw_(IsDirectDrawInUse()) {
   font_ = default_font_.get();
   ZQPalette defaults;
   GetDefaultPalette(defaults);
@@ -93,9 +85,42 @@ ZQCanvas::ZQCanvas(int32_t depth) : depth_(depth), default_font_(std::make_uniqu
     palette_.SetEntry(i, EntryFrom(defaults[static_cast<size_t>(i)], host::IsStaticIndex(i) ? 0 : host::kPaletteReserved));
   }
   context_.SelectPalette(&palette_);
+  if (direct_draw_) {
+    clipper_ = std::make_unique<host::DirectDrawClipper>();
+    if (depth == 8) {
+      std::array<host::Rgb, host::kPaletteSize> colors;
+      for (int i = 0; i < host::kPaletteSize; ++i) colors[static_cast<size_t>(i)] = palette_.Color(i);
+      direct_draw_palette_ = std::make_shared<host::DirectDrawPalette>(colors);
+    }
+  }
 }
 
-ZQCanvas::~ZQCanvas() = default;
+ZQCanvas::~ZQCanvas() { SetSurface(nullptr); }
+
+void ZQCanvas::SetSurface(std::shared_ptr<host::DirectDrawSurface> surface) {
+  DetachClipList();
+  if (surface_ && direct_draw_palette_ && surface_->Palette() == direct_draw_palette_) surface_->SetPalette(nullptr);
+  surface_ = std::move(surface);
+  if (surface_ && direct_draw_palette_) surface_->SetPalette(direct_draw_palette_);
+}
+
+bool ZQCanvas::RestoreSurface() {
+  if (!surface_) return false;
+  return surface_->IsLost() == host::kDdOk || surface_->Restore() == host::kDdOk;
+}
+
+void ZQCanvas::AttachClipList(const host::Region* region) {
+  if (!region || !clipper_ || !surface_) return;
+  clipper_->SetClipList(*region);
+  surface_->SetClipper(clipper_.get());
+  clip_list_attached_ = true;
+}
+
+void ZQCanvas::DetachClipList() {
+  if (!clip_list_attached_) return;
+  clip_list_attached_ = false;
+  if (surface_) surface_->SetClipper(nullptr);
+}
 
 host::ColorRef ZQCanvas::ColorRef(const ZQColor& color) const {
   const int32_t index = color.Index();
@@ -226,12 +251,35 @@ void ZQCanvas::SetPalette(const ZQPalette& palette) {
   ApplyPalette(entries.data());
 }
 
-int32_t ZQCanvas::ColorToPixel(const ZQColor& /*color*/) { return -1; }
+int32_t ZQCanvas::ColorToPixel(const ZQColor& color) {
+  if (!direct_draw_ || !RestoreSurface()) return -1;
+  host::DirectDrawSurface& surface = *surface_;
+  const int bits_per_pixel = surface.Bits();
+  uint8_t* bits = nullptr;
+  int32_t pitch = 0;
+  // The colour is drawn at (0, 0) through a device context, read back raw, and the old pixel put back.
+  if (RetryWhileBusy([&] { return surface.Lock(bits, pitch); }) != host::kDdOk) return -1;
+  const uint32_t saved = surface.Pixels().PixelAt(0, 0);
+  surface.Unlock();
+  if (RetryWhileBusy([&] { return surface.GetDC(context_); }) != host::kDdOk) return -1;
+  context_.FillRect(host::IntRect{0, 0, 1, 1}, ColorRef(color));
+  surface.ReleaseDC(context_);
+  if (RetryWhileBusy([&] { return surface.Lock(bits, pitch); }) != host::kDdOk) return -1;
+  const uint32_t mask = bits_per_pixel > 31 ? 0xFFFFFFFFu : (1u << bits_per_pixel) - 1;
+  const uint32_t pixel = surface.Pixels().PixelAt(0, 0) & mask;
+  StorePixel(bits, bits_per_pixel, saved);
+  surface.Unlock();
+  return static_cast<int32_t>(pixel);
+}
 
-void ZQCanvas::SetKeyColor(const ZQColor& color) { key_color_ = color; }
+void ZQCanvas::SetKeyColor(const ZQColor& color) {
+  key_color_ = color;
+  key_pixel_ = ColorToPixel(color);
+  if (direct_draw_ && key_pixel_ != -1 && surface_) surface_->SetColorKey(static_cast<uint32_t>(key_pixel_));
+}
 
 void ZQCanvas::GetPixelMasks(uint32_t& red, uint32_t& green, uint32_t& blue) const {
-  const host::ChannelMasks masks = host::MasksForDepth(depth_);
+  const host::ChannelMasks masks = surface_ ? surface_->Masks() : host::MasksForDepth(depth_);
   red = masks.red;
   green = masks.green;
   blue = masks.blue;
@@ -249,13 +297,13 @@ void ZQCanvas::CopyRect(ZQCanvas& source, int32_t x, int32_t y, int32_t width, i
   if (!((source.depth_ == 8 && depth_ == 8) || depth_ > 8)) return;
   host::IntRect from{x, y, x + width, y + height};
   host::IntRect to{dest_x, dest_y, dest_x + width, dest_y + height};
-  if (!CutBoth(from, to, host::IntRect{0, 0, source.Width(), source.Height()})) return;
+  if (!CutRects(from, to, host::IntRect{0, 0, source.Width(), source.Height()})) return;
   if (IsWndCanvas(source) && !static_cast<const ZQWndCanvas&>(source).CutToScreen(from, to)) return;
-  if (!CutBoth(to, from, host::IntRect{0, 0, Width(), Height()})) return;
+  if (!CutRects(to, from, host::IntRect{0, 0, Width(), Height()})) return;
 
   if (!source.BeginBlit(nullptr, false)) return;
   // The clip: the argument within this canvas's clip region; an empty result clips everything away.
-  std::optional<host::Region> region = clip ? HostRegion(*clip) : HostRegion(clip_region_);
+  std::optional<host::Region> region = clip ? clip->ToHost() : clip_region_.ToHost();
   if (clip && region && clip_region_.IsSet()) region->Intersect(*clip_region_.Area());
   if (!BeginBlit(region ? &*region : nullptr, true)) {
     source.EndBlit();
@@ -263,8 +311,22 @@ void ZQCanvas::CopyRect(ZQCanvas& source, int32_t x, int32_t y, int32_t width, i
   }
 
   const bool keyed = rop & kCopyWithSourceKey;
+  const bool memory_to_memory = IsMemCanvas(source) && IsMemCanvas(*this);
+  if (direct_draw_) {
+    // Surfaces copy pixel values; without a clip, memory canvases copy only between equal depths.
+    host::DirectDrawSurface* target = surface_.get();
+    host::DirectDrawSurface* origin = source.surface_.get();
+    if (target && origin && region) {
+      RetryWhileBusy([&] { return target->Blt(to, *origin, from, keyed); });
+    } else if (target && origin && !(memory_to_memory && source.depth_ != depth_)) {
+      RetryWhileBusy([&] { return target->BltFast(to.left, to.top, *origin, from, keyed); });
+    }
+    EndBlit();
+    source.EndBlit();
+    return;
+  }
   const std::optional<uint32_t> key = keyed ? std::optional<uint32_t>(source.KeyPixel()) : std::nullopt;
-  if (IsMemCanvas(source) && IsMemCanvas(*this) && !region) {
+  if (memory_to_memory && !region) {
     // Without a clip, memory canvases copy only between equal depths: as rows, or
     // (when the key colour is asked for) pixel by pixel leaving the key out.
     if (source.depth_ == depth_) {
@@ -283,124 +345,3 @@ void ZQCanvas::CopyRect(ZQCanvas& source, int32_t x, int32_t y, int32_t width, i
   source.EndBlit();
 }
 
-ZQMemCanvas::ZQMemCanvas(int32_t width, int32_t height, int32_t depth, uint32_t /*surface_flags*/)
-    : ZQCanvas(depth), height_(height), width_(width) {
-  if (depth >= 8 && host::IsSupportedDepth(depth) && bitmap_.Create(width, height, depth)) {
-    ApplyPalette(nullptr);
-    Context().SetTarget(&bitmap_);
-  }
-  Erase(GetBackgroundColor());
-}
-
-ZQMemCanvas::~ZQMemCanvas() = default;
-
-void ZQMemCanvas::Erase(const ZQColor& color) {
-  SetBackgroundColor(color);
-  if (HasPixels()) FillWhole(color);
-}
-
-bool ZQMemCanvas::BeginDraw() {
-  if (!HasPixels()) return false;
-  Context().SetClipRegion(HostRegion(ClipRegion()));
-  return true;
-}
-
-void ZQMemCanvas::EndDraw() { Context().SetClipRegion(std::nullopt); }
-
-bool ZQMemCanvas::BeginBlit(const host::Region* region, bool /*select_palette*/) {
-  if (!HasPixels()) return false;
-  Context().SetClipRegion(region ? std::optional<host::Region>(*region) : std::nullopt);
-  return true;
-}
-
-void ZQMemCanvas::EndBlit() { Context().SetClipRegion(std::nullopt); }
-
-void ZQMemCanvas::ApplyPalette(const host::LogicalPaletteEntry* entries) {
-  if (Depth() != 8 || !HasPixels()) return;
-  for (int i = 0; i < host::kPaletteSize; ++i) {
-    bitmap_.Colors()[static_cast<size_t>(i)] = entries ? entries[i].Color() : LogicalPalette().Color(i);
-  }
-}
-
-bool ZQMemCanvas::LockBits(uint8_t*& bits, int32_t& pitch) {
-  if (!HasPixels()) return false;
-  bits = bitmap_.Pixels();
-  pitch = static_cast<int32_t>(bitmap_.Pitch());
-  return true;
-}
-
-ZQWndCanvas::ZQWndCanvas(ZQWindowChild* window) : ZQCanvas(GetScreenDepth()), window_(window) {}
-
-ZQWndCanvas::~ZQWndCanvas() = default;
-
-int32_t ZQWndCanvas::Height() const {
-  return window_ && window_->Window() ? host::GetClientRect(window_->Window()).Height() : 0;
-}
-
-int32_t ZQWndCanvas::Width() const {
-  return window_ && window_->Window() ? host::GetClientRect(window_->Window()).Width() : 0;
-}
-
-bool ZQWndCanvas::TakeWindowContext(const host::Region* clip) {
-  if (!window_ || !host::TargetWindow(Context(), window_->Window())) return false;
-  Context().SetClipRegion(clip ? std::optional<host::Region>(*clip) : std::nullopt);
-  return true;
-}
-
-void ZQWndCanvas::Erase(const ZQColor& color) {
-  SetBackgroundColor(color);
-  if (color.IsNoColor() || !TakeWindowContext(nullptr)) return;
-  FillWhole(color);
-  EndDraw();
-}
-
-bool ZQWndCanvas::BeginDraw() {
-  const std::optional<host::Region> clip = HostRegion(ClipRegion());
-  return TakeWindowContext(clip ? &*clip : nullptr);
-}
-
-void ZQWndCanvas::EndDraw() {
-  Context().SetClipRegion(std::nullopt);
-  Context().SetTarget(nullptr);
-}
-
-bool ZQWndCanvas::BeginBlit(const host::Region* region, bool /*select_palette*/) { return TakeWindowContext(region); }
-
-void ZQWndCanvas::EndBlit() { EndDraw(); }
-
-void ZQWndCanvas::ApplyPalette(const host::LogicalPaletteEntry* /*entries*/) {
-  ZQApplication* app = GetApplication();
-  if (app && app->DisplayMode() == kDisplayExclusive) return;
-  host::RealizePalette(LogicalPalette());
-}
-
-void ZQWndCanvas::SetCursor(ZQCursor* cursor) {
-  if (cursor && cursor == cursor_) return;
-  cursor_ = cursor;
-  if (cursor) {
-    cursor->Select(this);
-    return;
-  }
-  ZQWindowChild* active = GetActiveChildWindow();
-  if (active && active->Canvas() == this) SetCurrentCursor(nullptr);
-}
-
-void ZQWndCanvas::EraseBackground(const ZQWndCanvas& palette_source) {
-  const host::ColorRef color = ColorRef(GetBackgroundColor());
-  if (GetBackgroundColor().IsNoColor() || color == host::kInvalidColor || !TakeWindowContext(nullptr)) return;
-  Context().SelectPalette(&palette_source.LogicalPalette());
-  Context().FillRect(host::IntRect{0, 0, Width(), Height()}, color);
-  Context().SelectPalette(&LogicalPalette());
-  EndDraw();
-}
-
-bool ZQWndCanvas::CutToScreen(host::IntRect& from, host::IntRect& to) const {
-  if (!window_ || !window_->Window()) return false;
-  const host::IntRect client = host::ClientRectOnScreen(window_->Window());
-  auto in_client = [&](host::IntRect r) {
-    return host::IntRect{r.left - client.left, r.top - client.top, r.right - client.left, r.bottom - client.top};
-  };
-  ZQApplication* app = GetApplication();
-  if (app && app->Window() && !CutBoth(from, to, in_client(host::ClientRectOnScreen(app->Window())))) return false;
-  return CutBoth(from, to, in_client(GetScreenRect(app ? app->DisplayIndex() : 0).ToHost()));
-}

@@ -8,17 +8,20 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "engine/platform/font.h"
 #include "engine/platform/geometry.h"
 #include "engine/platform/list.h"
 #include "host/bitmap.h"
 #include "host/device_context.h"
+#include "host/direct_draw_surface.h"
 #include "host/palette.h"
 
 class ZQBitmap;
 class ZQCursor;
 class ZQWindowChild;
+class ZQWndCanvas;
 
 using ZQPalette = std::array<ZQColor, 256>;
 
@@ -98,7 +101,7 @@ class ZQCanvas {
   // white as (254, 254, 254)), the rest from the default palette; then applied.
   void SetPalette(const ZQPalette& palette);
 
-  // The raw surface pixel of a colour; -1 without a DirectDraw surface.
+  // The raw surface pixel of a colour; -1 without a display surface.
   int32_t ColorToPixel(const ZQColor& color);
   void SetKeyColor(const ZQColor& color);
   const ZQColor& GetKeyColor() const { return key_color_; }
@@ -120,6 +123,30 @@ class ZQCanvas {
   void SetBackgroundColor(const ZQColor& color) { background_color_ = color; }
   // Fills (0, 0, width, height) with the colour, clipping off; nothing for index -2.
   void FillWhole(const ZQColor& color);
+  // Cuts `rect` to `bounds` and takes as much off each side of `follower`; false when nothing is left.
+  static bool CutRects(host::IntRect& rect, host::IntRect& follower, const host::IntRect& bounds);
+
+  // Exclusive full screen: the canvas draws on a surface of the display
+  // stand-in (null when none could be made) instead of a bitmap of its own.
+  bool UsesDirectDraw() const { return direct_draw_; }
+  const std::shared_ptr<host::DirectDrawSurface>& Surface() const { return surface_; }
+  // Takes the surface, giving it the canvas's palette at 8 bits.
+  void SetSurface(std::shared_ptr<host::DirectDrawSurface> surface);
+  // Restores a lost surface; false without a surface or when it stays lost.
+  bool RestoreSurface();
+  // The region becomes the clipper's list and the clipper is attached for a blit (null: nothing).
+  void AttachClipList(const host::Region* region);
+  void DetachClipList();
+  host::DirectDrawPalette* DirectDrawPalette() const { return direct_draw_palette_.get(); }
+  // Asks the display stand-in again while it reports that it is still busy.
+  template <class Call>
+  static int32_t RetryWhileBusy(Call&& call) {
+    int32_t result;
+    do {
+      result = call();
+    } while (result == host::kDdErrWasStillDrawing);
+    return result;
+  }
 
  private:
   // The raw value of the key colour on this canvas, for keyed copies.
@@ -139,6 +166,12 @@ class ZQCanvas {
   host::DeviceContext context_;
   host::LogicalPalette palette_;
   ZQColor key_color_;
+  int32_t key_pixel_ = -1;
+  bool direct_draw_;
+  std::shared_ptr<host::DirectDrawSurface> surface_;
+  std::unique_ptr<host::DirectDrawClipper> clipper_;
+  std::shared_ptr<host::DirectDrawPalette> direct_draw_palette_;  // 8-bit canvases only
+  bool clip_list_attached_ = false;
 };
 
 // An off-screen picture buffer: rows top-down, 8, 16, 24 or 32 bits per pixel.
@@ -161,18 +194,28 @@ class ZQMemCanvas : public ZQCanvas {
 
   // The pixels and the bytes per row; false (and nothing to draw) when the canvas has no pixels.
   bool LockBits(uint8_t*& bits, int32_t& pitch);
-  void UnlockBits() {}
+  void UnlockBits();
   // Rows are always stored top-down.
   static bool IsTopDown() { return true; }
 
-  bool HasPixels() const { return !bitmap_.IsEmpty(); }
+  bool HasPixels() const;
   // The pixels as the host holds them (for reading back, e.g. by tests).
-  const host::Bitmap& Pixels() const { return bitmap_; }
+  const host::Bitmap& Pixels() const;
+  uint32_t SurfaceFlags() const { return surface_flags_; }
 
  private:
+  friend class ZQWndCanvas;
+  // A surface of its own, as the constructor makes it.
+  void MakeOwnSurface();
+  // Readies the device context for a fill of the whole canvas; false when it cannot draw.
+  bool TakeContext();
+  void ReleaseContext();
+
   int32_t height_;
   int32_t width_;
-  host::Bitmap bitmap_;
+  uint32_t surface_flags_;
+  host::Bitmap bitmap_;                 // the section under GDI
+  ZQWndCanvas* flip_chain_ = nullptr;  // the window canvas whose flip chain holds this canvas's surface
 };
 
 // The canvas of a child window: it draws into the window's part of the screen.
@@ -211,10 +254,28 @@ class ZQWndCanvas : public ZQCanvas {
   bool CutToScreen(host::IntRect& from, host::IntRect& to) const;
   ZQWindowChild* Window() const { return window_; }
 
+  // Exclusive full screen only (otherwise attaching fails and the others do
+  // nothing): memory canvases become the back buffers of a flip chain behind
+  // the primary surface, in the order they are attached, and Flip shows the
+  // first of them.
+  bool AttachBackBuffer(ZQMemCanvas* canvas);
+  void DetachBackBuffer(ZQMemCanvas* canvas);
+  void Flip();
+  int BackBufferCount() const { return back_buffers_.Count(); }
+  // Under exclusive full screen: whether the primary surface is there (restored when it was lost).
+  bool PrimaryAvailable();
+
  private:
   // Points the device context at the window, clipped to `clip` (null: none).
   bool TakeWindowContext(const host::Region* clip);
+  bool InExclusiveFullScreen() const;
+  // A new primary with a flip chain of `back_buffers` buffers (a plain one for
+  // 0), whose buffers go to the back-buffer canvases in order. False when it cannot be made.
+  bool RebuildPrimary(int back_buffers);
+  void ForgetBackBuffer(ZQMemCanvas* canvas) { back_buffers_.Remove(canvas); }
+  friend class ZQMemCanvas;
 
   ZQWindowChild* window_;
   ZQCursor* cursor_ = nullptr;
+  ZQList<ZQMemCanvas> back_buffers_;
 };

@@ -4,6 +4,7 @@
 // palette index) and regions (possibly unset).
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "host/geometry.h"
 #include "host/region.h"
@@ -150,6 +151,8 @@ class ZQRegion {
 
   // The area, or null when unset.
   const host::Region* Area() const { return area_.get(); }
+  // A copy of the area, or nothing when unset.
+  std::optional<host::Region> ToHost() const { return area_ ? std::optional<host::Region>(*area_) : std::nullopt; }
 
  private:
   std::unique_ptr<host::Region> area_;

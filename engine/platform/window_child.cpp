@@ -246,8 +246,12 @@ intptr_t ZQWindowChild::HandleMessage(uint32_t message, uintptr_t wparam, intptr
       return 0;
     case host::kWmPaint:
       host::BeginPaint(window_);
-      // A minimised window shows as its icon, which is not drawn.
-      if (IsDirectDrawInUse() || !host::IsMinimized(window_)) OnPaint();
+      if (IsDirectDrawInUse()) {
+        // Nothing is painted while the primary surface is lost and cannot be restored.
+        if (canvas_->PrimaryAvailable()) OnPaint();
+      } else if (!host::IsMinimized(window_)) {
+        OnPaint();  // a minimised window shows as its icon, which is not drawn
+      }
       return 0;
     case host::kWmClose:
       if (frame_style_ >= kFrameCaptioned) OnClose();
