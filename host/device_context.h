@@ -59,14 +59,12 @@ class DeviceContext {
   void SetTarget(Bitmap* target, IntPoint origin = {}, std::optional<Region> area = std::nullopt);
   Bitmap* Target() const { return target_; }
   bool HasTarget() const { return target_ && !target_->IsEmpty(); }
-  IntPoint Origin() const { return origin_; }
 
   // Clip region in context coordinates; none = no clipping beyond the target.
   void SetClipRegion(std::optional<Region> region) { clip_ = std::move(region); }
   const std::optional<Region>& ClipRegion() const { return clip_; }
   // The palette that palette colours refer to; null = none. Not owned.
   void SelectPalette(const LogicalPalette* palette) { palette_ = palette; }
-  const LogicalPalette* SelectedPalette() const { return palette_; }
   // The colours 0 and 1 bits of monochrome sources become.
   void SetTextColor(ColorRef color) { text_color_ = color; }
   void SetBackgroundColor(ColorRef color) { background_color_ = color; }

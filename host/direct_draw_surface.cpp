@@ -39,7 +39,6 @@ std::shared_ptr<DirectDrawSurface> DirectDrawSurface::CreateOffscreen(int width,
   if (memory == SurfaceMemory::kVideo && DirectDrawStepFails(DirectDrawStep::kVideoMemorySurface)) return nullptr;
   std::shared_ptr<DirectDrawSurface> surface(new DirectDrawSurface());
   if (!surface->own_pixels_.Create(width, height, bits)) return nullptr;
-  surface->memory_ = memory;
   return surface;
 }
 
@@ -48,7 +47,6 @@ std::shared_ptr<DirectDrawSurface> DirectDrawSurface::CreatePrimary(int back_buf
   if (back_buffers > 0 && DirectDrawStepFails(DirectDrawStep::kFlipChain)) return nullptr;
   std::shared_ptr<DirectDrawSurface> surface(new DirectDrawSurface());
   surface->primary_ = true;
-  surface->memory_ = SurfaceMemory::kVideo;
   for (int i = 0; i < back_buffers; ++i) {
     auto buffer = CreateOffscreen(Screen::kWidth, Screen::kHeight, Screen::kDepth, SurfaceMemory::kVideo);
     if (!buffer) return nullptr;

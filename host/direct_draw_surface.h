@@ -64,7 +64,6 @@ class DirectDrawSurface {
   DirectDrawSurface& operator=(const DirectDrawSurface&) = delete;
 
   bool IsPrimary() const { return primary_; }
-  SurfaceMemory Memory() const { return memory_; }
   int Width() const { return Pixels().Width(); }
   int Height() const { return Pixels().Height(); }
   int Bits() const { return Pixels().Bits(); }
@@ -91,7 +90,6 @@ class DirectDrawSurface {
   int32_t BltFast(int x, int y, DirectDrawSurface& source, const IntRect& from_rect, bool source_key);
 
   void SetColorKey(std::optional<uint32_t> key) { color_key_ = key; }
-  std::optional<uint32_t> ColorKey() const { return color_key_; }
   void SetPalette(std::shared_ptr<DirectDrawPalette> palette);
   const std::shared_ptr<DirectDrawPalette>& Palette() const { return palette_; }
   // Null detaches the clipper.
@@ -116,7 +114,6 @@ class DirectDrawSurface {
   int32_t Usable() const;
 
   bool primary_ = false;
-  SurfaceMemory memory_ = SurfaceMemory::kSystem;
   Bitmap own_pixels_;  // off-screen surfaces and back buffers
   bool lost_ = false;
   std::optional<uint32_t> color_key_;

@@ -64,11 +64,9 @@ class ZQCanvas {
   void SetClipRegion(const ZQRegion& region) { clip_region_.Assign(region); }
   const ZQRegion& ClipRegion() const { return clip_region_; }
   void SetFillEnabled(bool enabled) { fill_enabled_ = enabled; }
-  bool GetFillEnabled() const { return fill_enabled_; }
   void SetFrameEnabled(bool enabled) { frame_enabled_ = enabled; }
   bool GetFrameEnabled() const { return frame_enabled_; }
   void SetFillColor(const ZQColor& color) { fill_color_ = color; }
-  const ZQColor& GetFillColor() const { return fill_color_; }
   void SetPenColor(const ZQColor& color) { pen_color_ = color; }
   const ZQColor& GetPenColor() const { return pen_color_; }
   void SetTextColor(const ZQColor& color) { text_color_ = color; }
@@ -104,7 +102,6 @@ class ZQCanvas {
   // The raw surface pixel of a colour; -1 without a display surface.
   int32_t ColorToPixel(const ZQColor& color);
   void SetKeyColor(const ZQColor& color);
-  const ZQColor& GetKeyColor() const { return key_color_; }
   void GetPixelMasks(uint32_t& red, uint32_t& green, uint32_t& blue) const;
 
   // Copies a rectangle of `source` to (dest_x, dest_y) of this canvas. The low

@@ -254,6 +254,9 @@ TEST(TrueTypeFontTest, FaceNamesAreFoundExactly) {
 
   ZQTTFont found("Arial");
   EXPECT_STREQ(found.Name(), "Arial");
+  EXPECT_EQ(found.HostFont()->FamilyName(), "Liberation Sans");
+  EXPECT_EQ(ZQTTFont("MS Sans Serif").HostFont()->FamilyName(), "DejaVu Sans");
+  EXPECT_EQ(ZQSysFont().HostFont()->FamilyName(), "DejaVu Sans");
   EXPECT_EQ(found.Size(), 16);
   EXPECT_EQ(found.Style(), 0);
   ZQTTFont wrongly_cased("arial");
