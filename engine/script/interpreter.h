@@ -79,18 +79,15 @@ class ZQScriptInterpreter : public ZQLifetime {
   void RunEventHandler(ZQScriptEventBinding* binding);
 
   bool IsLoaded() const { return loaded_; }
-  bool IsStarted() const { return started_; }
   bool IsWaiting() const { return frame_.waiting; }
   bool IsPlayWaiting() const { return play_waiting_; }
   bool IsHandlerActive() const { return handler_active_; }
   bool AcceptsEvents() const { return accepting_events_; }
   int32_t Position() const { return frame_.position; }
   const std::string& ScriptName() const { return script_name_; }
-  const ZQScriptProgram& Program() const { return program_; }
 
  private:
   friend class ZQPlayCompletion;
-  friend class ZQScriptHandlerCall;
 
   struct LoopEntry {
     int16_t value = 0;

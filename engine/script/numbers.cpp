@@ -59,13 +59,6 @@ int32_t TruncateToInt32(double value) {
   return static_cast<int32_t>(value);
 }
 
-int64_t TruncateToInt64(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
-  if (value <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(value);
-}
-
 int32_t RoundHalfDown(double value) { return TruncateToInt32(std::ceil(value - 0.5)); }
 
 bool KeepsAsInteger(double value, size_t text_length) {

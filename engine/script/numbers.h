@@ -20,8 +20,6 @@ int32_t ReadInteger(std::string_view text);
 
 // A real cut towards zero to 32 bits, saturating; 0 for not-a-number.
 int32_t TruncateToInt32(double value);
-// The same into 64 bits.
-int64_t TruncateToInt64(double value);
 // Nearest integer; a value exactly halfway goes to the lower one (2.5 gives 2,
 // -2.5 gives -3). Saturating; 0 for not-a-number.
 int32_t RoundHalfDown(double value);

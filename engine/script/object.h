@@ -44,7 +44,6 @@ class ZQScriptMember {
 
   Kind MemberKind() const { return kind_; }
   const std::string& Name() const { return name_; }
-  ZQFunctor* Functor() const { return functor_.get(); }
 
  protected:
   // A clone of `functor` retargeted at `new_owner` when there is one; null for null.
@@ -96,7 +95,6 @@ class ZQScriptEvent : public ZQScriptMember {
   int Invoke() override;
 
   void SetHandler(const ZQFunctor* handler, const ZQFunctor* clone_hook);
-  ZQFunctor* CloneHook() const { return clone_hook_.get(); }
 
  private:
   std::unique_ptr<ZQFunctor> clone_hook_;

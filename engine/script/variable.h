@@ -63,7 +63,6 @@ class ZQScriptVariable {
   int32_t HighestCopy() const { return highest_copy_; }
   const std::vector<int32_t>& Operands() const { return operands_; }
   bool Changed() const { return changed_; }
-  void MarkChanged() { changed_ = true; }
   int32_t IntegerValue() const { return integer_; }
   double RealValue() const { return real_; }
 

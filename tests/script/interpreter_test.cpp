@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/application.h"
 #include "engine/script/command.h"
 #include "engine/script/interpreter.h"
 #include "engine/script/variable.h"
@@ -11,6 +12,7 @@
 #include "tests/script/script_test_support.h"
 #include "tests/script/test_objects.h"
 #include "tests/support/alert_recorder.h"
+#include "tests/support/headless_fixture.h"
 
 namespace {
 
@@ -566,4 +568,58 @@ TEST_F(InterpreterTest, CallNameChainsAndStacksAreBounded) {
 
 TEST_F(InterpreterTest, BreakOutsideALoopDoesNothing) {
   EXPECT_EQ(Said("say a\nbreak\ncontinue\nsay b"), (Lines{"a", "b"}));
+}
+
+TEST_F(InterpreterTest, DropScheduleStopsThePendingTimer) {
+  Start("schedule 1 later\ndrop schedule\nwait\nprocedure later\n[\nsay fired\n]\n");
+  Passes(40, 101);
+  EXPECT_TRUE(said.empty());
+}
+
+namespace {
+
+// The interpreters' tick runs as an idle task of the application, and `quit`
+// ends the application's loop.
+class InterpreterInApplicationTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    ResetScriptScheduler();
+    SetScriptSayHook(RecordSay);
+    said.clear();
+  }
+  void TearDown() override {
+    SetScriptSayHook(nullptr);
+    ResetScriptScheduler();
+    HeadlessTest::TearDown();
+  }
+  ScriptFolderScope folder_;
+};
+
+}  // namespace
+
+TEST_F(InterpreterInApplicationTest, TheScriptTickIsAnIdleTaskAndQuitEndsTheLoop) {
+  ZQApplication app(2, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
+  struct Guard {  // ends a loop that the script fails to end
+    ZQApplication* app;
+    int passes = 0;
+    void Count() {
+      if (++passes > 1000) app->Quit();
+    }
+  } guard{&app};
+  ZQMemberBinder<Guard> count(&guard, &Guard::Count);
+  ZQIdleTask guard_task(&count, 10);
+  app.AddIdleTask(&guard_task);
+  folder_.WriteScript("main.mps", "say one\nsay two\nquit\nsay never\n");
+  {
+    ZQScriptInterpreter interpreter("main.mps");
+    interpreter.Start();
+    app.Run();
+    EXPECT_LT(guard.passes, 10);
+    EXPECT_EQ(said, (Lines{"one", "two"}));
+  }
+  guard.passes = 0;
+  app.Run();  // the interpreter's task left with the last interpreter
+  EXPECT_EQ(guard.passes, 1001);
+  EXPECT_EQ(said.size(), 2u);
 }
