@@ -1,0 +1,119 @@
+#include "host/wave_out.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/platform/sound.h"
+#include "engine/platform/stream.h"
+#include "host/clock.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wave_files.h"
+
+namespace {
+
+// Sets an environment variable for the life of the object.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
+  ~ScopedEnvironment() { unsetenv(name_); }
+
+ private:
+  const char* name_;
+};
+
+struct Buffers {
+  explicit Buffers(size_t count) : bytes(count, std::vector<uint8_t>(1024, 128)), headers(count) {
+    for (size_t i = 0; i < count; ++i) {
+      headers[i].data = bytes[i].data();
+      headers[i].length = 1024;
+    }
+  }
+  std::vector<std::vector<uint8_t>> bytes;
+  std::vector<host::WaveBuffer> headers;
+};
+
+class WaveOutTest : public ::testing::Test {
+ protected:
+  void TearDown() override { host::UseRealClock(); }
+};
+
+}  // namespace
+
+TEST_F(WaveOutTest, NullDeviceCompletesBuffersAsTheClockAdvances) {
+  host::UseFakeClock();
+  auto device = host::OpenNullWaveOut(8000);  // 1024 bytes last 128 ms
+  ASSERT_NE(device, nullptr);
+  Buffers buffers(3);
+  host::AdvanceFakeClock(5000);  // time before anything is written is not played
+  device->Write(buffers.headers[0]);
+  device->Write(buffers.headers[1]);
+  host::AdvanceFakeClock(127);
+  EXPECT_FALSE(device->IsDone(buffers.headers[0]));
+  host::AdvanceFakeClock(1);
+  EXPECT_TRUE(device->IsDone(buffers.headers[0]));
+  EXPECT_FALSE(device->IsDone(buffers.headers[1]));
+
+  device->Pause();
+  host::AdvanceFakeClock(1000);
+  EXPECT_FALSE(device->IsDone(buffers.headers[1])) << "a paused device keeps its place";
+  device->Restart();
+  host::AdvanceFakeClock(127);
+  EXPECT_FALSE(device->IsDone(buffers.headers[1]));
+  host::AdvanceFakeClock(1);
+  EXPECT_TRUE(device->IsDone(buffers.headers[1]));
+
+  device->Write(buffers.headers[2]);
+  EXPECT_FALSE(device->IsDone(buffers.headers[2]));
+  device->Reset();
+  EXPECT_TRUE(device->IsDone(buffers.headers[2]));
+}
+
+TEST_F(WaveOutTest, RatesOutsideTheRangeAreRefused) {
+  EXPECT_EQ(host::OpenNullWaveOut(0), nullptr);
+  EXPECT_EQ(host::OpenNullWaveOut(host::kMaxWaveRate + 1), nullptr);
+  EXPECT_EQ(host::OpenWaveOut(host::kMinWaveRate - 1), nullptr);
+  EXPECT_NE(host::OpenNullWaveOut(host::kMinWaveRate), nullptr);
+}
+
+TEST_F(WaveOutTest, WithoutASoundCardTheNullDeviceStandsIn) {
+  ScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
+  testing::internal::CaptureStderr();
+  auto device = host::OpenWaveOut(22050);
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_NE(device, nullptr);
+  EXPECT_NE(said.find("no sound device"), std::string::npos) << said;
+  EXPECT_EQ(device->Rate(), 22050u);
+
+  // The game's device test succeeds on it.
+  device.reset();
+  EXPECT_EQ(TestAudioDevice(0), 1);
+}
+
+// A generated sound played by the mixer through SDL's disk driver, which
+// writes what the device plays to a file.
+TEST_F(WaveOutTest, SoundReachesTheSdlDiskDriver) {
+  TempFolder folder;
+  const std::string output = folder.File("played.raw");
+  ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnvironment file("SDL_DISKAUDIOFILE", output);
+  ScopedEnvironment delay("SDL_DISKAUDIODELAY", "1");
+
+  const std::vector<uint8_t> samples = SamplePattern(5000, 3);
+  const std::vector<uint8_t> wave = RiffWave(samples, 22050);
+  ZQIStreamMem stream(static_cast<int32_t>(wave.size()), wave.data());
+  {
+    ZQWaveSound sound(&stream, true);
+    ASSERT_EQ(sound.Play(0), 1) << "SDL's disk driver could not be opened";
+    EXPECT_FALSE(sound.IsAudible());
+  }
+  CloseWaveOut();
+
+  const std::string played = folder.Read("played.raw");
+  const std::string wanted(samples.begin(), samples.end());
+  EXPECT_NE(played.find(wanted), std::string::npos) << played.size() << " bytes written";
+}
