@@ -5,11 +5,13 @@
 #include "engine/platform/ne_reader.h"
 #include "engine/platform/resource_module.h"
 #include "engine/platform/search_path.h"
+#include "engine/platform/sound.h"
 
 void RegisterEngineModules() {
-  static ZQModuleRecord application, file_cache, search_path, ne_files, resource_modules;
+  static ZQModuleRecord application, wave_sound, file_cache, search_path, ne_files, resource_modules;
   RegisterModule(application, nullptr, ReleaseDirectDrawLibrary);
-  // File streams (shutdown CloseLastOpenedFile) and wave sound (CloseWaveOut) register here, in that order.
+  // File streams (shutdown CloseLastOpenedFile) register here, before wave sound.
+  RegisterModule(wave_sound, nullptr, CloseWaveOut);
   RegisterModule(file_cache, CreateFileCacheLock, DeleteFileCacheLock);
   RegisterModule(search_path, nullptr, ClearSearchPath);
   RegisterModule(ne_files, nullptr, FreeNETableCache);

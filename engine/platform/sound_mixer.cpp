@@ -19,14 +19,28 @@ ZQSoundMixer::ZQSoundMixer() {
   }
 }
 
-void ZQSoundMixer::SoundCreated() { ++sound_count_; }
+void ZQSoundMixer::SoundCreated() {
+  if (sound_count_++ > 0) return;
+  const ZQFunctionBinder pump([](ZQValue) { PumpSound(); }, 0);
+  pump_task_ = std::make_unique<ZQIdleTask>(&pump);
+  pump_task_listed_ = false;
+  JoinIdleList();
+}
 
 void ZQSoundMixer::SoundDestroyed(ZQWaveSound& sound) {
-  --sound_count_;
   in_callback_.ForEach([&sound](CallbackWatch* watch) {
     if (watch->sound == &sound) watch->deleted = true;
   });
   if (refill_cursor_ == &sound) refill_cursor_ = nullptr;
+  // The last sound takes the pump with it (possibly from inside the pump's own run).
+  if (--sound_count_ == 0) pump_task_.reset();
+}
+
+void ZQSoundMixer::JoinIdleList() {
+  if (pump_task_ && !pump_task_listed_ && GetApplication()) {
+    GetApplication()->AddIdleTask(pump_task_.get());
+    pump_task_listed_ = true;
+  }
 }
 
 // ---- the ring
@@ -375,6 +389,7 @@ int ZQSoundMixer::Play(ZQWaveSound& sound, int no_wait) {
   if (!AnyActive() && paused_.Count() == 0) OpenDevice(sound.format_.rate);
   // Nothing is mixed for a device that is not there.
   if (!device_) return 0;
+  JoinIdleList();  // sounds made before the application existed
 
   sound.loops_done_ = 0;
   sound.records_.reset(new (std::nothrow) ZQPlayRecord[ZQWaveSound::kRecordCount]);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/platform/application.h"
 #include "engine/platform/functor.h"
 #include "engine/platform/list.h"
 #include "engine/platform/sound.h"
@@ -86,6 +87,8 @@ class ZQSoundMixer {
   void UnlinkRecords(Slot& slot, ZQWaveSound& sound);
   void RemoveFromSlotLists(ZQWaveSound& sound);
   void NotifyListeners(int32_t milliseconds);
+  // The pump's idle task joins the application's idle list once there is one.
+  void JoinIdleList();
   void LockDevice();
   void UnlockDevice();
 
@@ -107,6 +110,8 @@ class ZQSoundMixer {
   int skip_count_ = 0;        // mixes before lateness is measured again
   ZQWaveSound* refill_cursor_ = nullptr;
   int sound_count_ = 0;
+  std::unique_ptr<ZQIdleTask> pump_task_;  // exists while sounds exist
+  bool pump_task_listed_ = false;
   bool audio_paused_ = false;
   uint32_t audio_paused_at_ = 0;
 };

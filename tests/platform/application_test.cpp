@@ -420,14 +420,14 @@ TEST_F(ApplicationTest, ModulesStartAndShutDownInRegistrationOrder) {
 
   host::LoadDirectDrawLibrary();
   RegisterEngineModules();
-  ASSERT_EQ(RegisteredModules().Count(), 5);
+  ASSERT_EQ(RegisteredModules().Count(), 6);
   ShutDownModules();
   EXPECT_FALSE(host::IsDirectDrawLibraryLoaded());
 }
 
 void RecordGame() {
   events.push_back("game");
-  EXPECT_EQ(RegisteredModules().Count(), 5);
+  EXPECT_EQ(RegisteredModules().Count(), 6);
 }
 
 TEST_F(ApplicationTest, TheProgramRunsOnlyOnce) {

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/application.h"
 #include "engine/platform/resource_registry.h"
 #include "engine/platform/sound.h"
 #include "engine/platform/stream.h"
 #include "host/clock.h"
 #include "tests/platform/rsc_fixture.h"
 #include "tests/support/fake_wave_out.h"
+#include "tests/support/headless_fixture.h"
 #include "tests/support/wave_files.h"
 
 namespace {
@@ -540,4 +542,34 @@ TEST_F(StreamedSoundTest, StreamedAndWholeCopiesSoundAlike) {
     EXPECT_TRUE(whole == streamed);
   }
   CloseResourceFile("D:\\sounds.rsc", true);
+}
+
+class SoundPumpTest : public HeadlessTest {
+ protected:
+  FakeWaveOut device_;
+};
+
+TEST_F(SoundPumpTest, ThePumpRunsInTheApplicationLoopWhileSoundsExist) {
+  ZQApplication app(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
+  auto test = std::make_unique<TestSound>(SamplePattern(5 * kBuffer));
+  // The finished hook deletes the last sound, and with it the pump, while the pump runs.
+  const CallHook finished([&](ZQValue) {
+    test.reset();
+    app.Quit();
+  });
+  test->sound->SetFinishedHook(&finished);
+  ASSERT_EQ(test->sound->Play(1), 1);
+  const CallHook play_one([this](ZQValue) { device_.Play(1); });
+  ZQIdleTask device_task(&play_one);
+  app.AddIdleTask(&device_task);
+  int passes = 0;
+  const CallHook count([&](ZQValue) {
+    if (++passes == 100) app.Quit();
+  });
+  ZQIdleTask limit(&count);
+  app.AddIdleTask(&limit);
+  app.Run();
+  EXPECT_EQ(test, nullptr) << "the sound never finished";
+  EXPECT_EQ(device_.Played().size(), 5u);
+  EXPECT_LT(passes, 100);
 }
