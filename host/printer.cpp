@@ -1,0 +1,225 @@
+#include "host/printer.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <cups/cups.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/text_encoding.h"
+
+namespace host {
+
+namespace {
+
+constexpr double kPointsPerInch = 72.0;
+constexpr double kMillimetresPerInch = 25.4;
+
+double HundredthsOfMmToPoints(int value) { return value / 100.0 / kMillimetresPerInch * kPointsPerInch; }
+int HundredthsOfMmToPixels(int value) { return static_cast<int>(value / 100.0 / kMillimetresPerInch * kPrinterDpi); }
+
+// Paper of a size (hundredths of a millimetre) with margins, turned as asked.
+struct Paper {
+  PrinterPage page;
+  double width_points = 0;
+  double height_points = 0;
+};
+
+Paper MakePaper(cups_size_t size, bool landscape) {
+  if (landscape) {
+    size = cups_size_t{{}, size.length, size.width, size.right, size.top, size.left, size.bottom};
+  }
+  Paper paper;
+  paper.width_points = HundredthsOfMmToPoints(size.width);
+  paper.height_points = HundredthsOfMmToPoints(size.length);
+  paper.page.width = HundredthsOfMmToPixels(size.width - size.left - size.right);
+  paper.page.height = HundredthsOfMmToPixels(size.length - size.top - size.bottom);
+  paper.page.offset_x = HundredthsOfMmToPixels(size.left);
+  paper.page.offset_y = HundredthsOfMmToPixels(size.top);
+  return paper;
+}
+
+constexpr cups_size_t kA4{"iso_a4_210x297mm", 21000, 29700, 0, 0, 0, 0};
+// Margins most printers keep clear when they report none (1/6 inch).
+constexpr int kUsualMargin = 423;
+
+// Writes the PDF to a file named by the environment.
+class FilePrinter : public Printer {
+ public:
+  FilePrinter(const Paper& paper, std::string path)
+      : Printer(paper.page, paper.width_points, paper.height_points), path_(std::move(path)) {}
+
+ protected:
+  bool Deliver(const std::vector<uint8_t>& pdf, const std::string&) override {
+    std::FILE* file = std::fopen(path_.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(pdf.data(), 1, pdf.size(), file) == pdf.size();
+    return std::fclose(file) == 0 && written;
+  }
+
+ private:
+  std::string path_;
+};
+
+// Sends the PDF to a CUPS destination as one job.
+class CupsPrinter : public Printer {
+ public:
+  CupsPrinter(const Paper& paper, cups_dest_t* dests, int dest_count, cups_dest_t* dest)
+      : Printer(paper.page, paper.width_points, paper.height_points), dests_(dests), dest_count_(dest_count), dest_(dest) {}
+  ~CupsPrinter() override { cupsFreeDests(dest_count_, dests_); }
+
+ protected:
+  bool Deliver(const std::vector<uint8_t>& pdf, const std::string& title) override {
+    cups_option_t* options = nullptr;
+    int option_count = 0;
+    option_count = cupsAddOption("print-quality", "5", option_count, &options);  // high
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, dest_->name, title.c_str(), option_count, options);
+    cupsFreeOptions(option_count, options);
+    if (job <= 0) return false;
+    bool sent = cupsStartDocument(CUPS_HTTP_DEFAULT, dest_->name, job, title.c_str(), CUPS_FORMAT_PDF, 1) ==
+                HTTP_STATUS_CONTINUE;
+    sent = sent && cupsWriteRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(pdf.data()), pdf.size()) ==
+                       HTTP_STATUS_CONTINUE;
+    sent = cupsFinishDocument(CUPS_HTTP_DEFAULT, dest_->name) == IPP_STATUS_OK && sent;
+    if (!sent) cupsCancelJob2(CUPS_HTTP_DEFAULT, dest_->name, job, 0);
+    return sent;
+  }
+
+ private:
+  cups_dest_t* dests_;
+  int dest_count_;
+  cups_dest_t* dest_;
+};
+
+// The default destination's default paper; A4 with the usual margins when the
+// printer cannot tell.
+cups_size_t DefaultPaper(cups_dest_t* dest) {
+  cups_size_t size = kA4;
+  size.left = size.right = size.top = size.bottom = kUsualMargin;
+  if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+    cups_size_t reported;
+    if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &reported) && reported.width > 0 &&
+        reported.length > 0) {
+      size = reported;
+    }
+    cupsFreeDestInfo(info);
+  }
+  return size;
+}
+
+cairo_status_t AppendToVector(void* closure, const unsigned char* data, unsigned int length) {
+  auto* bytes = static_cast<std::vector<uint8_t>*>(closure);
+  bytes->insert(bytes->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+struct Printer::Document {
+  std::vector<uint8_t> pdf;
+  std::string title;
+  cairo_surface_t* surface = nullptr;
+  cairo_t* cairo = nullptr;
+  bool page_open = false;
+
+  ~Document() {
+    if (cairo) cairo_destroy(cairo);
+    if (surface) cairo_surface_destroy(surface);
+  }
+  bool Healthy() const { return cairo_status(cairo) == CAIRO_STATUS_SUCCESS; }
+};
+
+std::unique_ptr<Printer> Printer::OpenDefault(bool landscape) {
+  if (const char* file = std::getenv("TAMSEL_PRINT_TO"); file && *file) {
+    return std::make_unique<FilePrinter>(MakePaper(kA4, landscape), file);
+  }
+  cups_dest_t* dests = nullptr;
+  const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  cups_dest_t* dest = cupsGetDest(nullptr, nullptr, count, dests);
+  if (!dest) {
+    cupsFreeDests(count, dests);
+    return nullptr;
+  }
+  return std::make_unique<CupsPrinter>(MakePaper(DefaultPaper(dest), landscape), dests, count, dest);
+}
+
+Printer::~Printer() = default;
+
+Printer::Printer(const PrinterPage& page, double paper_width_points, double paper_height_points)
+    : page_(page), paper_width_points_(paper_width_points), paper_height_points_(paper_height_points) {}
+
+bool Printer::StartDocument(std::string_view title_mac_roman) {
+  auto document = std::make_unique<Document>();
+  document->title = MacRomanToUtf8(title_mac_roman);
+  document->surface = cairo_pdf_surface_create_for_stream(AppendToVector, &document->pdf, paper_width_points_,
+                                                          paper_height_points_);
+  if (cairo_surface_status(document->surface) != CAIRO_STATUS_SUCCESS) return false;
+  cairo_pdf_surface_set_metadata(document->surface, CAIRO_PDF_METADATA_TITLE, document->title.c_str());
+  document->cairo = cairo_create(document->surface);
+  if (!document->Healthy()) return false;
+  document_ = std::move(document);
+  return true;
+}
+
+bool Printer::StartPage() {
+  if (!document_ || document_->page_open) return false;
+  document_->page_open = true;
+  return true;
+}
+
+bool Printer::DrawImage(const RgbImage& image, const IntRect& destination) {
+  if (!document_ || !document_->page_open || image.width < 1 || image.height < 1 ||
+      image.pixels.size() < static_cast<size_t>(image.width) * image.height * 3) {
+    return false;
+  }
+  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
+  if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(picture);
+    return false;
+  }
+  cairo_surface_flush(picture);
+  uint8_t* rows = cairo_image_surface_get_data(picture);
+  const int stride = cairo_image_surface_get_stride(picture);
+  for (int y = 0; y < image.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(rows + static_cast<size_t>(y) * stride);
+    const uint8_t* source = image.pixels.data() + static_cast<size_t>(y) * image.width * 3;
+    for (int x = 0; x < image.width; ++x, source += 3) {
+      row[x] = static_cast<uint32_t>(source[0]) << 16 | static_cast<uint32_t>(source[1]) << 8 | source[2];
+    }
+  }
+  cairo_surface_mark_dirty(picture);
+
+  cairo_t* cairo = document_->cairo;
+  const double scale = kPointsPerInch / page_.dpi;
+  cairo_save(cairo);
+  cairo_translate(cairo, (page_.offset_x + destination.left) * scale, (page_.offset_y + destination.top) * scale);
+  cairo_scale(cairo, (destination.right - destination.left) * scale / image.width,
+              (destination.bottom - destination.top) * scale / image.height);
+  cairo_set_source_surface(cairo, picture, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(cairo, 0, 0, image.width, image.height);
+  cairo_fill(cairo);
+  cairo_restore(cairo);
+  cairo_surface_destroy(picture);
+  return document_->Healthy();
+}
+
+bool Printer::EndPage() {
+  if (!document_ || !document_->page_open) return false;
+  document_->page_open = false;
+  cairo_show_page(document_->cairo);
+  return document_->Healthy();
+}
+
+bool Printer::EndDocument() {
+  if (!document_) return false;
+  const std::unique_ptr<Document> document = std::move(document_);
+  cairo_destroy(document->cairo);
+  document->cairo = nullptr;
+  cairo_surface_finish(document->surface);
+  const bool rendered = cairo_surface_status(document->surface) == CAIRO_STATUS_SUCCESS && !document->page_open;
+  return rendered && Deliver(document->pdf, document->title);
+}
+
+}  // namespace host
