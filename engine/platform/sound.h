@@ -50,8 +50,9 @@ class ZQSound {
   virtual void Resume() = 0;
   virtual void OnStarted() { started_hook_.Invoke(); }
   virtual void OnFinished() { finished_hook_.Invoke(); }
-  virtual void OnPaused() { paused_hook_.Invoke(); }
-  virtual void OnResumed() { resumed_hook_.Invoke(); }
+  // Pausing and resuming call no hook; kinds of sound may act on them.
+  virtual void OnPaused() {}
+  virtual void OnResumed() {}
   // Pumps the mixer until nothing plays, when this is the only sound playing.
   virtual void WaitUntilDone() = 0;
 
@@ -83,8 +84,6 @@ class ZQSound {
  private:
   ZQHeldFunctor started_hook_;
   ZQHeldFunctor finished_hook_;
-  ZQHeldFunctor paused_hook_;   // no setter: kept for kinds of sound that set them
-  ZQHeldFunctor resumed_hook_;
 };
 
 // A sound in RIFF WAVE or Macintosh 'snd ' layout, read from a stream (whole

@@ -48,7 +48,7 @@ class OtherCanvas : public ZQCanvas {
   void EndDraw() override {}
   bool BeginBlit(const host::Region*, bool) override { return false; }
   void EndBlit() override {}
-  void ApplyPalette(const host::PaletteEntry*) override {}
+  void ApplyPalette(const host::LogicalPaletteEntry*) override {}
   void UnrealizePalette() override {}
 };
 
