@@ -554,8 +554,8 @@ TEST_F(SoundPumpTest, ThePumpRunsInTheApplicationLoopWhileSoundsExist) {
   auto test = std::make_unique<TestSound>(SamplePattern(5 * kBuffer));
   // The finished hook deletes the last sound, and with it the pump, while the pump runs.
   const CallHook finished([&](ZQValue) {
-    test.reset();
     app.Quit();
+    test.reset();  // last: it deletes this hook too
   });
   test->sound->SetFinishedHook(&finished);
   ASSERT_EQ(test->sound->Play(1), 1);
