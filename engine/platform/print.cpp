@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/platform/canvas.h"
+#include "engine/platform/cursor.h"
 #include "engine/platform/window_child.h"
 
 namespace {
@@ -124,22 +125,35 @@ host::RgbImage ReadCanvasPixels(const ZQMemCanvas& canvas, const ZQRect& source)
   return image;
 }
 
-int32_t PrintCanvas(ZQCanvas* canvas, const char* document_name) {
-  if (!canvas || std::strcmp(canvas->ClassName(), "ZQMemCanvas") != 0) return kPrintRefused;
-  auto& memory = static_cast<ZQMemCanvas&>(*canvas);
-  const ZQRect whole(0, 0, memory.Width(), memory.Height());
-  if (!memory.HasPixels() || whole.Width() < 1 || whole.Height() < 1) return kPrintRefused;
+namespace {
 
-  // The active window draws its current frame first.
-  if (ZQWindowChild* active = GetActiveChildWindow()) active->Update();
+// Prints the source part of the canvas on the default printer.
+int32_t PrintWholeOrPart(const ZQMemCanvas& canvas, const char* document_name) {
   const std::unique_ptr<host::Printer> printer = host::Printer::OpenDefault(options.landscape);
   if (!printer) return kPrintRefused;
-
+  const ZQRect whole(0, 0, canvas.Width(), canvas.Height());
   if (!options.source.IsNotEmpty()) options.source = whole;
   const ZQRect source = options.source.Intersection(whole);
   if (!source.IsNotEmpty() || source.Width() < 1 || source.Height() < 1) return kPrintRefused;
 
   const std::string name = document_name ? std::string(document_name).substr(0, kDocumentNameLength) : std::string();
-  options.error = PrintPage(*printer, ReadCanvasPixels(memory, source), name);
+  options.error = PrintPage(*printer, ReadCanvasPixels(canvas, source), name);
   return options.error;
+}
+
+}  // namespace
+
+int32_t PrintCanvas(ZQCanvas* canvas, const char* document_name) {
+  if (!canvas || std::strcmp(canvas->ClassName(), "ZQMemCanvas") != 0) return kPrintRefused;
+  auto& memory = static_cast<ZQMemCanvas&>(*canvas);
+  if (!memory.HasPixels() || memory.Width() < 1 || memory.Height() < 1) return kPrintRefused;
+
+  // The cursor is kept out of the picture, and the active window draws its
+  // current frame first. A cursor hidden before stays hidden afterwards.
+  const bool cursor_was_hidden = IsCurrentCursorHidden();
+  HideCurrentCursor();
+  if (ZQWindowChild* active = GetActiveChildWindow()) active->Update();
+  const int32_t result = PrintWholeOrPart(memory, document_name);
+  if (!cursor_was_hidden) ShowCurrentCursor();
+  return result;
 }

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "engine/platform/canvas.h"
+#include "engine/platform/cursor.h"
+#include "tests/support/headless_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -52,10 +54,17 @@ class OtherCanvas : public ZQCanvas {
   void UnrealizePalette() override {}
 };
 
-class PrintTest : public ::testing::Test {
+class PrintTest : public HeadlessTest {
  protected:
-  void SetUp() override { SetPrintOptions(1, ZQRect::kEmpty, 1, 0, ZQRect::kEmpty); }
-  void TearDown() override { SetPrintOptions(1, ZQRect::kEmpty, 1, 0, ZQRect::kEmpty); }
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    SetPrintOptions(1, ZQRect::kEmpty, 1, 0, ZQRect::kEmpty);
+  }
+  void TearDown() override {
+    SetPrintOptions(1, ZQRect::kEmpty, 1, 0, ZQRect::kEmpty);
+    ShowCurrentCursor();
+    HeadlessTest::TearDown();
+  }
 
   TempFolder folder_;
 };
@@ -139,6 +148,7 @@ TEST_F(PrintTest, TheCanvasBecomesALandscapePdfPage) {
   ScopedEnvironment print_to("TAMSEL_PRINT_TO", pdf_path);
   ZQMemCanvas canvas(640, 480, 8);
   EXPECT_EQ(PrintCanvas(&canvas, "Um documento com um nome longo demais"), 0);
+  EXPECT_FALSE(IsCurrentCursorHidden()) << "the cursor is shown again";
   EXPECT_EQ(GetPrintOptions().source, ZQRect(0, 0, 640, 480)) << "the whole canvas is remembered";
   EXPECT_EQ(GetPrintOptions().error, 0);
 
@@ -153,9 +163,11 @@ TEST_F(PrintTest, TheCanvasBecomesALandscapePdfPage) {
   EXPECT_NE(pdf.find("Um documento com um nome longo "), std::string::npos);
   EXPECT_EQ(pdf.find("Um documento com um nome longo d"), std::string::npos) << "the name is cut to 31 characters";
 
-  // Portrait, and a part of the canvas.
+  // Portrait, and a part of the canvas; a cursor hidden before stays hidden.
   SetPrintOptions(0, ZQRect(0, 0, 320, 200), 1, 0, ZQRect::kEmpty);
+  HideCurrentCursor();
   EXPECT_EQ(PrintCanvas(&canvas, nullptr), 0);
+  EXPECT_TRUE(IsCurrentCursorHidden());
   const std::string portrait = folder_.Read("page.pdf");
   ASSERT_TRUE(std::regex_search(portrait, box, std::regex(R"(/MediaBox \[\s*0 0 ([0-9.]+) ([0-9.]+)\s*\])")));
   EXPECT_NEAR(std::stod(box[1]), 595.28, 0.01);
