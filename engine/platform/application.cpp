@@ -1,6 +1,7 @@
 #include "engine/platform/application.h"
 
 #include "engine/platform/input.h"
+#include "engine/platform/lifetime.h"
 #include "engine/platform/menu_bar.h"
 #include "engine/platform/window_child.h"
 #include "host/direct_draw.h"
@@ -183,6 +184,8 @@ void ZQApplication::RunPass() {
   } else {
     took = host::TakeMessage(message);
   }
+  // Objects that handlers or idle tasks destroy during this pass are deleted at its end.
+  ZQDispatchScope dispatch;
   if (took) {
     SetCurrentEvent(message);
     BeforeDispatch();

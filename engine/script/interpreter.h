@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/platform/functor.h"
-#include "engine/script/lifetime.h"
+#include "engine/platform/lifetime.h"
 #include "engine/script/loader.h"
 #include "engine/script/object.h"
 #include "engine/script/program.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/platform/functor.h"
-#include "engine/script/lifetime.h"
+#include "engine/platform/lifetime.h"
 
 class ZQScriptObject;
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/script/lifetime.h"
+#include "engine/platform/lifetime.h"
 #include "engine/script/object.h"
 
 // The text of a variable that holds an object.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/platform/input.h"
+#include "engine/platform/lifetime.h"
 #include "engine/platform/menu_bar.h"
 #include "engine/platform/module_registry.h"
 #include "engine/platform/win_main.h"
@@ -129,6 +130,32 @@ TEST_F(ApplicationTest, TasksMayDeleteThemselvesAndAddOthersDuringAPass) {
   app->Run();
   EXPECT_EQ(self_deleting, nullptr);
   EXPECT_EQ(events, (std::vector<std::string>{"first", "deleting", "last", "joining"}));
+}
+
+// An object whose idle task destroys it and then goes on using itself.
+class SelfDestroyingOwner : public ZQLifetime {
+ public:
+  explicit SelfDestroyingOwner(ZQApplication& app) : task_(Pass(ZQMemberBinder(this, &SelfDestroyingOwner::Tick))) {
+    app.AddIdleTask(&task_);
+  }
+  ~SelfDestroyingOwner() override { events.push_back("deleted"); }
+  void Tick() {
+    DestroyObject(this);
+    events.push_back(IsGone() ? "gone, still readable" : "alive");
+  }
+
+ private:
+  ZQIdleTask task_;
+};
+
+TEST_F(ApplicationTest, ObjectsDestroyedDuringAPassAreDeletedAtItsEnd) {
+  auto app = MakeApp();
+  new SelfDestroyingOwner(*app);
+  NamedTask after("next task");
+  app->AddIdleTask(&after);
+  PassLimit once(*app, 1);
+  app->Run();
+  EXPECT_EQ(events, (std::vector<std::string>{"gone, still readable", "next task", "deleted"}));
 }
 
 // Records what the loop dispatches and drops messages numbered kWmUser + 1.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/script/command.h"
-#include "engine/script/lifetime.h"
+#include "engine/platform/lifetime.h"
 #include "engine/script/object.h"
 #include "tests/script/test_objects.h"
 

@@ -1,4 +1,4 @@
-#include "engine/script/lifetime.h"
+#include "engine/platform/lifetime.h"
 
 #include <vector>
 

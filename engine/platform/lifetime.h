@@ -1,14 +1,13 @@
 #pragma once
 // Lifetime of objects that several holders reach by plain pointers: script
 // objects (held by script variables, RECEIVER, event bindings and native
-// code), event bindings, interpreters, and later trinkets, animations and
-// actions.
+// code), event bindings, interpreters, trinkets, animations and actions.
 //
 // Two rules make deleting such an object safe:
 // - A holder keeps a ZQWeak, which reads null as soon as the object is
 //   destroyed, so nobody reaches a deleted object through it.
-// - Code that runs callbacks (event dispatch, a script pass) opens a
-//   ZQDispatchScope. Objects destroyed with DestroyObject while any scope is
+// - Code that runs callbacks (each pass of the application's loop, event
+//   dispatch, a script pass) opens a ZQDispatchScope. Objects destroyed with DestroyObject while any scope is
 //   open are only marked gone; they are deleted when the outermost scope
 //   closes, so a handler may delete the very object whose event it serves
 //   while that object's code is still on the stack.
