@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "host/byte_order.h"
+
 namespace host {
 namespace {
 
@@ -70,12 +72,11 @@ uint32_t Bitmap::PixelAt(int x, int y) const {
     case 8:
       return row[x];
     case 16:
-      return static_cast<uint32_t>(row[2 * x] | row[2 * x + 1] << 8);
+      return LoadLe16(row + 2 * x);
     case 24:
       return static_cast<uint32_t>(row[3 * x] | row[3 * x + 1] << 8 | row[3 * x + 2] << 16);
     default:
-      return static_cast<uint32_t>(row[4 * x]) | static_cast<uint32_t>(row[4 * x + 1]) << 8 |
-             static_cast<uint32_t>(row[4 * x + 2]) << 16 | static_cast<uint32_t>(row[4 * x + 3]) << 24;
+      return LoadLe32(row + 4 * x);
   }
 }
 

@@ -6,6 +6,8 @@
 #include <limits>
 #include <span>
 
+#include "host/byte_order.h"
+
 namespace host {
 namespace {
 
@@ -14,7 +16,6 @@ constexpr size_t kGroupEntry = 14;
 constexpr uint16_t kCursorGroupType = 2;
 constexpr size_t kHotSpotBytes = 4;
 
-uint16_t U16(std::span<const uint8_t> data, size_t at) { return static_cast<uint16_t>(data[at] | data[at + 1] << 8); }
 
 struct CursorState {
   const Cursor* shown = nullptr;
@@ -77,17 +78,17 @@ std::unique_ptr<Cursor> Cursor::FromResources(const ResourceImage& resources, ui
       resources.Find(ResourceName::Number(kResGroupCursor), ResourceName::Number(group_id));
   if (!group) return nullptr;
   const std::span<const uint8_t> dir = group->data;
-  if (dir.size() < kGroupHeader || U16(dir, 2) != kCursorGroupType) return nullptr;
-  const size_t count = U16(dir, 4);
+  if (dir.size() < kGroupHeader || ReadLe16(dir, 2) != kCursorGroupType) return nullptr;
+  const size_t count = ReadLe16(dir, 4);
   if (dir.size() < kGroupHeader + count * kGroupEntry) return nullptr;
   int best_id = -1;
   int best_distance = std::numeric_limits<int>::max();
   for (size_t i = 0; i < count; ++i) {
     const size_t at = kGroupHeader + i * kGroupEntry;
-    const int distance = std::abs(U16(dir, at) - kCursorSize);
+    const int distance = std::abs(ReadLe16(dir, at) - kCursorSize);
     if (distance < best_distance) {
       best_distance = distance;
-      best_id = U16(dir, at + 12);
+      best_id = ReadLe16(dir, at + 12);
     }
   }
   if (best_id < 0) return nullptr;
@@ -97,7 +98,7 @@ std::unique_ptr<Cursor> Cursor::FromResources(const ResourceImage& resources, ui
   std::optional<IconImage> image = DecodeIconBitmap(entry->data.subspan(kHotSpotBytes));
   if (!image) return nullptr;
   std::unique_ptr<Cursor> cursor(new Cursor());
-  cursor->hot_spot_ = IntPoint{U16(entry->data, 0), U16(entry->data, 2)};
+  cursor->hot_spot_ = IntPoint{ReadLe16(entry->data, 0), ReadLe16(entry->data, 2)};
   cursor->image_ = std::make_unique<IconImage>(std::move(*image));
   return cursor;
 }

@@ -22,15 +22,6 @@ uint8_t Channel(uint32_t pixel, uint32_t mask) {
 
 }  // namespace
 
-uint32_t ReadLe32(std::span<const uint8_t> bytes, size_t at) {
-  return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
-         static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
-}
-
-uint16_t ReadLe16(std::span<const uint8_t> bytes, size_t at) {
-  return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
-
 Rgb DibView::TableColor(size_t index) const {
   if (index >= color_count) return Rgb{};
   const uint8_t* entry = block.data() + colors_offset + 4 * index;
@@ -52,11 +43,11 @@ uint32_t DibView::PixelAt(int x, int y) const {
     case 8:
       return row[x];
     case 16:
-      return static_cast<uint32_t>(row[2 * x] | row[2 * x + 1] << 8);
+      return LoadLe16(row + 2 * x);
     case 24:
       return static_cast<uint32_t>(row[3 * x] | row[3 * x + 1] << 8 | row[3 * x + 2] << 16);
     default:
-      return ReadLe32(std::span<const uint8_t>(row + 4 * x, 4), 0);
+      return LoadLe32(row + 4 * x);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "host/bitmap.h"
+#include "host/byte_order.h"
 
 namespace host {
 
@@ -19,8 +20,6 @@ constexpr size_t kDibHeightOffset = 8;
 constexpr size_t kDibBitCountOffset = 14;
 constexpr size_t kDibColorsUsedOffset = 32;
 
-uint32_t ReadLe32(std::span<const uint8_t> bytes, size_t at);
-uint16_t ReadLe16(std::span<const uint8_t> bytes, size_t at);
 
 // A checked view of a packed bitmap. The block must outlive the view.
 struct DibView {

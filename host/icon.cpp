@@ -3,14 +3,10 @@
 #include <cstdlib>
 #include <limits>
 
+#include "host/byte_order.h"
+
 namespace host {
 namespace {
-
-uint16_t U16(std::span<const uint8_t> d, size_t at) { return static_cast<uint16_t>(d[at] | d[at + 1] << 8); }
-uint32_t U32(std::span<const uint8_t> d, size_t at) {
-  return static_cast<uint32_t>(d[at]) | static_cast<uint32_t>(d[at + 1]) << 8 |
-         static_cast<uint32_t>(d[at + 2]) << 16 | static_cast<uint32_t>(d[at + 3]) << 24;
-}
 
 constexpr size_t kInfoHeaderSize = 40;
 constexpr int kLargestIcon = 256;
@@ -32,23 +28,20 @@ uint32_t ColorAt(const uint8_t* row, int x, int bits, std::span<const uint8_t> c
       const uint8_t* p = row + x * 3;
       return 0xFF000000 | static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
     }
-    default: {
-      const uint8_t* p = row + x * 4;
-      return static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[2]) << 16 |
-             static_cast<uint32_t>(p[1]) << 8 | p[0];
-    }
+    default:
+      return LoadLe32(row + x * 4);
   }
 }
 
 }  // namespace
 
 std::optional<IconImage> DecodeIconBitmap(std::span<const uint8_t> data) {
-  if (data.size() < kInfoHeaderSize || U32(data, 0) != kInfoHeaderSize) return std::nullopt;
-  const int32_t width = static_cast<int32_t>(U32(data, 4));
-  const int32_t double_height = static_cast<int32_t>(U32(data, 8));
-  const int bits = U16(data, 14);
-  const uint32_t compression = U32(data, 16);
-  uint32_t color_count = U32(data, 32);
+  if (data.size() < kInfoHeaderSize || ReadLe32(data, 0) != kInfoHeaderSize) return std::nullopt;
+  const int32_t width = static_cast<int32_t>(ReadLe32(data, 4));
+  const int32_t double_height = static_cast<int32_t>(ReadLe32(data, 8));
+  const int bits = ReadLe16(data, 14);
+  const uint32_t compression = ReadLe32(data, 16);
+  uint32_t color_count = ReadLe32(data, 32);
   if (width <= 0 || width > kLargestIcon || double_height <= 0 || double_height > 2 * kLargestIcon ||
       double_height % 2 != 0 || compression != 0) {
     return std::nullopt;
@@ -96,8 +89,8 @@ std::shared_ptr<const IconImage> LoadProgramIcon(const ResourceName& name, int s
   if (!group) return nullptr;
   std::span<const uint8_t> dir = group->data;
   constexpr size_t kHeader = 6, kEntry = 14;
-  if (dir.size() < kHeader || U16(dir, 2) != 1) return nullptr;
-  const size_t count = U16(dir, 4);
+  if (dir.size() < kHeader || ReadLe16(dir, 2) != 1) return nullptr;
+  const size_t count = ReadLe16(dir, 4);
   if (dir.size() < kHeader + count * kEntry) return nullptr;
 
   int best_id = -1;
@@ -106,10 +99,10 @@ std::shared_ptr<const IconImage> LoadProgramIcon(const ResourceName& name, int s
   for (size_t i = 0; i < count; ++i) {
     const size_t at = kHeader + i * kEntry;
     const int entry_size = dir[at] == 0 ? kLargestIcon : dir[at];
-    const int bits = U16(dir, at + 6);
+    const int bits = ReadLe16(dir, at + 6);
     const int distance = std::abs(entry_size - size);
     if (distance < best_distance || (distance == best_distance && bits > best_bits)) {
-      best_id = U16(dir, at + 12);
+      best_id = ReadLe16(dir, at + 12);
       best_distance = distance;
       best_bits = bits;
     }

@@ -1,5 +1,6 @@
 #include "host/resource_image.h"
 
+#include "host/byte_order.h"
 #include "host/text_encoding.h"
 
 namespace host {
@@ -16,14 +17,13 @@ class Cursor {
   void Seek(size_t pos) { pos_ = pos; }
   bool U16(uint16_t& v) {
     if (!Has(2)) return false;
-    v = static_cast<uint16_t>(bytes_[pos_] | bytes_[pos_ + 1] << 8);
+    v = ReadLe16(bytes_, pos_);
     pos_ += 2;
     return true;
   }
   bool U32(uint32_t& v) {
     if (!Has(4)) return false;
-    v = static_cast<uint32_t>(bytes_[pos_]) | static_cast<uint32_t>(bytes_[pos_ + 1]) << 8 |
-        static_cast<uint32_t>(bytes_[pos_ + 2]) << 16 | static_cast<uint32_t>(bytes_[pos_ + 3]) << 24;
+    v = ReadLe32(bytes_, pos_);
     pos_ += 4;
     return true;
   }

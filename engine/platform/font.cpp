@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/platform/stream.h"
+#include "host/byte_order.h"
 #include "host/files.h"
 #include "host/font.h"
 
@@ -35,8 +36,7 @@ class WordReader {
  public:
   WordReader(std::span<const uint8_t> bytes, bool big_endian) : bytes_(bytes), big_endian_(big_endian) {}
   uint16_t At(size_t offset) const {
-    const uint16_t first = bytes_[offset], second = bytes_[offset + 1];
-    return static_cast<uint16_t>(big_endian_ ? first << 8 | second : second << 8 | first);
+    return big_endian_ ? host::ReadBe16(bytes_, offset) : host::ReadLe16(bytes_, offset);
   }
 
  private:

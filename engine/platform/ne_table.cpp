@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/platform/resource_module.h"
+#include "host/byte_order.h"
 
 namespace {
 
@@ -13,11 +14,6 @@ constexpr size_t kTypeRecordSize = 8;
 constexpr size_t kResourceRecordSize = 12;
 constexpr uint16_t kNumbered = 0x8000;
 
-uint16_t LittleWord(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
-
-uint32_t LittleLong(const uint8_t* bytes) {
-  return static_cast<uint32_t>(LittleWord(bytes)) | static_cast<uint32_t>(LittleWord(bytes + 2)) << 16;
-}
 
 }  // namespace
 
@@ -32,11 +28,11 @@ bool NEResourceTable::Load(const NEByteSource& source) {
   file_size_ = source.Size();
   uint8_t mz[kMzHeaderSize];
   uint8_t ne[kNeHeaderSize];
-  if (!source.ReadAt(0, mz, sizeof mz) || LittleWord(mz) != 0x5A4D || LittleWord(mz + 24) < 64) return false;
-  const uint64_t ne_offset = LittleLong(mz + 60);
-  if (!source.ReadAt(ne_offset, ne, sizeof ne) || LittleWord(ne) != 0x454E) return false;
-  const uint16_t table_offset = LittleWord(ne + 36);
-  const uint16_t table_length = static_cast<uint16_t>(LittleWord(ne + 38) - table_offset);
+  if (!source.ReadAt(0, mz, sizeof mz) || host::LoadLe16(mz) != 0x5A4D || host::LoadLe16(mz + 24) < 64) return false;
+  const uint64_t ne_offset = host::LoadLe32(mz + 60);
+  if (!source.ReadAt(ne_offset, ne, sizeof ne) || host::LoadLe16(ne) != 0x454E) return false;
+  const uint16_t table_offset = host::LoadLe16(ne + 36);
+  const uint16_t table_length = static_cast<uint16_t>(host::LoadLe16(ne + 38) - table_offset);
   if (table_length < 2) return false;
   table_.resize(table_length);
   if (!source.ReadAt(ne_offset + table_offset, table_.data(), table_.size())) {
@@ -68,16 +64,16 @@ void NEResourceTable::ReadNameTable(const NEByteSource& source) {
   std::vector<uint8_t> bytes(static_cast<size_t>(where.length));
   if (where.length == 0 || !source.ReadAt(where.offset, bytes.data(), bytes.size())) return;
   for (size_t at = 0; at + 2 <= bytes.size();) {
-    const uint16_t length = LittleWord(&bytes[at]);
+    const uint16_t length = host::LoadLe16(&bytes[at]);
     if (length < 6 || length > bytes.size() - at) break;  // 0 ends the table; others are malformed
     const auto* name = reinterpret_cast<const char*>(&bytes[at + 6]);
     const size_t room = length - 6;
-    names_.push_back({LittleWord(&bytes[at + 2]), LittleWord(&bytes[at + 4]), std::string(name, strnlen(name, room))});
+    names_.push_back({host::LoadLe16(&bytes[at + 2]), host::LoadLe16(&bytes[at + 4]), std::string(name, strnlen(name, room))});
     at += length;
   }
 }
 
-uint16_t NEResourceTable::Word(size_t table_offset) const { return LittleWord(&table_[table_offset]); }
+uint16_t NEResourceTable::Word(size_t table_offset) const { return host::LoadLe16(&table_[table_offset]); }
 
 bool NEResourceTable::StoredName(uint16_t table_offset, std::string_view& name) const {
   if (table_offset >= table_.size()) return false;

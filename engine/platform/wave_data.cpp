@@ -6,18 +6,9 @@
 #include <optional>
 
 #include "engine/platform/stream.h"
+#include "host/byte_order.h"
 
 namespace {
-
-uint32_t LittleEndian32(std::span<const uint8_t> bytes, size_t at) {
-  return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
-         static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
-}
-
-uint32_t BigEndian32(std::span<const uint8_t> bytes, size_t at) {
-  return static_cast<uint32_t>(bytes[at]) << 24 | static_cast<uint32_t>(bytes[at + 1]) << 16 |
-         static_cast<uint32_t>(bytes[at + 2]) << 8 | static_cast<uint32_t>(bytes[at + 3]);
-}
 
 bool TagAt(std::span<const uint8_t> bytes, size_t at, const char (&tag)[5]) {
   return bytes.size() >= at + 4 && std::memcmp(bytes.data() + at, tag, 4) == 0;
@@ -40,10 +31,10 @@ ZQWaveFormat Located(int64_t offset, int64_t length, uint32_t rate, int32_t stre
 ZQWaveFormat ParseRiff(std::span<const uint8_t> head, int32_t stream_size) {
   std::optional<uint32_t> rate;
   for (size_t offset = 12; offset + 8 <= head.size();) {
-    const uint32_t size = LittleEndian32(head, offset + 4);
+    const uint32_t size = host::ReadLe32(head, offset + 4);
     if (!rate && TagAt(head, offset, "fmt ")) {
       if (offset + 16 > head.size()) return {};
-      rate = LittleEndian32(head, offset + 12);
+      rate = host::ReadLe32(head, offset + 12);
     } else if (rate && TagAt(head, offset, "data")) {
       return Located(static_cast<int64_t>(offset) + 8, size, *rate, stream_size);
     }
@@ -63,8 +54,8 @@ ZQWaveFormat ParseSndHeader(std::span<const uint8_t> head, size_t header, int32_
   const size_t data_at = standard ? header + 22 : header + 64;
   const size_t length_at = standard ? header + 4 : header + 22;
   if (head.size() < data_at) return {};
-  const uint32_t rate = BigEndian32(head, header + 8) >> 16;
-  return Located(static_cast<int64_t>(data_at), BigEndian32(head, length_at), rate, stream_size);
+  const uint32_t rate = host::ReadBe32(head, header + 8) >> 16;
+  return Located(static_cast<int64_t>(data_at), host::ReadBe32(head, length_at), rate, stream_size);
 }
 
 }  // namespace
@@ -74,7 +65,7 @@ ZQWaveFormat ParseWaveFormat(std::span<const uint8_t> head, int32_t stream_size)
   head = head.first(std::min(head.size(), static_cast<size_t>(stream_size)));
   if (TagAt(head, 0, "RIFF") && TagAt(head, 8, "WAVE")) return ParseRiff(head, stream_size);
   if (head.size() < 2) return {};
-  const uint16_t format = static_cast<uint16_t>(head[0] << 8 | head[1]);
+  const uint16_t format = host::LoadBe16(head.data());
   // Format 1 carries one synthesizer and one command before its sound header;
   // format 2 a reference count and one command.
   if (format == 1) return ParseSndHeader(head, 20, stream_size);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "host/files.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -88,14 +89,13 @@ TEST_F(FilesTest, FileReadsWritesAndSeeks) {
 }
 
 TEST_F(FilesTest, DrivesMapFromTheEnvironmentAndDriveDDefaultsToTheCurrentFolder) {
-  ::setenv("TAMSEL_DRIVE_E", (folder_.Path() + "/Data").c_str(), 1);
-  ::unsetenv("TAMSEL_DRIVE_D");
+  ScopedEnvironment drive_e("TAMSEL_DRIVE_E", folder_.Path() + "/Data");
+  ScopedEnvironment drive_d("TAMSEL_DRIVE_D", std::nullopt);
   host::ClearDriveMap();
   host::MapDrivesFromEnvironment();
   EXPECT_EQ(host::NativePath("E:\\rsc\\sounds.rsc"), folder_.Path() + "/Data/RSC/Sounds.rsc");
   EXPECT_EQ(host::NativePath("D:\\Data\\"), host::CurrentDirectory() + "Data/");
   EXPECT_EQ(host::NativePath("F:\\x"), "");
-  ::unsetenv("TAMSEL_DRIVE_E");
 }
 
 TEST_F(FilesTest, StatusFullPathsAndReadsAtAnOffset) {
@@ -124,19 +124,11 @@ TEST_F(FilesTest, BlockSizeOfTheFileSystemAndTheLocalCacheFolder) {
   EXPECT_EQ(block & (block - 1), 0u);  // a power of two
 
   // Both variables point into the test's folder while it runs.
-  struct SavedVariable {
-    const char* name;
-    std::optional<std::string> value;
-    explicit SavedVariable(const char* n) : name(n) {
-      if (const char* v = std::getenv(n)) value = v;
-    }
-    ~SavedVariable() { value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name); }
-  } saved_cache("XDG_CACHE_HOME"), saved_home("HOME");
-  ::setenv("XDG_CACHE_HOME", (folder_.Path() + "/cache").c_str(), 1);
+  ScopedEnvironment cache("XDG_CACHE_HOME", folder_.Path() + "/cache");
+  ScopedEnvironment home("HOME", folder_.Path() + "/home");
   EXPECT_EQ(host::LocalCacheFolder(), folder_.Path() + "/cache/tamsel/");
   EXPECT_TRUE(host::DirectoryExists(folder_.Path() + "/cache/tamsel"));
-  ::setenv("XDG_CACHE_HOME", "relative/is/ignored", 1);
-  ::setenv("HOME", (folder_.Path() + "/home").c_str(), 1);
+  ScopedEnvironment relative_cache("XDG_CACHE_HOME", "relative/is/ignored");
   ASSERT_TRUE(host::MakeDirectory(folder_.Path() + "/home"));
   EXPECT_EQ(host::LocalCacheFolder(), folder_.Path() + "/home/.cache/tamsel/");
 }

@@ -11,20 +11,11 @@
 #include "engine/platform/sound.h"
 #include "engine/platform/stream.h"
 #include "host/clock.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wave_files.h"
 
 namespace {
-
-// Sets an environment variable for the life of the object.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
-  ~ScopedEnvironment() { unsetenv(name_); }
-
- private:
-  const char* name_;
-};
 
 struct Buffers {
   explicit Buffers(size_t count) : bytes(count, std::vector<uint8_t>(1024, 128)), headers(count) {

@@ -10,19 +10,10 @@
 #include "engine/platform/canvas.h"
 #include "engine/platform/cursor.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-// Sets an environment variable for the life of the object.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
-  ~ScopedEnvironment() { unsetenv(name_); }
-
- private:
-  const char* name_;
-};
 
 void SetPixel16(ZQMemCanvas& canvas, int x, int y, uint16_t pixel) {
   uint8_t* bits = nullptr;
