@@ -19,7 +19,7 @@ struct JpegSpec {
   std::function<uint32_t(int x, int y)> pixel;
 };
 
-// The encoded file, or nothing when the compressor refused the spec.
+// The encoded file, or nothing when the compressor refused these settings.
 std::vector<uint8_t> encodeJpeg(const JpegSpec& spec);
 
 }  // namespace lumiscreen_tools
