@@ -10,7 +10,7 @@
 void RegisterEngineModules() {
   static ZQModuleRecord application, wave_sound, file_cache, search_path, ne_files, resource_modules;
   RegisterModule(application, nullptr, ReleaseDirectDrawLibrary);
-  // File streams (shutdown CloseLastOpenedFile) register here, before wave sound.
+  // File streams come next in the original order; they keep no process-wide descriptor and need no shutdown.
   RegisterModule(wave_sound, nullptr, CloseWaveOut);
   RegisterModule(file_cache, CreateFileCacheLock, DeleteFileCacheLock);
   RegisterModule(search_path, nullptr, ClearSearchPath);
