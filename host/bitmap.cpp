@@ -64,11 +64,12 @@ void Bitmap::Reset() {
   colors_ = {};
 }
 
-uint32_t Bitmap::PixelAt(int x, int y) const {
-  const uint8_t* row = Row(y);
-  switch (bits_) {
+uint32_t PackedPixel(const uint8_t* row, int x, int bits) {
+  switch (bits) {
     case 1:
       return row[x >> 3] >> (7 - (x & 7)) & 1u;
+    case 4:
+      return x & 1 ? row[x >> 1] & 15u : row[x >> 1] >> 4;
     case 8:
       return row[x];
     case 16:
@@ -79,6 +80,8 @@ uint32_t Bitmap::PixelAt(int x, int y) const {
       return LoadLe32(row + 4 * x);
   }
 }
+
+uint32_t Bitmap::PixelAt(int x, int y) const { return PackedPixel(Row(y), x, bits_); }
 
 void Bitmap::SetPixelAt(int x, int y, uint32_t value) {
   uint8_t* row = Row(y);

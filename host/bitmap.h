@@ -39,6 +39,10 @@ Rgb UnpackRgb(int bits, uint32_t pixel);
 // The channel masks of a depth above 8 bits; all zero for palette depths.
 ChannelMasks MasksForDepth(int bits);
 
+// The raw value of pixel x of a packed row at 1, 4, 8, 16, 24 or 32 bits:
+// an index, or a packed colour with little-endian bytes.
+uint32_t PackedPixel(const uint8_t* row, int x, int bits);
+
 class Bitmap {
  public:
   // Sides beyond this are refused; they bound what corrupt data can ask for.

@@ -28,6 +28,20 @@ IntRect BoundsUnion(const IntRect& a, const IntRect& b) {
                  std::max(a.bottom, b.bottom)};
 }
 
+// Calls `draw` with each part of `dst` that lies in one of the clip rectangles;
+// returns the bounds of all the parts drawn.
+template <class Draw>
+IntRect DrawClipped(const std::vector<IntRect>& clip, const IntRect& dst, Draw&& draw) {
+  IntRect changed;
+  for (const IntRect& rect : clip) {
+    const IntRect part = Intersection(dst, rect);
+    if (!part.HasArea()) continue;
+    draw(part);
+    changed = BoundsUnion(changed, part);
+  }
+  return changed;
+}
+
 IntRect Moved(IntRect r, IntPoint by) { return IntRect{r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y}; }
 
 uint32_t Combine(uint32_t rop, uint32_t destination, uint32_t source) {
@@ -124,12 +138,10 @@ class AreaPainter {
 
   // `rect` in target coordinates.
   void Fill(const IntRect& rect) {
-    for (const IntRect& clip : clip_) {
-      const IntRect part = Intersection(rect, clip);
-      if (!part.HasArea()) continue;
+    const IntRect filled = DrawClipped(clip_, rect, [this](const IntRect& part) {
       for (int y = part.top; y < part.bottom; ++y) FillRow(target_, y, part.left, part.right, pixel_);
-      changed_ = BoundsUnion(changed_, part);
-    }
+    });
+    changed_ = BoundsUnion(changed_, filled);
   }
   bool Empty() const { return clip_.empty(); }
   const IntRect& Changed() const { return changed_; }
@@ -336,11 +348,7 @@ bool DeviceContext::BitBlt(int x, int y, int width, int height, const Bitmap& fr
   const size_t bytes_per_pixel = static_cast<size_t>(to.Bits() / 8);
   ColorConverter convert(to);
 
-  IntRect changed;
-  for (const IntRect& clip : DrawableArea().Rectangles()) {
-    const IntRect part = Intersection(dst, clip);
-    if (!part.HasArea()) continue;
-    changed = BoundsUnion(changed, part);
+  Changed(DrawClipped(DrawableArea().Rectangles(), dst, [&](const IntRect& part) {
     for (int ty = part.top; ty < part.bottom; ++ty) {
       const int fy = ty - shift.y - snapshot_offset.y;
       const int fx0 = part.left - shift.x - snapshot_offset.x;
@@ -364,8 +372,7 @@ bool DeviceContext::BitBlt(int x, int y, int width, int height, const Bitmap& fr
         to.SetPixelAt(tx, ty, rop == kRopSourceCopy ? value : Combine(rop, to.PixelAt(tx, ty), value));
       }
     }
-  }
-  Changed(changed);
+  }));
   return true;
 }
 
@@ -378,35 +385,25 @@ void DeviceContext::DrawDib(int x, int y, const DibView& dib) {
   ColorConverter convert(to);
   const IntPoint at{x + origin_.x, y + origin_.y};
   const IntRect dst{at.x, at.y, at.x + dib.width, at.y + dib.height};
-  IntRect changed;
-  for (const IntRect& clip : DrawableArea().Rectangles()) {
-    const IntRect part = Intersection(dst, clip);
-    if (!part.HasArea()) continue;
-    changed = BoundsUnion(changed, part);
+  Changed(DrawClipped(DrawableArea().Rectangles(), dst, [&](const IntRect& part) {
     for (int ty = part.top; ty < part.bottom; ++ty) {
       for (int tx = part.left; tx < part.right; ++tx) {
         const int fx = tx - at.x, fy = ty - at.y;
         to.SetPixelAt(tx, ty, dib.bits <= 8 ? lookup[dib.PixelAt(fx, fy) & 0xFF] : convert(dib.ColorAt(fx, fy)));
       }
     }
-  }
-  Changed(changed);
+  }));
 }
 
 void DeviceContext::PaintMask(const Bitmap& mask, int x, int y, uint32_t pixel) {
   const IntRect dst{x, y, x + mask.Width(), y + mask.Height()};
-  IntRect changed;
-  for (const IntRect& clip : DrawableArea().Rectangles()) {
-    const IntRect part = Intersection(dst, clip);
-    if (!part.HasArea()) continue;
-    changed = BoundsUnion(changed, part);
+  Changed(DrawClipped(DrawableArea().Rectangles(), dst, [&](const IntRect& part) {
     for (int ty = part.top; ty < part.bottom; ++ty) {
       for (int tx = part.left; tx < part.right; ++tx) {
         if (mask.PixelAt(tx - x, ty - y)) target_->SetPixelAt(tx, ty, pixel);
       }
     }
-  }
-  Changed(changed);
+  }));
 }
 
 void DeviceContext::DrawText(const Font& font, int x, int top, std::string_view mac_roman, ColorRef color) {

@@ -33,23 +33,7 @@ const uint8_t* DibView::Row(int y) const {
   return block.data() + pixels_offset + static_cast<size_t>(stored) * pitch;
 }
 
-uint32_t DibView::PixelAt(int x, int y) const {
-  const uint8_t* row = Row(y);
-  switch (bits) {
-    case 1:
-      return row[x >> 3] >> (7 - (x & 7)) & 1u;
-    case 4:
-      return x & 1 ? row[x >> 1] & 15u : row[x >> 1] >> 4;
-    case 8:
-      return row[x];
-    case 16:
-      return LoadLe16(row + 2 * x);
-    case 24:
-      return static_cast<uint32_t>(row[3 * x] | row[3 * x + 1] << 8 | row[3 * x + 2] << 16);
-    default:
-      return LoadLe32(row + 4 * x);
-  }
-}
+uint32_t DibView::PixelAt(int x, int y) const { return PackedPixel(Row(y), x, bits); }
 
 Rgb DibView::ColorAt(int x, int y) const {
   const uint32_t pixel = PixelAt(x, y);
