@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace host {
 
@@ -22,5 +23,15 @@ inline uint16_t ReadLe16(std::span<const uint8_t> bytes, size_t at) { return Loa
 inline uint32_t ReadLe32(std::span<const uint8_t> bytes, size_t at) { return LoadLe32(bytes.data() + at); }
 inline uint16_t ReadBe16(std::span<const uint8_t> bytes, size_t at) { return LoadBe16(bytes.data() + at); }
 inline uint32_t ReadBe32(std::span<const uint8_t> bytes, size_t at) { return LoadBe32(bytes.data() + at); }
+
+// Writing, for the tools and tests that make data in these formats.
+inline void AppendLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+inline void AppendBe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+inline void AppendLe16(std::vector<uint8_t>& out, uint32_t value) { AppendLe(out, value, 2); }
+inline void AppendLe32(std::vector<uint8_t>& out, uint32_t value) { AppendLe(out, value, 4); }
 
 }  // namespace host

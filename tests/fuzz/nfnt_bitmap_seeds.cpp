@@ -7,31 +7,28 @@
 #include <string>
 #include <vector>
 
+#include "host/byte_order.h"
 #include "tools/nfnt/nfnt_writer.h"
 
 namespace {
-
-void Le(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
 
 // A 5 x 3 picture whose pixels count up.
 std::vector<uint8_t> Bitmap(int bits, uint32_t colors_used, bool file_header) {
   const int width = 5, height = 3;
   const size_t table = bits <= 8 ? (colors_used ? colors_used : 1u << bits) : 0;
   std::vector<uint8_t> dib;
-  for (uint32_t field : {40u, uint32_t(width), uint32_t(height)}) Le(dib, field, 4);
-  Le(dib, 1, 2);
-  Le(dib, static_cast<uint32_t>(bits), 2);
-  for (uint32_t field : {0u, 0u, 0u, 0u, colors_used, 0u}) Le(dib, field, 4);
-  for (size_t i = 0; i < table; ++i) Le(dib, static_cast<uint32_t>(i * 0x010305), 4);
+  for (uint32_t field : {40u, uint32_t(width), uint32_t(height)}) host::AppendLe(dib, field, 4);
+  host::AppendLe(dib, 1, 2);
+  host::AppendLe(dib, static_cast<uint32_t>(bits), 2);
+  for (uint32_t field : {0u, 0u, 0u, 0u, colors_used, 0u}) host::AppendLe(dib, field, 4);
+  for (size_t i = 0; i < table; ++i) host::AppendLe(dib, static_cast<uint32_t>(i * 0x010305), 4);
   const size_t pitch = (static_cast<size_t>(width) * static_cast<size_t>(bits) + 31) / 32 * 4;
   for (size_t i = 0; i < pitch * height; ++i) dib.push_back(static_cast<uint8_t>(i * 37));
   if (!file_header) return dib;
   std::vector<uint8_t> file{'B', 'M'};
-  Le(file, static_cast<uint32_t>(dib.size() + 14), 4);
-  Le(file, 0, 4);
-  Le(file, 14 + 40 + static_cast<uint32_t>(table * 4), 4);
+  host::AppendLe(file, static_cast<uint32_t>(dib.size() + 14), 4);
+  host::AppendLe(file, 0, 4);
+  host::AppendLe(file, 14 + 40 + static_cast<uint32_t>(table * 4), 4);
   file.insert(file.end(), dib.begin(), dib.end());
   return file;
 }

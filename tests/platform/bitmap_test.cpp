@@ -4,21 +4,13 @@
 #include "engine/platform/canvas.h"
 #include "engine/platform/resource_module.h"
 #include "engine/platform/stream.h"
+#include "host/byte_order.h"
 #include "host/files.h"
 #include "host/resource_image.h"
 #include "resources/program_resources.h"
 #include "tests/support/picture.h"
 
 namespace {
-
-void Le32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-void Le16(std::vector<uint8_t>& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
 
 struct DibSpec {
   int bits = 8;
@@ -33,12 +25,12 @@ std::vector<uint8_t> Dib(const DibSpec& spec) {
   const int width = static_cast<int>(spec.rows[0].size());
   const int height = static_cast<int>(spec.rows.size());
   std::vector<uint8_t> out;
-  Le32(out, 40);
-  Le32(out, static_cast<uint32_t>(width));
-  Le32(out, static_cast<uint32_t>(spec.top_down ? -height : height));
-  Le16(out, 1);
-  Le16(out, static_cast<uint16_t>(spec.bits));
-  for (uint32_t field : {0u, 0u, 0u, 0u, spec.colors_used, 0u}) Le32(out, field);
+  host::AppendLe32(out, 40);
+  host::AppendLe32(out, static_cast<uint32_t>(width));
+  host::AppendLe32(out, static_cast<uint32_t>(spec.top_down ? -height : height));
+  host::AppendLe16(out, 1);
+  host::AppendLe16(out, static_cast<uint16_t>(spec.bits));
+  for (uint32_t field : {0u, 0u, 0u, 0u, spec.colors_used, 0u}) host::AppendLe32(out, field);
   for (const host::Rgb& color : spec.table) out.insert(out.end(), {color.blue, color.green, color.red, 0});
   const size_t pitch = (static_cast<size_t>(width) * static_cast<size_t>(spec.bits) + 31) / 32 * 4;
   for (int i = 0; i < height; ++i) {
@@ -65,9 +57,9 @@ std::vector<uint8_t> Dib(const DibSpec& spec) {
 
 std::vector<uint8_t> WithFileHeader(const std::vector<uint8_t>& dib) {
   std::vector<uint8_t> out{'B', 'M'};
-  Le32(out, static_cast<uint32_t>(dib.size() + 14));
-  Le32(out, 0);
-  Le32(out, 14 + 40);
+  host::AppendLe32(out, static_cast<uint32_t>(dib.size() + 14));
+  host::AppendLe32(out, 0);
+  host::AppendLe32(out, 14 + 40);
   out.insert(out.end(), dib.begin(), dib.end());
   return out;
 }

@@ -292,7 +292,9 @@ TEST_F(CompilerTest, DamagedCompiledFilesAreRefused) {
     ZQScriptProgram program;
     std::string error;
     bool ok = ReadCompiledScript(bytes, program, error);
-    if (!ok) EXPECT_EQ(scope_.table().Count(), 3) << "nothing is added from a refused file";
+    if (!ok) {
+      EXPECT_EQ(scope_.table().Count(), 3) << "nothing is added from a refused file";
+    }
     return ok;
   };
   ASSERT_TRUE(read(good));

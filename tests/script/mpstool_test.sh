@@ -3,19 +3,9 @@
 # and exit statuses.
 set -u
 mpstool=${1:?usage: mpstool_test.sh MPSTOOL}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 2
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/shell_checks.sh"
 # Scripts end their lines with carriage returns.
 script() { printf '%s\r' "${@:2}" >"$1"; }
-expect() {  # expect NAME EXPECTED ACTUAL
-  [ "$2" = "$3" ] || fail "$1: expected [$2], got [$3]"
-}
 
 mkdir scripts
 script scripts/first.mps 'say hello   world' 'procedure add a b' '[' 'RESULT=a+b' ']' 'call add 2 3' \
@@ -107,8 +97,4 @@ grep -q damaged err.txt || fail "damaged: $(cat err.txt)"
 "$mpstool" run --ms-per-pass 0 waits.mps >/dev/null 2>&1; expect "zero ms per pass" 64 "$?"
 "$mpstool" frobnicate x >/dev/null 2>&1; expect "unknown command" 64 "$?"
 
-if [ $failures -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "mpstool: all checks passed"
+finish mpstool

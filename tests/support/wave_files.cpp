@@ -2,15 +2,9 @@
 
 #include <cstring>
 
+#include "host/byte_order.h"
+
 namespace {
-
-void PutLittle(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-void PutBig(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
 
 void PutTag(std::vector<uint8_t>& out, const char* tag) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
@@ -21,52 +15,52 @@ void PutTag(std::vector<uint8_t>& out, const char* tag) {
 std::vector<uint8_t> RiffWave(std::span<const uint8_t> samples, uint32_t rate, std::span<const uint8_t> chunks_before_data) {
   std::vector<uint8_t> out;
   PutTag(out, "RIFF");
-  PutLittle(out, static_cast<uint32_t>(4 + 24 + chunks_before_data.size() + 8 + samples.size()), 4);
+  host::AppendLe(out, static_cast<uint32_t>(4 + 24 + chunks_before_data.size() + 8 + samples.size()), 4);
   PutTag(out, "WAVE");
   PutTag(out, "fmt ");
-  PutLittle(out, 16, 4);
-  PutLittle(out, 1, 2);     // PCM
-  PutLittle(out, 1, 2);     // mono
-  PutLittle(out, rate, 4);
-  PutLittle(out, rate, 4);  // bytes per second
-  PutLittle(out, 1, 2);     // block alignment
-  PutLittle(out, 8, 2);     // bits per sample
+  host::AppendLe(out, 16, 4);
+  host::AppendLe(out, 1, 2);     // PCM
+  host::AppendLe(out, 1, 2);     // mono
+  host::AppendLe(out, rate, 4);
+  host::AppendLe(out, rate, 4);  // bytes per second
+  host::AppendLe(out, 1, 2);     // block alignment
+  host::AppendLe(out, 8, 2);     // bits per sample
   out.insert(out.end(), chunks_before_data.begin(), chunks_before_data.end());
   PutTag(out, "data");
-  PutLittle(out, static_cast<uint32_t>(samples.size()), 4);
+  host::AppendLe(out, static_cast<uint32_t>(samples.size()), 4);
   out.insert(out.end(), samples.begin(), samples.end());
   return out;
 }
 
 std::vector<uint8_t> SndResource(int format, SndHeader header, std::span<const uint8_t> samples, uint32_t rate) {
   std::vector<uint8_t> out;
-  PutBig(out, static_cast<uint32_t>(format), 2);
+  host::AppendBe(out, static_cast<uint32_t>(format), 2);
   if (format == 1) {
-    PutBig(out, 1, 2);           // one synthesizer: sampled sound, no init options
-    PutBig(out, 5, 2);
-    PutBig(out, 0, 4);
+    host::AppendBe(out, 1, 2);           // one synthesizer: sampled sound, no init options
+    host::AppendBe(out, 5, 2);
+    host::AppendBe(out, 0, 4);
   } else {
-    PutBig(out, 0, 2);           // reference count
+    host::AppendBe(out, 0, 2);           // reference count
   }
-  PutBig(out, 1, 2);             // one command: bufferCmd with the header's offset
-  PutBig(out, 0x8051, 2);
-  PutBig(out, 0, 2);
-  PutBig(out, static_cast<uint32_t>(out.size() + 4), 4);
-  PutBig(out, 0, 4);             // sample pointer
+  host::AppendBe(out, 1, 2);             // one command: bufferCmd with the header's offset
+  host::AppendBe(out, 0x8051, 2);
+  host::AppendBe(out, 0, 2);
+  host::AppendBe(out, static_cast<uint32_t>(out.size() + 4), 4);
+  host::AppendBe(out, 0, 4);             // sample pointer
   const uint32_t count = static_cast<uint32_t>(samples.size());
-  PutBig(out, header == SndHeader::kStandard ? count : 1, 4);  // length, or channels
-  PutBig(out, rate << 16, 4);
-  PutBig(out, 0, 4);             // loop start and end
-  PutBig(out, 0, 4);
+  host::AppendBe(out, header == SndHeader::kStandard ? count : 1, 4);  // length, or channels
+  host::AppendBe(out, rate << 16, 4);
+  host::AppendBe(out, 0, 4);             // loop start and end
+  host::AppendBe(out, 0, 4);
   out.push_back(header == SndHeader::kStandard ? 0x00 : 0xFF);
   out.push_back(60);             // base frequency
   if (header == SndHeader::kExtended) {
-    PutBig(out, count, 4);       // frames
+    host::AppendBe(out, count, 4);       // frames
     out.insert(out.end(), 10, 0);  // AIFF rate
-    PutBig(out, 0, 4);           // marker chunk
-    PutBig(out, 0, 4);           // instrument chunks
-    PutBig(out, 0, 4);           // AES recording
-    PutBig(out, 8, 2);           // sample size
+    host::AppendBe(out, 0, 4);           // marker chunk
+    host::AppendBe(out, 0, 4);           // instrument chunks
+    host::AppendBe(out, 0, 4);           // AES recording
+    host::AppendBe(out, 8, 2);           // sample size
     out.insert(out.end(), 14, 0);  // reserved
   }
   out.insert(out.end(), samples.begin(), samples.end());

@@ -2,14 +2,7 @@
 # Runs rsctool's three commands as users and reviews do, and checks their output.
 set -u
 rsctool=${1:?usage: rsctool_test.sh RSCTOOL}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 2
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/shell_checks.sh"
 
 printf 'hello world' >hello.bin
 head -c 100 /dev/zero | tr '\0' 'z' >zeds.bin
@@ -59,8 +52,4 @@ printf 'WAVE 0 hello.bin\n' >bad.manifest
 [ ! -e bad.rsc ] || fail "a failed build left a file"
 "$rsctool" 2>/dev/null && fail "no arguments succeeded"
 
-if [ $failures -ne 0 ]; then
-  echo "$failures failures"
-  exit 1
-fi
-echo "rsctool: all checks passed"
+finish rsctool
