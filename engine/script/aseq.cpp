@@ -91,69 +91,60 @@ std::optional<ZQSpriteFrame> ZQSpriteFrame::FromRuns(int32_t width, int32_t heig
   ZQSpriteFrame frame;
   frame.width_ = width;
   frame.height_ = height;
-  frame.row_starts_.reserve(static_cast<size_t>(height) + 1);
+  frame.row_firsts_.reserve(static_cast<size_t>(height) + 1);
   size_t at = 0;
   for (int32_t r = 0; r < height; ++r) {
-    frame.row_starts_.push_back(static_cast<uint32_t>(at));
-    int32_t pixels = 0;
-    while (pixels < width) {
+    frame.row_firsts_.push_back(static_cast<uint32_t>(frame.opaque_runs_.size()));
+    int32_t column = 0;
+    while (column < width) {
       const size_t left = rows.size() - at;
       const uint8_t kind = left > 0 ? rows[at] : 0;
       const size_t run_size = kind == kSkipRun ? 2 : kind == kFillRun ? 3 : size_t{1} + kind;
       if (left < run_size) return Refuse(error, "row " + std::to_string(r) + " runs past the end of the data");
-      pixels += kind == kSkipRun || kind == kFillRun ? rows[at + run_size - 1] : kind;
+      const int32_t count = kind == kSkipRun || kind == kFillRun ? rows[at + run_size - 1] : kind;
+      if (column + count > width) {
+        return Refuse(error, "row " + std::to_string(r) + " covers more than the frame's width");
+      }
+      if (at >= OpaqueRun::kOffset) return Refuse(error, "its rows are too long");
+      if (kind != kSkipRun && count > 0) {
+        const auto source = static_cast<uint32_t>(at + 1) | (kind == kFillRun ? OpaqueRun::kFill : 0);
+        frame.opaque_runs_.push_back(
+            OpaqueRun{static_cast<uint16_t>(column), static_cast<uint16_t>(count), source});
+      }
+      column += count;
       at += run_size;
     }
-    if (pixels > width) return Refuse(error, "row " + std::to_string(r) + " covers more than the frame's width");
+    if (frame.opaque_runs_.size() == frame.row_firsts_.back()) frame.opaque_runs_.push_back(OpaqueRun{0, 0, 0});
+    frame.opaque_runs_.back().source |= OpaqueRun::kRowEnd;
   }
-  frame.row_starts_.push_back(static_cast<uint32_t>(at));
+  frame.row_firsts_.push_back(static_cast<uint32_t>(frame.opaque_runs_.size()));
   frame.runs_.assign(rows.begin(), rows.begin() + static_cast<ptrdiff_t>(at));
   return frame;
 }
 
 std::vector<int16_t> ZQSpriteFrame::DecodeRow(int32_t r) const {
-  std::vector<int16_t> pixels;
-  pixels.reserve(static_cast<size_t>(width_));
-  const std::span<const uint8_t> row = Row(r);
-  for (size_t at = 0; at < row.size();) {
-    const uint8_t kind = row[at];
-    if (kind == kSkipRun) {
-      pixels.insert(pixels.end(), row[at + 1], -1);
-      at += 2;
-    } else if (kind == kFillRun) {
-      pixels.insert(pixels.end(), row[at + 2], row[at + 1]);
-      at += 3;
-    } else {
-      pixels.insert(pixels.end(), row.begin() + static_cast<ptrdiff_t>(at) + 1,
-                    row.begin() + static_cast<ptrdiff_t>(at) + 1 + kind);
-      at += size_t{1} + kind;
-    }
+  std::vector<int16_t> pixels(static_cast<size_t>(width_), -1);
+  for (const OpaqueRun& run : OpaqueRuns(r)) {
+    const bool fill = run.source & OpaqueRun::kFill;
+    const uint8_t* indices = runs_.data() + (run.source & OpaqueRun::kOffset);
+    for (size_t i = 0; i < run.count; ++i) pixels[run.column + i] = fill ? indices[0] : indices[i];
   }
-  pixels.resize(static_cast<size_t>(width_));
   return pixels;
 }
 
 bool ZQSpriteFrame::IsOpaque(int32_t c, int32_t r) const {
   if (c < 0 || r < 0 || c >= width_ || r >= height_) return false;
-  return DecodeRow(r)[static_cast<size_t>(c)] >= 0;
+  const std::span<const OpaqueRun> row = OpaqueRuns(r);
+  return std::any_of(row.begin(), row.end(),
+                     [c](const OpaqueRun& run) { return c >= run.column && c < run.column + run.count; });
 }
 
 void ZQSpriteFrame::ReplaceColors(std::span<const std::pair<uint8_t, uint8_t>> old_to_new) {
   const std::array<uint8_t, 256> map = ReplacementMap(old_to_new);
-  for (int32_t r = 0; r < height_; ++r) {
-    const size_t end = row_starts_[static_cast<size_t>(r) + 1];
-    for (size_t at = row_starts_[static_cast<size_t>(r)]; at < end;) {
-      const uint8_t kind = runs_[at];
-      if (kind == kSkipRun) {
-        at += 2;
-      } else if (kind == kFillRun) {
-        runs_[at + 1] = map[runs_[at + 1]];
-        at += 3;
-      } else {
-        for (size_t i = at + 1; i <= at + kind; ++i) runs_[i] = map[runs_[i]];
-        at += size_t{1} + kind;
-      }
-    }
+  for (const OpaqueRun& run : opaque_runs_) {
+    const size_t first = run.source & OpaqueRun::kOffset;
+    const size_t count = run.source & OpaqueRun::kFill ? 1 : run.count;
+    for (size_t i = first; i < first + count; ++i) runs_[i] = map[runs_[i]];
   }
 }
 

@@ -71,28 +71,50 @@ constexpr int32_t kMaxRunPixels = 250;
 // A frame's sides are at most this: it bounds the pictures a deep stage makes for frames.
 constexpr int32_t kMaxFrameSide = 8192;
 
-// One frame: its size and its rows of runs.
+// One frame: its size and its rows of runs. Besides the run bytes as stored,
+// a frame keeps every row's fill and literal runs with the column where each
+// starts, all rows one after the other, so that drawing walks straight from
+// one run of pixels to the next, as run-length blitters do.
 class ZQSpriteFrame {
  public:
+  // A fill or literal run of a row. Every row has at least one: a row
+  // without pixels to draw has one of count 0. A row's last run is marked kRowEnd.
+  struct OpaqueRun {
+    static constexpr uint32_t kFill = 0x80000000u;
+    static constexpr uint32_t kRowEnd = 0x40000000u;
+    static constexpr uint32_t kOffset = 0x3FFFFFFFu;
+    uint16_t column;  // of its first pixel
+    uint16_t count;
+    // The bits of kOffset: where its indices lie in Runs(), a literal's first
+    // index or, with kFill set, the one index a fill repeats.
+    uint32_t source;
+  };
+
   // Reads the frame at `offset` of `data` (6 header bytes, 16-bit fields in the
   // given order, then the rows). Nothing when it does not lie whole inside the
   // data, a side is not from 1 to kMaxFrameSide, or a row's runs do not add up
   // to exactly the width; `error` then says why.
   static std::optional<ZQSpriteFrame> Read(std::span<const uint8_t> data, size_t offset, bool big_endian,
                                            std::string* error = nullptr);
-  // A frame of `height` rows of `width` pixels from the run bytes of its rows;
-  // nothing (and `error` says why) unless they are exactly that.
+  // A frame of `height` rows of `width` pixels from the run bytes of its rows
+  // (bytes after the last row are not taken); nothing (and `error` says why)
+  // unless they are exactly that.
   static std::optional<ZQSpriteFrame> FromRuns(int32_t width, int32_t height, std::span<const uint8_t> rows,
                                                std::string* error = nullptr);
 
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
-  // The runs of row r (0 to Height() - 1).
-  std::span<const uint8_t> Row(int32_t r) const {
-    return std::span<const uint8_t>(runs_).subspan(row_starts_[r], row_starts_[r + 1] - row_starts_[r]);
-  }
   // All rows, one after the other, as stored.
   std::span<const uint8_t> Runs() const { return runs_; }
+  // The fill and literal runs of row r (0 to Height() - 1), left to right.
+  std::span<const OpaqueRun> OpaqueRuns(int32_t r) const {
+    const auto first = static_cast<size_t>(row_firsts_[static_cast<size_t>(r)]);
+    return std::span<const OpaqueRun>(opaque_runs_).subspan(first, row_firsts_[static_cast<size_t>(r) + 1] - first);
+  }
+  // The same for walks over many rows: the opaque runs of all rows, row after
+  // row, and where each row's runs start among them, then their count.
+  std::span<const OpaqueRun> AllOpaqueRuns() const { return opaque_runs_; }
+  std::span<const uint32_t> RowFirsts() const { return row_firsts_; }
 
   // The pixels of row r: palette indices, and -1 where the row is transparent.
   std::vector<int16_t> DecodeRow(int32_t r) const;
@@ -112,7 +134,8 @@ class ZQSpriteFrame {
   int32_t width_ = 0;
   int32_t height_ = 0;
   std::vector<uint8_t> runs_;
-  std::vector<uint32_t> row_starts_;  // where each row starts in runs_, then runs_.size()
+  std::vector<OpaqueRun> opaque_runs_;
+  std::vector<uint32_t> row_firsts_;  // each row's first opaque run, then opaque_runs_.size()
 };
 
 class ZQAseq {

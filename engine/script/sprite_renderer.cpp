@@ -69,38 +69,37 @@ std::optional<Placement> Place(int32_t x, int32_t y, const ZQSpriteFrame& frame,
   return at;
 }
 
-// Walks the rows and runs of the reached part of a frame and hands each
-// reached piece of a fill or literal run to the writer. Counts are cut to the
-// row's bytes, so a row can never make the walk leave its data.
-template <class Writer>
+using OpaqueRun = ZQSpriteFrame::OpaqueRun;
+
+// Hands each reached piece of the fill and literal runs of the reached rows
+// to the writer, cut to the reached columns. The runs of all rows lie one
+// after the other, each row's last one marked, so the walk is one pass over
+// them from the first reached row's first run. `kLeftToRight` fixes the
+// step along a row at one byte, the common case, which the compiler then
+// draws with plain fills and copies.
+template <bool kLeftToRight, class Writer>
 void DrawRuns(const ZQSpriteFrame& frame, const Placement& at, uint8_t* bits, const Writer& writer) {
-  for (int32_t r = at.r0; r < at.r1; ++r) {
-    const std::span<const uint8_t> row = frame.Row(r);
-    const uint8_t* run = row.data();
-    const uint8_t* const end = run + row.size();
-    const ptrdiff_t row_origin = at.origin + r * at.row_step;
-    int32_t column = 0;
-    while (column < at.c1 && end - run >= 2) {
-      const uint8_t kind = run[0];
-      if (kind == kSkipRun) {
-        column += run[1];
-        run += 2;
-        continue;
+  // Held in locals: the writers store through pointers, after which the
+  // compiler would read again anything reached through a reference.
+  const uint8_t* const indices = frame.Runs().data();
+  const OpaqueRun* run = frame.AllOpaqueRuns().data() + frame.RowFirsts()[static_cast<size_t>(at.r0)];
+  const int32_t c0 = at.c0, c1 = at.c1, r1 = at.r1;
+  const ptrdiff_t step = kLeftToRight ? 1 : at.column_step, row_step = at.row_step;
+  ptrdiff_t row_origin = at.origin + at.r0 * row_step;
+  for (int32_t r = at.r0;; ++run) {
+    const int32_t first = std::max<int32_t>(run->column, c0), last = std::min(run->column + run->count, c1);
+    if (first < last) {
+      uint8_t* target = bits + (row_origin + first * step);
+      const uint8_t* source = indices + (run->source & OpaqueRun::kOffset);
+      if (run->source & OpaqueRun::kFill) {
+        writer.Fill(target, step, last - first, *source);
+      } else {
+        writer.Copy(target, step, source + (first - run->column), last - first);
       }
-      const bool fill = kind == kFillRun;
-      if (fill && end - run < 3) break;
-      const int32_t count = fill ? run[2] : static_cast<int32_t>(std::min<ptrdiff_t>(kind, end - run - 1));
-      const int32_t first = std::max(column, at.c0), last = std::min(column + count, at.c1);
-      if (first < last) {
-        uint8_t* target = bits + (row_origin + first * at.column_step);
-        if (fill) {
-          writer.Fill(target, at.column_step, last - first, run[1]);
-        } else {
-          writer.Copy(target, at.column_step, run + 1 + (first - column), last - first);
-        }
-      }
-      column += count;
-      run += fill ? 3 : 1 + count;
+    }
+    if (run->source & OpaqueRun::kRowEnd) {
+      if (++r == r1) break;
+      row_origin += row_step;
     }
   }
 }
@@ -191,22 +190,24 @@ void Draw(const ZQSpriteFrame& frame, const Placement& at, uint8_t* bits, ZQMemC
   const ZQColorEffects* effects = paint.effects;
   switch (canvas.Depth()) {
     case 8:
-      if (!effects || effects->count == 0) {
-        DrawRuns(frame, at, bits, IndexWriter{});
+      if ((!effects || effects->count == 0) && at.column_step == 1) {
+        DrawRuns<true>(frame, at, bits, IndexWriter{});
+      } else if (!effects || effects->count == 0) {
+        DrawRuns<false>(frame, at, bits, IndexWriter{});
       } else if (effects->count < 0) {
-        if (!effects->tables.empty()) DrawRuns(frame, at, bits, TintWriter{effects->tables[0]});
+        if (!effects->tables.empty()) DrawRuns<false>(frame, at, bits, TintWriter{effects->tables[0]});
       } else {
-        DrawRuns(frame, at, bits, MarkerWriter(*effects));
+        DrawRuns<false>(frame, at, bits, MarkerWriter(*effects));
       }
       break;
     case 16:
-      DrawRuns(frame, at, bits, ColorWriter<2>(*paint.remap, canvas));
+      DrawRuns<false>(frame, at, bits, ColorWriter<2>(*paint.remap, canvas));
       break;
     case 24:
-      DrawRuns(frame, at, bits, ColorWriter<3>(*paint.remap, canvas));
+      DrawRuns<false>(frame, at, bits, ColorWriter<3>(*paint.remap, canvas));
       break;
     case 32:
-      DrawRuns(frame, at, bits, ColorWriter<4>(*paint.remap, canvas));
+      DrawRuns<false>(frame, at, bits, ColorWriter<4>(*paint.remap, canvas));
       break;
   }
 }
