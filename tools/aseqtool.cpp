@@ -24,6 +24,7 @@
 #include "tools/aseq/aseq_dump.h"
 #include "tools/aseq/aseq_manifest.h"
 #include "tools/png/png_file.h"
+#include "tools/write_file.h"
 
 namespace {
 
@@ -51,22 +52,8 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
   return !in.bad();
 }
 
-// Written whole to a temporary file that then replaces the target.
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) ||
-        !out.flush()) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  return std::rename(temporary.c_str(), path.c_str()) == 0;
-}
-
 int WriteOrFail(const std::string& path, const std::vector<uint8_t>& bytes) {
-  return WriteFile(path, bytes) ? 0 : Fail("cannot write " + path);
+  return WriteFileWhole(path, bytes) ? 0 : Fail("cannot write " + path);
 }
 
 // Splits the options (and the values of those in `with_value`) from the other arguments.

@@ -20,6 +20,12 @@
 // References into a ZQAseq (entries, frames) stay valid until the next edit
 // through the ZQAseqRef that reached them; holders keep indices, not pointers,
 // across edits.
+//
+// An animation object reads its stream or resource block whole, keeps
+// ParseAseq's result in a ZQAseqRef (a refused resource makes no animation),
+// steps through Entries() of its sequence up to PlayLength(), draws
+// Frame(code), which is null for codes without a frame, and edits through
+// Edit(); after an edit it takes the lengths afresh.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -165,7 +171,7 @@ class ZQAseq {
     return code >= 0 && code < FrameCount() ? &(*frames_)[static_cast<size_t>(code)] : nullptr;
   }
 
-  // Editing. Every operation keeps the animation sound and reports whether it changed anything.
+  // Editing. Every operation keeps the animation sound; false (or 0) when it refuses.
   //
   // Appends a copy of `entries` up to and including the first end entry (an
   // end entry is added when there is none; an empty span gives a sequence of

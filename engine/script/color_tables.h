@@ -1,8 +1,8 @@
 #pragma once
 // Colour tables that adapt 8-bit pictures to the stage.
 //
-// A remap table holds the colours of the 256 palette indices, so that frames
-// can be drawn on canvases deeper than 8 bits. Tables are shared program-wide
+// A remap table holds the colours of the 256 palette indices, which turn
+// frames into pixels on stages of 16, 24 or 32 bits. Tables are shared program-wide
 // with use counts; the one made or touched last is the current table, which
 // new animations on a deep stage take.
 //

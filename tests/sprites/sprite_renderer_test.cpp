@@ -215,9 +215,14 @@ TEST(SpriteRendererTest, DrawingEqualsTheDirectionTableForRandomFramesClipsAndEf
         const host::Bitmap before = canvas.Pixels();
         const int32_t x = pick(-35, 55), y = pick(-35, 45);
         const int32_t left = pick(-10, 55), top = pick(-10, 45);
-        const ZQRect clip = pick(0, 4) == 0 ? ZQRect(-100, -100, 100, 100)
-                                            : ZQRect(left, top, left + pick(-5, 40), top + pick(-5, 40));
-        BlitSpriteClipped(x, y, frame, canvas, clip, direction, {&effects, remap.Get()});
+        // Now and then unclipped: only the canvas cuts the frame then.
+        const bool unclipped = pick(0, 4) == 0;
+        const ZQRect clip = unclipped ? ZQRect(0, 0, 50, 40) : ZQRect(left, top, left + pick(-5, 40), top + pick(-5, 40));
+        if (unclipped) {
+          BlitSprite(x, y, frame, canvas, direction, {&effects, remap.Get()});
+        } else {
+          BlitSpriteClipped(x, y, frame, canvas, clip, direction, {&effects, remap.Get()});
+        }
         ASSERT_TRUE(SamePixels(canvas.Pixels(), Reference(before, picture, x, y, direction, clip, effects, colors)))
             << "round " << round << " depth " << depth << " direction " << direction << " at (" << x << ", " << y
             << ") clip (" << clip.Left() << ", " << clip.Top() << ", " << clip.Right() << ", " << clip.Bottom() << ")";
