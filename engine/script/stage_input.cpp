@@ -1,0 +1,252 @@
+// The stage's input routing: mouse and key messages of the stage window
+// become trinket operations and script events.
+//
+// Every handler called here may destroy the trinket it serves, or others
+// (scripts do so from "mouseUp"); each routing operation holds a dispatch
+// scope so that their memory lasts until it returns, and checks after every
+// callout that the trinket it works on is still there.
+#include "engine/platform/canvas.h"
+#include "engine/platform/input.h"
+#include "engine/script/stage.h"
+#include "host/message.h"
+
+namespace {
+
+ZQTrinket* key_focus = nullptr;
+// Cleared when its trinket leaves the stage, so it never dangles.
+ZQTrinket* hovered = nullptr;
+// Set while a fly-on or fly-off is delivered: hover tracking waits.
+bool hover_guard = false;
+ZQStageEvent event_record;
+ZQPoint last_mouse_point;
+ZQCursor* stage_default_cursor = nullptr;
+
+class HoverGuard {
+ public:
+  HoverGuard() { hover_guard = true; }
+  ~HoverGuard() { hover_guard = false; }
+  HoverGuard(const HoverGuard&) = delete;
+  HoverGuard& operator=(const HoverGuard&) = delete;
+};
+
+bool IsClientMouseMessage(uint32_t message) { return message >= 0x200 && message <= 0x209; }
+
+}  // namespace
+
+// ---- Program-wide values ----
+
+void ZQTrinketStage::SetKeyFocus(ZQTrinket* trinket) {
+  if (key_focus) ReleaseKeyFocus(key_focus);
+  key_focus = trinket && !trinket->IsGone() ? trinket : nullptr;
+}
+
+void ZQTrinketStage::ReleaseKeyFocus(ZQTrinket* trinket) {
+  if (!trinket || key_focus != trinket) return;
+  key_focus = nullptr;
+  trinket->RunHandler(kHandlerFocusLost);
+}
+
+ZQTrinket* ZQTrinketStage::KeyFocus() { return key_focus; }
+ZQTrinket* ZQTrinketStage::HoveredTrinket() { return hovered; }
+void ZQTrinketStage::ClearHoveredTrinket() { hovered = nullptr; }
+
+void ZQTrinketStage::SetStageDefaultCursor(ZQCursor* cursor, bool apply) {
+  stage_default_cursor = cursor;
+  if (apply && CurrentStage()) CurrentStage()->ApplyCursor(cursor);
+}
+
+ZQCursor* ZQTrinketStage::StageDefaultCursor() { return stage_default_cursor; }
+const ZQStageEvent& ZQTrinketStage::EventRecord() { return event_record; }
+ZQPoint ZQTrinketStage::LastMousePoint() { return last_mouse_point; }
+
+void ZQTrinketStage::ApplyCursor(ZQCursor* cursor) {
+  if (manage_cursors_) Canvas()->SetCursor(cursor);
+}
+
+// ---- Finding trinkets ----
+
+ZQTrinket* ZQTrinketStage::FindTrinketAt(const ZQPoint& point) {
+  ZQListIterator<ZQTrinket> walk(trinkets_);
+  for (walk.ToLast(); !walk.AtEnd(); walk.Previous()) {
+    if (walk.Current()->AcceptsPoint(point)) return walk.Current();
+  }
+  return nullptr;
+}
+
+ZQTrinket* ZQTrinketStage::TrinketAt(const ZQPoint& point) {
+  ZQTrinket* found = FindTrinketAt(point);
+  current_.Reset(found);
+  return found;
+}
+
+bool ZQTrinketStage::InVisibleArea(const ZQPoint& point) const {
+  const ZQWndCanvas* window = Canvas();
+  return ZQRect(scroll_x_, scroll_y_, scroll_x_ + window->Width(), scroll_y_ + window->Height()).ContainsPoint(point);
+}
+
+bool ZQTrinketStage::RunBackdropHook(int32_t ignore_bit, const ZQPoint& point) {
+  ZQCallbackSlot* hook = backdrop_ ? backdrop_->HookFor(ignore_bit) : nullptr;
+  if (!hook || !*hook || !InVisibleArea(point)) return false;
+  hook->InvokeWith(reinterpret_cast<ZQValue>(&point));
+  return true;
+}
+
+void ZQTrinketStage::DropStalePress() {
+  ZQTrinket* current = CurrentTrinket();
+  if (!current || current->MouseState() != kMousePressed || !current->HasFlag(kTrinketIgnoresMouseDown)) return;
+  current->SetMouseState(kMouseFree);
+  current_.Reset();
+}
+
+// ---- Window events ----
+
+void ZQTrinketStage::OnMouseDown() {
+  event_record.point = GetEventMousePosition();
+  MouseDown(event_record.point);
+}
+
+void ZQTrinketStage::OnMouseUp() {
+  event_record.point = GetEventMousePosition();
+  MouseUp(event_record.point);
+}
+
+void ZQTrinketStage::OnDoubleClick() {
+  event_record.point = GetEventMousePosition();
+  DoubleClick(event_record.point);
+}
+
+void ZQTrinketStage::OnMouseMove() {
+  event_record.code = kStageEventMouseMove;
+  event_record.point = GetEventMousePosition();
+  const ZQPoint point = event_record.point;
+  ZQWeak<ZQTrinketStage> self(this);
+  move_hook_.InvokeWith(reinterpret_cast<ZQValue>(&event_record));
+  if (self) MouseMove(point);
+}
+
+void ZQTrinketStage::OnKeyDown() {
+  ZQDispatchScope dispatch;
+  if (!key_focus) return ZQWindowChild::OnKeyDown();
+  if (!key_focus->HasFlag(kTrinketIgnoresKeys)) key_focus->KeyDown();
+}
+
+// ---- Routing ----
+
+void ZQTrinketStage::MouseDown(const ZQPoint& point) {
+  ZQDispatchScope dispatch;
+  DropStalePress();
+  ZQTrinket* trinket = CurrentTrinket();
+  if (!trinket) trinket = TrinketAt(point);
+  if (!trinket || trinket->HasFlag(kTrinketIgnoresMouseDown)) {
+    current_.Reset();
+    if (!RunBackdropHook(kBackdropIgnoresMouseDown, point)) ZQWindowChild::OnMouseDown();
+  } else {
+    const ZQWeak<ZQTrinket> pressed(trinket);
+    auto still_current = [&] { return pressed.Get() && pressed.Get() == CurrentTrinket(); };
+    trinket->MouseDown();
+    if (still_current()) trinket->FireScriptEvent("mouseDown");
+    if (still_current()) {
+      if (trinket->IsMovable()) {
+        trinket->Resort();
+        if (still_current()) trinket->ShowGrabCursor();
+        if (still_current() && trinket->MouseState() == kMouseFree) trinket->SetMouseState(kMousePressed);
+      } else if (trinket->MouseState() == kMouseFree) {
+        current_.Reset();
+      }
+    }
+  }
+  last_mouse_point = point;
+}
+
+void ZQTrinketStage::MouseUp(const ZQPoint& point) {
+  ZQDispatchScope dispatch;
+  ZQTrinket* trinket = CurrentTrinket();
+  if (!trinket || trinket->HasFlag(kTrinketIgnoresMouseUp)) {
+    if (!RunBackdropHook(kBackdropIgnoresMouseUp, point)) ZQWindowChild::OnMouseUp();
+  } else {
+    // The trinket held at the start gets "mouseUp" even when its MouseUp let go of the capture.
+    const ZQWeak<ZQTrinket> released(trinket);
+    trinket->ClearMoveRemainder();
+    trinket->ShowHoverCursor();
+    if (released) trinket->SnapToGrid();
+    if (released) trinket->MouseUp();
+    if (released) trinket->FireScriptEvent("mouseUp");
+    if (released && released.Get() == CurrentTrinket() && trinket->MouseState() == kMousePressed) {
+      trinket->SetMouseState(kMouseFree);
+      current_.Reset();
+    }
+  }
+  UpdateHover(point, false);
+}
+
+void ZQTrinketStage::MouseMove(const ZQPoint& point) {
+  ZQDispatchScope dispatch;
+  ZQTrinket* trinket = CurrentTrinket();
+  if (trinket && !trinket->HasFlag(kTrinketIgnoresMouseMove)) {
+    const ZQWeak<ZQTrinket> moving(trinket);
+    auto still_current = [&] { return moving.Get() && moving.Get() == CurrentTrinket(); };
+    int32_t dx = point.X() - last_mouse_point.X();
+    int32_t dy = point.Y() - last_mouse_point.Y();
+    trinket->MouseMove();
+    if (still_current() && trinket->IsMovable()) trinket->MoveBy(dx, dy);
+    if (still_current() && trinket->MouseState() == kMouseCapturedHover) UpdateHover(point, false);
+  } else {
+    if (!RunBackdropHook(kBackdropIgnoresMouseMove, point)) ZQWindowChild::OnMouseMove();
+    UpdateHover(point, false);
+  }
+  last_mouse_point = point;
+}
+
+void ZQTrinketStage::DoubleClick(const ZQPoint& point) {
+  ZQDispatchScope dispatch;
+  DropStalePress();
+  ZQTrinket* trinket = CurrentTrinket();
+  if (!trinket) trinket = TrinketAt(point);
+  if (!trinket || trinket->HasFlag(kTrinketIgnoresDoubleClick)) {
+    current_.Reset();
+    if (!RunBackdropHook(kBackdropIgnoresDoubleClick, point)) ZQWindowChild::OnDoubleClick();
+    return;
+  }
+  const ZQWeak<ZQTrinket> clicked(trinket);
+  trinket->DoubleClick();
+  if (clicked) trinket->FireScriptEvent("dblClick");
+  ZQTrinket* current = CurrentTrinket();
+  if (current && current->MouseState() == kMouseFree) current_.Reset();
+}
+
+void ZQTrinketStage::RefreshHover(bool force) {
+  ZQPoint point;
+  // Only a mouse message carries a point; after any other the mouse is asked where it is.
+  if (IsClientMouseMessage(GetCurrentEvent().message)) {
+    point = GetEventMousePosition();
+  } else {
+    GetMousePosition(point, nullptr);
+  }
+  UpdateHover(point, force);
+}
+
+void ZQTrinketStage::UpdateHover(const ZQPoint& point, bool force) {
+  if (hover_guard) return;
+  ZQTrinket* current = CurrentTrinket();
+  if (current && current->MouseState() != kMouseCapturedHover) return;
+  ZQTrinket* entered = FindTrinketAt(point);
+  ZQTrinket* left = hovered;
+  if (entered == left && entered && !force) return;
+  hovered = entered;
+
+  ZQDispatchScope dispatch;
+  const ZQWeak<ZQTrinket> entered_alive(entered);
+  if (entered != left && left && !left->HasFlag(kTrinketNoFlyOff)) {
+    const ZQWeak<ZQTrinket> left_alive(left);
+    HoverGuard guard;
+    left->FlyOff();
+    if (left_alive) left->FireScriptEvent("flyOff");
+  }
+  if (!entered) return ApplyCursor(stage_default_cursor);
+  if (entered != left && entered_alive && !entered->HasFlag(kTrinketNoFlyOn)) {
+    HoverGuard guard;
+    entered->FlyOn();
+    if (entered_alive) entered->FireScriptEvent("flyOn");
+  }
+  if (entered_alive) entered->ShowHoverCursor();
+}
