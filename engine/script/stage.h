@@ -227,7 +227,10 @@ class ZQTrinketStage : public ZQWindowChild, public ZQLifetime {
   // handles it (the cursor sprite follows the mouse); the stage keeps a clone.
   void SetMoveHook(const ZQFunctor* hook) { move_hook_.Set(hook); }
   // Run after the tick pass. Not owned and not cloned: whoever installs a
-  // hook keeps it alive while installed and puts the previous one back.
+  // hook keeps it alive while installed and puts the one it replaced back
+  // when it is done. An installer that may come again while installed
+  // (the colour-effect repaint joins every tick) keeps its own "installed"
+  // flag, so that it never saves itself as the hook to put back.
   // Returns the hook it replaces.
   ZQFunctor* SetAfterTickHook(ZQFunctor* hook);
   ZQFunctor* AfterTickHook() const { return after_tick_hook_; }
@@ -271,6 +274,12 @@ class ZQTrinketStage : public ZQWindowChild, public ZQLifetime {
   // At a new mouse down: a trinket still pressed from an earlier one that
   // has since come to ignore mouse downs is pressed no more.
   void DropStalePress();
+  // Mouse down and double click: the trinket that has the mouse, else the
+  // one under the point. Null when there is none or it ignores the event,
+  // which then goes to the backdrop's hook or else the window's.
+  ZQTrinket* ClickTarget(const ZQPoint& point, bool double_click);
+  // The trinket is alive and still the current trinket.
+  bool StillCurrent(const ZQWeak<ZQTrinket>& trinket) const;
 
   bool page_flipping_ = false;
   int buffer_ = 0;

@@ -9,6 +9,7 @@
 #include "engine/platform/input.h"
 #include "engine/script/stage.h"
 #include "host/message.h"
+#include "host/window_constants.h"
 
 namespace {
 
@@ -28,8 +29,6 @@ class HoverGuard {
   HoverGuard(const HoverGuard&) = delete;
   HoverGuard& operator=(const HoverGuard&) = delete;
 };
-
-bool IsClientMouseMessage(uint32_t message) { return message >= 0x200 && message <= 0x209; }
 
 }  // namespace
 
@@ -132,24 +131,38 @@ void ZQTrinketStage::OnKeyDown() {
 
 // ---- Routing ----
 
-void ZQTrinketStage::MouseDown(const ZQPoint& point) {
-  ZQDispatchScope dispatch;
+bool ZQTrinketStage::StillCurrent(const ZQWeak<ZQTrinket>& trinket) const {
+  return trinket.Get() && trinket.Get() == CurrentTrinket();
+}
+
+ZQTrinket* ZQTrinketStage::ClickTarget(const ZQPoint& point, bool double_click) {
   DropStalePress();
   ZQTrinket* trinket = CurrentTrinket();
   if (!trinket) trinket = TrinketAt(point);
-  if (!trinket || trinket->HasFlag(kTrinketIgnoresMouseDown)) {
-    current_.Reset();
-    if (!RunBackdropHook(kBackdropIgnoresMouseDown, point)) ZQWindowChild::OnMouseDown();
+  if (trinket && !trinket->HasFlag(double_click ? kTrinketIgnoresDoubleClick : kTrinketIgnoresMouseDown)) {
+    return trinket;
+  }
+  current_.Reset();
+  if (RunBackdropHook(double_click ? kBackdropIgnoresDoubleClick : kBackdropIgnoresMouseDown, point)) return nullptr;
+  if (double_click) {
+    ZQWindowChild::OnDoubleClick();
   } else {
+    ZQWindowChild::OnMouseDown();
+  }
+  return nullptr;
+}
+
+void ZQTrinketStage::MouseDown(const ZQPoint& point) {
+  ZQDispatchScope dispatch;
+  if (ZQTrinket* trinket = ClickTarget(point, false)) {
     const ZQWeak<ZQTrinket> pressed(trinket);
-    auto still_current = [&] { return pressed.Get() && pressed.Get() == CurrentTrinket(); };
     trinket->MouseDown();
-    if (still_current()) trinket->FireScriptEvent("mouseDown");
-    if (still_current()) {
+    if (StillCurrent(pressed)) trinket->FireScriptEvent("mouseDown");
+    if (StillCurrent(pressed)) {
       if (trinket->IsMovable()) {
         trinket->Resort();
-        if (still_current()) trinket->ShowGrabCursor();
-        if (still_current() && trinket->MouseState() == kMouseFree) trinket->SetMouseState(kMousePressed);
+        if (StillCurrent(pressed)) trinket->ShowGrabCursor();
+        if (StillCurrent(pressed) && trinket->MouseState() == kMouseFree) trinket->SetMouseState(kMousePressed);
       } else if (trinket->MouseState() == kMouseFree) {
         current_.Reset();
       }
@@ -171,7 +184,7 @@ void ZQTrinketStage::MouseUp(const ZQPoint& point) {
     if (released) trinket->SnapToGrid();
     if (released) trinket->MouseUp();
     if (released) trinket->FireScriptEvent("mouseUp");
-    if (released && released.Get() == CurrentTrinket() && trinket->MouseState() == kMousePressed) {
+    if (StillCurrent(released) && trinket->MouseState() == kMousePressed) {
       trinket->SetMouseState(kMouseFree);
       current_.Reset();
     }
@@ -184,12 +197,11 @@ void ZQTrinketStage::MouseMove(const ZQPoint& point) {
   ZQTrinket* trinket = CurrentTrinket();
   if (trinket && !trinket->HasFlag(kTrinketIgnoresMouseMove)) {
     const ZQWeak<ZQTrinket> moving(trinket);
-    auto still_current = [&] { return moving.Get() && moving.Get() == CurrentTrinket(); };
     int32_t dx = point.X() - last_mouse_point.X();
     int32_t dy = point.Y() - last_mouse_point.Y();
     trinket->MouseMove();
-    if (still_current() && trinket->IsMovable()) trinket->MoveBy(dx, dy);
-    if (still_current() && trinket->MouseState() == kMouseCapturedHover) UpdateHover(point, false);
+    if (StillCurrent(moving) && trinket->IsMovable()) trinket->MoveBy(dx, dy);
+    if (StillCurrent(moving) && trinket->MouseState() == kMouseCapturedHover) UpdateHover(point, false);
   } else {
     if (!RunBackdropHook(kBackdropIgnoresMouseMove, point)) ZQWindowChild::OnMouseMove();
     UpdateHover(point, false);
@@ -199,14 +211,8 @@ void ZQTrinketStage::MouseMove(const ZQPoint& point) {
 
 void ZQTrinketStage::DoubleClick(const ZQPoint& point) {
   ZQDispatchScope dispatch;
-  DropStalePress();
-  ZQTrinket* trinket = CurrentTrinket();
-  if (!trinket) trinket = TrinketAt(point);
-  if (!trinket || trinket->HasFlag(kTrinketIgnoresDoubleClick)) {
-    current_.Reset();
-    if (!RunBackdropHook(kBackdropIgnoresDoubleClick, point)) ZQWindowChild::OnDoubleClick();
-    return;
-  }
+  ZQTrinket* trinket = ClickTarget(point, true);
+  if (!trinket) return;
   const ZQWeak<ZQTrinket> clicked(trinket);
   trinket->DoubleClick();
   if (clicked) trinket->FireScriptEvent("dblClick");
@@ -217,7 +223,7 @@ void ZQTrinketStage::DoubleClick(const ZQPoint& point) {
 void ZQTrinketStage::RefreshHover(bool force) {
   ZQPoint point;
   // Only a mouse message carries a point; after any other the mouse is asked where it is.
-  if (IsClientMouseMessage(GetCurrentEvent().message)) {
+  if (host::IsClientMouseMessage(GetCurrentEvent().message)) {
     point = GetEventMousePosition();
   } else {
     GetMousePosition(point, nullptr);

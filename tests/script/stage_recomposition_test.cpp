@@ -3,7 +3,9 @@
 // must show the canvas. Seeded, so that a failure repeats.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "tests/script/stage_fixture.h"
@@ -11,7 +13,9 @@
 namespace {
 
 class StageRecompositionTest : public StageTest {
- protected:
+ public:
+  using StageTest::Stage;
+
   int Random(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
   bool Chance(int percent) { return Random(1, 100) <= percent; }
 
@@ -103,8 +107,24 @@ class StageRecompositionTest : public StageTest {
   std::mt19937 random_;
 };
 
+// Forty boxes, then frames of a few random operations each; `check` judges
+// every frame. Like a pass of the application's loop, a frame deletes what
+// was destroyed meanwhile at its end.
+void RunFrames(StageRecompositionTest& test, int frames,
+               const std::function<::testing::AssertionResult()>& check) {
+  for (int i = 0; i < 40; ++i) test.NewBox();
+  for (int frame = 0; frame < frames; ++frame) {
+    ZQDispatchScope pass;
+    const int operations = test.Random(0, 6);
+    for (int i = 0; i < operations; ++i) test.RandomOperation();
+    test.Stage().Update();
+    ASSERT_TRUE(check()) << "frame " << frame;
+  }
+}
+
 TEST_F(StageRecompositionTest, EveryFrameEqualsAFullRecomposition) {
   for (uint32_t seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
     random_.seed(seed);
     // Every other stage has a larger canvas, which the window shows from a scroll offset.
     if (seed % 2) {
@@ -113,33 +133,23 @@ TEST_F(StageRecompositionTest, EveryFrameEqualsAFullRecomposition) {
       MakeStage(ZQRect(0, 0, 280, 200), 320, 240);
       Stage().SetScroll(25, 30);
     }
-    for (int i = 0; i < 40; ++i) NewBox();
-    for (int frame = 0; frame < 120; ++frame) {
-      // Like a pass of the application's loop: what is destroyed meanwhile is deleted at its end.
-      ZQDispatchScope pass;
-      const int operations = Random(0, 6);
-      for (int i = 0; i < operations; ++i) RandomOperation();
-      Stage().Update();
-      ASSERT_TRUE(CanvasMatchesComposition(Stage())) << "seed " << seed << ", frame " << frame;
-      ASSERT_TRUE(WindowMatchesCanvas(Stage())) << "seed " << seed << ", frame " << frame;
-    }
+    RunFrames(*this, 120, [this]() -> ::testing::AssertionResult {
+      if (auto canvas = CanvasMatchesComposition(Stage()); !canvas) return canvas;
+      return WindowMatchesCanvas(Stage());
+    });
+    if (HasFatalFailure()) return;
   }
 }
 
 TEST_F(StageRecompositionTest, WithPageFlippingEveryFrameShowsAFullRecomposition) {
   UseExclusiveDisplay();
   for (uint32_t seed = 11; seed <= 13; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
     random_.seed(seed);
     MakeStage(ZQRect(0, 0, 640, 480), -1, -1, true);
     ASSERT_TRUE(Stage().FlipsPages());
-    for (int i = 0; i < 40; ++i) NewBox();
-    for (int frame = 0; frame < 60; ++frame) {
-      ZQDispatchScope pass;
-      const int operations = Random(0, 6);
-      for (int i = 0; i < operations; ++i) RandomOperation();
-      Stage().Update();
-      ASSERT_TRUE(ScreenMatchesComposition(Stage())) << "seed " << seed << ", frame " << frame;
-    }
+    RunFrames(*this, 60, [this] { return ScreenMatchesComposition(Stage()); });
+    if (HasFatalFailure()) return;
   }
 }
 
