@@ -255,7 +255,10 @@ TEST_F(StageInputTest, PressingBringsATrinketForwardUnlessItsClassSaysNo) {
   Click(10, 20);
   Click(110, 20);
   EXPECT_EQ(Stage().Trinkets().Last(), a);
-  // A top layer is still reached by the base re-sort.
+  // A new depth or a top layer is still reached by the base re-sort.
+  panel->SetZ(1);
+  EXPECT_EQ(Stage().Trinkets().Last(), panel);
+  a->SetZ(2);
   panel->SetTopLayer(kTopLayerDialog);
   EXPECT_EQ(Stage().Trinkets().Last(), panel);
 }

@@ -236,8 +236,11 @@ TEST_F(TrinketTest, ACopysHandlersServeTheCopy) {
   NameLogger logger;
   const ZQMemberBinder<NameLogger> other(&logger, &NameLogger::Log);
   box->SetMouseUpHandler(&other);
+  box->SetCapture(true);
 
   auto* copy = static_cast<BoxTrinket*>(box->Clone());
+  EXPECT_FALSE(copy->IsCaptured()) << "the copy holds no mouse";
+  EXPECT_EQ(Stage().CurrentTrinket(), box);
   copy->MouseDown();
   copy->MouseUp();
   box->MouseDown();
