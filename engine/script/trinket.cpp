@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "engine/platform/cursor.h"
 #include "engine/script/members.h"
 #include "engine/script/numbers.h"
 #include "engine/script/stage.h"

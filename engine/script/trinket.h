@@ -318,7 +318,7 @@ class ZQTrinket : public ZQScriptObject {
   // the update regions. The copy holds no mouse.
   ZQTrinket(const ZQTrinket& other);
 
-  // DestroyObject: leave the stage at once.
+  // DestroyObject: leave the stage at once. A class that overrides it calls this one.
   void OnDestroy() override;
 
  private:
