@@ -12,7 +12,7 @@ extern char** environ;
 namespace lumiscreen {
 namespace {
 
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i) {
     char c = text[i];
@@ -24,8 +24,8 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-bool isOpenableUrl(std::string_view url) {
-  if (!startsWithIgnoringCase(url, "http:") && !startsWithIgnoringCase(url, "https:")) return false;
+bool IsOpenableUrl(std::string_view url) {
+  if (!StartsWithIgnoringCase(url, "http:") && !StartsWithIgnoringCase(url, "https:")) return false;
   for (char c : url) {
     auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) return false;
@@ -33,8 +33,8 @@ bool isOpenableUrl(std::string_view url) {
   return true;
 }
 
-pid_t startBrowser(std::string_view url) {
-  if (!isOpenableUrl(url)) return -1;
+pid_t StartBrowser(std::string_view url) {
+  if (!IsOpenableUrl(url)) return -1;
   std::string program = "xdg-open";
   std::string argument(url);
   char* argv[] = {program.data(), argument.data(), nullptr};
@@ -48,17 +48,17 @@ cVSXChildReaper::~cVSXChildReaper() {
   if (thread_.joinable()) thread_.join();
 }
 
-void cVSXChildReaper::watch(pid_t child) {
+void cVSXChildReaper::Watch(pid_t child) {
   if (child <= 0) return;
   std::lock_guard<std::mutex> lock(mutex_);
   children_.push_back(child);
   if (running_) return;
   if (thread_.joinable()) thread_.join();  // a loop that has just ended
   running_ = true;
-  thread_ = std::thread(&cVSXChildReaper::reapLoop, this);
+  thread_ = std::thread(&cVSXChildReaper::ReapLoop, this);
 }
 
-void cVSXChildReaper::reapLoop() {
+void cVSXChildReaper::ReapLoop() {
   while (!stopping_) {
     {
       std::lock_guard<std::mutex> lock(mutex_);

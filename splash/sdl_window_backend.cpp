@@ -10,31 +10,31 @@
 namespace lumiscreen {
 namespace {
 
-// The event type that wake() posts, registered once per process.
-Uint32 wakeEventType() {
+// The event type that Wake() posts, registered once per process.
+Uint32 WakeEventType() {
   static const Uint32 type = SDL_RegisterEvents(1);
   return type;
 }
 
 // Lets go of SDL's video; when nothing else of SDL is in use (the host does not
 // use SDL itself), SDL is shut down whole so that it keeps nothing behind.
-void quitVideo() {
+void QuitVideo() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 }  // namespace
 
-cVSXSdlBackend::cVSXSdlBackend(bool allowInvisibleDrivers) : allowInvisibleDrivers_(allowInvisibleDrivers) {}
+cVSXSdlBackend::cVSXSdlBackend(bool allow_invisible_drivers) : allow_invisible_drivers_(allow_invisible_drivers) {}
 
 cVSXSdlBackend::~cVSXSdlBackend() {
-  close();
+  Close();
   std::lock_guard<std::mutex> lock(mutex_);
-  if (opened_) quitVideo();
+  if (opened_) QuitVideo();
   opened_ = false;
 }
 
-bool cVSXSdlBackend::open() {
+bool cVSXSdlBackend::Open() {
   // A library must leave the host's signal handling alone.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -43,23 +43,23 @@ bool cVSXSdlBackend::open() {
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   std::string_view name = driver ? driver : "";
-  if (!allowInvisibleDrivers_ && (name.empty() || name == "dummy" || name == "offscreen")) {
-    quitVideo();
+  if (!allow_invisible_drivers_ && (name.empty() || name == "dummy" || name == "offscreen")) {
+    QuitVideo();
     return false;
   }
-  wakeEventType();
+  WakeEventType();
   std::lock_guard<std::mutex> lock(mutex_);
   opened_ = true;
   return true;
 }
 
-int cVSXSdlBackend::displayDepth() {
+int cVSXSdlBackend::DisplayDepth() {
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
   return SDL_BITSPERPIXEL(mode.format);
 }
 
-bool cVSXSdlBackend::createWindow(int width, int height) {
+bool cVSXSdlBackend::CreateWindow(int width, int height) {
   if (width <= 0 || height <= 0) return false;
   window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR);
@@ -68,13 +68,13 @@ bool cVSXSdlBackend::createWindow(int width, int height) {
   return window_ != nullptr;
 }
 
-void cVSXSdlBackend::show() {
+void cVSXSdlBackend::Show() {
   if (!window_) return;
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
 }
 
-void cVSXSdlBackend::present(const std::vector<uint32_t>& frame) {
+void cVSXSdlBackend::Present(const std::vector<uint32_t>& frame) {
   if (!window_ || frame.size() != static_cast<size_t>(width_) * static_cast<size_t>(height_)) return;
   SDL_Surface* target = SDL_GetWindowSurface(window_);
   // SDL reads the source of a blit only; the frame stays as it is.
@@ -87,9 +87,9 @@ void cVSXSdlBackend::present(const std::vector<uint32_t>& frame) {
   SDL_FreeSurface(source);
 }
 
-bool cVSXSdlBackend::translate(const void* sdlEvent, cVSXInputEvent& event) const {
-  const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
-  if (e.type == wakeEventType()) {
+bool cVSXSdlBackend::Translate(const void* sdl_event, cVSXInputEvent& event) const {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(sdl_event);
+  if (e.type == WakeEventType()) {
     event.kind = cVSXInputEvent::Kind::kCloseRequest;
     return true;
   }
@@ -121,27 +121,27 @@ bool cVSXSdlBackend::translate(const void* sdlEvent, cVSXInputEvent& event) cons
   }
 }
 
-bool cVSXSdlBackend::waitEvent(cVSXInputEvent& event, uint32_t timeoutMs) {
+bool cVSXSdlBackend::WaitEvent(cVSXInputEvent& event, uint32_t timeout_ms) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return false;
     SDL_Event e;
     int wait = static_cast<int>(std::min<long long>(left, INT_MAX));
-    if (SDL_WaitEventTimeout(&e, wait) && translate(&e, event)) return true;
+    if (SDL_WaitEventTimeout(&e, wait) && Translate(&e, event)) return true;
   }
 }
 
-void cVSXSdlBackend::wake() {
+void cVSXSdlBackend::Wake() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!opened_) return;
   SDL_Event e{};
-  e.type = wakeEventType();
+  e.type = WakeEventType();
   SDL_PushEvent(&e);
 }
 
-void cVSXSdlBackend::close() {
+void cVSXSdlBackend::Close() {
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
 }

@@ -14,24 +14,24 @@ class cVSXSdlBackend : public cVSXWindowBackend {
  public:
   // SDL's "dummy" and "offscreen" video drivers show nothing anybody sees, so
   // they count as no display unless a test allows them.
-  explicit cVSXSdlBackend(bool allowInvisibleDrivers = false);
+  explicit cVSXSdlBackend(bool allow_invisible_drivers = false);
   ~cVSXSdlBackend() override;
 
-  bool open() override;
-  int displayDepth() override;
-  bool createWindow(int width, int height) override;
-  void show() override;
-  void present(const std::vector<uint32_t>& frame) override;
-  bool waitEvent(cVSXInputEvent& event, uint32_t timeoutMs) override;
-  void wake() override;
-  void close() override;
+  bool Open() override;
+  int DisplayDepth() override;
+  bool CreateWindow(int width, int height) override;
+  void Show() override;
+  void Present(const std::vector<uint32_t>& frame) override;
+  bool WaitEvent(cVSXInputEvent& event, uint32_t timeout_ms) override;
+  void Wake() override;
+  void Close() override;
 
  private:
   // Translates one SDL event; false when the splash has no use for it.
-  bool translate(const void* sdlEvent, cVSXInputEvent& event) const;
+  bool Translate(const void* sdl_event, cVSXInputEvent& event) const;
 
-  const bool allowInvisibleDrivers_;
-  std::mutex mutex_;  // guards opened_ against wake() from other threads
+  const bool allow_invisible_drivers_;
+  std::mutex mutex_;  // guards opened_ against Wake() from other threads
   bool opened_ = false;
   SDL_Window* window_ = nullptr;
   int width_ = 0;

@@ -15,18 +15,18 @@ class BrowserLaunch : public testing::Test {
  protected:
   void SetUp() override {
     const char* path = std::getenv("PATH");
-    savedPath_ = path ? path : "";
+    saved_path_ = path ? path : "";
     // Prints its argument count, then each argument on a line of its own.
     folder_.Write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + folder_.File("args") + "\"\n");
     ::chmod(folder_.File("bin/xdg-open").c_str(), 0755);
-    ::setenv("PATH", (folder_.File("bin") + ":" + savedPath_).c_str(), 1);
+    ::setenv("PATH", (folder_.File("bin") + ":" + saved_path_).c_str(), 1);
   }
-  void TearDown() override { ::setenv("PATH", savedPath_.c_str(), 1); }
+  void TearDown() override { ::setenv("PATH", saved_path_.c_str(), 1); }
 
   // What the fake browser received, or "" when nothing started.
-  std::string launch(const std::string& url) {
+  std::string Launch(const std::string& url) {
     ::unlink(folder_.File("args").c_str());
-    pid_t child = lumiscreen::startBrowser(url);
+    pid_t child = lumiscreen::StartBrowser(url);
     if (child < 0) return "";
     int status = 0;
     EXPECT_EQ(::waitpid(child, &status, 0), child);
@@ -34,36 +34,36 @@ class BrowserLaunch : public testing::Test {
   }
 
   TempFolder folder_;
-  std::string savedPath_;
+  std::string saved_path_;
 };
 
 TEST_F(BrowserLaunch, TheAddressArrivesAsOneArgument) {
   const std::string tricky = "https://example.org/a b?q=\"x\"&r='y';touch${IFS}/tmp/pwned;$(id)`id`|cat";
-  EXPECT_EQ(launch(tricky), "1\n" + tricky + "\n");
-  EXPECT_EQ(launch("HTTP://Example.org/"), "1\nHTTP://Example.org/\n");
-  EXPECT_EQ(launch("http:"), "1\nhttp:\n");
+  EXPECT_EQ(Launch(tricky), "1\n" + tricky + "\n");
+  EXPECT_EQ(Launch("HTTP://Example.org/"), "1\nHTTP://Example.org/\n");
+  EXPECT_EQ(Launch("http:"), "1\nhttp:\n");
 }
 
 TEST_F(BrowserLaunch, OtherSchemesSwitchesAndControlCharactersStartNothing) {
   for (const char* refused : {"file:///etc/passwd", "-a evil", "--help", "javascript:alert(1)", "", " https://x",
                               "https://x\n--new", "https://x\ty", "https://x\x7f", "ftp://x", "httpx://y"}) {
-    EXPECT_FALSE(lumiscreen::isOpenableUrl(refused)) << refused;
-    EXPECT_EQ(launch(refused), "") << refused;
+    EXPECT_FALSE(lumiscreen::IsOpenableUrl(refused)) << refused;
+    EXPECT_EQ(Launch(refused), "") << refused;
   }
 }
 
 TEST_F(BrowserLaunch, NoBrowserInstalledStartsNothing) {
   ::setenv("PATH", folder_.File("nowhere").c_str(), 1);
-  EXPECT_EQ(lumiscreen::startBrowser("https://example.org"), -1);
+  EXPECT_EQ(lumiscreen::StartBrowser("https://example.org"), -1);
 }
 
 TEST_F(BrowserLaunch, TheReaperCollectsFinishedChildren) {
   pid_t child;
   {
     lumiscreen::cVSXChildReaper reaper;
-    child = lumiscreen::startBrowser("https://example.org");
+    child = lumiscreen::StartBrowser("https://example.org");
     ASSERT_GT(child, 0);
-    reaper.watch(child);
+    reaper.Watch(child);
     // The reaper waits for the child; afterwards nothing is left to wait for.
     for (int i = 0; i < 100 && ::kill(child, 0) == 0; ++i) usleep(20000);
   }

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const lumiscreen::JpegLimits limits{1024, 1024};
   for (int depth : {8, 16, 24}) {
     lumiscreen::cVSXDecodedImage image;
-    lumiscreen::decodeJpegToDib(data, size, depth, &image, limits);
+    lumiscreen::DecodeJpegToDib(data, size, depth, &image, limits);
   }
   return 0;
 }

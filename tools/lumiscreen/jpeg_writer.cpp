@@ -14,9 +14,9 @@ struct ErrorManager {
   std::jmp_buf jump;
 };
 
-void errorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1); }
+void ErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1); }
 
-uint32_t gradient(int x, int y, int width, int height) {
+uint32_t Gradient(int x, int y, int width, int height) {
   uint32_t red = static_cast<uint32_t>(x * 255 / (width > 1 ? width - 1 : 1));
   uint32_t green = static_cast<uint32_t>(y * 255 / (height > 1 ? height - 1 : 1));
   return red << 16 | green << 8 | 0x80;
@@ -26,15 +26,15 @@ struct Compression {
   jpeg_compress_struct cinfo;
   ErrorManager error;
   unsigned char* output = nullptr;
-  unsigned long outputSize = 0;
+  unsigned long output_size = 0;
   std::vector<JSAMPLE> row;
 };
 
 // No object with a destructor is made here: libjpeg's errors leave by a long jump.
-bool compress(Compression& c, const JpegSpec& spec) {
+bool Compress(Compression& c, const JpegSpec& spec) {
   if (setjmp(c.error.jump)) return false;
   jpeg_create_compress(&c.cinfo);
-  jpeg_mem_dest(&c.cinfo, &c.output, &c.outputSize);
+  jpeg_mem_dest(&c.cinfo, &c.output, &c.output_size);
   const int components = spec.colors == JpegSpec::Colors::kGray ? 1 : spec.colors == JpegSpec::Colors::kCmyk ? 4 : 3;
   c.cinfo.image_width = static_cast<JDIMENSION>(spec.width);
   c.cinfo.image_height = static_cast<JDIMENSION>(spec.height);
@@ -47,7 +47,7 @@ bool compress(Compression& c, const JpegSpec& spec) {
   while (c.cinfo.next_scanline < c.cinfo.image_height) {
     const int y = static_cast<int>(c.cinfo.next_scanline);
     for (int x = 0; x < spec.width; ++x) {
-      uint32_t color = spec.pixel ? spec.pixel(x, y) : gradient(x, y, spec.width, spec.height);
+      uint32_t color = spec.pixel ? spec.pixel(x, y) : Gradient(x, y, spec.width, spec.height);
       JSAMPLE* out = c.row.data() + static_cast<size_t>(x) * static_cast<size_t>(components);
       const JSAMPLE red = static_cast<JSAMPLE>(color >> 16), green = static_cast<JSAMPLE>(color >> 8),
                     blue = static_cast<JSAMPLE>(color);
@@ -69,15 +69,15 @@ bool compress(Compression& c, const JpegSpec& spec) {
 
 }  // namespace
 
-std::vector<uint8_t> encodeJpeg(const JpegSpec& spec) {
+std::vector<uint8_t> EncodeJpeg(const JpegSpec& spec) {
   if (spec.width <= 0 || spec.height <= 0 || spec.width > 65500 || spec.height > 65500) return {};
   Compression c{};
   c.cinfo.err = jpeg_std_error(&c.error.standard);
-  c.error.standard.error_exit = errorExit;
+  c.error.standard.error_exit = ErrorExit;
   c.row.resize(static_cast<size_t>(spec.width) * 4);
-  bool done = compress(c, spec);
+  bool done = Compress(c, spec);
   std::vector<uint8_t> file;
-  if (done && c.output) file.assign(c.output, c.output + c.outputSize);
+  if (done && c.output) file.assign(c.output, c.output + c.output_size);
   jpeg_destroy_compress(&c.cinfo);
   std::free(c.output);
   return file;

@@ -20,6 +20,6 @@ struct JpegSpec {
 };
 
 // The encoded file, or nothing when the compressor refused these settings.
-std::vector<uint8_t> encodeJpeg(const JpegSpec& spec);
+std::vector<uint8_t> EncodeJpeg(const JpegSpec& spec);
 
 }  // namespace lumiscreen_tools

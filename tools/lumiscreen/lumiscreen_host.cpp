@@ -23,14 +23,14 @@ using HandleLocallyFunction = void (*)(char*, int*);
 
 struct Library {
   DisplayFunction display = nullptr;
-  DisplayFunction displayLast = nullptr;
+  DisplayFunction display_last = nullptr;
   VoidFunction remove = nullptr;
-  HandleLocallyFunction handleLocally = nullptr;
+  HandleLocallyFunction handle_locally = nullptr;
   VoidFunction deinitialize = nullptr;
 };
 
 template <typename Function>
-bool resolve(void* handle, const char* name, Function& function) {
+bool Resolve(void* handle, const char* name, Function& function) {
   function = reinterpret_cast<Function>(dlsym(handle, name));
   if (!function) std::fprintf(stderr, "lumiscreen-host: the library lacks %s\n", name);
   return function != nullptr;
@@ -39,7 +39,7 @@ bool resolve(void* handle, const char* name, Function& function) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string appKey, libraryFile = "liblumiscreen.so";
+  std::string app_key, library_file = "liblumiscreen.so";
   bool last = false, local = false;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
@@ -53,40 +53,40 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
       }
-      libraryFile = "liblumiscreen.so." + version;
+      library_file = "liblumiscreen.so." + version;
     } else if (argument == "--library" && i + 1 < argc) {
-      libraryFile = argv[++i];
-    } else if (!argument.empty() && argument[0] != '-' && appKey.empty()) {
-      appKey = argument;
+      library_file = argv[++i];
+    } else if (!argument.empty() && argument[0] != '-' && app_key.empty()) {
+      app_key = argument;
     } else {
       std::fputs(kUsage, stderr);
       return 2;
     }
   }
-  if (appKey.empty()) {
+  if (app_key.empty()) {
     std::fputs(kUsage, stderr);
     return 2;
   }
 
-  void* handle = dlopen(libraryFile.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(library_file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
-    std::fprintf(stderr, "lumiscreen-host: cannot load %s: %s\n", libraryFile.c_str(), dlerror());
+    std::fprintf(stderr, "lumiscreen-host: cannot load %s: %s\n", library_file.c_str(), dlerror());
     return 1;
   }
   Library library;
-  if (!resolve(handle, "vsxDisplaySplashScreen", library.display) ||
-      !resolve(handle, "vsxDisplayLastSplashScreen", library.displayLast) ||
-      !resolve(handle, "vsxRemoveSplashScreen", library.remove) ||
-      !resolve(handle, "vsxHandleHotspotsLocally", library.handleLocally) ||
-      !resolve(handle, "vsxDeinitialize", library.deinitialize)) {
+  if (!Resolve(handle, "vsxDisplaySplashScreen", library.display) ||
+      !Resolve(handle, "vsxDisplayLastSplashScreen", library.display_last) ||
+      !Resolve(handle, "vsxRemoveSplashScreen", library.remove) ||
+      !Resolve(handle, "vsxHandleHotspotsLocally", library.handle_locally) ||
+      !Resolve(handle, "vsxDeinitialize", library.deinitialize)) {
     dlclose(handle);
     return 1;
   }
 
   char address[2048] = {};
   int size = sizeof address;
-  if (local) library.handleLocally(address, &size);
-  (last ? library.displayLast : library.display)(appKey.c_str());
+  if (local) library.handle_locally(address, &size);
+  (last ? library.display_last : library.display)(app_key.c_str());
   library.remove();
   library.deinitialize();
   if (local && size != 0 && address[0] != 0) {

@@ -74,12 +74,12 @@ without regard to case; the SQLite file holds tables "keys" and "key_values"):
       ImagePieces\   NumPieces, NextPiece: complete when NextPiece >= NumPieces
 )";
 
-int fail(const std::string& message) {
+int Fail(const std::string& message) {
   std::cerr << "lumiscreen-store: " << message << "\n";
   return 2;
 }
 
-std::optional<uint32_t> parseNumber(const std::string& text) {
+std::optional<uint32_t> ParseNumber(const std::string& text) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 10) {
     return std::nullopt;
   }
@@ -88,7 +88,7 @@ std::optional<uint32_t> parseNumber(const std::string& text) {
   return static_cast<uint32_t>(value);
 }
 
-std::optional<std::vector<HotspotPoint>> parsePoints(const std::string& text) {
+std::optional<std::vector<HotspotPoint>> ParsePoints(const std::string& text) {
   std::vector<HotspotPoint> points;
   std::istringstream in(text);
   std::string pair;
@@ -108,14 +108,14 @@ std::optional<std::vector<HotspotPoint>> parsePoints(const std::string& text) {
 }
 
 // "NEXT/NUM", each at most 65535.
-bool parsePieces(const std::string& text, RecordSpec& spec) {
+bool ParsePieces(const std::string& text, RecordSpec& spec) {
   size_t slash = text.find('/');
   if (slash == std::string::npos) return false;
-  uint32_t next = parseNumber(text.substr(0, slash)).value_or(UINT32_MAX);
-  uint32_t total = parseNumber(text.substr(slash + 1)).value_or(UINT32_MAX);
+  uint32_t next = ParseNumber(text.substr(0, slash)).value_or(UINT32_MAX);
+  uint32_t total = ParseNumber(text.substr(slash + 1)).value_or(UINT32_MAX);
   if (next > 0xFFFF || total > 0xFFFF) return false;
-  spec.nextPiece = static_cast<uint16_t>(next);
-  spec.numPieces = static_cast<uint16_t>(total);
+  spec.next_piece = static_cast<uint16_t>(next);
+  spec.num_pieces = static_cast<uint16_t>(total);
   return true;
 }
 
@@ -123,9 +123,9 @@ bool parsePieces(const std::string& text, RecordSpec& spec) {
 class Arguments {
  public:
   Arguments(int argc, char** argv, int first) : words_(argv + first, argv + argc) {}
-  bool empty() const { return at_ >= words_.size(); }
-  std::string next() { return at_ < words_.size() ? words_[at_++] : std::string(); }
-  bool hasNext() const { return at_ < words_.size(); }
+  bool Empty() const { return at_ >= words_.size(); }
+  std::string Next() { return at_ < words_.size() ? words_[at_++] : std::string(); }
+  bool HasNext() const { return at_ < words_.size(); }
 
  private:
   std::vector<std::string> words_;
@@ -133,19 +133,19 @@ class Arguments {
 };
 
 // Reads the value of an option that takes one, or reports it missing.
-bool optionValue(Arguments& args, const std::string& option, std::string& value, std::string& error) {
-  if (!args.hasNext()) {
+bool OptionValue(Arguments& args, const std::string& option, std::string& value, std::string& error) {
+  if (!args.HasNext()) {
     error = option + " needs a value";
     return false;
   }
-  value = args.next();
+  value = args.Next();
   return true;
 }
 
-bool readHotspot(Arguments& args, std::vector<HotspotSpec>& hotspots, std::string& error) {
+bool ReadHotspot(Arguments& args, std::vector<HotspotSpec>& hotspots, std::string& error) {
   std::string points, url;
-  if (!optionValue(args, "--hotspot", points, error) || !optionValue(args, "--hotspot", url, error)) return false;
-  std::optional<std::vector<HotspotPoint>> parsed = parsePoints(points);
+  if (!OptionValue(args, "--hotspot", points, error) || !OptionValue(args, "--hotspot", url, error)) return false;
+  std::optional<std::vector<HotspotPoint>> parsed = ParsePoints(points);
   if (!parsed) {
     error = "--hotspot points must be \"x,y x,y ...\" (at most 32 int16 pairs)";
     return false;
@@ -156,10 +156,10 @@ bool readHotspot(Arguments& args, std::vector<HotspotSpec>& hotspots, std::strin
   return true;
 }
 
-bool readNumberOption(Arguments& args, const std::string& option, uint32_t& target, std::string& error) {
+bool ReadNumberOption(Arguments& args, const std::string& option, uint32_t& target, std::string& error) {
   std::string value;
-  if (!optionValue(args, option, value, error)) return false;
-  std::optional<uint32_t> number = parseNumber(value);
+  if (!OptionValue(args, option, value, error)) return false;
+  std::optional<uint32_t> number = ParseNumber(value);
   if (!number) {
     error = option + " needs a number";
     return false;
@@ -168,101 +168,101 @@ bool readNumberOption(Arguments& args, const std::string& option, uint32_t& targ
   return true;
 }
 
-int addRecord(cVSXStore& store, Arguments& args) {
+int AddRecord(cVSXStore& store, Arguments& args) {
   RecordSpec spec;
-  spec.id = args.next();
+  spec.id = args.Next();
   if (spec.id.empty() || spec.id.size() > kShortTextLimit || spec.id.find_first_of(",\\") != std::string::npos) {
-    return fail("add needs an ID of 1 to 15 characters without \",\" or \"\\\"");
+    return Fail("add needs an ID of 1 to 15 characters without \",\" or \"\\\"");
   }
   std::string error, value;
-  while (args.hasNext() && error.empty()) {
-    std::string option = args.next();
+  while (args.HasNext() && error.empty()) {
+    std::string option = args.Next();
     if (option == "--image") {
-      optionValue(args, option, spec.imageName, error);
-    } else if (option == "--show" && optionValue(args, option, value, error)) {
-      spec.showApps = splitList(value);
-    } else if (option == "--skip" && optionValue(args, option, value, error)) {
-      spec.skipApps = splitList(value);
+      OptionValue(args, option, spec.image_name, error);
+    } else if (option == "--show" && OptionValue(args, option, value, error)) {
+      spec.show_apps = SplitList(value);
+    } else if (option == "--skip" && OptionValue(args, option, value, error)) {
+      spec.skip_apps = SplitList(value);
     } else if (option == "--start") {
-      readNumberOption(args, option, spec.startDate, error);
+      ReadNumberOption(args, option, spec.start_date, error);
     } else if (option == "--stop") {
-      readNumberOption(args, option, spec.stopDate, error);
+      ReadNumberOption(args, option, spec.stop_date, error);
     } else if (option == "--max-views") {
-      readNumberOption(args, option, spec.maxViews, error);
+      ReadNumberOption(args, option, spec.max_views, error);
     } else if (option == "--duration") {
-      readNumberOption(args, option, spec.durationMs, error);
+      ReadNumberOption(args, option, spec.duration_ms, error);
     } else if (option == "--version") {
-      readNumberOption(args, option, spec.version, error);
-    } else if (option == "--views" && optionValue(args, option, value, error)) {
-      for (const std::string& count : splitList(value)) {
-        std::optional<uint32_t> number = parseNumber(count);
+      ReadNumberOption(args, option, spec.version, error);
+    } else if (option == "--views" && OptionValue(args, option, value, error)) {
+      for (const std::string& count : SplitList(value)) {
+        std::optional<uint32_t> number = ParseNumber(count);
         if (!number) error = "--views needs numbers";
-        spec.numViews.push_back(number.value_or(0));
+        spec.num_views.push_back(number.value_or(0));
       }
     } else if (option == "--no-views") {
-      spec.writeNumViews = false;
-    } else if (option == "--pieces" && optionValue(args, option, value, error)) {
-      if (!parsePieces(value, spec)) error = "--pieces needs NEXT/NUM";
+      spec.write_num_views = false;
+    } else if (option == "--pieces" && OptionValue(args, option, value, error)) {
+      if (!ParsePieces(value, spec)) error = "--pieces needs NEXT/NUM";
     } else if (option == "--not-retrieving") {
-      spec.notRetrievingImage = true;
+      spec.not_retrieving_image = true;
     } else if (option == "--never") {
-      spec.neverDisplay = true;
+      spec.never_display = true;
     } else if (option == "--hotspot") {
-      readHotspot(args, spec.hotspots, error);
+      ReadHotspot(args, spec.hotspots, error);
     } else if (error.empty()) {
       error = "unknown option " + option;
     }
   }
-  if (!error.empty()) return fail(error);
-  if (spec.imageName.empty()) return fail("add needs --image FILE");
-  return writeRecord(store.registry(), spec) ? 0 : fail("the store refused the record");
+  if (!error.empty()) return Fail(error);
+  if (spec.image_name.empty()) return Fail("add needs --image FILE");
+  return WriteRecord(store.Registry(), spec) ? 0 : Fail("the store refused the record");
 }
 
-int addApp(cVSXStore& store, Arguments& args) {
-  std::string app = args.next();
-  if (app.empty() || app.size() > kShortTextLimit) return fail("app needs a key of 1 to 15 characters");
+int AddApp(cVSXStore& store, Arguments& args) {
+  std::string app = args.Next();
+  if (app.empty() || app.size() > kShortTextLimit) return Fail("app needs a key of 1 to 15 characters");
   std::optional<uint32_t> active;
   std::string error;
-  while (args.hasNext() && error.empty()) {
-    std::string option = args.next();
+  while (args.HasNext() && error.empty()) {
+    std::string option = args.Next();
     uint32_t value = 0;
-    if (option == "--active" && readNumberOption(args, option, value, error)) {
+    if (option == "--active" && ReadNumberOption(args, option, value, error)) {
       active = value;
     } else if (error.empty()) {
       error = "unknown option " + option;
     }
   }
-  if (!error.empty()) return fail(error);
-  return writeApp(store.registry(), app, active) ? 0 : fail("the store refused the application");
+  if (!error.empty()) return Fail(error);
+  return WriteApp(store.Registry(), app, active) ? 0 : Fail("the store refused the application");
 }
 
-int addDefault(cVSXStore& store, Arguments& args) {
-  std::string app = args.next();
+int AddDefault(cVSXStore& store, Arguments& args) {
+  std::string app = args.Next();
   DefaultRecordSpec spec;
-  spec.id = args.next();
-  if (app.empty() || spec.id.empty()) return fail("default needs APP and ID");
+  spec.id = args.Next();
+  if (app.empty() || spec.id.empty()) return Fail("default needs APP and ID");
   std::string error;
-  while (args.hasNext() && error.empty()) {
-    std::string option = args.next();
+  while (args.HasNext() && error.empty()) {
+    std::string option = args.Next();
     if (option == "--image") {
-      optionValue(args, option, spec.imageName, error);
+      OptionValue(args, option, spec.image_name, error);
     } else if (option == "--duration") {
-      readNumberOption(args, option, spec.durationMs, error);
+      ReadNumberOption(args, option, spec.duration_ms, error);
     } else if (option == "--hotspot") {
-      readHotspot(args, spec.hotspots, error);
+      ReadHotspot(args, spec.hotspots, error);
     } else if (error.empty()) {
       error = "unknown option " + option;
     }
   }
-  if (!error.empty()) return fail(error);
-  if (spec.imageName.empty()) return fail("default needs --image FILE");
-  return writeDefaultRecord(store.registry(), app, spec) ? 0 : fail("the store refused the default record");
+  if (!error.empty()) return Fail(error);
+  if (spec.image_name.empty()) return Fail("default needs --image FILE");
+  return WriteDefaultRecord(store.Registry(), app, spec) ? 0 : Fail("the store refused the default record");
 }
 
-void printKey(cVSXRegistry& registry, RegistryKey key, const std::string& name, int depth) {
+void PrintKey(cVSXRegistry& registry, RegistryKey key, const std::string& name, int depth) {
   std::string indent(static_cast<size_t>(depth) * 2, ' ');
   std::cout << indent << name << "\\\n";
-  for (const RegistryValue& value : registry.values(key)) {
+  for (const RegistryValue& value : registry.Values(key)) {
     std::cout << indent << "  " << value.name << " = ";
     switch (value.type) {
       case ValueType::kString: std::cout << '"' << value.text << '"'; break;
@@ -276,7 +276,7 @@ void printKey(cVSXRegistry& registry, RegistryKey key, const std::string& name, 
                           static_cast<uint32_t>(value.bytes[i + 3]) << 24);
           }
         } else if (value.bytes.size() >= kRegionValueSize) {
-          for (const HotspotPoint& point : parseRegionValue(value.bytes)) {
+          for (const HotspotPoint& point : ParseRegionValue(value.bytes)) {
             std::cout << " " << point.x << "," << point.y;
           }
         }
@@ -285,33 +285,33 @@ void printKey(cVSXRegistry& registry, RegistryKey key, const std::string& name, 
     }
     std::cout << "\n";
   }
-  for (const std::string& child : registry.subkeyNames(key)) {
-    if (std::optional<RegistryKey> sub = registry.openKey(key, child)) printKey(registry, *sub, child, depth + 1);
+  for (const std::string& child : registry.SubkeyNames(key)) {
+    if (std::optional<RegistryKey> sub = registry.OpenKey(key, child)) PrintKey(registry, *sub, child, depth + 1);
   }
 }
 
-int writePicture(Arguments& args) {
-  std::string file = args.next();
-  std::string size = args.next();
+int WritePicture(Arguments& args) {
+  std::string file = args.Next();
+  std::string size = args.Next();
   lumiscreen_tools::JpegSpec spec;
   if (std::sscanf(size.c_str(), "%dx%d", &spec.width, &spec.height) != 2 || spec.width <= 0 || spec.height <= 0 ||
       spec.width > 8192 || spec.height > 8192) {
-    return fail("picture needs FILE and WIDTHxHEIGHT (at most 8192x8192)");
+    return Fail("picture needs FILE and WIDTHxHEIGHT (at most 8192x8192)");
   }
-  while (args.hasNext()) {
-    std::string option = args.next();
+  while (args.HasNext()) {
+    std::string option = args.Next();
     if (option == "--gray") {
       spec.colors = lumiscreen_tools::JpegSpec::Colors::kGray;
     } else if (option == "--progressive") {
       spec.progressive = true;
     } else {
-      return fail("unknown option " + option);
+      return Fail("unknown option " + option);
     }
   }
-  std::vector<uint8_t> jpeg = lumiscreen_tools::encodeJpeg(spec);
+  std::vector<uint8_t> jpeg = lumiscreen_tools::EncodeJpeg(spec);
   std::ofstream out(file, std::ios::binary);
   out.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
-  return !jpeg.empty() && out.good() ? 0 : fail("cannot write " + file);
+  return !jpeg.empty() && out.good() ? 0 : Fail("cannot write " + file);
 }
 
 }  // namespace
@@ -324,37 +324,37 @@ int main(int argc, char** argv) {
     first = 3;
   }
   Arguments args(argc, argv, first);
-  std::string command = args.next();
+  std::string command = args.Next();
   if (command.empty() || command == "help" || command == "--help") {
     std::cout << kHelp;
     return command.empty() ? 2 : 0;
   }
-  if (command == "picture") return writePicture(args);
+  if (command == "picture") return WritePicture(args);
 
-  if (path.empty()) path = defaultStorePath();
+  if (path.empty()) path = DefaultStorePath();
   cVSXStore store;
-  if (path.empty() || !store.openStore(path)) return fail("cannot open the store " + path);
+  if (path.empty() || !store.OpenStore(path)) return Fail("cannot open the store " + path);
 
-  if (command == "add") return addRecord(store, args);
-  if (command == "app") return addApp(store, args);
-  if (command == "default") return addDefault(store, args);
+  if (command == "add") return AddRecord(store, args);
+  if (command == "app") return AddApp(store, args);
+  if (command == "default") return AddDefault(store, args);
   if (command == "partial") {
-    std::string id = args.next();
-    if (!id.empty()) return writeVsxText(store.registry(), "PartialDownload", id) ? 0 : fail("the store refused");
-    std::optional<RegistryKey> vsx = store.registry().openKey(kRootKey, kVsxKeyPath);
-    if (vsx) store.registry().deleteValue(*vsx, "PartialDownload");
+    std::string id = args.Next();
+    if (!id.empty()) return WriteVsxText(store.Registry(), "PartialDownload", id) ? 0 : Fail("the store refused");
+    std::optional<RegistryKey> vsx = store.Registry().OpenKey(kRootKey, kVsxKeyPath);
+    if (vsx) store.Registry().DeleteValue(*vsx, "PartialDownload");
     return 0;
   }
   if (command == "remove") {
-    std::string id = args.next();
-    if (id.empty()) return fail("remove needs an ID");
-    cVSXRegistry::Transaction transaction(store.registry());
-    store.deleteSsid(id);
-    return transaction.commit() ? 0 : fail("the store refused");
+    std::string id = args.Next();
+    if (id.empty()) return Fail("remove needs an ID");
+    cVSXRegistry::Transaction transaction(store.Registry());
+    store.DeleteSsid(id);
+    return transaction.Commit() ? 0 : Fail("the store refused");
   }
   if (command == "list") {
-    printKey(store.registry(), kRootKey, "", 0);
+    PrintKey(store.Registry(), kRootKey, "", 0);
     return 0;
   }
-  return fail("unknown command " + command + " (try: lumiscreen-store help)");
+  return Fail("unknown command " + command + " (try: lumiscreen-store help)");
 }
