@@ -38,7 +38,10 @@ void HandBackUrl(char* buffer, int* size, std::string_view url) {
 
 int ColorDepth(cVSXWindowBackend& backend) {
   int depth = backend.DisplayDepth();
-  return depth <= 0 ? 8 : std::min(depth, 24);
+  if (depth <= 0) return 8;
+  // A 15-bit display shows the RGB555 pixels of a 16-bit picture as they are.
+  if (depth == 15) return 16;
+  return std::min(depth, 24);
 }
 
 cVSXDisplay::cVSXDisplay(cVSXStore& store, cVSXBackendFactory make_backend)
@@ -55,6 +58,7 @@ cVSXDisplay::~cVSXDisplay() {
 void cVSXDisplay::CollectThread() {
   // Joined before it is freed: the thread reaches its event through thread_.
   if (thread_ && thread_->thread.joinable()) thread_->thread.join();
+  if (thread_) last_result_ = thread_->result;
   thread_.reset();
 }
 
@@ -65,7 +69,7 @@ void cVSXDisplay::StartDisplay(bool last_mode) {
   last_mode_ = last_mode;
   thread_ = std::make_unique<cVSXThread>();
   try {
-    thread_->thread = std::thread(&cVSXDisplay::DisplayThreadMain, this);
+    thread_->thread = std::thread([this] { thread_->result = DisplayThreadMain(); });
   } catch (...) {
     thread_.reset();
     return;
@@ -86,14 +90,15 @@ int cVSXDisplay::DisplayThreadMain() {
   if (!shown) ReleaseWindow();
   thread_->event.Set();
   if (!shown) return -1;
+  bool closed = false;
   try {
     window_->Run(record_.duration_ms);
-    CloseWindow();
+    closed = CloseWindow();
   } catch (...) {
     ReleaseWindow();
   }
   thread_->event.Set();
-  return 0;
+  return closed ? 0 : -1;
 }
 
 void cVSXDisplay::ReleaseWindow() {
@@ -103,14 +108,10 @@ void cVSXDisplay::ReleaseWindow() {
 }
 
 bool cVSXDisplay::ShowSplashScreen() {
+  if (!store_.IsOpen()) return false;
   std::unique_ptr<cVSXWindowBackend> backend = make_backend_ ? make_backend_() : nullptr;
   if (!backend || !backend->Open()) return false;
-  const int depth = ColorDepth(*backend);
-
-  bool chosen = last_mode_ ? store_.ChooseLastSeen(record_) : store_.ChooseCandidate(record_);
-  if (!chosen) return false;
-  picture_ = std::make_unique<cVSXPicture>();
-  if (!picture_->LoadJpegPicture(record_.image_path, depth)) return false;
+  if (!ChooseRecordAndPicture(ColorDepth(*backend))) return false;
 
   {
     std::lock_guard<std::mutex> lock(window_mutex_);
@@ -124,14 +125,28 @@ bool cVSXDisplay::ShowSplashScreen() {
   window_->ShowSplashWindow(picture_.get());
   window_->BuildHotspots(record_);
   window_->EnableKeyboardDismissal();
-  if (!last_mode_) store_.RecordView(record_);
   return true;
 }
 
-void cVSXDisplay::CloseWindow() {
+bool cVSXDisplay::ChooseRecordAndPicture(int depth) {
+  // The view is recorded before the splash shows, in a transaction that checks
+  // the record again: when another host has taken its last view since the
+  // choice, it is not shown and the choice runs again.
+  for (int attempt = 0; attempt < kChoiceAttempts; ++attempt) {
+    bool chosen = last_mode_ ? store_.ChooseLastSeen(record_) : store_.ChooseCandidate(record_);
+    if (!chosen) return false;
+    picture_ = std::make_unique<cVSXPicture>();
+    if (!picture_->LoadJpegPicture(record_.image_path, depth)) return false;
+    if (last_mode_ || store_.RecordView(record_)) return true;
+  }
+  return false;
+}
+
+bool cVSXDisplay::CloseWindow() {
   // The check box is applied here, on the display thread, once.
-  if (window_->CheckBoxTicked()) store_.ToggleActive();
+  bool applied = !window_->CheckBoxTicked() || store_.ToggleActive();
   ReleaseWindow();
+  return applied;
 }
 
 void cVSXDisplay::ActivateUrl(const std::string& url) {

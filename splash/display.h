@@ -17,6 +17,9 @@
 
 namespace lumiscreen {
 
+// How often a display chooses again when the record it chose can no longer be shown.
+inline constexpr int kChoiceAttempts = 3;
+
 // An auto-reset event: each Set() releases one Wait(). Sets are counted, so a
 // splash that ends before the host has seen it shown loses no signal.
 class cVSXEvent {
@@ -30,10 +33,12 @@ class cVSXEvent {
   int pending_ = 0;
 };
 
-// One display thread with the event through which it meets the host's thread.
+// One display thread with the event through which it meets the host's thread,
+// and its result once it has ended.
 struct cVSXThread {
   std::thread thread;
   cVSXEvent event;
+  int result = 0;
 };
 
 // Writes a clicked address into the host's buffer. The size holds the buffer's
@@ -42,7 +47,8 @@ struct cVSXThread {
 // is no buffer. A size of 0 or less means no buffer.
 void HandBackUrl(char* buffer, int* size, std::string_view url);
 
-// The display colour depth in bits per pixel, capped at 24; 8 when unknown.
+// The depth at which pictures are decoded for the display: its bits per pixel,
+// capped at 24, with 15 as 16; 8 when unknown.
 int ColorDepth(cVSXWindowBackend& backend);
 
 class cVSXDisplay {
@@ -59,6 +65,11 @@ class cVSXDisplay {
   void RemoveDisplay();
   // Whether a splash is shown and not yet collected.
   bool Busy() const { return thread_ && shown_; }
+  // How the last collected display thread ended: 0 when its splash was shown
+  // and ended in order, -1 when nothing was shown or the check box could not
+  // be applied. The library's failures are silent to the host; this is where
+  // they are told.
+  int LastResult() const { return last_result_; }
 
   // Activated hot spots hand their address to this buffer instead of opening
   // the browser, for the rest of the library's life.
@@ -67,7 +78,9 @@ class cVSXDisplay {
  private:
   int DisplayThreadMain();
   bool ShowSplashScreen();
-  void CloseWindow();
+  bool ChooseRecordAndPicture(int depth);
+  // False when the ticked check box could not be applied.
+  bool CloseWindow();
   void ActivateUrl(const std::string& url);
   void ReleaseWindow();
   void CollectThread();
@@ -78,6 +91,7 @@ class cVSXDisplay {
   std::mutex window_mutex_;  // the window is made and released on the display thread; the host may wake it
   std::unique_ptr<cVSXWindow> window_;
   std::unique_ptr<cVSXThread> thread_;
+  int last_result_ = 0;
   bool shown_ = false;
   bool last_mode_ = false;
   cVSXRecord record_;

@@ -13,6 +13,7 @@ namespace lumiscreen {
 struct cVSXOptions {
   cVSXBackendFactory make_backend;
   std::function<std::string()> store_path = DefaultStorePath;
+  int store_busy_timeout_ms = kStoreBusyTimeoutMs;
 };
 
 class cVSXObject {
@@ -23,11 +24,12 @@ class cVSXObject {
   void DisplaySplashScreen(const char* app_key, bool last_mode);
   void RemoveSplashScreen() { display_.RemoveDisplay(); }
   void HandleHotspotsLocally(char* buffer, int* size) { display_.HandleHotspotsLocally(buffer, size); }
+  int LastDisplayResult() const { return display_.LastResult(); }
 
   cVSXStore& Store() { return store_; }
 
  private:
-  bool SelectApp(const char* app_key);
+  void SelectApp(const char* app_key);
 
   cVSXOptions options_;
   cVSXStore store_;

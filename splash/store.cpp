@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 
 namespace lumiscreen {
 namespace {
@@ -93,14 +95,13 @@ std::vector<HotspotPoint> ParseRegionValue(const std::vector<uint8_t>& bytes) {
 
 std::vector<std::string> SplitList(std::string_view text) {
   std::vector<std::string> entries;
-  while (!text.empty()) {
+  if (text.empty()) return entries;
+  for (;;) {
     size_t cut = text.find(',');
-    std::string_view entry = text.substr(0, cut);
-    if (!entry.empty()) entries.push_back(CutShort(entry));
-    if (cut == std::string_view::npos) break;
+    entries.push_back(CutShort(text.substr(0, cut)));
+    if (cut == std::string_view::npos) return entries;
     text.remove_prefix(cut + 1);
   }
-  return entries;
 }
 
 std::string JoinList(const std::vector<std::string>& entries) {
@@ -116,8 +117,9 @@ cVSXStore::cVSXStore() : today_ymd(LocalTodayYmd), now_seconds(SecondsSince1970)
 
 void cVSXStore::SetAppKey(std::string_view key) { app_key_ = CutShort(key); }
 
-bool cVSXStore::OpenStore(const std::string& path) {
-  if (!registry_.Open(path)) return false;
+bool cVSXStore::OpenStore(const std::string& path, int busy_timeout_ms) {
+  busy_timeout_ms_ = busy_timeout_ms;
+  if (!registry_.Open(path, busy_timeout_ms)) return false;
   {
     cVSXRegistry::Transaction transaction(registry_);
     std::optional<RegistryKey> vsx = registry_.CreateKey(kRootKey, kVsxKeyPath);
@@ -236,13 +238,16 @@ bool cVSXStore::LoadDefaultRecord(const std::string& app_key, cVSXRecord& record
   return true;
 }
 
-bool cVSXStore::ImageAvailable(const cVSXRecord& record) const {
-  if (record.not_retrieving_image) return true;
+bool cVSXStore::ImageKnownMissing(const cVSXRecord& record) const {
+  if (record.not_retrieving_image || record.image_path.empty() || record.image_path[0] != '/') return false;
   struct stat info;
-  return !record.image_path.empty() && ::stat(record.image_path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return ::stat(record.image_path.c_str(), &info) != 0 && errno == ENOENT;
 }
 
-int cVSXStore::ShowListPosition(const cVSXRecord& record) const { return PositionOf(record.show_app_list, app_key_); }
+int cVSXStore::ShowListPosition(const cVSXRecord& record) const {
+  // An empty entry of the list names no application.
+  return app_key_.empty() ? -1 : PositionOf(record.show_app_list, app_key_);
+}
 
 bool cVSXStore::HasViewsLeft(const cVSXRecord& record) {
   std::optional<RegistryKey> key = SsidKeyOf(record.ssid);
@@ -258,7 +263,7 @@ void cVSXStore::PurgeMissingImages() {
   std::vector<std::string> missing;
   for (const std::string& name : ssid_names_) {
     cVSXRecord record;
-    if (LoadRecord(name, record) && !ImageAvailable(record)) missing.push_back(name);
+    if (LoadRecord(name, record) && ImageKnownMissing(record)) missing.push_back(name);
   }
   for (const std::string& name : missing) DeleteSsid(name);
 }
@@ -319,7 +324,7 @@ bool cVSXStore::ChooseEligible(cVSXRecord& record) {
 
 bool cVSXStore::ChooseCandidate(cVSXRecord& record) {
   cVSXRegistry::Transaction transaction(registry_);
-  if (!transaction.Began()) return false;
+  if (!transaction.Began()) return LoadDefaultRecord(app_key_, record);
   LoadLists();
   PurgeMissingImages();
   bool chosen = ReadActive() && !ssid_names_.empty() && ChooseEligible(record);
@@ -336,10 +341,14 @@ bool cVSXStore::ChooseLastSeen(cVSXRecord& record) {
   return LoadDefaultRecord(app_key_, record);
 }
 
-void cVSXStore::RecordView(const cVSXRecord& record) {
-  if (record.is_default) return;
+bool cVSXStore::RecordView(const cVSXRecord& chosen) {
+  if (chosen.is_default) return true;
   cVSXRegistry::Transaction transaction(registry_);
-  if (!transaction.Began()) return;
+  if (!transaction.Began()) return false;
+  // Another host may have changed or removed the record since the choice.
+  cVSXRecord record;
+  if (!LoadRecord(chosen.ssid, record)) return true;
+  if (!HasViewsLeft(record)) return false;
 
   std::vector<std::string> recent = ReadRecentlySeen();
   std::erase(recent, record.id);
@@ -348,20 +357,16 @@ void cVSXStore::RecordView(const cVSXRecord& record) {
 
   if (std::optional<RegistryKey> app = AppKeyOf(app_key_)) registry_.WriteString(*app, "LastSeen", record.id);
 
-  if (std::optional<RegistryKey> key = SsidKeyOf(record.ssid)) {
-    if (std::optional<RegistryKey> display_info = registry_.OpenKey(*key, "DisplayInfo")) {
-      registry_.WriteNumber(*display_info, "MaxViews", record.max_views);
-    }
-    std::optional<std::vector<uint8_t>> views = registry_.ReadBinary(*key, "NumViews");
-    int position = ShowListPosition(record);
-    if (views && position >= 0 && views->size() >= 4 * record.show_app_list.size()) {
-      size_t offset = 4 * static_cast<size_t>(position);
-      uint32_t count = ReadUint32(*views, offset);
-      if (count < UINT32_MAX) WriteUint32(*views, offset, count + 1);
-      registry_.WriteBinary(*key, "NumViews", *views);
-    }
+  std::optional<RegistryKey> key = SsidKeyOf(record.ssid);
+  if (std::optional<RegistryKey> display_info = registry_.OpenKey(*key, "DisplayInfo")) {
+    registry_.WriteNumber(*display_info, "MaxViews", record.max_views);
   }
-  transaction.Commit();
+  // HasViewsLeft has checked that the counts hold this application's entry.
+  std::vector<uint8_t> views = *registry_.ReadBinary(*key, "NumViews");
+  size_t offset = 4 * static_cast<size_t>(ShowListPosition(record));
+  WriteUint32(views, offset, ReadUint32(views, offset) + 1);
+  registry_.WriteBinary(*key, "NumViews", views);
+  return transaction.Commit();
 }
 
 bool cVSXStore::ReadActive() {
@@ -369,13 +374,25 @@ bool cVSXStore::ReadActive() {
   return app && (registry_.ReadNumber(*app, "Active").value_or(0) & 0xFFFF) != 0;
 }
 
-void cVSXStore::ToggleActive() {
-  cVSXRegistry::Transaction transaction(registry_);
-  if (!transaction.Began()) return;
-  if (std::optional<RegistryKey> app = AppKeyOf(app_key_)) {
-    registry_.WriteNumber(*app, "Active", ReadActive() ? 0 : 1);
+bool cVSXStore::ToggleActive() {
+  // A change can fail at once where SQLite gives up on waiting (a busy commit),
+  // so it is tried again until the time-out has passed.
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(busy_timeout_ms_);
+  while (!TryToggleActive()) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  transaction.Commit();
+  return true;
+}
+
+bool cVSXStore::TryToggleActive() {
+  cVSXRegistry::Transaction transaction(registry_);
+  if (!transaction.Began()) return false;
+  std::optional<RegistryKey> app = AppKeyOf(app_key_);
+  // The library never creates an application's key: without one there is nothing to switch.
+  if (!app) return true;
+  return registry_.WriteNumber(*app, "Active", ReadActive() ? 0 : 1) && transaction.Commit();
 }
 
 void cVSXStore::WriteLastRun() {

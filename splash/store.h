@@ -28,6 +28,8 @@ inline constexpr int kMaxHotspotPoints = 32;
 inline constexpr size_t kRegionValueSize = 130;    // 32 points of two int16, then an int16 count
 inline constexpr uint32_t kDefaultDurationMs = 3000;
 inline constexpr uint16_t kSupportedRecordVersion = 256;
+// How long a change waits for another host that is changing the store.
+inline constexpr int kStoreBusyTimeoutMs = 10000;
 
 struct HotspotPoint {
   int32_t x = 0;
@@ -64,7 +66,9 @@ struct cVSXRecord {
 // Parses a "Region" value: the points actually used. A value shorter than its
 // layout gives no points; the count is clamped to 0..32.
 std::vector<HotspotPoint> ParseRegionValue(const std::vector<uint8_t>& bytes);
-// Splits "a,b,c" into entries, each cut to kShortTextLimit characters.
+// Splits "a,b,c" into entries, each cut to kShortTextLimit characters. Empty
+// entries stay ("a,,c" has three), so that counts kept per entry stay in
+// step; only the empty text is the empty list.
 std::vector<std::string> SplitList(std::string_view text);
 std::string JoinList(const std::vector<std::string>& entries);
 
@@ -88,28 +92,36 @@ class cVSXStore {
 
   // Opens the file, creates the VSX and SSIDs keys when missing, and loads the
   // SSID names, the AppList names and the RecentlySeen list.
-  bool OpenStore(const std::string& path);
+  bool OpenStore(const std::string& path, int busy_timeout_ms = kStoreBusyTimeoutMs);
   bool IsOpen() const { return registry_.IsOpen(); }
   cVSXRegistry& Registry() { return registry_; }
 
   // The normal choice: purges records whose pictures are gone, then the first
   // never-seen eligible record, else the eligible one seen longest ago, else
-  // the application's default record. One transaction.
+  // the application's default record. One transaction; while another host
+  // keeps the store busy, the default record.
   bool ChooseCandidate(cVSXRecord& record);
   // The record shown last to this application, else its default record.
   bool ChooseLastSeen(cVSXRecord& record);
-  // After a normal display: RecentlySeen, LastSeen and NumViews. One transaction.
-  void RecordView(const cVSXRecord& record);
+  // Before a record chosen by ChooseCandidate is shown: RecentlySeen, LastSeen
+  // and NumViews, in one transaction that checks the record again. False when
+  // the record may no longer be shown (another host took its last view since
+  // the choice, or the store stayed busy); a record removed since is shown
+  // without bookkeeping.
+  bool RecordView(const cVSXRecord& chosen);
 
   bool ReadActive();
-  // Switches the application's Active value between 0 and 1. One transaction.
-  void ToggleActive();
+  // Switches the application's Active value between 0 and 1, trying again
+  // until the busy time-out has passed; false when it could not.
+  bool ToggleActive();
   void WriteLastRun();
   std::string ReadLastSeen();
 
   bool LoadRecord(const std::string& ssid, cVSXRecord& record);
   bool LoadDefaultRecord(const std::string& app_key, cVSXRecord& record);
-  bool ImageAvailable(const cVSXRecord& record) const;
+  // The record's picture is known to be gone: its absolute path names nothing.
+  // Other failures (a relative path, no access, media not mounted) may pass.
+  bool ImageKnownMissing(const cVSXRecord& record) const;
   bool HasViewsLeft(const cVSXRecord& record);
   void PurgeMissingImages();
   void DeleteSsid(const std::string& id);
@@ -132,8 +144,10 @@ class cVSXStore {
   // The position of the application key in the record's ShowAppList, or -1.
   int ShowListPosition(const cVSXRecord& record) const;
   bool ChooseEligible(cVSXRecord& record);
+  bool TryToggleActive();
 
   cVSXRegistry registry_;
+  int busy_timeout_ms_ = kStoreBusyTimeoutMs;
   std::string app_key_;
   std::vector<std::string> ssid_names_;
   std::vector<std::string> recently_seen_;

@@ -170,6 +170,41 @@ TEST_F(SplashDisplay, RemoveWaitsForTheDisplayTimeAndTheCheckBoxAppliesOnce) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
   EXPECT_EQ(ActiveValue(), 0u);
   EXPECT_EQ(ViewsOfA(), 1u);
+  EXPECT_EQ(library_->LastDisplayResult(), 0);
+}
+
+TEST_F(SplashDisplay, ACheckBoxThatCannotBeAppliedIsReported) {
+  library_ = std::make_unique<lumiscreen::cVSXObject>(lumiscreen::cVSXOptions{
+      [this] { return std::make_unique<FakeBackend>(backend_); }, [this] { return f_.StorePath(); }, 200});
+  library_->DisplaySplashScreen("App", false);
+  ASSERT_TRUE(backend_.WaitForWindow());
+  auto [x, y] = CheckBoxPoint();
+  backend_.Click(x, y);
+  {
+    lumiscreen::cVSXRegistry other_host;
+    ASSERT_TRUE(other_host.Open(f_.StorePath()));
+    lumiscreen::cVSXRegistry::Transaction held(other_host);
+    ASSERT_TRUE(held.Began());
+    backend_.Key(27);
+    library_->RemoveSplashScreen();
+  }
+  EXPECT_EQ(library_->LastDisplayResult(), -1);
+  EXPECT_EQ(ActiveValue(), 1u);
+}
+
+TEST_F(SplashDisplay, FifteenBitDisplayShowsTheSplashAtSixteenBits) {
+  for (auto [reported, used] : {std::pair{0, 8}, {8, 8}, {15, 16}, {16, 16}, {24, 24}, {32, 24}}) {
+    FakeBackend::Shared shared;
+    shared.depth = reported;
+    FakeBackend backend(shared);
+    EXPECT_EQ(lumiscreen::ColorDepth(backend), used) << reported;
+  }
+  backend_.depth = 15;
+  library_->DisplaySplashScreen("App", false);
+  ASSERT_TRUE(backend_.WaitForWindow());
+  backend_.Key(27);
+  library_->RemoveSplashScreen();
+  EXPECT_EQ(ViewsOfA(), 1u);
 }
 
 TEST_F(SplashDisplay, FailedDisplayReturnsAndRemoveReturnsAtOnce) {
@@ -178,12 +213,14 @@ TEST_F(SplashDisplay, FailedDisplayReturnsAndRemoveReturnsAtOnce) {
   library_->RemoveSplashScreen();
   EXPECT_TRUE(backend_.frames.empty());
   EXPECT_EQ(ViewsOfA(), 0u);
+  EXPECT_EQ(library_->LastDisplayResult(), -1);
 
   backend_.open_fails = false;
   f_.folder.Write("a.jpg", "not a picture");
   library_->DisplaySplashScreen("App", false);
   library_->RemoveSplashScreen();
   EXPECT_TRUE(backend_.frames.empty());
+  EXPECT_EQ(library_->LastDisplayResult(), -1);
 
   library_->DisplaySplashScreen(nullptr, false);
   library_->DisplaySplashScreen("Unknown", true);

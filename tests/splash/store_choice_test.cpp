@@ -1,6 +1,7 @@
 // The choice of a splash from the store: one table of store fixtures with the
 // record expected and the changes the choice leaves in the store.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -144,6 +145,27 @@ const ChoiceCase kCases[] = {
        SetVsx(f, "PartialDownload", "A");
      },
      "C", {"B", "C"}, "C,B"},
+    // Only a picture known to be gone removes its record: a relative path says
+    // nothing about the folder the downloader meant, and other errors may pass.
+    {"PictureNotKnownToBeGoneKeepsItsRecord",
+     [](StoreFixture& f) {
+       Add(f, With(f.Eligible("A"), [](RecordSpec& s) { s.image_name = "no-such-folder/picture.jpg"; }));
+       Add(f, With(f.Eligible("B"), [&](RecordSpec& s) { s.image_name = f.folder.File("picture.jpg/below"); }));
+       ::symlink(f.folder.File("loop").c_str(), f.folder.File("loop").c_str());
+       Add(f, With(f.Eligible("C"), [&](RecordSpec& s) { s.image_name = f.folder.File("loop"); }));
+       SetVsx(f, "RecentlySeen", "A,B,C");
+     },
+     "A", {"A", "B", "C"}, "A,B,C"},
+    // An empty entry of ShowAppList still has its view count.
+    {"EmptyListEntriesKeepTheirPlace",
+     [](StoreFixture& f) {
+       Add(f, With(f.Eligible("A"), [](RecordSpec& s) {
+         s.show_apps = {"X", "", "App"};
+         s.max_views = 2;
+         s.num_views = {5, 5, 1};
+       }));
+     },
+     "A", {"A"}, ""},
     {"RecordWithoutRequiredSubkeyIsSkipped",
      [](StoreFixture& f) {
        Add(f, f.Eligible("A"));
@@ -279,6 +301,18 @@ TEST_F(StoreBookkeeping, ApplicationKeysAreCutAndMayNotReachOtherKeys) {
   EXPECT_FALSE(f_.store.ReadActive());
   f_.store.SetAppKey("0123456789abcdefXYZ");
   EXPECT_EQ(f_.store.AppKey(), "0123456789abcde");
+}
+
+TEST(StoreRecordLoader, ListsKeepEmptyEntriesAndCutLongOnes) {
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"", {}},
+      {"A", {"A"}},
+      {"X,,App", {"X", "", "App"}},
+      {",A,", {"", "A", ""}},
+      {"0123456789abcdefXYZ,B", {"0123456789abcde", "B"}},
+  };
+  for (const auto& [text, entries] : cases) EXPECT_EQ(lumiscreen::SplitList(text), entries) << text;
+  EXPECT_EQ(lumiscreen::JoinList({"X", "", "App"}), "X,,App");
 }
 
 TEST(StoreRecordLoader, RegionValuesAreClampedOrMissing) {
