@@ -60,15 +60,28 @@ void SetMemorySource(j_decompress_ptr cinfo, const uint8_t* data, size_t size) {
   source->bytes_in_buffer = size;
 }
 
+// libjpeg calls its progress monitor while it reads the data; past the limit's
+// number of scans, it ends the decoding as an error would.
+struct ScanLimit {
+  jpeg_progress_mgr progress{};  // first, so that libjpeg's pointer to it is one to the whole
+  int max_scans = 0;
+};
+
+void CheckScanCount(j_common_ptr cinfo) {
+  const auto* limit = reinterpret_cast<const ScanLimit*>(cinfo->progress);
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > limit->max_scans) ErrorExit(cinfo);
+}
+
 // Everything the decoding step allocates, kept outside its frame so that a
 // jump back from libjpeg finds it and frees it.
 struct DecodeContext {
   jpeg_decompress_struct cinfo;
   ErrorManager error;
+  ScanLimit scan_limit;
   uint8_t* pixels = nullptr;
   JSAMPROW* rows = nullptr;
   JSAMPLE* rgb_row = nullptr;  // one row of RGB for the 16-bit conversion
-  int depth = 0;              // bits per pixel of the output
+  int depth = 0;               // bits per pixel of the output
 };
 
 uint16_t ToRgb555(const JSAMPLE* rgb) {
@@ -84,6 +97,9 @@ int DecodeSteps(DecodeContext& context, const uint8_t* data, size_t size, cVSXDe
   if (setjmp(context.error.jump)) return kJpegDecodeError;
 
   jpeg_create_decompress(&cinfo);
+  context.scan_limit.progress.progress_monitor = CheckScanCount;
+  context.scan_limit.max_scans = limits.max_scans;
+  cinfo.progress = &context.scan_limit.progress;
   SetMemorySource(&cinfo, data, size);
   jpeg_read_header(&cinfo, TRUE);
   if (cinfo.image_width > limits.max_width || cinfo.image_height > limits.max_height) return kJpegNoMemory;

@@ -14,7 +14,7 @@ enum JpegDecodeResult : int {
   kJpegOk = 0,
   kJpegBadArguments = 1,  // no data, no result, or an unsupported depth
   kJpegNoMemory = 2,      // the pixels could not be allocated, or the picture is larger than the limits
-  kJpegDecodeError = 4,   // libjpeg refused the data, or its colour space cannot give the depth
+  kJpegDecodeError = 4,   // libjpeg refused the data, its colour space cannot give the depth, or it has too many scans
 };
 
 struct FreeDeleter {
@@ -24,6 +24,11 @@ struct FreeDeleter {
 struct JpegLimits {
   uint32_t max_width = 8192;
   uint32_t max_height = 8192;
+  // Every scan of a picture costs a pass over all of it, and a file of many
+  // tiny scans would keep the host waiting as long as its maker likes. Real
+  // progressive pictures have a dozen; 300 scans of the largest picture
+  // decode in a few seconds.
+  int max_scans = 300;
 };
 
 struct cVSXDecodedImage {

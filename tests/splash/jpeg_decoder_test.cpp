@@ -141,6 +141,20 @@ TEST(JpegDecoder, ProgressivePictureDecodesLikeABaselineOne) {
   }
 }
 
+TEST(JpegDecoder, PictureWithMoreScansThanTheLimitIsRefused) {
+  const int limit = lumiscreen::JpegLimits().max_scans;
+  JpegSpec spec = TwoBands(48, 32);
+  for (int scans : {limit, limit + 1}) {
+    spec.scans = scans;
+    std::vector<uint8_t> jpeg = Encode(spec);
+    for (int depth : {8, 16, 24}) {
+      cVSXDecodedImage image;
+      EXPECT_EQ(Decode(jpeg, depth, image), scans > limit ? lumiscreen::kJpegDecodeError : lumiscreen::kJpegOk)
+          << scans << " scans at " << depth << " bits";
+    }
+  }
+}
+
 // The offset just past the first start-of-scan segment's header.
 size_t AfterStartOfScan(const std::vector<uint8_t>& jpeg) {
   for (size_t i = 0; i + 3 < jpeg.size(); ++i) {

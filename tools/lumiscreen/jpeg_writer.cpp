@@ -1,5 +1,6 @@
 #include "tools/lumiscreen/jpeg_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <csetjmp>
 #include <cstdlib>
@@ -22,12 +23,37 @@ uint32_t Gradient(int x, int y, int width, int height) {
   return red << 16 | green << 8 | 0x80;
 }
 
+// A progressive script of `count` scans over `components` components.
+std::vector<jpeg_scan_info> ScanScript(int count, int components) {
+  constexpr int kMaxSteps = 11;  // successive approximation of an 8-bit picture: bits 10 to 0
+  std::vector<jpeg_scan_info> script(1);
+  script[0].comps_in_scan = components;
+  for (int c = 0; c < components; ++c) script[0].component_index[c] = c;
+  auto left = [&] { return count - static_cast<int>(script.size()); };
+  for (int k = 1; k < DCTSIZE2 && left() > 0; ++k) {
+    for (int c = 0; c < components && left() > 0; ++c) {
+      const int steps = std::min(left(), kMaxSteps);
+      for (int bit = steps - 1; bit >= 0; --bit) {
+        jpeg_scan_info scan{};
+        scan.comps_in_scan = 1;
+        scan.component_index[0] = c;
+        scan.Ss = scan.Se = k;
+        scan.Ah = bit == steps - 1 ? 0 : bit + 1;
+        scan.Al = bit;
+        script.push_back(scan);
+      }
+    }
+  }
+  return script;
+}
+
 struct Compression {
   jpeg_compress_struct cinfo;
   ErrorManager error;
   unsigned char* output = nullptr;
   unsigned long output_size = 0;
   std::vector<JSAMPLE> row;
+  std::vector<jpeg_scan_info> script;
 };
 
 // No object with a destructor is made here: libjpeg's errors leave by a long jump.
@@ -42,7 +68,13 @@ bool Compress(Compression& c, const JpegSpec& spec) {
   c.cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&c.cinfo);
   jpeg_set_quality(&c.cinfo, spec.quality, TRUE);
-  if (spec.progressive) jpeg_simple_progression(&c.cinfo);
+  if (spec.scans > 0) {
+    c.script = ScanScript(spec.scans, components);
+    c.cinfo.scan_info = c.script.data();
+    c.cinfo.num_scans = static_cast<int>(c.script.size());
+  } else if (spec.progressive) {
+    jpeg_simple_progression(&c.cinfo);
+  }
   jpeg_start_compress(&c.cinfo, TRUE);
   while (c.cinfo.next_scanline < c.cinfo.image_height) {
     const int y = static_cast<int>(c.cinfo.next_scanline);
@@ -71,6 +103,7 @@ bool Compress(Compression& c, const JpegSpec& spec) {
 
 std::vector<uint8_t> EncodeJpeg(const JpegSpec& spec) {
   if (spec.width <= 0 || spec.height <= 0 || spec.width > 65500 || spec.height > 65500) return {};
+  if (spec.scans < 0 || spec.scans > kMaxWriterScans) return {};
   Compression c{};
   c.cinfo.err = jpeg_std_error(&c.error.standard);
   c.error.standard.error_exit = ErrorExit;
