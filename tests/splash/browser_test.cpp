@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "splash/browser.h"
@@ -50,6 +52,42 @@ TEST_F(BrowserLaunch, OtherSchemesSwitchesAndControlCharactersStartNothing) {
     EXPECT_FALSE(lumiscreen::IsOpenableUrl(refused)) << refused;
     EXPECT_EQ(Launch(refused), "") << refused;
   }
+}
+
+// A signal's bit in the hexadecimal masks of /proc/PID/status.
+bool MaskHas(const std::string& status, const std::string& field, int signal) {
+  size_t at = status.find(field + ":");
+  if (at == std::string::npos) return false;
+  return (std::stoull(status.substr(at + field.size() + 1), nullptr, 16) >> (signal - 1)) & 1;
+}
+
+TEST_F(BrowserLaunch, TheBrowserInheritsNoDescriptorsAndNoSignalState) {
+  // In Perl, which leaves the signal mask as it finds it (a shell clears it).
+  folder_.Write("bin/xdg-open", "#!/usr/bin/perl\nsystem(\"ls /proc/$$/fd > " + folder_.File("fds") + "\");\n" +
+                                    "open(STDOUT, '>', '" + folder_.File("signals") + "');\n" +
+                                    "exec('grep', '^Sig', '/proc/self/status');\n");
+  // A descriptor opened without close-on-exec, a blocked signal and an ignored one.
+  constexpr int kLeaked = 213;
+  ASSERT_EQ(::dup2(STDIN_FILENO, kLeaked), kLeaked);
+  sigset_t usr1, saved_mask;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &usr1, &saved_mask), 0);
+  struct sigaction ignore = {}, saved_action = {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGUSR2, &ignore, &saved_action), 0);
+
+  pid_t child = lumiscreen::StartBrowser("https://example.org/");
+
+  ::sigaction(SIGUSR2, &saved_action, nullptr);
+  ::pthread_sigmask(SIG_SETMASK, &saved_mask, nullptr);
+  ::close(kLeaked);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string signals = folder_.Read("signals");
+  EXPECT_FALSE(MaskHas(signals, "SigBlk", SIGUSR1)) << signals;
+  EXPECT_FALSE(MaskHas(signals, "SigIgn", SIGUSR2)) << signals;
+  EXPECT_EQ(folder_.Read("fds").find(std::to_string(kLeaked)), std::string::npos) << folder_.Read("fds");
 }
 
 TEST_F(BrowserLaunch, NoBrowserInstalledStartsNothing) {
