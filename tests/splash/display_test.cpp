@@ -13,6 +13,7 @@
 #include "resources/lumiscreen_resources.h"
 #include "splash/display.h"
 #include "splash/library.h"
+#include "splash/sdl_window_backend.h"
 #include "splash/window.h"
 #include "tests/splash/splash_fixtures.h"
 
@@ -342,6 +343,13 @@ TEST_F(SplashDisplay, HandBackThroughTheLibrary) {
     EXPECT_EQ(std::string(buffer.data()), c.contents);
     backend_.frames.clear();
   }
+}
+
+TEST(SplashWindow, CentredOnTheScreenButNeverStartingBeforeIt) {
+  EXPECT_EQ(lumiscreen::CentredStart(0, 1024, 200), 412);
+  EXPECT_EQ(lumiscreen::CentredStart(30, 1024, 200), 442);  // a panel takes the screen's first 30 pixels
+  EXPECT_EQ(lumiscreen::CentredStart(0, 1024, 1024), 0);
+  EXPECT_EQ(lumiscreen::CentredStart(30, 1024, 1500), 30);
 }
 
 TEST(SplashWindow, LayoutAndCheckBoxText) {
