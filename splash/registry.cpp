@@ -103,25 +103,28 @@ std::vector<std::string_view> SplitKeyPath(std::string_view path) {
 
 cVSXRegistry::~cVSXRegistry() { Close(); }
 
-bool cVSXRegistry::Open(const std::string& path, int busy_timeout_ms) {
+bool cVSXRegistry::Open(const std::string& path, int busy_timeout_ms, OpenMode mode) {
   Close();
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+  error_.clear();
+  const bool read_only = mode == OpenMode::kReadOnly;
+  int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_FULLMUTEX;
+  int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  if (code != SQLITE_OK) {
+    error_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
     Close();
     return false;
   }
   sqlite3_busy_timeout(db_, busy_timeout_ms);
   sqlite3_create_collation(db_, "REGISTRY", SQLITE_UTF8, nullptr, CompareAsRegistry);
-  if (!Execute("PRAGMA foreign_keys = ON")) {
-    Close();
-    return false;
+  bool opened = Execute("PRAGMA foreign_keys = ON");
+  if (opened && read_only) {
+    opened = Execute("SELECT id FROM keys WHERE id = 1");
+  } else if (opened) {
+    Transaction transaction(*this);
+    opened = transaction.Began() && Execute(kSchema) && transaction.Commit();
   }
-  Transaction transaction(*this);
-  if (!transaction.Began() || !Execute(kSchema) || !transaction.Commit()) {
-    Close();
-    return false;
-  }
-  return true;
+  if (!opened) Close();
+  return opened;
 }
 
 void cVSXRegistry::Close() {
@@ -130,7 +133,13 @@ void cVSXRegistry::Close() {
 }
 
 bool cVSXRegistry::Execute(const char* sql) {
-  return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!db_) return false;
+  return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK || NoteError();
+}
+
+bool cVSXRegistry::NoteError() {
+  if (db_) error_ = sqlite3_errmsg(db_);
+  return false;
 }
 
 cVSXRegistry::Transaction::Transaction(cVSXRegistry& registry) : registry_(registry) {
@@ -158,7 +167,10 @@ std::optional<RegistryKey> cVSXRegistry::ChildKey(RegistryKey parent, std::strin
   if (!create) return std::nullopt;
   Statement insert(db_, "INSERT INTO keys(parent, name) VALUES(?, ?)");
   insert.Bind(1, parent).Bind(2, name);
-  if (!insert.Run()) return std::nullopt;
+  if (!insert.Run()) {
+    NoteError();
+    return std::nullopt;
+  }
   return sqlite3_last_insert_rowid(db_);
 }
 
@@ -186,7 +198,7 @@ bool cVSXRegistry::DeleteKeyTree(RegistryKey parent, std::string_view path) {
   // Foreign keys cascade the removal to every subkey and value.
   Statement remove(db_, "DELETE FROM keys WHERE id = ?");
   remove.Bind(1, *key);
-  return remove.Run();
+  return remove.Run() || NoteError();
 }
 
 std::vector<std::string> cVSXRegistry::SubkeyNames(RegistryKey key) {
@@ -238,25 +250,25 @@ constexpr const char* kWriteValue = "INSERT OR REPLACE INTO key_values(key, name
 bool cVSXRegistry::WriteString(RegistryKey key, std::string_view name, std::string_view text) {
   Statement write(db_, kWriteValue);
   write.Bind(1, key).Bind(2, name).Bind(3, static_cast<int64_t>(ValueType::kString)).Bind(4, text);
-  return write.Run();
+  return write.Run() || NoteError();
 }
 
 bool cVSXRegistry::WriteNumber(RegistryKey key, std::string_view name, uint32_t number) {
   Statement write(db_, kWriteValue);
   write.Bind(1, key).Bind(2, name).Bind(3, static_cast<int64_t>(ValueType::kNumber)).Bind(4, int64_t{number});
-  return write.Run();
+  return write.Run() || NoteError();
 }
 
 bool cVSXRegistry::WriteBinary(RegistryKey key, std::string_view name, const std::vector<uint8_t>& bytes) {
   Statement write(db_, kWriteValue);
   write.Bind(1, key).Bind(2, name).Bind(3, static_cast<int64_t>(ValueType::kBinary)).BindBlob(4, bytes);
-  return write.Run();
+  return write.Run() || NoteError();
 }
 
 bool cVSXRegistry::DeleteValue(RegistryKey key, std::string_view name) {
   Statement remove(db_, "DELETE FROM key_values WHERE key = ? AND name = ?");
   remove.Bind(1, key).Bind(2, name);
-  return remove.Run() && sqlite3_changes(db_) > 0;
+  return (remove.Run() || NoteError()) && sqlite3_changes(db_) > 0;
 }
 
 std::vector<RegistryValue> cVSXRegistry::Values(RegistryKey key) {

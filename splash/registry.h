@@ -37,10 +37,14 @@ class cVSXRegistry {
   cVSXRegistry(const cVSXRegistry&) = delete;
   cVSXRegistry& operator=(const cVSXRegistry&) = delete;
 
+  enum class OpenMode { kReadWrite, kReadOnly };
   // Opens (creating when missing) the file; ":memory:" gives a private store.
-  bool Open(const std::string& path, int busy_timeout_ms = 10000);
+  // Read only, the file must exist and hold a store, and nothing is written.
+  bool Open(const std::string& path, int busy_timeout_ms = 10000, OpenMode mode = OpenMode::kReadWrite);
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
+  // Why the last open or change that failed did, in SQLite's words.
+  const std::string& LastError() const { return error_; }
 
   // A write transaction, begun at once (waiting up to the busy time-out for
   // other writers) and rolled back unless committed.
@@ -79,9 +83,12 @@ class cVSXRegistry {
 
  private:
   bool Execute(const char* sql);
+  // Keeps the connection's error message; always false.
+  bool NoteError();
   std::optional<RegistryKey> ChildKey(RegistryKey parent, std::string_view name, bool create);
 
   sqlite3* db_ = nullptr;
+  std::string error_;
 };
 
 // Splits "a\b\c" into its non-empty components.

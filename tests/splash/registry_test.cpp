@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "splash/registry.h"
 #include "tests/splash/splash_fixtures.h"
 
@@ -63,6 +65,25 @@ TEST(Registry, AStoreThatCannotBeOpenedIsRefused) {
   EXPECT_FALSE(registry.Open(folder.File("garbage.db")));
   lumiscreen::cVSXStore store;
   EXPECT_FALSE(store.OpenStore(folder.File("garbage.db")));
+}
+
+TEST(Registry, ReadOnlyOpenNeedsAStoreAndChangesNothing) {
+  TempFolder folder;
+  cVSXRegistry registry;
+  constexpr auto kReadOnly = cVSXRegistry::OpenMode::kReadOnly;
+  EXPECT_FALSE(registry.Open(folder.File("missing.db"), 100, kReadOnly));
+  EXPECT_NE(registry.LastError(), "");
+  EXPECT_FALSE(std::ifstream(folder.File("missing.db")));
+  folder.Write("garbage.db", std::string(4096, 'x'));
+  EXPECT_FALSE(registry.Open(folder.File("garbage.db"), 100, kReadOnly));
+  EXPECT_EQ(registry.LastError(), "file is not a database");
+
+  ASSERT_TRUE(registry.Open(folder.File("r.db")));
+  ASSERT_TRUE(registry.CreateKey(kRootKey, "A"));
+  ASSERT_TRUE(registry.Open(folder.File("r.db"), 100, kReadOnly));
+  EXPECT_TRUE(registry.OpenKey(kRootKey, "A"));
+  EXPECT_FALSE(registry.CreateKey(kRootKey, "B"));
+  EXPECT_EQ(registry.LastError(), "attempt to write a readonly database");
 }
 
 // Two processes record views of one record at once; no update is lost.
