@@ -202,6 +202,15 @@ std::string AbsolutePicture(const std::string& path) {
   return std::filesystem::absolute(path).lexically_normal().string();
 }
 
+// What add and default read, with the picture's path made absolute: 0 when
+// the record may be written, else the exit status after saying why not.
+int CheckRecordWords(Arguments& args, const std::string& command, std::string& image_name) {
+  if (!args.Problem().empty()) return kCommandLine.UsageError(args.Problem());
+  if (image_name.empty()) return kCommandLine.UsageError(command + " needs --image FILE");
+  image_name = AbsolutePicture(image_name);
+  return image_name.empty() ? lumiscreen_tools::kExitFailure : 0;
+}
+
 // The store refused a change: its file, and SQLite's reason.
 int StoreFailure(cVSXStore& store, const std::string& path) {
   return kCommandLine.Failure(path, store.Registry().LastError());
@@ -252,10 +261,7 @@ int AddRecord(cVSXStore& store, const std::string& path, Arguments& args) {
       args.Problem("unknown option " + option);
     }
   }
-  if (!args.Problem().empty()) return kCommandLine.UsageError(args.Problem());
-  if (spec.image_name.empty()) return kCommandLine.UsageError("add needs --image FILE");
-  spec.image_name = AbsolutePicture(spec.image_name);
-  if (spec.image_name.empty()) return lumiscreen_tools::kExitFailure;
+  if (int status = CheckRecordWords(args, "add", spec.image_name)) return status;
   return WriteRecord(store.Registry(), spec) ? 0 : StoreFailure(store, path);
 }
 
@@ -292,10 +298,7 @@ int AddDefault(cVSXStore& store, const std::string& path, Arguments& args) {
       args.Problem("unknown option " + option);
     }
   }
-  if (!args.Problem().empty()) return kCommandLine.UsageError(args.Problem());
-  if (spec.image_name.empty()) return kCommandLine.UsageError("default needs --image FILE");
-  spec.image_name = AbsolutePicture(spec.image_name);
-  if (spec.image_name.empty()) return lumiscreen_tools::kExitFailure;
+  if (int status = CheckRecordWords(args, "default", spec.image_name)) return status;
   return WriteDefaultRecord(store.Registry(), app, spec) ? 0 : StoreFailure(store, path);
 }
 
