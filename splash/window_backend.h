@@ -26,7 +26,8 @@ class cVSXWindowBackend {
   virtual bool Open() = 0;
   // Bits per pixel of the display, or 0 when it cannot be told.
   virtual int DisplayDepth() = 0;
-  // Makes the hidden window with a client area of width x height, centred on the screen.
+  // Makes the hidden window with a client area of width x height, centred on the
+  // screen but starting on it when it is larger.
   virtual bool CreateWindow(int width, int height) = 0;
   virtual void Show() = 0;
   // Shows a frame of 0xRRGGBB pixels, width x height of the window.
