@@ -108,8 +108,7 @@ std::optional<ZQSpriteFrame> ZQSpriteFrame::FromRuns(int32_t width, int32_t heig
       if (at >= OpaqueRun::kOffset) return Refuse(error, "its rows are too long");
       if (kind != kSkipRun && count > 0) {
         const auto source = static_cast<uint32_t>(at + 1) | (kind == kFillRun ? OpaqueRun::kFill : 0);
-        frame.opaque_runs_.push_back(
-            OpaqueRun{static_cast<uint16_t>(column), static_cast<uint16_t>(count), source});
+        frame.opaque_runs_.push_back(OpaqueRun{static_cast<uint16_t>(column), static_cast<uint16_t>(count), source});
       }
       column += count;
       at += run_size;
@@ -170,13 +169,15 @@ std::optional<ZQAseq> ZQAseq::Compose(uint8_t frames_per_second, const ZQAseqPos
 
 int32_t ZQAseq::PlayLength(int32_t n) const {
   const Sequence& entries = Entries(n);
-  const auto end = std::find_if(entries.begin(), entries.end(), [](const ZQAseqEntry& e) { return e.code == kAseqEnd; });
+  const auto end =
+      std::find_if(entries.begin(), entries.end(), [](const ZQAseqEntry& e) { return e.code == kAseqEnd; });
   return static_cast<int32_t>(end - entries.begin());
 }
 
 int32_t ZQAseq::AddSequence(std::span<const ZQAseqEntry> entries) {
   if (sequences_.size() >= kMaxCount) return 0;
-  const auto end = std::find_if(entries.begin(), entries.end(), [](const ZQAseqEntry& e) { return e.code == kAseqEnd; });
+  const auto end =
+      std::find_if(entries.begin(), entries.end(), [](const ZQAseqEntry& e) { return e.code == kAseqEnd; });
   Sequence sequence(entries.begin(), end == entries.end() ? end : end + 1);
   if (end == entries.end()) sequence.push_back(ZQAseqEntry{0, 0, kAseqEnd, 0});
   if (sequence.size() > kMaxCount) return 0;
@@ -272,7 +273,8 @@ std::optional<ZQAseq> ParseAseq(std::span<const uint8_t> bytes, std::string* err
     std::string why;
     const std::string name = "frame " + std::to_string(j);
     if (offsets[j] >= bytes.size() - frame_data) return Refuse(error, name + " lies outside the data");
-    std::optional<ZQSpriteFrame> frame = ZQSpriteFrame::Read(bytes, frame_data + offsets[j], fields.IsBigEndian(), &why);
+    std::optional<ZQSpriteFrame> frame =
+        ZQSpriteFrame::Read(bytes, frame_data + offsets[j], fields.IsBigEndian(), &why);
     if (!frame) return Refuse(error, name + ": " + why);
     frames.push_back(std::move(*frame));
   }

@@ -190,8 +190,8 @@ class ZQAseq {
   bool ReplaceColors(int32_t frame, std::span<const std::pair<uint8_t, uint8_t>> old_to_new);
 
   friend bool operator==(const ZQAseq& a, const ZQAseq& b) {
-    return a.frames_per_second_ == b.frames_per_second_ && a.position_ == b.position_ &&
-           a.sequences_ == b.sequences_ && *a.frames_ == *b.frames_;
+    return a.frames_per_second_ == b.frames_per_second_ && a.position_ == b.position_ && a.sequences_ == b.sequences_ &&
+           *a.frames_ == *b.frames_;
   }
 
  private:

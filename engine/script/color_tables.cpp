@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/platform/stream.h"
+#include "engine/script/stage.h"
 
 namespace {
 
@@ -72,12 +73,18 @@ bool ReadPaletteData(std::span<const uint8_t> data, ZQPalette& colors) {
   return true;
 }
 
-bool LoadPaletteColors(std::unique_ptr<ZQIStream> stream, ZQPalette& colors, bool deep_stage) {
+bool LoadPaletteColors(std::unique_ptr<ZQIStream> stream, ZQPalette& colors) {
+  const ZQTrinketStage* stage = ZQTrinketStage::CurrentStage();
+  const ZQMemCanvas* canvas = stage ? stage->OffscreenCanvas() : nullptr;
+  return LoadPaletteColors(std::move(stream), colors, canvas ? canvas->Depth() : 8);
+}
+
+bool LoadPaletteColors(std::unique_ptr<ZQIStream> stream, ZQPalette& colors, int32_t stage_depth) {
   if (!stream) return false;
   const std::vector<uint8_t> data = ReadWholeStream(*stream);
   stream.reset();
   if (!ReadPaletteData(data, colors)) return false;
-  if (deep_stage) scene_table = ZQColorRemapTable::Create(0, colors);
+  if (stage_depth > 8) scene_table = ZQColorRemapTable::Create(0, colors);
   return true;
 }
 
@@ -117,7 +124,8 @@ void HsvToRgb(ZQColor& color, double hue, double saturation, double value) {
   const double p = value * (1 - saturation);
   const double q = value * (1 - saturation * f);
   const double t = value * (1 - saturation * (1 - f));
-  const double channels[6][3] = {{value, t, p}, {q, value, p}, {p, value, t}, {p, q, value}, {t, p, value}, {value, p, q}};
+  const double channels[6][3] = {{value, t, p}, {q, value, p}, {p, value, t},
+                                 {p, q, value}, {t, p, value}, {value, p, q}};
   color = ZQColor(Channel(channels[i][0]), Channel(channels[i][1]), Channel(channels[i][2]));
 }
 

@@ -83,12 +83,14 @@ ZQColorRemapTable* CurrentRemapTable();
 // `colors` unchanged) for data shorter than that.
 constexpr size_t kPaletteDataSize = 256 * 6;
 bool ReadPaletteData(std::span<const uint8_t> data, ZQPalette& colors);
-// Reads a scene palette from a stream, which it deletes. On a deep stage
-// (`deep_stage`: the stage draws more than 8 bits per pixel) a remap table
-// is made from it, becomes the current table and stays in use as the scene
-// palette's table until the next scene palette replaces it. False when the
-// stream holds no sound palette data.
-bool LoadPaletteColors(std::unique_ptr<ZQIStream> stream, ZQPalette& colors, bool deep_stage);
+// Reads a scene palette from a stream, which it deletes. On a stage deeper
+// than 8 bits a remap table is made from it, becomes the current table and
+// stays in use as the scene palette's table until the next scene palette
+// replaces it. False when the stream holds no sound palette data. The stage
+// is the current stage (an 8-bit one when there is none), or one of
+// `stage_depth` bits per pixel.
+bool LoadPaletteColors(std::unique_ptr<ZQIStream> stream, ZQPalette& colors);
+bool LoadPaletteColors(std::unique_ptr<ZQIStream> stream, ZQPalette& colors, int32_t stage_depth);
 // Gives up the scene palette's table (at shutdown).
 void ReleaseSceneRemapTable();
 

@@ -36,9 +36,8 @@ std::pair<int32_t, int32_t> FrameSpan(int64_t from, int64_t to, int32_t size, bo
 }
 
 // Nothing when no pixel of the frame lands inside the clip and the canvas.
-std::optional<Placement> Place(int32_t x, int32_t y, const ZQSpriteFrame& frame, int32_t direction,
-                               const ZQRect& clip, int32_t canvas_width, int32_t canvas_height, int32_t pitch,
-                               int32_t bytes_per_pixel) {
+std::optional<Placement> Place(int32_t x, int32_t y, const ZQSpriteFrame& frame, int32_t direction, const ZQRect& clip,
+                               int32_t canvas_width, int32_t canvas_height, int32_t pitch, int32_t bytes_per_pixel) {
   const bool transposed = direction & kTranspose, mirror_x = direction & kMirrorX, mirror_y = direction & kMirrorY;
   const int32_t width = frame.Width(), height = frame.Height();
   const int32_t across = transposed ? height : width, down = transposed ? width : height;

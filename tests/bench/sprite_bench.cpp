@@ -59,9 +59,11 @@ struct OurScene {
   explicit OurScene(const std::vector<SpriteArt>& sprites) : art(sprites) {
     uint8_t* bits = nullptr;
     int32_t pitch = 0;
-    if (canvas.LockBits(bits, pitch)) std::memset(bits, 0, static_cast<size_t>(pitch) * kHeight);  // as SDL's surface starts
+    if (canvas.LockBits(bits, pitch))
+      std::memset(bits, 0, static_cast<size_t>(pitch) * kHeight);  // as SDL's surface starts
     canvas.UnlockBits();
-    for (const SpriteArt& sprite : art) frames.push_back(*EncodeFrame(sprite.pixels.data(), kSide, kSide, kSide, kTransparent));
+    for (const SpriteArt& sprite : art)
+      frames.push_back(*EncodeFrame(sprite.pixels.data(), kSide, kSide, kSide, kTransparent));
   }
   void Compose() {
     for (size_t i = 0; i < frames.size(); ++i) BlitSprite(art[i].x, art[i].y, frames[i], canvas, 0);
@@ -112,7 +114,8 @@ struct SdlScene {
   std::vector<uint8_t> Rows() {
     std::vector<uint8_t> rows;
     const auto* pixels = static_cast<const uint8_t*>(target->pixels);
-    for (int y = 0; y < kHeight; ++y) rows.insert(rows.end(), pixels + y * target->pitch, pixels + y * target->pitch + kWidth);
+    for (int y = 0; y < kHeight; ++y)
+      rows.insert(rows.end(), pixels + y * target->pitch, pixels + y * target->pitch + kWidth);
     return rows;
   }
 };

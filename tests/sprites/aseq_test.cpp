@@ -1,3 +1,5 @@
+#include "engine/script/aseq.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "engine/platform/canvas.h"
-#include "engine/script/aseq.h"
 #include "engine/script/aseq_writer.h"
 #include "engine/script/sprite_renderer.h"
 #include "host/byte_order.h"
@@ -107,15 +108,15 @@ TEST(AseqEncoderTest, RandomRowsDecodeToThemselves) {
 }
 
 TEST(AseqEncoderTest, OnePixelPicturesAreSixtyBytes) {
-  const std::vector<uint8_t> head{1, 0, 1, 0, 8, 0, 0, 0, 0, 0,           // counts, rate, byte order
-                                  0, 0, 0, 0,                             // frame offset
-                                  0, 0, 0, 0,                             // position
-                                  4, 0,                                   // entries
-                                  0, 0, 0, 0, 0xFC, 0xFF, 0, 0,           // hold
-                                  0, 0, 0, 0, 0, 0, 0, 0,                 // frame 0
-                                  0, 0, 0, 0, 0xFE, 0xFF, 0, 0,           // loop
-                                  0, 0, 0, 0, 0xFF, 0xFF, 0, 0,           // end
-                                  0, 0, 1, 0, 1, 0};                      // frame header
+  const std::vector<uint8_t> head{1, 0, 1, 0, 8,    0,    0, 0, 0, 0,  // counts, rate, byte order
+                                  0, 0, 0, 0,                          // frame offset
+                                  0, 0, 0, 0,                          // position
+                                  4, 0,                                // entries
+                                  0, 0, 0, 0, 0xFC, 0xFF, 0, 0,        // hold
+                                  0, 0, 0, 0, 0,    0,    0, 0,        // frame 0
+                                  0, 0, 0, 0, 0xFE, 0xFF, 0, 0,        // loop
+                                  0, 0, 0, 0, 0xFF, 0xFF, 0, 0,        // end
+                                  0, 0, 1, 0, 1,    0};                // frame header
   const uint8_t pixel = 7;
   EXPECT_EQ(EncodeSpritePicture(&pixel, 1, 1, 1, 7), Join(head, {0, 1}));
   EXPECT_EQ(EncodeSpritePicture(&pixel, 1, 1, 1, -1), Join(head, {1, 7}));
@@ -138,7 +139,8 @@ TEST(AseqEncoderTest, CanvasRectanglesAreCutToTheCanvas) {
     const std::string dump = DumpAseq(*aseq, false);
     return dump.substr(dump.find("frame 0"));
   };
-  EXPECT_EQ(picture_of(ZQRect::kEmpty), "frame 0 width 4 height 3\nrow 00 01 02 03\nrow 0a 0b 0c 0d\nrow 14 15 16 17\n");
+  EXPECT_EQ(picture_of(ZQRect::kEmpty),
+            "frame 0 width 4 height 3\nrow 00 01 02 03\nrow 0a 0b 0c 0d\nrow 14 15 16 17\n");
   EXPECT_EQ(picture_of(ZQRect(2, 1, 100, 100)), "frame 0 width 2 height 2\nrow 0c 0d\nrow 16 17\n");
   EXPECT_EQ(picture_of(ZQRect(-5, -5, 1, 1)), "frame 0 width 1 height 1\nrow 00\n");
   EXPECT_EQ(picture_of(ZQRect(5, 0, 9, 3)), "refused");
@@ -275,7 +277,8 @@ TEST(AseqReaderTest, UnsoundResourcesAreRefusedWithTheReason) {
       {"sequence 0 has 0 entries", [](RawAseq& r) { r.sequences[0].count = 0; }},
       {"sequence 1 runs past the end", [](RawAseq& r) { r.sequences[1].count = 200; }},
       {"sequence 0 has no end entry", [](RawAseq& r) { r.sequences[0].entries[2].code = kAseqLoop; }},
-      {"sequence 1 has no end entry", [](RawAseq& r) {
+      {"sequence 1 has no end entry",
+       [](RawAseq& r) {
          r.sequences[1].count = 1;
          r.sequences[1].entries.resize(1);
        }},
@@ -349,7 +352,8 @@ std::string Codes(const ZQAseq& aseq) {
   std::string text;
   for (int32_t n = 0; n < aseq.SequenceCount(); ++n) {
     if (n > 0) text += "|";
-    for (size_t i = 0; i < aseq.Entries(n).size(); ++i) text += (i > 0 ? "," : "") + std::to_string(aseq.Entries(n)[i].code);
+    for (size_t i = 0; i < aseq.Entries(n).size(); ++i)
+      text += (i > 0 ? "," : "") + std::to_string(aseq.Entries(n)[i].code);
   }
   return text;
 }

@@ -1,3 +1,5 @@
+#include "engine/script/color_tables.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "engine/platform/stream.h"
-#include "engine/script/color_tables.h"
 #include "host/byte_order.h"
 
 namespace {
@@ -59,8 +60,9 @@ std::vector<uint8_t> PaletteData(size_t entries) {
 TEST_F(ColorTablesTest, PaletteDataGivesTheHighBytesAndShortDataIsRefused) {
   ZQPalette colors{};
   const std::vector<uint8_t> data = PaletteData(256);
-  ASSERT_TRUE(LoadPaletteColors(std::make_unique<ZQIStreamMem>(static_cast<int32_t>(data.size()), data.data()), colors,
-                                false));
+  // Without a stage the stage counts as 8-bit.
+  ASSERT_TRUE(
+      LoadPaletteColors(std::make_unique<ZQIStreamMem>(static_cast<int32_t>(data.size()), data.data()), colors));
   EXPECT_EQ(colors[0], ZQColor(0, 0xFF00, 0));
   EXPECT_EQ(colors[201], ZQColor(201 << 8, 54 << 8, 100 << 8));
   EXPECT_EQ(CurrentRemapTable(), nullptr) << "an 8-bit stage needs no remap table";
@@ -68,10 +70,10 @@ TEST_F(ColorTablesTest, PaletteDataGivesTheHighBytesAndShortDataIsRefused) {
   const std::vector<uint8_t> short_data = PaletteData(255);
   ZQPalette untouched{};
   EXPECT_FALSE(LoadPaletteColors(
-      std::make_unique<ZQIStreamMem>(static_cast<int32_t>(short_data.size()), short_data.data()), untouched, true));
+      std::make_unique<ZQIStreamMem>(static_cast<int32_t>(short_data.size()), short_data.data()), untouched, 32));
   EXPECT_EQ(untouched, ZQPalette{});
   EXPECT_EQ(CurrentRemapTable(), nullptr);
-  EXPECT_FALSE(LoadPaletteColors(nullptr, untouched, true));
+  EXPECT_FALSE(LoadPaletteColors(nullptr, untouched, 32));
 }
 
 TEST_F(ColorTablesTest, EachScenePaletteOnADeepStageReplacesTheTableOfTheLast) {
@@ -79,7 +81,7 @@ TEST_F(ColorTablesTest, EachScenePaletteOnADeepStageReplacesTheTableOfTheLast) {
   const auto load = [&] {
     ZQPalette colors;
     return LoadPaletteColors(std::make_unique<ZQIStreamMem>(static_cast<int32_t>(data.size()), data.data()), colors,
-                             true);
+                             16);
   };
   ASSERT_TRUE(load());
   const ZQRemapTableRef kept(CurrentRemapTable());  // as an animation keeps its table
@@ -91,8 +93,9 @@ TEST_F(ColorTablesTest, EachScenePaletteOnADeepStageReplacesTheTableOfTheLast) {
 }
 
 TEST_F(ColorTablesTest, HsvConversionsRoundTripAndHuesWrap) {
-  const ZQColor colors[] = {ZQColor(0xFFFF, 0, 0),      ZQColor(0, 0xFFFF, 0),      ZQColor(0, 0, 0xFFFF),
-                            ZQColor(0x8000, 0x4000, 0x2000), ZQColor(0x1000, 0x9000, 0x9000), ZQColor(0x7F00, 0x7F00, 0x7F00)};
+  const ZQColor colors[] = {ZQColor(0xFFFF, 0, 0),           ZQColor(0, 0xFFFF, 0),
+                            ZQColor(0, 0, 0xFFFF),           ZQColor(0x8000, 0x4000, 0x2000),
+                            ZQColor(0x1000, 0x9000, 0x9000), ZQColor(0x7F00, 0x7F00, 0x7F00)};
   for (const ZQColor& color : colors) {
     double hue, saturation, value;
     RgbToHsv(color, hue, saturation, value);

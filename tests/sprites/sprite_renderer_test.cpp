@@ -1,3 +1,5 @@
+#include "engine/script/sprite_renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -6,7 +8,6 @@
 #include "engine/platform/canvas.h"
 #include "engine/platform/stream.h"
 #include "engine/script/aseq_writer.h"
-#include "engine/script/sprite_renderer.h"
 #include "tests/sprites/sprite_fixtures.h"
 #include "tests/support/picture.h"
 
@@ -129,20 +130,28 @@ TEST(SpriteRendererTest, DirectionsAboveSevenDrawAndHitNothing) {
 std::pair<int32_t, int32_t> Landing(int32_t direction, int32_t x, int32_t y, int32_t w, int32_t h, int32_t c,
                                     int32_t r) {
   switch (direction) {
-    case 0: return {x + c, y + r};
-    case 1: return {x + w - 1 - c, y + r};
-    case 2: return {x + c, y + h - 1 - r};
-    case 3: return {x + w - 1 - c, y + h - 1 - r};
-    case 4: return {x + h - 1 - r, y + c};
-    case 5: return {x + r, y + c};
-    case 6: return {x + h - 1 - r, y + w - 1 - c};
-    default: return {x + r, y + w - 1 - c};
+    case 0:
+      return {x + c, y + r};
+    case 1:
+      return {x + w - 1 - c, y + r};
+    case 2:
+      return {x + c, y + h - 1 - r};
+    case 3:
+      return {x + w - 1 - c, y + h - 1 - r};
+    case 4:
+      return {x + h - 1 - r, y + c};
+    case 5:
+      return {x + r, y + c};
+    case 6:
+      return {x + h - 1 - r, y + w - 1 - c};
+    default:
+      return {x + r, y + w - 1 - c};
   }
 }
 
 // What drawing must give, pixel by pixel from the picture the frame was made from.
-host::Bitmap Reference(const host::Bitmap& before, const IndexPicture& picture, int32_t x, int32_t y,
-                       int32_t direction, const ZQRect& clip, const ZQColorEffects& effects, const ZQPalette& colors) {
+host::Bitmap Reference(const host::Bitmap& before, const IndexPicture& picture, int32_t x, int32_t y, int32_t direction,
+                       const ZQRect& clip, const ZQColorEffects& effects, const ZQPalette& colors) {
   host::Bitmap after = before;
   const ZQRect area = clip.Intersection(ZQRect(0, 0, before.Width(), before.Height()));
   for (int32_t r = 0; r < picture.height; ++r) {
@@ -172,8 +181,8 @@ host::Bitmap Reference(const host::Bitmap& before, const IndexPicture& picture, 
   for (int y = 0; y < expected.Height(); ++y) {
     for (int x = 0; x < expected.Width(); ++x) {
       if (actual.PixelAt(x, y) != expected.PixelAt(x, y)) {
-        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << actual.PixelAt(x, y)
-                                             << ", not " << expected.PixelAt(x, y);
+        return ::testing::AssertionFailure()
+               << "pixel (" << x << ", " << y << ") is " << actual.PixelAt(x, y) << ", not " << expected.PixelAt(x, y);
       }
     }
   }
@@ -217,7 +226,8 @@ TEST(SpriteRendererTest, DrawingEqualsTheDirectionTableForRandomFramesClipsAndEf
         const int32_t left = pick(-10, 55), top = pick(-10, 45);
         // Now and then unclipped: only the canvas cuts the frame then.
         const bool unclipped = pick(0, 4) == 0;
-        const ZQRect clip = unclipped ? ZQRect(0, 0, 50, 40) : ZQRect(left, top, left + pick(-5, 40), top + pick(-5, 40));
+        const ZQRect clip =
+            unclipped ? ZQRect(0, 0, 50, 40) : ZQRect(left, top, left + pick(-5, 40), top + pick(-5, 40));
         if (unclipped) {
           BlitSprite(x, y, frame, canvas, direction, {&effects, remap.Get()});
         } else {
@@ -246,7 +256,8 @@ TEST(SpriteRendererTest, HitTestsAgreeWithDrawing) {
       }
       for (int32_t py = 0; py < 40; ++py) {
         for (int32_t px = 0; px < 40; ++px) {
-          ASSERT_EQ(SpriteHitTest(frame, 5, 7, direction, px, py), drawn[static_cast<size_t>(py)][static_cast<size_t>(px)])
+          ASSERT_EQ(SpriteHitTest(frame, 5, 7, direction, px, py),
+                    drawn[static_cast<size_t>(py)][static_cast<size_t>(px)])
               << "round " << round << " direction " << direction << " point (" << px << ", " << py << ")";
         }
       }
@@ -259,9 +270,8 @@ TEST(SpriteRendererTest, PicturesAreDrawnFromTheirFirstFrameOrNotAtAll) {
   const std::vector<uint8_t> picture = EncodeSpritePicture(pixels, 2, 2, 2, 0);
   ZQMemCanvas canvas(3, 2, 8);
   Fill(canvas, 1);
-  EXPECT_TRUE(DrawSpriteFromStream(canvas, std::make_unique<ZQIStreamMem>(static_cast<int32_t>(picture.size()),
-                                                                          picture.data()),
-                                   1));
+  EXPECT_TRUE(DrawSpriteFromStream(
+      canvas, std::make_unique<ZQIStreamMem>(static_cast<int32_t>(picture.size()), picture.data()), 1));
   EXPECT_TRUE(PixelsAre(canvas, 0, 0, {"65.", "7.."}, {{'.', 1}, {'5', 5}, {'6', 6}, {'7', 7}}));
 
   Fill(canvas, 1);

@@ -2,8 +2,8 @@
 
 std::string DumpAseq(const ZQAseq& aseq, bool big_endian) {
   std::string text = "sequences " + std::to_string(aseq.SequenceCount()) + " frames " +
-                     std::to_string(aseq.FrameCount()) + " fps " + std::to_string(aseq.FramesPerSecond()) +
-                     " order " + (big_endian ? "big" : "little") + "\n";
+                     std::to_string(aseq.FrameCount()) + " fps " + std::to_string(aseq.FramesPerSecond()) + " order " +
+                     (big_endian ? "big" : "little") + "\n";
   const ZQAseqPosition& position = aseq.Position();
   text += "position " + std::to_string(position.x) + " " + std::to_string(position.y) + " " +
           std::to_string(position.z) + "\n";

@@ -103,9 +103,8 @@ class LineReader {
     }
     host::Bitmap picture;
     if (!ReadIndexedPng((folder_ / words_[1]).string(), picture, error)) return false;
-    std::optional<ZQSpriteFrame> frame =
-        EncodeFrame(picture.Pixels(), static_cast<ptrdiff_t>(picture.Pitch()), picture.Width(), picture.Height(),
-                    d.transparent);
+    std::optional<ZQSpriteFrame> frame = EncodeFrame(picture.Pixels(), static_cast<ptrdiff_t>(picture.Pitch()),
+                                                     picture.Width(), picture.Height(), d.transparent);
     if (!frame) return Wrong(error, words_[1] + " is larger than " + std::to_string(kMaxFrameSide) + " a side");
     d.frames.push_back(FrameSource{std::move(*frame), static_cast<int16_t>(x), static_cast<int16_t>(y)});
     return true;
@@ -113,7 +112,9 @@ class LineReader {
 
   std::optional<ZQAseqEntry> Entry(const Description& d, std::string& error) {
     const std::string& item = words_[0];
-    const auto control = [&](int16_t code, int32_t param) { return ZQAseqEntry{0, 0, code, static_cast<int16_t>(param)}; };
+    const auto control = [&](int16_t code, int32_t param) {
+      return ZQAseqEntry{0, 0, code, static_cast<int16_t>(param)};
+    };
     const int32_t last_frame = static_cast<int32_t>(d.frames.size()) - 1;
     if (item == "show") {
       if (!Numbers({{0, last_frame}, kInt16}, 1)) {
@@ -126,7 +127,8 @@ class LineReader {
     }
     if (item == "wait") {
       const ZQAseq::Sequence& entries = d.sequences.back();
-      const auto shown = std::find_if(entries.rbegin(), entries.rend(), [](const ZQAseqEntry& e) { return e.code >= 0; });
+      const auto shown =
+          std::find_if(entries.rbegin(), entries.rend(), [](const ZQAseqEntry& e) { return e.code >= 0; });
       if (shown == entries.rend() || !Numbers({kInt16})) {
         Wrong(error, "wait takes a delay and follows a show entry");
         return std::nullopt;
@@ -137,7 +139,8 @@ class LineReader {
     if (item == "hold" && words_.size() == 1) return control(kAseqHold, 0);
     if (item == "end" && words_.size() == 1) return control(kAseqEnd, 0);
     if (item == "cue" && Numbers({kInt16})) return control(kAseqSoundCue, values_[0]);
-    if (item == "special" && Numbers({{kInt16.first, kAseqSpecial}})) return control(static_cast<int16_t>(values_[0]), 0);
+    if (item == "special" && Numbers({{kInt16.first, kAseqSpecial}}))
+      return control(static_cast<int16_t>(values_[0]), 0);
     if (item == "entry" && Numbers({kInt16, kInt16, kInt16, kInt16})) {
       return ZQAseqEntry{static_cast<int16_t>(values_[0]), static_cast<int16_t>(values_[1]),
                          static_cast<int16_t>(values_[2]), static_cast<int16_t>(values_[3])};
@@ -181,8 +184,8 @@ std::optional<ZQAseq> ReadAseqManifest(const std::string& path, std::string& err
   std::vector<ZQSpriteFrame> frames;
   for (FrameSource& source : description.frames) frames.push_back(std::move(source.frame));
   std::string why;
-  std::optional<ZQAseq> aseq = ZQAseq::Compose(description.fps, description.position,
-                                               std::move(description.sequences), std::move(frames), &why);
+  std::optional<ZQAseq> aseq =
+      ZQAseq::Compose(description.fps, description.position, std::move(description.sequences), std::move(frames), &why);
   if (!aseq) error = path + ": " + why;
   return aseq;
 }
