@@ -132,7 +132,7 @@ void SpriteRenderer(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(SpriteRenderer)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(SpriteRenderer)->Unit(benchmark::kMicrosecond)->Repetitions(10);
 
 void SdlRleBlit(benchmark::State& state) {
   SdlScene scene(Art());
@@ -142,7 +142,7 @@ void SdlRleBlit(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(SdlRleBlit)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(SdlRleBlit)->Unit(benchmark::kMicrosecond)->Repetitions(10);
 
 // Shows the runs as usual and keeps each benchmark's best time per frame
 // over its repetitions, the one least disturbed by other work on the machine.
@@ -176,7 +176,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sprite_bench: the renderer and SDL composed different frames\n");
     return 1;
   }
-  benchmark::Initialize(&argc, argv);
+  // The repetitions of both take turns, so that other work on the machine
+  // weighs on both alike (a flag given on the command line comes after this one and wins).
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double renderer = reporter.Time("SpriteRenderer"), sdl = reporter.Time("SdlRleBlit");
