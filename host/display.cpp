@@ -8,7 +8,7 @@
 
 #include "host/message_box.h"
 #include "host/message_queue.h"
-#include "host/sdl_display.h"
+#include "host/sdl/sdl_display.h"
 #include "host/window.h"
 #include "host/window_constants.h"
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "host/sdl_display.h"
+#include "host/sdl/sdl_display.h"
 #include "host/text_encoding.h"
 
 namespace host {

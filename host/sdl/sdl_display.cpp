@@ -1,4 +1,4 @@
-#include "host/sdl_display.h"
+#include "host/sdl/sdl_display.h"
 
 #include <SDL.h>
 
