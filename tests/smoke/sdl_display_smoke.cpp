@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/platform/application.h"
-#include "host/display.h"
 #include "host/input_events.h"
 #include "host/resource_image.h"
 #include "host/screen.h"
+#include "host/sdl/sdl_display.h"
 #include "resources/program_resources.h"
 
 namespace {
