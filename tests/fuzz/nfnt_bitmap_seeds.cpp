@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/byte_order.h"
-#include "tools/nfnt/nfnt_writer.h"
+#include "tests/support/nfnt_test_font.h"
 
 namespace {
 
@@ -34,20 +34,9 @@ std::vector<uint8_t> Bitmap(int bits, uint32_t colors_used, bool file_header) {
 }
 
 NfntFont Font() {
-  NfntFont font;
-  font.first_char = 0;
-  font.last_char = 'D';
-  font.ascent = 4;
-  font.descent = 2;
-  font.leading = 1;
-  font.kern_max = -1;
-  font.glyphs.resize('D' + 2);
+  NfntFont font = TestNfntFont('D', 4, 2);
   for (int c = 'A'; c <= 'D'; ++c) {
-    NfntGlyph& glyph = font.glyphs[static_cast<size_t>(c)];
-    glyph.present = true;
-    glyph.advance = 4 + c % 3;
-    glyph.offset = c % 2;
-    glyph.rows = {"#..#", ".##.", "#..#", "####", "#...", "...#"};
+    font.glyphs[static_cast<size_t>(c)] = TestNfntGlyph(4 + c % 3, c % 2, {"#..#", ".##.", "#..#", "####", "#...", "...#"});
   }
   return font;
 }

@@ -9,6 +9,7 @@
 #include "engine/platform/font.h"
 #include "engine/platform/stream.h"
 #include "host/font.h"
+#include "tests/support/nfnt_test_font.h"
 #include "tests/support/picture.h"
 #include "tests/support/temp_folder.h"
 #include "tools/nfnt/nfnt_rasteriser.h"
@@ -18,28 +19,13 @@ namespace {
 
 constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-NfntGlyph Glyph(int advance, int offset, std::vector<std::string> rows) {
-  NfntGlyph glyph;
-  glyph.present = true;
-  glyph.advance = advance;
-  glyph.offset = offset;
-  glyph.rows = std::move(rows);
-  return glyph;
-}
-
 // Characters 0 to 'C': 'A' 7 wide, 'B' 9 wide, 'C' with a wide image, every other one missing.
 NfntFont SmallFont() {
-  NfntFont font;
-  font.first_char = 0;
-  font.last_char = 'C';
-  font.ascent = 3;
-  font.descent = 1;
-  font.leading = 1;
-  font.kern_max = -1;
-  font.glyphs.resize('C' + 2);
-  font.glyphs['A'] = Glyph(7, 1, {".#.", "#.#", "###", "#.#"});
-  font.glyphs['B'] = Glyph(9, 2, {"##", "#.", "##", ".#"});
-  font.glyphs['C'] = Glyph(5, 0, {std::string(40, '#'), std::string(40, '.'), std::string(40, '.'), std::string(40, '#')});
+  NfntFont font = TestNfntFont('C', 3, 1);
+  font.glyphs['A'] = TestNfntGlyph(7, 1, {".#.", "#.#", "###", "#.#"});
+  font.glyphs['B'] = TestNfntGlyph(9, 2, {"##", "#.", "##", ".#"});
+  font.glyphs['C'] =
+      TestNfntGlyph(5, 0, {std::string(40, '#'), std::string(40, '.'), std::string(40, '.'), std::string(40, '#')});
   return font;
 }
 
