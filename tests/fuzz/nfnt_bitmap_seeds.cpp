@@ -3,12 +3,12 @@
 // without a file header.
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "host/byte_order.h"
 #include "tests/support/nfnt_test_font.h"
+#include "tests/fuzz/seed_file.h"
 
 namespace {
 
@@ -41,12 +41,6 @@ NfntFont Font() {
   return font;
 }
 
-bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,10 +49,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  const bool ok = Write(folder + "/font_big_endian.nfnt", WriteNfnt(Font(), true)) &&
-                  Write(folder + "/font_little_endian.nfnt", WriteNfnt(Font(), false)) &&
-                  Write(folder + "/bitmap8.bin", Bitmap(8, 0, false)) &&
-                  Write(folder + "/bitmap8_16_colours.bmp", Bitmap(8, 16, true)) &&
-                  Write(folder + "/bitmap4.bmp", Bitmap(4, 0, true)) && Write(folder + "/bitmap24.bin", Bitmap(24, 0, false));
+  const bool ok = WriteSeedFile(folder + "/font_big_endian.nfnt", WriteNfnt(Font(), true)) &&
+                  WriteSeedFile(folder + "/font_little_endian.nfnt", WriteNfnt(Font(), false)) &&
+                  WriteSeedFile(folder + "/bitmap8.bin", Bitmap(8, 0, false)) &&
+                  WriteSeedFile(folder + "/bitmap8_16_colours.bmp", Bitmap(8, 16, true)) &&
+                  WriteSeedFile(folder + "/bitmap4.bmp", Bitmap(4, 0, true)) && WriteSeedFile(folder + "/bitmap24.bin", Bitmap(24, 0, false));
   return ok ? 0 : 1;
 }
