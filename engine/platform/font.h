@@ -39,8 +39,8 @@ class ZQFont {
   virtual int32_t TextWidth(std::string_view text) const = 0;
   virtual int32_t Size() const { return size_; }
   virtual int32_t Style() const { return style_; }
-  // The ink rectangle of the string drawn with its baseline at y = 0 and its pen
-  // start at x = 0: top -ascent and bottom descent always.
+  // The ink box of `text` with the pen starting at (0, 0) on the baseline;
+  // its top is -ascent and its bottom is descent, whatever the characters.
   virtual void TextBounds(ZQRect& bounds, std::string_view text) const = 0;
   virtual void SetSize(int32_t /*pixels*/) {}
   virtual void SetStyle(int32_t /*bits*/) {}
@@ -131,7 +131,7 @@ class ZQNFNTFont : public ZQFont {
 // Whether the system lists a TrueType family of exactly this name (case counts).
 bool IsTrueTypeFaceInstalled(std::string_view face_name);
 
-// A TrueType face of the system at a pixel height and style.
+// An installed TrueType family at a pixel height, with a style.
 class ZQTTFont : public ZQFont {
  public:
   // With a font file base name, "<ttf folder>\<name>.ttf" is installed for the
