@@ -19,9 +19,9 @@ SDL_SystemCursor SdlShape(SystemCursorShape shape) {
 SDL_Cursor* MakeSdlCursor(const Cursor& cursor) {
   if (cursor.IsSystem()) return SDL_CreateSystemCursor(SdlShape(cursor.Shape()));
   const IconImage& image = *cursor.Image();
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<uint32_t*>(image.pixels.data()), image.width, image.height, 32, image.width * 4,
-      SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image.pixels.data()), image.width, image.height, 32,
+                                         image.width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) return nullptr;
   SDL_Cursor* made = SDL_CreateColorCursor(surface, cursor.HotSpot().x, cursor.HotSpot().y);
   SDL_FreeSurface(surface);

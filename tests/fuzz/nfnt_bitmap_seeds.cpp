@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "host/byte_order.h"
-#include "tests/support/nfnt_test_font.h"
 #include "tests/fuzz/seed_file.h"
+#include "tests/support/nfnt_test_font.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ std::vector<uint8_t> Bitmap(int bits, uint32_t colors_used, bool file_header) {
 NfntFont Font() {
   NfntFont font = TestNfntFont('D', 4, 2);
   for (int c = 'A'; c <= 'D'; ++c) {
-    font.glyphs[static_cast<size_t>(c)] = TestNfntGlyph(4 + c % 3, c % 2, {"#..#", ".##.", "#..#", "####", "#...", "...#"});
+    font.glyphs[static_cast<size_t>(c)] =
+        TestNfntGlyph(4 + c % 3, c % 2, {"#..#", ".##.", "#..#", "####", "#...", "...#"});
   }
   return font;
 }
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
                   WriteSeedFile(folder + "/font_little_endian.nfnt", WriteNfnt(Font(), false)) &&
                   WriteSeedFile(folder + "/bitmap8.bin", Bitmap(8, 0, false)) &&
                   WriteSeedFile(folder + "/bitmap8_16_colours.bmp", Bitmap(8, 16, true)) &&
-                  WriteSeedFile(folder + "/bitmap4.bmp", Bitmap(4, 0, true)) && WriteSeedFile(folder + "/bitmap24.bin", Bitmap(24, 0, false));
+                  WriteSeedFile(folder + "/bitmap4.bmp", Bitmap(4, 0, true)) &&
+                  WriteSeedFile(folder + "/bitmap24.bin", Bitmap(24, 0, false));
   return ok ? 0 : 1;
 }

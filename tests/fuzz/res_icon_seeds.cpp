@@ -9,8 +9,8 @@
 
 #include "host/resource_image.h"
 #include "resources/program_resources.h"
-#include "tests/support/res_image_writer.h"
 #include "tests/fuzz/seed_file.h"
+#include "tests/support/res_image_writer.h"
 
 namespace {
 
@@ -31,14 +31,16 @@ int main(int argc, char** argv) {
   const std::vector<uint8_t> cursors =
       WriteResImage({{host::kResGroupCursor, 7, TestCursorGroup(2, static_cast<uint32_t>(image.size()))},
                      {host::kResCursor, 2, image}});
-  bool ok = WriteSeedFile(res_folder + "/program.res", EmbeddedProgramResources()) && WriteSeedFile(res_folder + "/cursors.res", cursors);
+  bool ok = WriteSeedFile(res_folder + "/program.res", EmbeddedProgramResources()) &&
+            WriteSeedFile(res_folder + "/cursors.res", cursors);
   int count = 0;
   for (std::span<const uint8_t> bytes : {EmbeddedProgramResources(), std::span<const uint8_t>(cursors)}) {
     host::ResourceImage resources;
     resources.Load(bytes);
     for (const host::ResourceImage::Entry& entry : resources.Entries()) {
       if (!IsIconOrCursor(entry.type)) continue;
-      ok = ok && WriteSeedFile(icon_folder + "/" + std::to_string(entry.type.number) + "_" + std::to_string(count++), entry.data);
+      ok = ok && WriteSeedFile(icon_folder + "/" + std::to_string(entry.type.number) + "_" + std::to_string(count++),
+                               entry.data);
     }
   }
   return ok ? 0 : 1;

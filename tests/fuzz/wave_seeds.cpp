@@ -4,12 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/wave_files.h"
 #include "tests/fuzz/seed_file.h"
-
-namespace {
-
-}  // namespace
+#include "tests/support/wave_files.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
