@@ -46,7 +46,7 @@ NfntFont Font() {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: nfnt_bitmap_seeds FOLDER\n");
+    std::fprintf(stderr, "usage: nfnt_bitmap_seeds_writer FOLDER\n");
     return 2;
   }
   const std::string folder = argv[1];

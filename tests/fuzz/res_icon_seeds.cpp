@@ -23,7 +23,7 @@ bool IsIconOrCursor(const host::ResourceName& type) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: res_icon_seeds RES_FOLDER ICON_FOLDER\n");
+    std::fprintf(stderr, "usage: res_icon_seeds_writer RES_FOLDER ICON_FOLDER\n");
     return 2;
   }
   const std::string res_folder = argv[1], icon_folder = argv[2];

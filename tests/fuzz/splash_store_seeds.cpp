@@ -25,7 +25,7 @@ std::vector<uint8_t> EverySlot(uint8_t type, const std::vector<uint8_t>& value) 
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: splash_store_seeds FOLDER\n");
+    std::fprintf(stderr, "usage: splash_store_seeds_writer FOLDER\n");
     return 2;
   }
   const std::string folder = argv[1];

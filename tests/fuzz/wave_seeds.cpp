@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: wave_seed_writer FOLDER\n");
+    std::fprintf(stderr, "usage: wave_seeds_writer FOLDER\n");
     return 2;
   }
   const std::string folder = argv[1];
