@@ -60,7 +60,8 @@ class Font {
   using Style = FontStyle;
 
   // A face by its family name at a character height in pixels; a name that is
-  // not installed gives the default face. Null only when no face at all loads.
+  // not installed gives the default face. Null when no backend is chosen or
+  // no face at all loads.
   static std::unique_ptr<Font> Create(std::string_view face_name, int pixel_height, Style style);
   // The stand-in for the stock system font.
   static std::unique_ptr<Font> CreateSystem();
