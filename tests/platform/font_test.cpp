@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "engine/platform/canvas.h"
 #include "engine/platform/font.h"
@@ -176,9 +177,23 @@ TEST(NfntFontTest, GlyphsOutsideTheClipRegionAreSkipped) {
   EXPECT_TRUE(PixelsAre(*canvas, 0, 0, {"o#oooooo", "oo#ooooo", "o##ooooo", "oo#ooooo"}, kLegend));
 }
 
+TEST(NfntFontTest, ParsingGivesTheHeaderAndTablesOfTheRecord) {
+  for (bool big_endian : {true, false}) {
+    const std::optional<ZQNFNTRecord> parsed = ParseNFNTRecord(WriteNfnt(SmallFont(), big_endian));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ((std::vector<int32_t>{parsed->first_char, parsed->last_char, parsed->kern_max, parsed->ascent,
+                                    parsed->descent, parsed->leading}),
+              (std::vector<int32_t>{0, 'C', -1, 3, 1, 1}));
+    EXPECT_EQ(parsed->locations.size(), size_t{'C' + 3});
+    EXPECT_EQ(parsed->offset_widths.size(), size_t{('C' + 3) * 2});
+    EXPECT_EQ(parsed->strike.Height(), 4);
+  }
+}
+
 TEST(NfntFontTest, ShortOrInconsistentRecordsGiveEmptyFonts) {
   const std::vector<uint8_t> record = WriteNfnt(SmallFont(), true);
   for (size_t cut = 0; cut < record.size(); ++cut) {
+    EXPECT_FALSE(ParseNFNTRecord(std::span<const uint8_t>(record.data(), cut))) << cut;
     ZQNFNTFont font(std::span<const uint8_t>(record.data(), cut));
     ASSERT_TRUE(font.IsEmpty()) << cut;
     EXPECT_EQ(font.Name(), nullptr);
