@@ -199,15 +199,9 @@ void Draw(const ZQSpriteFrame& frame, const Placement& at, uint8_t* bits, ZQMemC
         DrawRuns<false>(frame, at, bits, MarkerWriter(*effects));
       }
       break;
-    case 16:
-      DrawRuns<false>(frame, at, bits, ColorWriter<2>(*paint.remap, canvas));
-      break;
-    case 24:
-      DrawRuns<false>(frame, at, bits, ColorWriter<3>(*paint.remap, canvas));
-      break;
-    case 32:
-      DrawRuns<false>(frame, at, bits, ColorWriter<4>(*paint.remap, canvas));
-      break;
+    case 16: DrawRuns<false>(frame, at, bits, ColorWriter<2>(*paint.remap, canvas)); break;
+    case 24: DrawRuns<false>(frame, at, bits, ColorWriter<3>(*paint.remap, canvas)); break;
+    case 32: DrawRuns<false>(frame, at, bits, ColorWriter<4>(*paint.remap, canvas)); break;
   }
 }
 

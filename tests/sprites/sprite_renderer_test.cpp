@@ -130,22 +130,14 @@ TEST(SpriteRendererTest, DirectionsAboveSevenDrawAndHitNothing) {
 std::pair<int32_t, int32_t> Landing(int32_t direction, int32_t x, int32_t y, int32_t w, int32_t h, int32_t c,
                                     int32_t r) {
   switch (direction) {
-    case 0:
-      return {x + c, y + r};
-    case 1:
-      return {x + w - 1 - c, y + r};
-    case 2:
-      return {x + c, y + h - 1 - r};
-    case 3:
-      return {x + w - 1 - c, y + h - 1 - r};
-    case 4:
-      return {x + h - 1 - r, y + c};
-    case 5:
-      return {x + r, y + c};
-    case 6:
-      return {x + h - 1 - r, y + w - 1 - c};
-    default:
-      return {x + r, y + w - 1 - c};
+    case 0: return {x + c, y + r};
+    case 1: return {x + w - 1 - c, y + r};
+    case 2: return {x + c, y + h - 1 - r};
+    case 3: return {x + w - 1 - c, y + h - 1 - r};
+    case 4: return {x + h - 1 - r, y + c};
+    case 5: return {x + r, y + c};
+    case 6: return {x + h - 1 - r, y + w - 1 - c};
+    default: return {x + r, y + w - 1 - c};
   }
 }
 
