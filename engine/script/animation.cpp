@@ -279,7 +279,9 @@ void ZQAnimation::ShowEntry(bool force) {
   const ZQAseqEntry previous = data_->Entries(sequence_)[static_cast<size_t>(last_shown_entry_)];
   const int32_t dx = current.x - previous.x;
   const int32_t dy = current.y - previous.y;
-  if (!force && dx == 0 && dy == 0 && current.code == previous.code) return;
+  // Compared with the frame on show rather than the entry's: after another
+  // sequence is selected, its first entry counts as shown but is not.
+  if (!force && dx == 0 && dy == 0 && current.code == shown_frame_) return;
 
   last_shown_entry_ = entry_index_;
   Invalidate();
