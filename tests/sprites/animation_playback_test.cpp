@@ -3,8 +3,11 @@
 // own handlers destroy.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "host/clock.h"
 #include "tests/sprites/animation_fixture.h"
+#include "tests/sprites/sprite_fixtures.h"
 
 namespace {
 
@@ -196,6 +199,45 @@ TEST_F(AnimationTest, AnAnimationItsOwnHandlersDestroyIsLeftAtOnce) {
     EXPECT_EQ(ShownFrames(animation, 4), c.shown);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(Stage().Trinkets().Count(), 0);
+  }
+}
+
+// Random animations (entries naming frames the data lack, loops without
+// frames, specials) played, edited and copied at random: every step ends,
+// and the playing entry stays inside its sequence.
+TEST_F(AnimationTest, RandomAnimationsPlayAndEditSafely) {
+  std::mt19937 random(15);
+  auto pick = [&](int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(random); };
+  on_event_ = [&](const std::string&, ZQAnimation& fired) {
+    if (pick(0, 5) == 0) fired.SelectSequence(pick(-1, 3), pick(0, 1));
+  };
+  for (int round = 0; round < 200; ++round) {
+    ZQAnimation* animation = Make(RandomAseq(random), pick(-20, 100), pick(-20, 100));
+    animation->SetLoopCount(pick(-1, 3));
+    for (int step = 0; step < 40; ++step) {
+      switch (pick(0, 11)) {
+        case 0: animation->InsertEntry(pick(-8, 5), pick(-9, 9), pick(-9, 9), pick(0, 50), pick(-1, 8)); break;
+        case 1: animation->DeleteEntry(pick(-1, 8)); break;
+        case 2: animation->SetEntry(pick(-8, 5), 0, 0, pick(0, 50), pick(-1, 8)); break;
+        case 3: animation->AddSequence(std::vector{Show(static_cast<int16_t>(pick(0, 5))), kLoop}); break;
+        case 4: animation->DeleteSequence(pick(-1, 3)); break;
+        case 5: animation->GoToFrame(pick(-1, 6), pick(0, 1)); break;
+        case 6: animation->SetDrawDirection(pick(0, 9)); break;
+        case 7: animation->Resume(); break;
+        case 8: animation->AddSoundCue(pick(1, 9), pick(-1, 4)); break;
+        case 9: {
+          auto* copy = static_cast<ZQAnimation*>(animation->Clone());
+          DestroyObject(animation);
+          animation = copy;
+          LogEvents(animation, "a");
+          break;
+        }
+        default: Tick(static_cast<uint32_t>(pick(0, 250))); break;
+      }
+      ASSERT_LE(animation->EntryIndex(), animation->EntryCount());
+      ASSERT_EQ(animation->EntryCount(), animation->Data().PlayLength(animation->SequenceIndex()));
+    }
+    DestroyObject(animation);
   }
 }
 
