@@ -136,6 +136,14 @@ TEST_F(AnimationTest, TheEmbeddedPositionStandsFor11111WhileTheSwitchIsOn) {
   }
 }
 
+TEST_F(AnimationTest, AnEntryNamingNoFrameShowsNothing) {
+  ZQAnimation* animation = Make(TestAseq({{Show(7), Show(1), kLoop, kEnd}}), 10, 20);
+  EXPECT_EQ(animation->CurrentFrame(), nullptr);
+  EXPECT_EQ(animation->Bounds(), ZQRect(10, 20, 10, 20));
+  EXPECT_FALSE(animation->HitTest({10, 20}));
+  EXPECT_EQ(ShownFrames(animation, 3), ". 1 1");
+}
+
 TEST_F(AnimationTest, FramesMoveByTheDifferenceOfTheirOffsets) {
   ZQAnimation* animation = Make(TestAseq({{Show(0, 0, 0), Show(1, 10, 5), Show(2, 10, -5), kLoop, kEnd}}), 50, 50);
   std::string lefts;
