@@ -396,7 +396,7 @@ void ZQAnimation::Tick() {
     Stop();
     return;
   }
-  // The frame before a cue is cut short by the time sounds take to be heard.
+  // Sounds take a while to start: the step before a cue comes that much early.
   const ZQAseqEntry& next = CurrentEntry();
   const bool cue_ahead = next.code == kAseqSoundCue ||
                          (next.code == kAseqLoop && data_->Entries(sequence_).front().code == kAseqSoundCue);

@@ -6,27 +6,12 @@
 #include "engine/platform/canvas.h"
 #include "engine/script/sprite_renderer.h"
 #include "tests/sprites/animation_fixture.h"
+#include "tests/sprites/sprite_fixtures.h"
 
 namespace {
 
 constexpr int32_t kLeft = 40;
 constexpr int32_t kTop = 30;
-
-// Where the top left pixel (c, r) = (0, 0) of a W x H frame drawn at (x, y)
-// lands in each direction.
-ZQPoint CornerPixel(int32_t direction, int32_t width, int32_t height) {
-  const int32_t c = 0, r = 0;
-  switch (direction) {
-    case 0: return {kLeft + c, kTop + r};
-    case 1: return {kLeft + width - 1 - c, kTop + r};
-    case 2: return {kLeft + c, kTop + height - 1 - r};
-    case 3: return {kLeft + width - 1 - c, kTop + height - 1 - r};
-    case 4: return {kLeft + height - 1 - r, kTop + c};
-    case 5: return {kLeft + r, kTop + c};
-    case 6: return {kLeft + height - 1 - r, kTop + width - 1 - c};
-    default: return {kLeft + r, kTop + width - 1 - c};
-  }
-}
 
 uint8_t CanvasPixel(ZQTrinketStage& stage, int32_t x, int32_t y) {
   return static_cast<uint8_t>(stage.OffscreenCanvas()->Pixels().PixelAt(x, y));
@@ -40,10 +25,10 @@ TEST_F(AnimationTest, DrawsItsFrameInEachDirectionAndHitsOnlyItsPixels) {
     Tick();
     const bool turned = direction & 4;
     EXPECT_EQ(animation->Bounds(), ZQRect(kLeft, kTop, kLeft + (turned ? 3 : 4), kTop + (turned ? 4 : 3)));
-    const ZQPoint corner = CornerPixel(direction, 4, 3);
+    const auto [corner_x, corner_y] = Landing(direction, kLeft, kTop, 4, 3, 0, 0);  // the transparent pixel
     for (int32_t y = kTop - 1; y <= kTop + 4; ++y) {
       for (int32_t x = kLeft - 1; x <= kLeft + 4; ++x) {
-        const bool drawn = animation->Bounds().ContainsPoint({x, y}) && !(ZQPoint(x, y) == corner);
+        const bool drawn = animation->Bounds().ContainsPoint({x, y}) && !(x == corner_x && y == corner_y);
         EXPECT_EQ(CanvasPixel(Stage(), x, y), drawn ? kFrameIndex : PatternBackdrop::PixelAt(x, y))
             << x << "," << y;
         EXPECT_EQ(animation->HitTest({x, y}), drawn) << x << "," << y;

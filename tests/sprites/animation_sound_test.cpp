@@ -48,7 +48,7 @@ class AnimationSoundTest : public AnimationTest {
 TEST_F(AnimationSoundTest, TheFrameAfterACueWaitsUntilItsSoundIsHeard) {
   ZQAnimation* animation = Make(TestAseq({{Show(0), Cue(kCueId), Show(1), Show(2), kLoop, kEnd}}));
   EXPECT_EQ(ShownFrames(animation, 1), "0");
-  // The frame before a cue is cut short by the time sounds take to be heard, 5 ms until measured.
+  // The cue's step comes early by the sound latency, 5 ms until one is measured.
   EXPECT_EQ(ShownFrames(animation, 1, 94), "0");
   EXPECT_EQ(device_.Queued(), 0);
   EXPECT_EQ(ShownFrames(animation, 1, 1), "0");
