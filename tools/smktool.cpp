@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/byte_order.h"
+#include "host/movie/movie_sound.h"
 #include "host/movie/smacker_player.h"
 #include "tools/smk/movie_sources.h"
 #include "tools/smk/smk_writer.h"
@@ -86,6 +87,7 @@ int Dump(const std::string& path) {
   std::vector<uint8_t> bytes;
   if (!ReadFile(path, bytes)) return Fail(path, "cannot read the file");
   if (bytes.size() < 104) return Fail(path, "not a Smacker movie");
+  host::SetMovieSoundFactory(host::OpenNullMovieSound);  // dumping plays no sound
   const auto movie = host::SmackerOpenMemory(bytes);
   if (!movie) return Fail(path, "not a Smacker movie the player can open");
   PrintHeader(bytes);

@@ -18,11 +18,15 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// libpng's messages stay quiet: the caller reports one line of its own.
+void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
 // libpng long-jumps on errors: everything that needs freeing is made before
 // the jump point, so nothing is left behind.
 bool ReadPngInto(std::FILE* file, IndexedPicture& picture, std::vector<std::vector<png_byte>>& rows,
                  std::string& error) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
