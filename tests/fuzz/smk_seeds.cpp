@@ -1,15 +1,16 @@
 // Writes the Smacker fuzzer's seeds into a folder: small movies with fills,
 // changing blocks, palette changes, and sound of 8 and 16 bits.
 #include <cstdio>
-#include <fstream>
 #include <string>
+#include <utility>
 
+#include "tests/fuzz/seed_file.h"
 #include "tests/movie/movie_fixtures.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fputs("usage: smk_seed_writer FOLDER\n", stderr);
-    return 64;
+    std::fprintf(stderr, "usage: smk_seeds_writer FOLDER\n");
+    return 2;
   }
   const std::pair<const char*, MovieRecipe> seeds[] = {
       {"silent.smk", {.width = 16, .height = 8, .frames = 4}},
@@ -20,9 +21,8 @@ int main(int argc, char** argv) {
   };
   for (const auto& [name, recipe] : seeds) {
     const std::vector<uint8_t> bytes = MovieBytes(recipe);
-    std::ofstream out(std::string(argv[1]) + "/" + name, std::ios::binary);
-    if (bytes.empty() || !out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-      std::fprintf(stderr, "smk_seed_writer: %s: cannot write the seed\n", name);
+    if (bytes.empty() || !WriteSeedFile(std::string(argv[1]) + "/" + name, bytes)) {
+      std::fprintf(stderr, "smk_seeds_writer: %s: cannot write the seed\n", name);
       return 1;
     }
   }
