@@ -1,13 +1,13 @@
 #pragma once
-// RSmackerMovie: the script class that plays a Smacker movie (".smk") on the
-// trinket stage, through the host's Smacker player.
+// RSmackerMovie: a ".smk" movie shown on a trinket stage for scripts; the
+// host's Smacker player decodes and paces it.
 //
 // Two modes. Direct: while it plays, the movie holds the stage (the stage's
 // frame update stands still and the movie's own idle task ticks instead),
 // decodes each frame into the stage's offscreen canvas and copies the
-// changed rectangles to the window at once. Collecting: the movie decodes
-// into a canvas of its own and is drawn like any trinket, so that others can
-// lie on top of it; the stage's tick pass drives it.
+// changed rectangles to the window at once. Collecting: frames go to a
+// private canvas that the stage paints in the movie's place among the other
+// trinkets (a dialog may cover it); the stage's tick pass drives it.
 //
 // Each tick shows the next frame when the player says it is due, applying
 // its palette (through the palette filter) when the palette flag is set,

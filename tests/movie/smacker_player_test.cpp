@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                          .sound_rate = 11025}},
                       RoundTripCase{"Small", {.width = 8, .height = 4, .frames = 3}},
                       RoundTripCase{"Wide", {.width = 640, .height = 48, .frames = 4, .palette_changes = {1}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SmackerPlayerTest, ChangedRectanglesFollowTheBlocksThatChanged) {
   const smk::Movie written = MakeMovie({.width = 32, .height = 24, .frames = 4, .palette_changes = {3}});
