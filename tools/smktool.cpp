@@ -5,7 +5,6 @@
 // rectangles it prints are the ones the game copies to the screen.
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,13 +36,6 @@ int Usage() {
 int Fail(const std::string& what, const std::string& reason) {
   std::fprintf(stderr, "smktool: %s: %s\n", what.c_str(), reason.c_str());
   return 1;
-}
-
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
 }
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -85,7 +77,7 @@ void PrintHeader(const std::vector<uint8_t>& bytes) {
 
 int Dump(const std::string& path) {
   std::vector<uint8_t> bytes;
-  if (!ReadFile(path, bytes)) return Fail(path, "cannot read the file");
+  if (!smk::ReadFileBytes(path, bytes)) return Fail(path, "cannot read the file");
   if (bytes.size() < 104) return Fail(path, "not a Smacker movie");
   host::SetMovieSoundFactory(host::OpenNullMovieSound);  // dumping plays no sound
   const auto movie = host::SmackerOpenMemory(bytes);

@@ -9,7 +9,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <deque>
 #include <mutex>

@@ -79,14 +79,14 @@ std::string Trim(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+}  // namespace
+
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
 }
-
-}  // namespace
 
 std::optional<IndexedPicture> ReadIndexedPng(const std::string& path, std::string& error) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
@@ -136,7 +136,7 @@ bool WriteIndexedPng(const IndexedPicture& picture, const std::string& path) {
 
 std::optional<SoundTrack> ReadPcmWave(const std::string& path, std::string& error) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes)) {
+  if (!ReadFileBytes(path, bytes)) {
     error = "cannot read the file";
     return std::nullopt;
   }
