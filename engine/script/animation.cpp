@@ -253,8 +253,8 @@ void ZQAnimation::PlaceAt(int32_t x, int32_t y) {
   // The first entry that names a frame the data holds gives the picture;
   // without one the animation has no size until a frame is shown.
   const int32_t first = FrameEntryFrom(entry_index_);
-  const ZQSpriteFrame* frame = first >= 0 ? data_->Frame(data_->Entries(sequence_)[static_cast<size_t>(first)].code)
-                                          : nullptr;
+  const ZQSpriteFrame* frame =
+      first >= 0 ? data_->Frame(data_->Entries(sequence_)[static_cast<size_t>(first)].code) : nullptr;
   if (frame) {
     const ZQAseqEntry& entry = data_->Entries(sequence_)[static_cast<size_t>(first)];
     last_shown_entry_ = first;
@@ -398,8 +398,8 @@ void ZQAnimation::Tick() {
   }
   // Sounds take a while to start: the step before a cue comes that much early.
   const ZQAseqEntry& next = CurrentEntry();
-  const bool cue_ahead = next.code == kAseqSoundCue ||
-                         (next.code == kAseqLoop && data_->Entries(sequence_).front().code == kAseqSoundCue);
+  const bool cue_ahead =
+      next.code == kAseqSoundCue || (next.code == kAseqLoop && data_->Entries(sequence_).front().code == kAseqSoundCue);
   if (sound_on_ && wave_loader && cue_ahead) next_frame_time_ -= static_cast<uint32_t>(sound_latency_);
 }
 

@@ -49,14 +49,13 @@
 class ZQIStream;
 class ZQMemCanvas;
 class ZQResourceBlock;
-class ZQWaveSound;
 
 // The playback state.
 enum ZQAnimationState : int32_t {
-  kAnimationStopped = 0,    // an end entry with loop count 0 (hidden), or stamped
+  kAnimationStopped = 0,  // an end entry with loop count 0 (hidden), or stamped
   kAnimationRunning = 1,
-  kAnimationPaused = 2,     // a hold, the last pass, Stop, a cue sound waited for, unstamped
-  kAnimationCueStarted = 3, // the cue sound waited for is heard; running again at the next tick
+  kAnimationPaused = 2,      // a hold, the last pass, Stop, a cue sound waited for, unstamped
+  kAnimationCueStarted = 3,  // the cue sound waited for is heard; running again at the next tick
 };
 
 // The x or y that stands for the position stored in the data (while the
@@ -312,8 +311,7 @@ class ZQAnimation : public ZQTrinket {
   // The picture of the frame shown on deep stages, made when missing.
   void PrepareFrameCanvas();
   // Draws onto a memory canvas, cut to `clip`, with the effects and remap table.
-  void Blit(ZQCanvas& canvas, int32_t x, int32_t y, const ZQSpriteFrame& frame, const ZQRect& clip,
-            int32_t direction);
+  void Blit(ZQCanvas& canvas, int32_t x, int32_t y, const ZQSpriteFrame& frame, const ZQRect& clip, int32_t direction);
   // Without `permanent`, Unstamp can take the stamp back.
   void StampPicture(bool permanent);
   // Waits for the colour-effect repaint at the end of the tick pass.
@@ -332,8 +330,8 @@ class ZQAnimation : public ZQTrinket {
   bool waiting_for_sounds_ = false;
   int32_t frame_notification_ = 0;
   int32_t loop_count_ = 0;
-  int32_t sound_latency_ = 5;     // milliseconds a waited cue sound took to be heard
-  uint32_t cue_queued_at_ = 0;    // stage clock when that sound was queued
+  int32_t sound_latency_ = 5;   // milliseconds a waited cue sound took to be heard
+  uint32_t cue_queued_at_ = 0;  // stage clock when that sound was queued
   ZQAseqRef data_;
   uint32_t next_frame_time_ = 0;  // 0: due at once
   int32_t state_ = kAnimationRunning;

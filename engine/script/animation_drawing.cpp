@@ -224,9 +224,8 @@ void ZQAnimation::SetColorEffects(int32_t count, std::span<const ZQTintShift> sh
 void ZQAnimation::FreeColorEffects() {
   effects_ = ZQColorEffects{};
   ColorEffectRepaint& repaint = WaitingForRepaint();
-  std::erase_if(repaint.waiting, [this](const ZQWeak<ZQAnimation>& animation) {
-    return !animation.Get() || animation.Get() == this;
-  });
+  std::erase_if(repaint.waiting,
+                [this](const ZQWeak<ZQAnimation>& animation) { return !animation.Get() || animation.Get() == this; });
   // The last one out gives the stage its own hook back.
   ZQTrinketStage* stage = repaint.stage.Get();
   if (repaint.installed && repaint.waiting.empty() && stage && stage->AfterTickHook() == &RepaintHook()) {

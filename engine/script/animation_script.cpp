@@ -42,8 +42,8 @@ ZQScriptObject* MakeAnimation() {
   ZQRemapTableRef own_table;
   if (stage && stage->OffscreenCanvas()->Depth() > 8) own_table = FindRemapTable(id);
   const bool embedded = ZQAnimation::UseEmbeddedPosition();
-  auto* animation = new ZQAnimation(std::move(*data), embedded ? kEmbeddedPosition : x,
-                                    embedded ? kEmbeddedPosition : y, stage);
+  auto* animation =
+      new ZQAnimation(std::move(*data), embedded ? kEmbeddedPosition : x, embedded ? kEmbeddedPosition : y, stage);
   animation->LoadSounds(-1);
   animation->SetResourceId(static_cast<int16_t>(id));
   if (const int32_t m = NextScriptInteger()) animation->SetColorEffects(m, ReadTintShifts(m));
@@ -57,8 +57,9 @@ void ZQAnimation::RegisterMembers() {
   RemoveScriptMember("dblClick");
   ZQScriptMembers<ZQAnimation> members(*this);
   members.Event("paused").Event("special").Event("frameNotify");
-  members.Property("frame", [](ZQAnimation& animation, int32_t n) { animation.GoToFrame(n, false); },
-                   &ZQAnimation::FrameNumber)
+  members
+      .Property(
+          "frame", [](ZQAnimation& animation, int32_t n) { animation.GoToFrame(n, false); }, &ZQAnimation::FrameNumber)
       .Property(
           "sequence",
           [](ZQAnimation& animation, int32_t n) {
@@ -66,8 +67,9 @@ void ZQAnimation::RegisterMembers() {
             animation.Play();
           },
           [](ZQAnimation& animation) { return animation.SequenceIndex() + 1; })
-      .Property("drawDirection", [](ZQAnimation& animation, int32_t direction) { animation.SetDrawDirection(direction); },
-                &ZQAnimation::DrawDirection)
+      .Property(
+          "drawDirection", [](ZQAnimation& animation, int32_t direction) { animation.SetDrawDirection(direction); },
+          &ZQAnimation::DrawDirection)
       // A field of the current entry, chosen by the argument before the value:
       // 0 or 1 the code, 2 x, 3 y, 4 param.
       .Property(

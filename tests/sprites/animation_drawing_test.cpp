@@ -29,8 +29,7 @@ TEST_F(AnimationTest, DrawsItsFrameInEachDirectionAndHitsOnlyItsPixels) {
     for (int32_t y = kTop - 1; y <= kTop + 4; ++y) {
       for (int32_t x = kLeft - 1; x <= kLeft + 4; ++x) {
         const bool drawn = animation->Bounds().ContainsPoint({x, y}) && !(x == corner_x && y == corner_y);
-        EXPECT_EQ(CanvasPixel(Stage(), x, y), drawn ? kFrameIndex : PatternBackdrop::PixelAt(x, y))
-            << x << "," << y;
+        EXPECT_EQ(CanvasPixel(Stage(), x, y), drawn ? kFrameIndex : PatternBackdrop::PixelAt(x, y)) << x << "," << y;
         EXPECT_EQ(animation->HitTest({x, y}), drawn) << x << "," << y;
       }
     }

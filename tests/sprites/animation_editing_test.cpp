@@ -41,7 +41,10 @@ TEST_F(AnimationTest, EditsKeepTheEntryPlaying) {
       {"set the end", [](ZQAnimation& a) { a.SetEntryRecord(Show(2), 4); }, "hold 0 1 loop end @2"},
       {"an end set early ends the sequence there", [](ZQAnimation& a) { a.SetEntry(kAseqEnd, 0, 0, 0, 1); },
        "hold end 1 loop end @1 modified"},
-      {"add a sequence", [](ZQAnimation& a) { EXPECT_EQ(a.AddSequence(std::vector{Show(1), Show(0)}), 2); },
+      {"add a sequence",
+       [](ZQAnimation& a) {
+         EXPECT_EQ(a.AddSequence(std::vector{Show(1), Show(0)}), 2);
+       },
        "hold 0 1 loop end @2 sequence 0/2 modified"},
       {"the only sequence stays", [](ZQAnimation& a) { a.DeleteSequence(-1); }, "hold 0 1 loop end @2"},
   };

@@ -80,9 +80,9 @@ std::string AnimationTest::ShownFrames(ZQAnimation* animation, int count, uint32
     if (!shown.empty()) shown += ' ';
     ZQAnimation* alive = held.Get();
     shown += !alive                    ? "x"
-             : !alive->IsVisible()       ? "-"
-             : alive->ShownFrame() < 0   ? "."
-                                         : std::to_string(alive->ShownFrame());
+             : !alive->IsVisible()     ? "-"
+             : alive->ShownFrame() < 0 ? "."
+                                       : std::to_string(alive->ShownFrame());
   }
   return shown;
 }

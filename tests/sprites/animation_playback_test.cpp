@@ -24,13 +24,25 @@ TEST_F(AnimationTest, LoopsHoldsAndLoopCounts) {
   };
   const Case cases[] = {
       {"loops for ever", {Show(0), Show(1), kLoop, kEnd}, 0, "0 1 0 1 0 1 0 1", 0, kAnimationRunning},
-      {"three passes pause on the last frame", {Show(0), Show(1), kLoop, kEnd}, 3, "0 1 0 1 0 1 1 1", 1,
+      {"three passes pause on the last frame",
+       {Show(0), Show(1), kLoop, kEnd},
+       3,
+       "0 1 0 1 0 1 1 1",
+       1,
        kAnimationPaused},
       {"the end hides", {Show(0), kEnd}, 0, "0 - - - - - - -", 0, kAnimationStopped},
       {"the end repeats while passes are left", {Show(0), kEnd}, 2, "0 0 0 0 0 0 0 0", 1, kAnimationPaused},
-      {"a hold pauses on the frame after it", {Show(0), kHold, Show(1), kLoop, kEnd}, 0, "0 1 1 1 1 1 1 1", 1,
+      {"a hold pauses on the frame after it",
+       {Show(0), kHold, Show(1), kLoop, kEnd},
+       0,
+       "0 1 1 1 1 1 1 1",
+       1,
        kAnimationPaused},
-      {"for ever steps over holds", {Show(0), kHold, Show(1), kLoop, kEnd}, -1, "0 1 0 1 0 1 0 1", 0,
+      {"for ever steps over holds",
+       {Show(0), kHold, Show(1), kLoop, kEnd},
+       -1,
+       "0 1 0 1 0 1 0 1",
+       0,
        kAnimationRunning},
       {"passes step over holds", {Show(0), kHold, Show(1), kLoop, kEnd}, 2, "0 1 0 1 1 1 1 1", 1, kAnimationPaused},
       // Laps without a frame rest instead of walking round for ever.
@@ -63,8 +75,7 @@ TEST_F(AnimationTest, LateTicksShowOneFrameEachUntilOnTimeAgain) {
 }
 
 TEST_F(AnimationTest, WithoutARateEachFrameEntryGivesItsDelay) {
-  ZQAnimation* animation =
-      Make(TestAseq({{Show(0, 0, 0, 0), Show(1, 0, 0, 50), Show(2, 0, 0, 200), kLoop, kEnd}}, 0));
+  ZQAnimation* animation = Make(TestAseq({{Show(0, 0, 0, 0), Show(1, 0, 0, 50), Show(2, 0, 0, 200), kLoop, kEnd}}, 0));
   std::string changes;
   int32_t shown = -1;
   for (int32_t t = 10; t <= 300; t += 10) {
