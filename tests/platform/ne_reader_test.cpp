@@ -142,6 +142,15 @@ TEST_F(NEReaderTest, ResourcesOutsideTheFileAreMissing) {
     EXPECT_FALSE(FindNEResource(path, "ASEQ", 2).found) << damage.offset;
     EXPECT_EQ(ZQIStreamDLL16(2, "ASEQ", path).TotalSize(), 0);
   }
+  // A record of 2^31 bytes or more cannot be delivered, even where its padding
+  // would cover the rest of the file.
+  const std::string huge = WriteResourceFile("huge.rsc", resources);
+  PatchWord("huge.rsc", kTableAt, 31);
+  PatchWord("huge.rsc", second_record, 0);
+  PatchWord("huge.rsc", second_record + 2, 1);
+  EXPECT_FALSE(FindNEResource(huge, "ASEQ", 2).found);
+  EXPECT_EQ(FindNEResource(huge, "ASEQ", 2).length, 0);
+
   // The last resource's padding need not be in the file.
   const std::string path = WriteResourceFile("short.rsc", {Resource("ASEQ", 1, Pattern(20))});
   std::vector<uint8_t> bytes = ReadFile("short.rsc");
