@@ -307,13 +307,14 @@ void ZQApplication::OnActivateApp() {
     Activated();
   }
   if (ZQWindowChild* child = GetActiveChildWindow()) {
+    const ZQWeak<ZQWindowChild> alive(child);
     if (display_mode_ == kDisplayExclusive && child->Canvas()->PrimaryAvailable()) {
       host::MoveWindow(window_, GetScreenRect(0).ToHost(), true);
       child->OnPaint();
     }
     if (cancel_mode_) {
       BeginModal();
-    } else {
+    } else if (alive) {  // unless its paint hook destroyed it
       child->Activate();
     }
   }
