@@ -148,6 +148,23 @@ class SelfDestroyingOwner : public ZQLifetime {
   ZQIdleTask task_;
 };
 
+TEST_F(ApplicationTest, ATaskRunsAtMostOncePerPass) {
+  auto app = MakeApp();
+  // Re-adding itself moves the task behind the walk's position, again and again.
+  struct ReAdding : ZQIdleTask {
+    explicit ReAdding(ZQApplication* app) : ZQIdleTask(nullptr), app_(app) {}
+    void Run() override {
+      if (++runs < 5) app_->AddIdleTask(this);
+    }
+    ZQApplication* app_;
+    int runs = 0;
+  } re_adding(app.get());
+  PassLimit passes(*app, 2);
+  app->AddIdleTask(&re_adding);
+  app->Run();
+  EXPECT_EQ(re_adding.runs, 2);
+}
+
 TEST_F(ApplicationTest, ObjectsDestroyedDuringAPassAreDeletedAtItsEnd) {
   auto app = MakeApp();
   new SelfDestroyingOwner(*app);
