@@ -14,6 +14,7 @@
 #include "host/direct_draw.h"
 #include "host/input_events.h"
 #include "host/message_queue.h"
+#include "host/random.h"
 #include "host/screen.h"
 #include "host/single_instance.h"
 #include "host/window.h"
@@ -467,6 +468,24 @@ TEST_F(ApplicationTest, ModulesStartAndShutDownInRegistrationOrder) {
   ASSERT_EQ(RegisteredModules().Count(), 6);
   ShutDownModules();
   EXPECT_FALSE(host::IsDirectDrawLibraryLoaded());
+}
+
+std::vector<int> drawn;
+
+void DrawNumbers() {
+  for (int i = 0; i < 4; ++i) drawn.push_back(host::Random());
+}
+
+TEST_F(ApplicationTest, EachRunOfTheProgramDrawsOtherRandomNumbers) {
+  TempFolder folder;
+  std::vector<std::vector<int>> runs;
+  for (int run = 0; run < 2; ++run) {
+    host::SeedRandom(1);  // whatever came before, the program seeds for itself
+    drawn.clear();
+    EXPECT_EQ(ZQWinMain(DrawNumbers, folder.Path()), 0);
+    runs.push_back(drawn);
+  }
+  EXPECT_NE(runs[0], runs[1]);
 }
 
 void RecordGame() {
