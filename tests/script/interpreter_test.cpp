@@ -238,7 +238,7 @@ TEST_F(InterpreterTest, ScriptsThatDoNotLoad) {
   folder_.Write("empty.mps", "");
   interpreter_ = std::make_unique<ZQScriptInterpreter>("empty.mps");
   EXPECT_FALSE(interpreter_->IsLoaded()) << "an empty script is not loaded as an empty program";
-  EXPECT_EQ(alerts_.Texts().back(), "can't find empty.mps");
+  EXPECT_EQ(alerts_.Texts().back(), "empty.mps is empty");
 }
 
 TEST_F(InterpreterTest, YieldSetsTheStatusAndCallsBack) {
