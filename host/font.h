@@ -22,6 +22,11 @@ namespace host {
 // Windows names.
 bool IsTrueTypeFaceInstalled(std::string_view face_name);
 
+// The native path of a font file (a bare name such as "Arial.ttf", compared
+// without regard to case) in one of the system's font folders, those that
+// fontconfig scans; empty when none holds it.
+std::string FindFontFile(std::string_view file_name);
+
 // Makes the faces of a font file available by their family names, until
 // removed. False when the file is not a readable font.
 bool AddFontFile(const std::string& native_path);
