@@ -1,7 +1,11 @@
 // The game program. The command line is ignored.
 #include "engine/platform/application.h"
 #include "engine/platform/win_main.h"
+#include "host/cairo/pdf_printer.h"
+#include "host/freetype/freetype_fonts.h"
 #include "host/resource_image.h"
+#include "host/sdl/sdl_display.h"
+#include "host/sdl/sdl_wave_out.h"
 #include "resources/program_resources.h"
 
 namespace {
@@ -19,5 +23,9 @@ void RunGame() {
 
 int main() {
   host::InstallProgramResources(EmbeddedProgramResources());
+  host::UseSdlDisplay();
+  host::UseSdlWaveOut();
+  host::UseFreeTypeFonts();
+  host::UseCupsPrinting();
   return ZQWinMain(RunGame);
 }

@@ -1,4 +1,4 @@
-#include "host/sdl_display.h"
+#include "host/sdl/sdl_display.h"
 
 #include <SDL.h>
 
@@ -8,6 +8,8 @@
 
 #include "host/cursor.h"
 #include "host/input_events.h"
+#include "host/sdl/sdl_cursor.h"
+#include "host/sdl/sdl_message_box.h"
 #include "host/text_encoding.h"
 #include "host/window.h"
 #include "host/window_constants.h"
@@ -17,8 +19,6 @@ namespace {
 
 // How long a wait for input lasts at most, so that signals and pump tasks are served.
 constexpr int kWaitSliceMilliseconds = 20;
-
-SDL_Window* shown_window = nullptr;
 
 struct KeyInfo {
   uint32_t virtual_key = 0;
@@ -128,12 +128,13 @@ class SdlDisplay : public DisplayBackend {
     if (!texture_) return Fail();
     full_screen_ = !windowed;
     SDL_StartTextInput();
-    ShowCursorOnDisplay();
+    // SDL shows its own arrow until the program sets a cursor.
+    if (ShownCursor()) cursor_.Show(ShownCursor(), IsCursorVisible());
     return true;
   }
 
   void Close() override {
-    if (shown_window == window_) shown_window = nullptr;
+    cursor_.Forget();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -155,7 +156,6 @@ class SdlDisplay : public DisplayBackend {
     } else {
       SDL_HideWindow(window_);
     }
-    shown_window = visible ? window_ : nullptr;
   }
 
   void SetTitle(std::string_view utf8) override {
@@ -215,6 +215,14 @@ class SdlDisplay : public DisplayBackend {
     SDL_Event event;
     if (timeout_ms != 0 && SDL_WaitEventTimeout(&event, Slice(timeout_ms))) Handle(event);
     while (SDL_PollEvent(&event)) Handle(event);
+  }
+
+  void ShowCursor(const Cursor* cursor, bool visible) override {
+    if (video_started_) cursor_.Show(cursor, visible);
+  }
+
+  int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t flags) override {
+    return ShowSdlMessageBox(shown_ ? window_ : nullptr, text, caption, flags);
   }
 
   bool ReadPresentedPicture(PresentedPicture& picture) override {
@@ -364,6 +372,7 @@ class SdlDisplay : public DisplayBackend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SdlCursor cursor_;
   bool video_started_ = false;
   bool shown_ = false;
   bool full_screen_ = false;
@@ -375,6 +384,6 @@ class SdlDisplay : public DisplayBackend {
 
 std::unique_ptr<DisplayBackend> MakeSdlDisplay() { return std::make_unique<SdlDisplay>(); }
 
-SDL_Window* ShownSdlWindow() { return shown_window; }
+void UseSdlDisplay() { UseDisplayBackend(MakeSdlDisplay()); }
 
 }  // namespace host
