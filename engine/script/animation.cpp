@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/platform/canvas.h"
-#include "engine/platform/resource_module.h"
 #include "engine/platform/sound.h"
 #include "engine/platform/stream.h"
 #include "engine/script/stage.h"
@@ -77,18 +76,6 @@ std::optional<ZQAseqRef> ZQAnimation::ReadData(ZQIStream& stream, std::string* e
   return ZQAseqRef(std::move(*aseq));
 }
 
-std::optional<ZQAseqRef> ZQAnimation::ReadData(ZQResourceBlock& block, std::string* error) {
-  const uint8_t* bytes = nullptr;
-  if (block.Lock(bytes) != ZQResourceBlock::kOk) {
-    if (error) *error = "the resource cannot be locked";
-    return std::nullopt;
-  }
-  std::optional<ZQAseq> aseq = ParseAseq(std::span<const uint8_t>(bytes, block.Size()), error);
-  block.Unlock();
-  if (!aseq) return std::nullopt;
-  return ZQAseqRef(std::move(*aseq));
-}
-
 std::optional<ZQAseqRef> ZQAnimation::LoadData(int32_t id) {
   if (!aseq_loader) return std::nullopt;
   const std::unique_ptr<ZQIStream> stream(aseq_loader(static_cast<int16_t>(id)));
@@ -118,6 +105,7 @@ ZQAnimation::ZQAnimation(const ZQAnimation& other)
       frame_notification_(other.frame_notification_),
       loop_count_(other.loop_count_),
       sound_latency_(other.sound_latency_),
+      cue_queued_at_(other.cue_queued_at_),
       data_(other.data_),
       next_frame_time_(other.next_frame_time_),
       state_(other.state_),

@@ -48,7 +48,6 @@
 
 class ZQIStream;
 class ZQMemCanvas;
-class ZQResourceBlock;
 
 // The playback state.
 enum ZQAnimationState : int32_t {
@@ -106,8 +105,6 @@ class ZQAnimation : public ZQTrinket {
   // The animation data of a stream, read whole from its start; nothing (and
   // `error` says why) when the bytes are no sound ASEQ resource.
   static std::optional<ZQAseqRef> ReadData(ZQIStream& stream, std::string* error = nullptr);
-  // The same for a resource block, locked while it is read.
-  static std::optional<ZQAseqRef> ReadData(ZQResourceBlock& block, std::string* error = nullptr);
   // The data of resource `id` through the loader hook (its stream deleted
   // afterwards); nothing without the hook, the resource or sound data.
   static std::optional<ZQAseqRef> LoadData(int32_t id);
