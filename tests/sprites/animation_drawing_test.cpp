@@ -144,6 +144,15 @@ TEST_F(AnimationTest, AStampDrawsIntoTheBackdropUntilUnstamped) {
   animation->Unstamp();
   EXPECT_EQ(backdrop->PictureAt(kLeft + 1, kTop), kFrameIndex);
   EXPECT_EQ(backdrop->log.size(), 2u);
+
+  // A stamped animation that goes takes its stamp along, so that the patch
+  // a later unstamp puts back is that one's own.
+  ZQAnimation* other = Make(TestAseq({{Show(0), kEnd}}), 200, 100);
+  other->Stamp();
+  EXPECT_EQ(backdrop->PictureAt(201, 100), kFrameIndex);
+  DestroyObject(other);
+  EXPECT_EQ(backdrop->log, (std::vector<std::string>{"save", "restore", "save", "restore"}));
+  EXPECT_EQ(backdrop->PictureAt(201, 100), PatternBackdrop::PixelAt(201, 100));
 }
 
 // On deep stages frames are drawn once into pictures that are copied; a
