@@ -4,6 +4,7 @@
 // when the first top-level window is created.
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,8 +25,8 @@ struct PresentedPicture {
 class DisplayBackend {
  public:
   virtual ~DisplayBackend() = default;
-  // False when the display cannot be opened.
-  virtual bool Open() = 0;
+  // False with the reason when the display cannot be opened.
+  virtual bool Open(std::string& reason) = 0;
   virtual void Close() = 0;
   virtual void Show(bool visible) = 0;
   virtual void SetTitle(std::string_view utf8) = 0;
@@ -45,6 +46,9 @@ class DisplayBackend {
   virtual void PumpEvents(int timeout_ms) = 0;
   // The picture the display shows now; false when it cannot be read.
   virtual bool ReadPresentedPicture(PresentedPicture& picture) = 0;
+  // Ends a wait in PumpEvents at once (or the next one, when none is under
+  // way). Called from any thread while the display is open.
+  virtual void Wake() {}
 
   static constexpr int kWaitForInput = -1;
 };
@@ -54,7 +58,8 @@ void UseDisplayBackend(std::unique_ptr<DisplayBackend> backend);
 void UseSdlDisplay();
 // The chosen display (the SDL one unless another was chosen).
 DisplayBackend& Display();
-// Opens the display once; a display that cannot open ends the program with a message.
+// Opens the display once; a display that cannot open ends the program with
+// one line on stderr that says why, and exit status 1.
 void OpenDisplay();
 bool IsDisplayOpen();
 // Closes the display at the end of the program.
@@ -64,6 +69,9 @@ void CloseDisplay();
 // into a close request, presents the screen when it changed and takes device
 // events, waiting up to `timeout_ms` for one (DisplayBackend::kWaitForInput: blocking).
 void PumpDisplay(int timeout_ms);
+
+// Ends the open display's wait for input; safe from any thread.
+void WakeDisplay();
 
 // Work done at every pump (such as answering a second instance). Returns an id for RemovePumpTask.
 int AddPumpTask(std::function<void()> task);
