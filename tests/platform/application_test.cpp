@@ -20,6 +20,7 @@
 #include "host/window_constants.h"
 #include "tests/support/alert_recorder.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/instance_requests.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -472,8 +473,18 @@ TEST_F(ApplicationTest, TheProgramRunsOnlyOnce) {
   EXPECT_EQ(ZQWinMain(RecordGame, folder.Path()), 0);
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(RegisteredModules().Count(), 0);
-  running.ServeRequests();
-  EXPECT_EQ(raised, 1);
+  EXPECT_TRUE(ServeUntil(running, [&] { return raised == 1; }));
+}
+
+TEST_F(ApplicationTest, WithoutASafeFolderForTheLockTheProgramSaysSoAndRuns) {
+  TempFolder folder;
+  folder.Write("plain-file", "x");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ZQWinMain(RecordGame, folder.File("plain-file")), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Tamsel: single-instance lock: no safe folder (" + folder.File("plain-file") +
+                ": not a folder); this copy runs unguarded\n");
+  EXPECT_EQ(events, (std::vector<std::string>{"game"}));
 }
 
 TEST_F(ApplicationTest, TheRunningCopyComesBackFromTheMinimisedState) {
