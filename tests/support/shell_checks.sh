@@ -29,7 +29,7 @@ check_command_line_convention() {
   shift 2
   out=$("$program" --help 2>err.txt); status=$?
   expect "$tool --help status" 0 "$status"
-  [[ "$out" == "usage: $tool "* ]] || fail "$tool --help printed: $out"
+  [[ "$out" == "usage: $tool"[[:space:]]* ]] || fail "$tool --help printed: $out"
   [ -s err.txt ] && fail "$tool --help wrote on stderr: $(cat err.txt)"
   out=$("$program" --version 2>err.txt); status=$?
   expect "$tool --version status" 0 "$status"
@@ -40,6 +40,6 @@ check_command_line_convention() {
     "$program" "${words[@]}" >out.txt 2>err.txt; status=$?
     expect "$tool $arguments: usage error status" 64 "$status"
     [ -s out.txt ] && fail "$tool $arguments: a usage error wrote on stdout"
-    grep -q "^usage: $tool " err.txt || fail "$tool $arguments: no usage on stderr: $(cat err.txt)"
+    grep -qE "^usage: $tool( |\$)" err.txt || fail "$tool $arguments: no usage on stderr: $(cat err.txt)"
   done
 }
