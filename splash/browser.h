@@ -13,11 +13,11 @@
 
 namespace lumiscreen {
 
-bool isOpenableUrl(std::string_view url);
+bool IsOpenableUrl(std::string_view url);
 
 // Starts xdg-open (found on PATH) with the address; the process id, or -1 when
 // the address is refused or nothing could be started.
-pid_t startBrowser(std::string_view url);
+pid_t StartBrowser(std::string_view url);
 
 // Waits for started browsers on a thread of its own so that they leave no
 // zombie processes behind and the display thread never blocks on them.
@@ -29,10 +29,10 @@ class cVSXChildReaper {
   cVSXChildReaper(const cVSXChildReaper&) = delete;
   cVSXChildReaper& operator=(const cVSXChildReaper&) = delete;
 
-  void watch(pid_t child);
+  void Watch(pid_t child);
 
  private:
-  void reapLoop();
+  void ReapLoop();
 
   std::mutex mutex_;
   std::vector<pid_t> children_;

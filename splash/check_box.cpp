@@ -23,7 +23,7 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kShadow = 0x808080;
 
 // The next code point of UTF-8 text; malformed bytes stand for themselves.
-char32_t nextCodePoint(std::string_view text, size_t& at) {
+char32_t NextCodePoint(std::string_view text, size_t& at) {
   auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   unsigned char lead = byte(at);
   int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
@@ -41,7 +41,7 @@ char32_t nextCodePoint(std::string_view text, size_t& at) {
   return code;
 }
 
-uint32_t blend(uint32_t background, uint32_t foreground, unsigned alpha) {
+uint32_t Blend(uint32_t background, uint32_t foreground, unsigned alpha) {
   uint32_t result = 0;
   for (int shift = 0; shift <= 16; shift += 8) {
     uint32_t b = background >> shift & 0xFF, f = foreground >> shift & 0xFF;
@@ -50,9 +50,9 @@ uint32_t blend(uint32_t background, uint32_t foreground, unsigned alpha) {
   return result;
 }
 
-void putPixel(std::vector<uint32_t>& frame, int frameWidth, const cVSXRect& clip, int x, int y, uint32_t color) {
-  if (!clip.contains(x, y) || x < 0 || y < 0 || x >= frameWidth) return;
-  size_t index = static_cast<size_t>(y) * static_cast<size_t>(frameWidth) + static_cast<size_t>(x);
+void PutPixel(std::vector<uint32_t>& frame, int frame_width, const cVSXRect& clip, int x, int y, uint32_t color) {
+  if (!clip.Contains(x, y) || x < 0 || y < 0 || x >= frame_width) return;
+  size_t index = static_cast<size_t>(y) * static_cast<size_t>(frame_width) + static_cast<size_t>(x);
   if (index < frame.size()) frame[index] = color;
 }
 
@@ -78,18 +78,18 @@ cVSXCheckBoxPainter::~cVSXCheckBoxPainter() {
   if (library_) FT_Done_FreeType(library_);
 }
 
-void cVSXCheckBoxPainter::draw(std::vector<uint32_t>& frame, int frameWidth, const cVSXRect& area,
-                               std::string_view utf8Text, bool ticked) const {
+void cVSXCheckBoxPainter::Draw(std::vector<uint32_t>& frame, int frame_width, const cVSXRect& area,
+                               std::string_view utf8_text, bool ticked) const {
   for (int y = area.top; y < area.top + area.height; ++y) {
-    for (int x = area.left; x < area.left + area.width; ++x) putPixel(frame, frameWidth, area, x, y, kDialogFaceColor);
+    for (int x = area.left; x < area.left + area.width; ++x) PutPixel(frame, frame_width, area, x, y, kDialogFaceColor);
   }
-  const int boxLeft = area.left + 1;
-  const int boxTop = area.top + (area.height - kBoxSize) / 2;
+  const int box_left = area.left + 1;
+  const int box_top = area.top + (area.height - kBoxSize) / 2;
   for (int y = 0; y < kBoxSize; ++y) {
     for (int x = 0; x < kBoxSize; ++x) {
       bool edge = x == 0 || y == 0 || x == kBoxSize - 1 || y == kBoxSize - 1;
-      bool shadowEdge = x == 0 || y == 0;
-      putPixel(frame, frameWidth, area, boxLeft + x, boxTop + y, edge ? (shadowEdge ? kShadow : kBlack) : kWhite);
+      bool shadow_edge = x == 0 || y == 0;
+      PutPixel(frame, frame_width, area, box_left + x, box_top + y, edge ? (shadow_edge ? kShadow : kBlack) : kWhite);
     }
   }
   if (ticked) {
@@ -97,8 +97,8 @@ void cVSXCheckBoxPainter::draw(std::vector<uint32_t>& frame, int frameWidth, con
     for (int i = 0; i <= 6; ++i) {
       int x = 3 + i;
       int y = i <= 2 ? 5 + i : 7 - (i - 2);
-      putPixel(frame, frameWidth, area, boxLeft + x, boxTop + y, kBlack);
-      putPixel(frame, frameWidth, area, boxLeft + x, boxTop + y + 1, kBlack);
+      PutPixel(frame, frame_width, area, box_left + x, box_top + y, kBlack);
+      PutPixel(frame, frame_width, area, box_left + x, box_top + y + 1, kBlack);
     }
   }
   if (!face_) return;
@@ -106,14 +106,14 @@ void cVSXCheckBoxPainter::draw(std::vector<uint32_t>& frame, int frameWidth, con
   int ascender = static_cast<int>(metrics.ascender >> 6);
   int descender = static_cast<int>(-metrics.descender >> 6);
   int baseline = area.top + (area.height - ascender - descender) / 2 + ascender;
-  drawText(frame, frameWidth, area, boxLeft + kBoxSize + 4, baseline, utf8Text);
+  DrawText(frame, frame_width, area, box_left + kBoxSize + 4, baseline, utf8_text);
 }
 
-void cVSXCheckBoxPainter::drawText(std::vector<uint32_t>& frame, int frameWidth, const cVSXRect& clip, int x,
-                                   int baseline, std::string_view utf8Text) const {
+void cVSXCheckBoxPainter::DrawText(std::vector<uint32_t>& frame, int frame_width, const cVSXRect& clip, int x,
+                                   int baseline, std::string_view utf8_text) const {
   size_t at = 0;
-  while (at < utf8Text.size()) {
-    char32_t code = nextCodePoint(utf8Text, at);
+  while (at < utf8_text.size()) {
+    char32_t code = NextCodePoint(utf8_text, at);
     if (FT_Load_Char(face_, code, FT_LOAD_RENDER) != 0) continue;
     const FT_GlyphSlot glyph = face_->glyph;
     const FT_Bitmap& bitmap = glyph->bitmap;
@@ -124,9 +124,9 @@ void cVSXCheckBoxPainter::drawText(std::vector<uint32_t>& frame, int frameWidth,
           if (alpha == 0) continue;
           int px = x + glyph->bitmap_left + static_cast<int>(column);
           int py = baseline - glyph->bitmap_top + static_cast<int>(row);
-          if (!clip.contains(px, py) || px >= frameWidth) continue;
-          size_t index = static_cast<size_t>(py) * static_cast<size_t>(frameWidth) + static_cast<size_t>(px);
-          if (index < frame.size()) frame[index] = blend(frame[index], kBlack, alpha);
+          if (!clip.Contains(px, py) || px >= frame_width) continue;
+          size_t index = static_cast<size_t>(py) * static_cast<size_t>(frame_width) + static_cast<size_t>(px);
+          if (index < frame.size()) frame[index] = Blend(frame[index], kBlack, alpha);
         }
       }
     }

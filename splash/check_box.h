@@ -15,7 +15,7 @@ struct cVSXRect {
   int top = 0;
   int width = 0;
   int height = 0;
-  bool contains(int x, int y) const { return x >= left && y >= top && x < left + width && y < top + height; }
+  bool Contains(int x, int y) const { return x >= left && y >= top && x < left + width && y < top + height; }
   bool operator==(const cVSXRect&) const = default;
 };
 
@@ -26,14 +26,14 @@ class cVSXCheckBoxPainter {
   cVSXCheckBoxPainter(const cVSXCheckBoxPainter&) = delete;
   cVSXCheckBoxPainter& operator=(const cVSXCheckBoxPainter&) = delete;
 
-  // Paints the control into a 0xRRGGBB frame `frameWidth` pixels wide, clipped
+  // Paints the control into a 0xRRGGBB frame `frame_width` pixels wide, clipped
   // to it; without an installed face the box is drawn without its text.
-  void draw(std::vector<uint32_t>& frame, int frameWidth, const cVSXRect& area, std::string_view utf8Text,
+  void Draw(std::vector<uint32_t>& frame, int frame_width, const cVSXRect& area, std::string_view utf8_text,
             bool ticked) const;
 
  private:
-  void drawText(std::vector<uint32_t>& frame, int frameWidth, const cVSXRect& clip, int x, int baseline,
-                std::string_view utf8Text) const;
+  void DrawText(std::vector<uint32_t>& frame, int frame_width, const cVSXRect& clip, int x, int baseline,
+                std::string_view utf8_text) const;
 
   FT_LibraryRec_* library_ = nullptr;
   FT_FaceRec_* face_ = nullptr;

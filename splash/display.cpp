@@ -5,7 +5,7 @@
 
 namespace lumiscreen {
 
-void cVSXEvent::set() {
+void cVSXEvent::Set() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ++pending_;
@@ -13,13 +13,13 @@ void cVSXEvent::set() {
   condition_.notify_one();
 }
 
-void cVSXEvent::wait() {
+void cVSXEvent::Wait() {
   std::unique_lock<std::mutex> lock(mutex_);
   condition_.wait(lock, [this] { return pending_ > 0; });
   --pending_;
 }
 
-void handBackUrl(char* buffer, int* size, std::string_view url) {
+void HandBackUrl(char* buffer, int* size, std::string_view url) {
   if (url.empty() || !size) return;
   if (!buffer || *size <= 0) {
     *size = -1;
@@ -36,133 +36,148 @@ void handBackUrl(char* buffer, int* size, std::string_view url) {
   }
 }
 
-int colorDepth(cVSXWindowBackend& backend) {
-  int depth = backend.displayDepth();
-  return depth <= 0 ? 8 : std::min(depth, 24);
+int ColorDepth(cVSXWindowBackend& backend) {
+  int depth = backend.DisplayDepth();
+  if (depth <= 0) return 8;
+  // A 15-bit display shows the RGB555 pixels of a 16-bit picture as they are.
+  if (depth == 15) return 16;
+  return std::min(depth, 24);
 }
 
-cVSXDisplay::cVSXDisplay(cVSXStore& store, cVSXBackendFactory makeBackend)
-    : store_(store), makeBackend_(std::move(makeBackend)) {}
+cVSXDisplay::cVSXDisplay(cVSXStore& store, cVSXBackendFactory make_backend)
+    : store_(store), make_backend_(std::move(make_backend)) {}
 
 cVSXDisplay::~cVSXDisplay() {
-  if (busy()) {
-    std::lock_guard<std::mutex> lock(windowMutex_);
-    if (window_) window_->requestClose();
+  if (Busy()) {
+    std::lock_guard<std::mutex> lock(window_mutex_);
+    if (window_) window_->RequestClose();
   }
-  collectThread();
+  CollectThread();
 }
 
-void cVSXDisplay::collectThread() {
+void cVSXDisplay::CollectThread() {
   // Joined before it is freed: the thread reaches its event through thread_.
   if (thread_ && thread_->thread.joinable()) thread_->thread.join();
+  if (thread_) last_result_ = thread_->result;
   thread_.reset();
 }
 
-void cVSXDisplay::startDisplay(bool lastMode) {
-  if (busy()) return;  // one splash at a time: a second call before the removal does nothing
-  collectThread();  // a thread whose display failed has ended
+void cVSXDisplay::StartDisplay(bool last_mode) {
+  if (Busy()) return;  // one splash at a time: a second call before the removal does nothing
+  CollectThread();  // a thread whose display failed has ended
   picture_.reset();
-  lastMode_ = lastMode;
+  last_mode_ = last_mode;
   thread_ = std::make_unique<cVSXThread>();
   try {
-    thread_->thread = std::thread(&cVSXDisplay::displayThreadMain, this);
+    thread_->thread = std::thread([this] { thread_->result = DisplayThreadMain(); });
   } catch (...) {
     thread_.reset();
     return;
   }
-  thread_->event.wait();
+  thread_->event.Wait();
 }
 
 // Nothing may leave a thread's function by an exception (it would end the
 // host), and the host's thread must get both signals whatever happens.
-int cVSXDisplay::displayThreadMain() {
+int cVSXDisplay::DisplayThreadMain() {
   bool shown = false;
   try {
-    shown = showSplashScreen();
+    shown = ShowSplashScreen();
   } catch (...) {
     shown = false;
   }
   shown_ = shown;
-  if (!shown) releaseWindow();
-  thread_->event.set();
+  if (!shown) ReleaseWindow();
+  thread_->event.Set();
   if (!shown) return -1;
+  bool closed = false;
   try {
-    window_->run(record_.durationMs);
-    closeWindow();
+    window_->Run(record_.duration_ms);
+    closed = CloseWindow();
   } catch (...) {
-    releaseWindow();
+    ReleaseWindow();
   }
-  thread_->event.set();
-  return 0;
+  thread_->event.Set();
+  return closed ? 0 : -1;
 }
 
-void cVSXDisplay::releaseWindow() {
+void cVSXDisplay::ReleaseWindow() {
   // The window and its connection to the display go on the thread that made them.
-  std::lock_guard<std::mutex> lock(windowMutex_);
+  std::lock_guard<std::mutex> lock(window_mutex_);
   window_.reset();
 }
 
-bool cVSXDisplay::showSplashScreen() {
-  std::unique_ptr<cVSXWindowBackend> backend = makeBackend_ ? makeBackend_() : nullptr;
-  if (!backend || !backend->open()) return false;
-  const int depth = colorDepth(*backend);
-
-  bool chosen = lastMode_ ? store_.chooseLastSeen(record_) : store_.chooseCandidate(record_);
-  if (!chosen) return false;
-  picture_ = std::make_unique<cVSXPicture>();
-  if (!picture_->loadJpegPicture(record_.imagePath, depth)) return false;
+bool cVSXDisplay::ShowSplashScreen() {
+  if (!store_.IsOpen()) return false;
+  std::unique_ptr<cVSXWindowBackend> backend = make_backend_ ? make_backend_() : nullptr;
+  if (!backend || !backend->Open()) return false;
+  if (!ChooseRecordAndPicture(ColorDepth(*backend))) return false;
 
   {
-    std::lock_guard<std::mutex> lock(windowMutex_);
-    window_ = std::make_unique<cVSXWindow>(std::move(backend), [this](const std::string& url) { activateUrl(url); });
+    std::lock_guard<std::mutex> lock(window_mutex_);
+    window_ = std::make_unique<cVSXWindow>(std::move(backend), [this](const std::string& url) { ActivateUrl(url); });
   }
-  bool inactive = !store_.readActive();
-  if (!window_->createSplashWindow(static_cast<int>(picture_->width()), static_cast<int>(picture_->height()),
+  bool inactive = !store_.ReadActive();
+  if (!window_->CreateSplashWindow(static_cast<int>(picture_->Width()), static_cast<int>(picture_->Height()),
                                    inactive)) {
     return false;
   }
-  window_->showSplashWindow(picture_.get());
-  window_->buildHotspots(record_);
-  window_->enableKeyboardDismissal();
-  if (!lastMode_) store_.recordView(record_);
+  window_->ShowSplashWindow(picture_.get());
+  window_->BuildHotspots(record_);
+  window_->EnableKeyboardDismissal();
   return true;
 }
 
-void cVSXDisplay::closeWindow() {
-  // The check box is applied here, on the display thread, once.
-  if (window_->checkBoxTicked()) store_.toggleActive();
-  releaseWindow();
+bool cVSXDisplay::ChooseRecordAndPicture(int depth) {
+  // The view is recorded before the splash shows, in a transaction that checks
+  // the record again: when another host has taken its last view since the
+  // choice, it is not shown and the choice runs again.
+  for (int attempt = 0; attempt < kChoiceAttempts; ++attempt) {
+    bool chosen = last_mode_ ? store_.ChooseLastSeen(record_) : store_.ChooseCandidate(record_);
+    if (!chosen) return false;
+    picture_ = std::make_unique<cVSXPicture>();
+    if (!picture_->LoadJpegPicture(record_.image_path, depth)) return false;
+    if (last_mode_ || store_.RecordView(record_)) return true;
+  }
+  return false;
 }
 
-void cVSXDisplay::activateUrl(const std::string& url) {
-  std::lock_guard<std::mutex> lock(hostMutex_);
-  if (browserLaunch_) {
-    reaper_.watch(startBrowser(url));
+bool cVSXDisplay::CloseWindow() {
+  // The check box is applied here, on the display thread, once.
+  bool applied = !window_->CheckBoxTicked() || store_.ToggleActive();
+  ReleaseWindow();
+  return applied;
+}
+
+void cVSXDisplay::ActivateUrl(const std::string& url) {
+  std::lock_guard<std::mutex> lock(host_mutex_);
+  if (browser_launch_) {
+    reaper_.Watch(StartBrowser(url));
   } else {
-    handBackUrl(hostBuffer_, hostSize_, url);
+    HandBackUrl(host_buffer_, host_size_, url);
   }
 }
 
-void cVSXDisplay::removeDisplay() {
+void cVSXDisplay::RemoveDisplay() {
   if (!thread_) return;
-  if (shown_) thread_->event.wait();
+  if (shown_) thread_->event.Wait();
   // The thread ends right after its signal; nothing it uses is freed before it has.
-  collectThread();
+  CollectThread();
   if (shown_) {
     shown_ = false;
-    std::lock_guard<std::mutex> lock(hostMutex_);
-    if (hostSize_ && *hostSize_ > 0 && hostBuffer_ && hostBuffer_[0] == 0) *hostSize_ = 0;
+    std::lock_guard<std::mutex> lock(host_mutex_);
+    if (host_size_ && *host_size_ > 0 && host_buffer_ && host_buffer_[0] == 0) *host_size_ = 0;
   }
   picture_.reset();
 }
 
-void cVSXDisplay::handleHotspotsLocally(char* buffer, int* size) {
-  std::lock_guard<std::mutex> lock(hostMutex_);
-  hostBuffer_ = buffer;
-  hostSize_ = size;
+void cVSXDisplay::HandleHotspotsLocally(char* buffer, int* size) {
+  std::lock_guard<std::mutex> lock(host_mutex_);
+  host_buffer_ = buffer;
+  host_size_ = size;
   // A buffer is known to hold a character only when its size is positive.
-  if (hostBuffer_ && hostSize_ && *hostSize_ > 0) hostBuffer_[0] = 0;
-  browserLaunch_ = false;
+  if (host_buffer_ && host_size_ && *host_size_ > 0) host_buffer_[0] = 0;
+  browser_launch_ = false;
 }
 
 }  // namespace lumiscreen

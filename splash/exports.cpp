@@ -14,17 +14,17 @@ lumiscreen::cVSXObject library({[] { return std::make_unique<lumiscreen::cVSXSdl
 
 }  // namespace
 
-LUMISCREEN_EXPORT int vsxDisplaySplashScreen(const char* appKey) {
+LUMISCREEN_EXPORT int vsxDisplaySplashScreen(const char* app_key) {
   try {
-    library.displaySplashScreen(appKey, false);
+    library.DisplaySplashScreen(app_key, false);
   } catch (...) {
   }
   return 0;
 }
 
-LUMISCREEN_EXPORT int vsxDisplayLastSplashScreen(const char* appKey) {
+LUMISCREEN_EXPORT int vsxDisplayLastSplashScreen(const char* app_key) {
   try {
-    library.displaySplashScreen(appKey, true);
+    library.DisplaySplashScreen(app_key, true);
   } catch (...) {
   }
   return 0;
@@ -32,14 +32,14 @@ LUMISCREEN_EXPORT int vsxDisplayLastSplashScreen(const char* appKey) {
 
 LUMISCREEN_EXPORT void vsxRemoveSplashScreen(void) {
   try {
-    library.removeSplashScreen();
+    library.RemoveSplashScreen();
   } catch (...) {
   }
 }
 
 LUMISCREEN_EXPORT void vsxHandleHotspotsLocally(char* buffer, int* size) {
   try {
-    library.handleHotspotsLocally(buffer, size);
+    library.HandleHotspotsLocally(buffer, size);
   } catch (...) {
   }
 }

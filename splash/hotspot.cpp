@@ -10,7 +10,7 @@ cVSXHotspot::cVSXHotspot(const cVSXHotspotRecord& record) : url_(record.url) {
   points_.assign(record.points.begin(), record.points.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
-bool cVSXHotspot::contains(int x, int y) const {
+bool cVSXHotspot::Contains(int x, int y) const {
   if (points_.size() < 3) return false;
   // Work in half-pixel units so that the pixel centre (2x + 1, 2y + 1) and the
   // corners are all integers; a centre never lies on a horizontal edge.
@@ -25,8 +25,8 @@ bool cVSXHotspot::contains(int x, int y) const {
     // px < xi + (py - yi) * (xj - xi) / (yj - yi), compared without division.
     int64_t lhs = (px - xi) * (yj - yi);
     int64_t rhs = (py - yi) * (xj - xi);
-    bool crossingRight = yj > yi ? lhs < rhs : lhs > rhs;
-    if (crossingRight) inside = !inside;
+    bool crossing_right = yj > yi ? lhs < rhs : lhs > rhs;
+    if (crossing_right) inside = !inside;
   }
   return inside;
 }

@@ -16,8 +16,8 @@ class cVSXHotspot {
   // Whether the pixel at (x, y) belongs to the area: its centre lies inside the
   // polygon by the even-odd rule, so a polygon's right and bottom edges are
   // outside as with window-system regions. Fewer than 3 points make no area.
-  bool contains(int x, int y) const;
-  const std::string& url() const { return url_; }
+  bool Contains(int x, int y) const;
+  const std::string& Url() const { return url_; }
 
  private:
   std::vector<HotspotPoint> points_;

@@ -17,27 +17,27 @@ struct ErrorManager {
   std::jmp_buf jump;
 };
 
-void errorExit(j_common_ptr cinfo) {
+void ErrorExit(j_common_ptr cinfo) {
   auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
   std::longjmp(manager->jump, 1);
 }
 
-void outputNothing(j_common_ptr) {}
+void OutputNothing(j_common_ptr) {}
 
 // The whole file is the input buffer. When libjpeg asks for more, it gets an
 // end-of-image marker, so that a picture cut short ends instead of failing.
 const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
 
-void initSource(j_decompress_ptr) {}
-void termSource(j_decompress_ptr) {}
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
 
-boolean fillInputBuffer(j_decompress_ptr cinfo) {
+boolean FillInputBuffer(j_decompress_ptr cinfo) {
   cinfo->src->next_input_byte = kEndOfImage;
   cinfo->src->bytes_in_buffer = sizeof(kEndOfImage);
   return TRUE;
 }
 
-void skipInputData(j_decompress_ptr cinfo, long count) {
+void SkipInputData(j_decompress_ptr cinfo, long count) {
   if (count <= 0) return;
   size_t skip = static_cast<size_t>(count);
   if (skip > cinfo->src->bytes_in_buffer) skip = cinfo->src->bytes_in_buffer;
@@ -45,19 +45,31 @@ void skipInputData(j_decompress_ptr cinfo, long count) {
   cinfo->src->bytes_in_buffer -= skip;
 }
 
-void setMemorySource(j_decompress_ptr cinfo, const uint8_t* data, size_t size) {
+void SetMemorySource(j_decompress_ptr cinfo, const uint8_t* data, size_t size) {
   if (!cinfo->src) {
     cinfo->src = static_cast<jpeg_source_mgr*>(
         (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(jpeg_source_mgr)));
   }
   jpeg_source_mgr* source = cinfo->src;
-  source->init_source = initSource;
-  source->fill_input_buffer = fillInputBuffer;
-  source->skip_input_data = skipInputData;
+  source->init_source = InitSource;
+  source->fill_input_buffer = FillInputBuffer;
+  source->skip_input_data = SkipInputData;
   source->resync_to_restart = jpeg_resync_to_restart;
-  source->term_source = termSource;
+  source->term_source = TermSource;
   source->next_input_byte = data;
   source->bytes_in_buffer = size;
+}
+
+// libjpeg calls its progress monitor while it reads the data; past the limit's
+// number of scans, it ends the decoding as an error would.
+struct ScanLimit {
+  jpeg_progress_mgr progress{};  // first, so that libjpeg's pointer to it is one to the whole
+  int max_scans = 0;
+};
+
+void CheckScanCount(j_common_ptr cinfo) {
+  const auto* limit = reinterpret_cast<const ScanLimit*>(cinfo->progress);
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > limit->max_scans) ErrorExit(cinfo);
 }
 
 // Everything the decoding step allocates, kept outside its frame so that a
@@ -65,28 +77,32 @@ void setMemorySource(j_decompress_ptr cinfo, const uint8_t* data, size_t size) {
 struct DecodeContext {
   jpeg_decompress_struct cinfo;
   ErrorManager error;
+  ScanLimit scan_limit;
   uint8_t* pixels = nullptr;
   JSAMPROW* rows = nullptr;
-  JSAMPLE* rgbRow = nullptr;  // one row of RGB for the 16-bit conversion
-  int depth = 0;              // bits per pixel of the output
+  JSAMPLE* rgb_row = nullptr;  // one row of RGB for the 16-bit conversion
+  int depth = 0;               // bits per pixel of the output
 };
 
-uint16_t toRgb555(const JSAMPLE* rgb) {
+uint16_t ToRgb555(const JSAMPLE* rgb) {
   return static_cast<uint16_t>((rgb[0] >> 3) << 10 | (rgb[1] >> 3) << 5 | rgb[2] >> 3);
 }
 
 // Runs libjpeg. Holds no object with a destructor, since libjpeg's errors
 // leave it by a long jump.
-int decodeSteps(DecodeContext& context, const uint8_t* data, size_t size, cVSXDecodedImage& result,
+int DecodeSteps(DecodeContext& context, const uint8_t* data, size_t size, cVSXDecodedImage& result,
                 const JpegLimits& limits) {
   jpeg_decompress_struct& cinfo = context.cinfo;
   int& depth = context.depth;
   if (setjmp(context.error.jump)) return kJpegDecodeError;
 
   jpeg_create_decompress(&cinfo);
-  setMemorySource(&cinfo, data, size);
+  context.scan_limit.progress.progress_monitor = CheckScanCount;
+  context.scan_limit.max_scans = limits.max_scans;
+  cinfo.progress = &context.scan_limit.progress;
+  SetMemorySource(&cinfo, data, size);
   jpeg_read_header(&cinfo, TRUE);
-  if (cinfo.image_width > limits.maxWidth || cinfo.image_height > limits.maxHeight) return kJpegNoMemory;
+  if (cinfo.image_width > limits.max_width || cinfo.image_height > limits.max_height) return kJpegNoMemory;
 
   if (cinfo.out_color_space == JCS_GRAYSCALE) depth = 8;
   if (depth == 8) {
@@ -111,19 +127,19 @@ int decodeSteps(DecodeContext& context, const uint8_t* data, size_t size, cVSXDe
 
   context.pixels = static_cast<uint8_t*>(std::calloc(bytes, 1));
   context.rows = static_cast<JSAMPROW*>(std::malloc(height * sizeof(JSAMPROW)));
-  if (depth == 16) context.rgbRow = static_cast<JSAMPLE*>(std::malloc(width * 3));
-  if (!context.pixels || !context.rows || (depth == 16 && !context.rgbRow)) return kJpegNoMemory;
+  if (depth == 16) context.rgb_row = static_cast<JSAMPLE*>(std::malloc(width * 3));
+  if (!context.pixels || !context.rows || (depth == 16 && !context.rgb_row)) return kJpegNoMemory;
   // Scanline k from the top lands in row height - 1 - k: the bitmap is bottom-up.
   for (uint64_t k = 0; k < height; ++k) context.rows[k] = context.pixels + (height - 1 - k) * stride;
 
   while (cinfo.output_scanline < cinfo.output_height) {
     JDIMENSION line = cinfo.output_scanline;
     if (depth == 16) {
-      JSAMPROW rgb = context.rgbRow;
+      JSAMPROW rgb = context.rgb_row;
       if (jpeg_read_scanlines(&cinfo, &rgb, 1) != 1) break;
       uint8_t* out = context.rows[line];
       for (uint64_t x = 0; x < width; ++x) {
-        uint16_t value = toRgb555(rgb + 3 * x);
+        uint16_t value = ToRgb555(rgb + 3 * x);
         out[2 * x] = static_cast<uint8_t>(value & 0xFF);
         out[2 * x + 1] = static_cast<uint8_t>(value >> 8);
       }
@@ -135,7 +151,7 @@ int decodeSteps(DecodeContext& context, const uint8_t* data, size_t size, cVSXDe
   if (cinfo.quantize_colors && cinfo.colormap) {
     int colors = cinfo.actual_number_of_colors;
     for (int i = 0; i < colors && i < 256; ++i) {
-      uint8_t* entry = result.colorTable[i];
+      uint8_t* entry = result.color_table[i];
       if (cinfo.out_color_components == 1) {
         entry[0] = entry[1] = entry[2] = static_cast<uint8_t>(i);
       } else {
@@ -144,9 +160,9 @@ int decodeSteps(DecodeContext& context, const uint8_t* data, size_t size, cVSXDe
         entry[2] = cinfo.colormap[0][i];
       }
     }
-    result.colorCount = static_cast<uint32_t>(colors);
+    result.color_count = static_cast<uint32_t>(colors);
   } else {
-    result.colorCount = depth == 16 ? 65536u : 16777216u;
+    result.color_count = depth == 16 ? 65536u : 16777216u;
   }
 
   jpeg_finish_decompress(&cinfo);
@@ -160,10 +176,10 @@ int decodeSteps(DecodeContext& context, const uint8_t* data, size_t size, cVSXDe
 
 }  // namespace
 
-int decodeJpegToDib(const uint8_t* data, size_t size, int requestedDepth, cVSXDecodedImage* result,
+int DecodeJpegToDib(const uint8_t* data, size_t size, int requested_depth, cVSXDecodedImage* result,
                     const JpegLimits& limits) {
   if (!data || size == 0 || !result) return kJpegBadArguments;
-  int depth = requestedDepth;
+  int depth = requested_depth;
   if (depth == 0) depth = 8;
   if (depth == 32) depth = 24;
   if (depth != 8 && depth != 16 && depth != 24) return kJpegBadArguments;
@@ -172,15 +188,15 @@ int decodeJpegToDib(const uint8_t* data, size_t size, int requestedDepth, cVSXDe
   DecodeContext context;
   std::memset(&context.cinfo, 0, sizeof(context.cinfo));
   context.cinfo.err = jpeg_std_error(&context.error.standard);
-  context.error.standard.error_exit = errorExit;
-  context.error.standard.output_message = outputNothing;
+  context.error.standard.error_exit = ErrorExit;
+  context.error.standard.output_message = OutputNothing;
 
   context.depth = depth;
-  int code = decodeSteps(context, data, size, *result, limits);
+  int code = DecodeSteps(context, data, size, *result, limits);
 
   jpeg_destroy_decompress(&context.cinfo);
   std::free(context.rows);
-  std::free(context.rgbRow);
+  std::free(context.rgb_row);
   if (code == kJpegOk) {
     result->pixels.reset(context.pixels);
   } else {

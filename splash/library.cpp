@@ -3,21 +3,24 @@
 namespace lumiscreen {
 
 cVSXObject::cVSXObject(cVSXOptions options)
-    : options_(std::move(options)), display_(store_, options_.makeBackend) {}
+    : options_(std::move(options)), display_(store_, options_.make_backend) {}
 
-bool cVSXObject::selectApp(const char* appKey) {
-  store_.setAppKey(appKey ? appKey : "");
-  std::string path = options_.storePath ? options_.storePath() : std::string();
-  if (path.empty() || !store_.openStore(path)) return false;
-  store_.writeLastRun();
-  return true;
+void cVSXObject::SelectApp(const char* app_key) {
+  store_.SetAppKey(app_key ? app_key : "");
+  std::string path = options_.store_path ? options_.store_path() : std::string();
+  if (path.empty()) {
+    store_.Registry().Close();
+    return;
+  }
+  if (store_.OpenStore(path, options_.store_busy_timeout_ms)) store_.WriteLastRun();
 }
 
-void cVSXObject::displaySplashScreen(const char* appKey, bool lastMode) {
+void cVSXObject::DisplaySplashScreen(const char* app_key, bool last_mode) {
   // A splash still shown keeps the store it was chosen from.
-  if (display_.busy()) return;
-  if (!selectApp(appKey)) return;
-  display_.startDisplay(lastMode);
+  if (display_.Busy()) return;
+  // A store that cannot be opened fails the display on its thread, as any other failure does.
+  SelectApp(app_key);
+  display_.StartDisplay(last_mode);
 }
 
 }  // namespace lumiscreen

@@ -11,23 +11,25 @@
 namespace lumiscreen {
 
 struct cVSXOptions {
-  cVSXBackendFactory makeBackend;
-  std::function<std::string()> storePath = defaultStorePath;
+  cVSXBackendFactory make_backend;
+  std::function<std::string()> store_path = DefaultStorePath;
+  int store_busy_timeout_ms = kStoreBusyTimeoutMs;
 };
 
 class cVSXObject {
  public:
   explicit cVSXObject(cVSXOptions options);
 
-  // vsxDisplaySplashScreen (lastMode false) and vsxDisplayLastSplashScreen (true).
-  void displaySplashScreen(const char* appKey, bool lastMode);
-  void removeSplashScreen() { display_.removeDisplay(); }
-  void handleHotspotsLocally(char* buffer, int* size) { display_.handleHotspotsLocally(buffer, size); }
+  // vsxDisplaySplashScreen (last_mode false) and vsxDisplayLastSplashScreen (true).
+  void DisplaySplashScreen(const char* app_key, bool last_mode);
+  void RemoveSplashScreen() { display_.RemoveDisplay(); }
+  void HandleHotspotsLocally(char* buffer, int* size) { display_.HandleHotspotsLocally(buffer, size); }
+  int LastDisplayResult() const { return display_.LastResult(); }
 
-  cVSXStore& store() { return store_; }
+  cVSXStore& Store() { return store_; }
 
  private:
-  bool selectApp(const char* appKey);
+  void SelectApp(const char* app_key);
 
   cVSXOptions options_;
   cVSXStore store_;

@@ -8,9 +8,9 @@ extern "C" {
 
 /* Chooses a splash for the application key and shows it on a thread of the
    library's own; returns 0 once it is shown or has failed (which is silent). */
-int vsxDisplaySplashScreen(const char* appKey);
+int vsxDisplaySplashScreen(const char* app_key);
 /* The same with the splash that this application showed last. */
-int vsxDisplayLastSplashScreen(const char* appKey);
+int vsxDisplayLastSplashScreen(const char* app_key);
 /* Returns when the splash shown has ended (its time ran out, or the user
    ended it); at once when none is shown. */
 void vsxRemoveSplashScreen(void);

@@ -11,26 +11,26 @@ namespace lumiscreen {
 
 // The file whole, or false. Only regular files up to kMaxPictureFileSize are read.
 inline constexpr uint64_t kMaxPictureFileSize = 256u << 20;
-bool readPictureFile(const std::string& path, std::vector<uint8_t>& contents);
+bool ReadPictureFile(const std::string& path, std::vector<uint8_t>& contents);
 
 class cVSXPicture {
  public:
   // Nonzero on success; a failure leaves the picture empty.
-  bool loadJpegPicture(const std::string& path, int displayDepth);
+  bool LoadJpegPicture(const std::string& path, int display_depth);
 
-  bool empty() const { return !image_.pixels; }
-  uint32_t width() const { return image_.width; }
-  uint32_t height() const { return image_.height; }
-  uint32_t depth() const { return image_.depth; }
+  bool Empty() const { return !image_.pixels; }
+  uint32_t Width() const { return image_.width; }
+  uint32_t Height() const { return image_.height; }
+  uint32_t Depth() const { return image_.depth; }
   // Colours used: 256 for an 8-bit picture, else 0.
-  uint32_t colorsUsed() const { return image_.depth == 8 ? 256 : 0; }
+  uint32_t ColorsUsed() const { return image_.depth == 8 ? 256 : 0; }
   // Blue, green, red, 0 for each of the 256 entries of an 8-bit picture; null otherwise.
-  const uint8_t (*colorTable() const)[4] { return image_.depth == 8 ? image_.colorTable : nullptr; }
+  const uint8_t (*ColorTable() const)[4] { return image_.depth == 8 ? image_.color_table : nullptr; }
 
   // The colour of a pixel as 0xRRGGBB, (0, 0) being the top-left corner.
-  uint32_t pixelRgb(uint32_t x, uint32_t y) const;
-  // Copies the picture 1:1 to the top-left corner of a 0xRRGGBB frame `frameWidth` pixels wide.
-  void drawPicture(std::vector<uint32_t>& frame, uint32_t frameWidth) const;
+  uint32_t PixelRgb(uint32_t x, uint32_t y) const;
+  // Copies the picture 1:1 to the top-left corner of a 0xRRGGBB frame `frame_width` pixels wide.
+  void DrawPicture(std::vector<uint32_t>& frame, uint32_t frame_width) const;
 
  private:
   cVSXDecodedImage image_;

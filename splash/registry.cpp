@@ -8,16 +8,16 @@
 namespace lumiscreen {
 namespace {
 
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The registry lists subkeys in the order of their upper-case names.
-int compareAsRegistry(void*, int left_size, const void* left, int right_size, const void* right) {
+int CompareAsRegistry(void*, int left_size, const void* left, int right_size, const void* right) {
   const char* a = static_cast<const char*>(left);
   const char* b = static_cast<const char*>(right);
   int common = std::min(left_size, right_size);
   for (int i = 0; i < common; ++i) {
-    unsigned char x = static_cast<unsigned char>(upperAscii(a[i]));
-    unsigned char y = static_cast<unsigned char>(upperAscii(b[i]));
+    unsigned char x = static_cast<unsigned char>(UpperAscii(a[i]));
+    unsigned char y = static_cast<unsigned char>(UpperAscii(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   return left_size == right_size ? 0 : left_size < right_size ? -1 : 1;
@@ -47,37 +47,37 @@ class Statement {
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
-  bool ok() const { return statement_ != nullptr; }
-  Statement& bind(int index, int64_t value) {
+  bool Ok() const { return statement_ != nullptr; }
+  Statement& Bind(int index, int64_t value) {
     if (statement_) sqlite3_bind_int64(statement_, index, value);
     return *this;
   }
-  Statement& bind(int index, std::string_view text) {
+  Statement& Bind(int index, std::string_view text) {
     if (statement_) sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     return *this;
   }
-  Statement& bindBlob(int index, const std::vector<uint8_t>& bytes) {
+  Statement& BindBlob(int index, const std::vector<uint8_t>& bytes) {
     // A zero-length blob must still be a blob, not NULL.
     if (statement_) sqlite3_bind_blob(statement_, index, bytes.empty() ? "" : static_cast<const void*>(bytes.data()),
                                       static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
     return *this;
   }
   // True while a row is available.
-  bool step() { return statement_ && sqlite3_step(statement_) == SQLITE_ROW; }
+  bool Step() { return statement_ && sqlite3_step(statement_) == SQLITE_ROW; }
   // Runs a statement that returns no rows.
-  bool run() {
+  bool Run() {
     if (!statement_) return false;
     int result = sqlite3_step(statement_);
     return result == SQLITE_DONE || result == SQLITE_ROW;
   }
-  int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
-  int columnType(int column) const { return sqlite3_column_type(statement_, column); }
-  std::string text(int column) const {
+  int64_t Integer(int column) const { return sqlite3_column_int64(statement_, column); }
+  int ColumnType(int column) const { return sqlite3_column_type(statement_, column); }
+  std::string Text(int column) const {
     const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_, column));
     int size = sqlite3_column_bytes(statement_, column);
     return bytes ? std::string(bytes, static_cast<size_t>(size)) : std::string();
   }
-  std::vector<uint8_t> blob(int column) const {
+  std::vector<uint8_t> Blob(int column) const {
     const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(statement_, column));
     int size = sqlite3_column_bytes(statement_, column);
     return bytes ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>();
@@ -89,7 +89,7 @@ class Statement {
 
 }  // namespace
 
-std::vector<std::string_view> splitKeyPath(std::string_view path) {
+std::vector<std::string_view> SplitKeyPath(std::string_view path) {
   std::vector<std::string_view> parts;
   while (!path.empty()) {
     size_t cut = path.find('\\');
@@ -101,99 +101,111 @@ std::vector<std::string_view> splitKeyPath(std::string_view path) {
   return parts;
 }
 
-cVSXRegistry::~cVSXRegistry() { close(); }
+cVSXRegistry::~cVSXRegistry() { Close(); }
 
-bool cVSXRegistry::open(const std::string& path, int busy_timeout_ms) {
-  close();
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-    close();
+bool cVSXRegistry::Open(const std::string& path, int busy_timeout_ms, OpenMode mode) {
+  Close();
+  error_.clear();
+  const bool read_only = mode == OpenMode::kReadOnly;
+  int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_FULLMUTEX;
+  int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  if (code != SQLITE_OK) {
+    error_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    Close();
     return false;
   }
   sqlite3_busy_timeout(db_, busy_timeout_ms);
-  sqlite3_create_collation(db_, "REGISTRY", SQLITE_UTF8, nullptr, compareAsRegistry);
-  if (!execute("PRAGMA foreign_keys = ON")) {
-    close();
-    return false;
+  sqlite3_create_collation(db_, "REGISTRY", SQLITE_UTF8, nullptr, CompareAsRegistry);
+  bool opened = Execute("PRAGMA foreign_keys = ON");
+  if (opened && read_only) {
+    opened = Execute("SELECT id FROM keys WHERE id = 1");
+  } else if (opened) {
+    Transaction transaction(*this);
+    opened = transaction.Began() && Execute(kSchema) && transaction.Commit();
   }
-  Transaction transaction(*this);
-  if (!transaction.began() || !execute(kSchema) || !transaction.commit()) {
-    close();
-    return false;
-  }
-  return true;
+  if (!opened) Close();
+  return opened;
 }
 
-void cVSXRegistry::close() {
+void cVSXRegistry::Close() {
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
 }
 
-bool cVSXRegistry::execute(const char* sql) {
-  return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+bool cVSXRegistry::Execute(const char* sql) {
+  if (!db_) return false;
+  return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK || NoteError();
 }
 
-cVSXRegistry::Transaction::Transaction(cVSXRegistry& registry) : registry_(registry) {
-  began_ = registry_.execute("BEGIN IMMEDIATE");
-}
-
-cVSXRegistry::Transaction::~Transaction() {
-  if (began_) registry_.execute("ROLLBACK");
-}
-
-bool cVSXRegistry::Transaction::commit() {
-  if (!began_) return false;
-  began_ = false;
-  if (registry_.execute("COMMIT")) return true;
-  registry_.execute("ROLLBACK");
+bool cVSXRegistry::NoteError() {
+  if (db_) error_ = sqlite3_errmsg(db_);
   return false;
 }
 
-std::optional<RegistryKey> cVSXRegistry::childKey(RegistryKey parent, std::string_view name, bool create) {
+cVSXRegistry::Transaction::Transaction(cVSXRegistry& registry) : registry_(registry) {
+  began_ = registry_.Execute("BEGIN IMMEDIATE");
+}
+
+cVSXRegistry::Transaction::~Transaction() {
+  if (began_) registry_.Execute("ROLLBACK");
+}
+
+bool cVSXRegistry::Transaction::Commit() {
+  if (!began_) return false;
+  began_ = false;
+  if (registry_.Execute("COMMIT")) return true;
+  registry_.Execute("ROLLBACK");
+  return false;
+}
+
+std::optional<RegistryKey> cVSXRegistry::ChildKey(RegistryKey parent, std::string_view name, bool create) {
   {
     Statement find(db_, "SELECT id FROM keys WHERE parent = ? AND name = ?");
-    find.bind(1, parent).bind(2, name);
-    if (find.step()) return find.integer(0);
+    find.Bind(1, parent).Bind(2, name);
+    if (find.Step()) return find.Integer(0);
   }
   if (!create) return std::nullopt;
   Statement insert(db_, "INSERT INTO keys(parent, name) VALUES(?, ?)");
-  insert.bind(1, parent).bind(2, name);
-  if (!insert.run()) return std::nullopt;
+  insert.Bind(1, parent).Bind(2, name);
+  if (!insert.Run()) {
+    NoteError();
+    return std::nullopt;
+  }
   return sqlite3_last_insert_rowid(db_);
 }
 
-std::optional<RegistryKey> cVSXRegistry::openKey(RegistryKey parent, std::string_view path) {
+std::optional<RegistryKey> cVSXRegistry::OpenKey(RegistryKey parent, std::string_view path) {
   std::optional<RegistryKey> key = parent;
-  for (std::string_view part : splitKeyPath(path)) {
-    key = childKey(*key, part, false);
+  for (std::string_view part : SplitKeyPath(path)) {
+    key = ChildKey(*key, part, false);
     if (!key) break;
   }
   return key;
 }
 
-std::optional<RegistryKey> cVSXRegistry::createKey(RegistryKey parent, std::string_view path) {
+std::optional<RegistryKey> cVSXRegistry::CreateKey(RegistryKey parent, std::string_view path) {
   std::optional<RegistryKey> key = parent;
-  for (std::string_view part : splitKeyPath(path)) {
-    key = childKey(*key, part, true);
+  for (std::string_view part : SplitKeyPath(path)) {
+    key = ChildKey(*key, part, true);
     if (!key) break;
   }
   return key;
 }
 
-bool cVSXRegistry::deleteKeyTree(RegistryKey parent, std::string_view path) {
-  std::optional<RegistryKey> key = openKey(parent, path);
+bool cVSXRegistry::DeleteKeyTree(RegistryKey parent, std::string_view path) {
+  std::optional<RegistryKey> key = OpenKey(parent, path);
   if (!key || *key == kRootKey) return false;
   // Foreign keys cascade the removal to every subkey and value.
   Statement remove(db_, "DELETE FROM keys WHERE id = ?");
-  remove.bind(1, *key);
-  return remove.run();
+  remove.Bind(1, *key);
+  return remove.Run() || NoteError();
 }
 
-std::vector<std::string> cVSXRegistry::subkeyNames(RegistryKey key) {
+std::vector<std::string> cVSXRegistry::SubkeyNames(RegistryKey key) {
   std::vector<std::string> names;
   Statement list(db_, "SELECT name FROM keys WHERE parent = ? ORDER BY name COLLATE REGISTRY");
-  list.bind(1, key);
-  while (list.step()) names.push_back(list.text(0));
+  list.Bind(1, key);
+  while (list.Step()) names.push_back(list.Text(0));
   return names;
 }
 
@@ -203,30 +215,30 @@ constexpr const char* kReadValue = "SELECT data FROM key_values WHERE key = ? AN
 
 }  // namespace
 
-std::optional<std::string> cVSXRegistry::readString(RegistryKey key, std::string_view name) {
+std::optional<std::string> cVSXRegistry::ReadString(RegistryKey key, std::string_view name) {
   Statement read(db_, kReadValue);
-  read.bind(1, key).bind(2, name).bind(3, static_cast<int64_t>(ValueType::kString));
-  if (!read.step() || read.columnType(0) == SQLITE_NULL) return std::nullopt;
-  std::string text = read.text(0);
+  read.Bind(1, key).Bind(2, name).Bind(3, static_cast<int64_t>(ValueType::kString));
+  if (!read.Step() || read.ColumnType(0) == SQLITE_NULL) return std::nullopt;
+  std::string text = read.Text(0);
   // A registry string ends at its first zero character.
   text.resize(std::strlen(text.c_str()));
   return text;
 }
 
-std::optional<uint32_t> cVSXRegistry::readNumber(RegistryKey key, std::string_view name) {
+std::optional<uint32_t> cVSXRegistry::ReadNumber(RegistryKey key, std::string_view name) {
   Statement read(db_, kReadValue);
-  read.bind(1, key).bind(2, name).bind(3, static_cast<int64_t>(ValueType::kNumber));
-  if (!read.step() || read.columnType(0) != SQLITE_INTEGER) return std::nullopt;
-  int64_t number = read.integer(0);
+  read.Bind(1, key).Bind(2, name).Bind(3, static_cast<int64_t>(ValueType::kNumber));
+  if (!read.Step() || read.ColumnType(0) != SQLITE_INTEGER) return std::nullopt;
+  int64_t number = read.Integer(0);
   if (number < 0 || number > UINT32_MAX) return std::nullopt;
   return static_cast<uint32_t>(number);
 }
 
-std::optional<std::vector<uint8_t>> cVSXRegistry::readBinary(RegistryKey key, std::string_view name) {
+std::optional<std::vector<uint8_t>> cVSXRegistry::ReadBinary(RegistryKey key, std::string_view name) {
   Statement read(db_, kReadValue);
-  read.bind(1, key).bind(2, name).bind(3, static_cast<int64_t>(ValueType::kBinary));
-  if (!read.step() || read.columnType(0) == SQLITE_NULL) return std::nullopt;
-  return read.blob(0);
+  read.Bind(1, key).Bind(2, name).Bind(3, static_cast<int64_t>(ValueType::kBinary));
+  if (!read.Step() || read.ColumnType(0) == SQLITE_NULL) return std::nullopt;
+  return read.Blob(0);
 }
 
 namespace {
@@ -235,42 +247,42 @@ constexpr const char* kWriteValue = "INSERT OR REPLACE INTO key_values(key, name
 
 }  // namespace
 
-bool cVSXRegistry::writeString(RegistryKey key, std::string_view name, std::string_view text) {
+bool cVSXRegistry::WriteString(RegistryKey key, std::string_view name, std::string_view text) {
   Statement write(db_, kWriteValue);
-  write.bind(1, key).bind(2, name).bind(3, static_cast<int64_t>(ValueType::kString)).bind(4, text);
-  return write.run();
+  write.Bind(1, key).Bind(2, name).Bind(3, static_cast<int64_t>(ValueType::kString)).Bind(4, text);
+  return write.Run() || NoteError();
 }
 
-bool cVSXRegistry::writeNumber(RegistryKey key, std::string_view name, uint32_t number) {
+bool cVSXRegistry::WriteNumber(RegistryKey key, std::string_view name, uint32_t number) {
   Statement write(db_, kWriteValue);
-  write.bind(1, key).bind(2, name).bind(3, static_cast<int64_t>(ValueType::kNumber)).bind(4, int64_t{number});
-  return write.run();
+  write.Bind(1, key).Bind(2, name).Bind(3, static_cast<int64_t>(ValueType::kNumber)).Bind(4, int64_t{number});
+  return write.Run() || NoteError();
 }
 
-bool cVSXRegistry::writeBinary(RegistryKey key, std::string_view name, const std::vector<uint8_t>& bytes) {
+bool cVSXRegistry::WriteBinary(RegistryKey key, std::string_view name, const std::vector<uint8_t>& bytes) {
   Statement write(db_, kWriteValue);
-  write.bind(1, key).bind(2, name).bind(3, static_cast<int64_t>(ValueType::kBinary)).bindBlob(4, bytes);
-  return write.run();
+  write.Bind(1, key).Bind(2, name).Bind(3, static_cast<int64_t>(ValueType::kBinary)).BindBlob(4, bytes);
+  return write.Run() || NoteError();
 }
 
-bool cVSXRegistry::deleteValue(RegistryKey key, std::string_view name) {
+bool cVSXRegistry::DeleteValue(RegistryKey key, std::string_view name) {
   Statement remove(db_, "DELETE FROM key_values WHERE key = ? AND name = ?");
-  remove.bind(1, key).bind(2, name);
-  return remove.run() && sqlite3_changes(db_) > 0;
+  remove.Bind(1, key).Bind(2, name);
+  return (remove.Run() || NoteError()) && sqlite3_changes(db_) > 0;
 }
 
-std::vector<RegistryValue> cVSXRegistry::values(RegistryKey key) {
+std::vector<RegistryValue> cVSXRegistry::Values(RegistryKey key) {
   std::vector<RegistryValue> result;
   Statement list(db_, "SELECT name, type, data FROM key_values WHERE key = ? ORDER BY name COLLATE REGISTRY");
-  list.bind(1, key);
-  while (list.step()) {
+  list.Bind(1, key);
+  while (list.Step()) {
     RegistryValue value;
-    value.name = list.text(0);
-    value.type = static_cast<ValueType>(list.integer(1));
+    value.name = list.Text(0);
+    value.type = static_cast<ValueType>(list.Integer(1));
     switch (value.type) {
-      case ValueType::kString: value.text = list.text(2); break;
-      case ValueType::kNumber: value.number = static_cast<uint32_t>(list.integer(2)); break;
-      case ValueType::kBinary: value.bytes = list.blob(2); break;
+      case ValueType::kString: value.text = list.Text(2); break;
+      case ValueType::kNumber: value.number = static_cast<uint32_t>(list.Integer(2)); break;
+      case ValueType::kBinary: value.bytes = list.Blob(2); break;
     }
     result.push_back(std::move(value));
   }

@@ -37,10 +37,14 @@ class cVSXRegistry {
   cVSXRegistry(const cVSXRegistry&) = delete;
   cVSXRegistry& operator=(const cVSXRegistry&) = delete;
 
+  enum class OpenMode { kReadWrite, kReadOnly };
   // Opens (creating when missing) the file; ":memory:" gives a private store.
-  bool open(const std::string& path, int busy_timeout_ms = 10000);
-  void close();
-  bool isOpen() const { return db_ != nullptr; }
+  // Read only, the file must exist and hold a store, and nothing is written.
+  bool Open(const std::string& path, int busy_timeout_ms = 10000, OpenMode mode = OpenMode::kReadWrite);
+  void Close();
+  bool IsOpen() const { return db_ != nullptr; }
+  // Why the last open or change that failed did, in SQLite's words.
+  const std::string& LastError() const { return error_; }
 
   // A write transaction, begun at once (waiting up to the busy time-out for
   // other writers) and rolled back unless committed.
@@ -50,8 +54,8 @@ class cVSXRegistry {
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
-    bool began() const { return began_; }
-    bool commit();
+    bool Began() const { return began_; }
+    bool Commit();
 
    private:
     cVSXRegistry& registry_;
@@ -59,32 +63,35 @@ class cVSXRegistry {
   };
 
   // Paths are relative to `parent`, components separated by "\".
-  std::optional<RegistryKey> openKey(RegistryKey parent, std::string_view path);
-  std::optional<RegistryKey> createKey(RegistryKey parent, std::string_view path);
+  std::optional<RegistryKey> OpenKey(RegistryKey parent, std::string_view path);
+  std::optional<RegistryKey> CreateKey(RegistryKey parent, std::string_view path);
   // Deletes the key named `path` below `parent` with everything under it.
-  bool deleteKeyTree(RegistryKey parent, std::string_view path);
+  bool DeleteKeyTree(RegistryKey parent, std::string_view path);
   // Names of the subkeys, sorted as the registry lists them.
-  std::vector<std::string> subkeyNames(RegistryKey key);
+  std::vector<std::string> SubkeyNames(RegistryKey key);
 
   // A value of another type than asked for counts as missing.
-  std::optional<std::string> readString(RegistryKey key, std::string_view name);
-  std::optional<uint32_t> readNumber(RegistryKey key, std::string_view name);
-  std::optional<std::vector<uint8_t>> readBinary(RegistryKey key, std::string_view name);
-  bool writeString(RegistryKey key, std::string_view name, std::string_view text);
-  bool writeNumber(RegistryKey key, std::string_view name, uint32_t number);
-  bool writeBinary(RegistryKey key, std::string_view name, const std::vector<uint8_t>& bytes);
-  bool deleteValue(RegistryKey key, std::string_view name);
+  std::optional<std::string> ReadString(RegistryKey key, std::string_view name);
+  std::optional<uint32_t> ReadNumber(RegistryKey key, std::string_view name);
+  std::optional<std::vector<uint8_t>> ReadBinary(RegistryKey key, std::string_view name);
+  bool WriteString(RegistryKey key, std::string_view name, std::string_view text);
+  bool WriteNumber(RegistryKey key, std::string_view name, uint32_t number);
+  bool WriteBinary(RegistryKey key, std::string_view name, const std::vector<uint8_t>& bytes);
+  bool DeleteValue(RegistryKey key, std::string_view name);
   // Every value of the key, sorted by name.
-  std::vector<RegistryValue> values(RegistryKey key);
+  std::vector<RegistryValue> Values(RegistryKey key);
 
  private:
-  bool execute(const char* sql);
-  std::optional<RegistryKey> childKey(RegistryKey parent, std::string_view name, bool create);
+  bool Execute(const char* sql);
+  // Keeps the connection's error message; always false.
+  bool NoteError();
+  std::optional<RegistryKey> ChildKey(RegistryKey parent, std::string_view name, bool create);
 
   sqlite3* db_ = nullptr;
+  std::string error_;
 };
 
 // Splits "a\b\c" into its non-empty components.
-std::vector<std::string_view> splitKeyPath(std::string_view path);
+std::vector<std::string_view> SplitKeyPath(std::string_view path);
 
 }  // namespace lumiscreen

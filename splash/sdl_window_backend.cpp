@@ -4,95 +4,43 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <string_view>
 
 namespace lumiscreen {
 namespace {
 
-// The event type that wake() posts, registered once per process.
-Uint32 wakeEventType() {
-  static const Uint32 type = SDL_RegisterEvents(1);
-  return type;
-}
+// How often the display thread pumps SDL's events while it waits for its own.
+constexpr auto kPumpInterval = std::chrono::milliseconds(10);
 
 // Lets go of SDL's video; when nothing else of SDL is in use (the host does not
 // use SDL itself), SDL is shut down whole so that it keeps nothing behind.
-void quitVideo() {
+void QuitVideo() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
-}  // namespace
-
-cVSXSdlBackend::cVSXSdlBackend(bool allowInvisibleDrivers) : allowInvisibleDrivers_(allowInvisibleDrivers) {}
-
-cVSXSdlBackend::~cVSXSdlBackend() {
-  close();
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (opened_) quitVideo();
-  opened_ = false;
-}
-
-bool cVSXSdlBackend::open() {
-  // A library must leave the host's signal handling alone.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-    return false;
+// The window an event belongs to; 0 for events of no window.
+uint32_t WindowOf(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_WINDOWEVENT: return e.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return e.key.windowID;
+    case SDL_TEXTEDITING: return e.edit.windowID;
+    case SDL_TEXTINPUT: return e.text.windowID;
+    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return e.button.windowID;
+    case SDL_MOUSEWHEEL: return e.wheel.windowID;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+    case SDL_DROPBEGIN:
+    case SDL_DROPCOMPLETE: return e.drop.windowID;
+    default: return 0;
   }
-  const char* driver = SDL_GetCurrentVideoDriver();
-  std::string_view name = driver ? driver : "";
-  if (!allowInvisibleDrivers_ && (name.empty() || name == "dummy" || name == "offscreen")) {
-    quitVideo();
-    return false;
-  }
-  wakeEventType();
-  std::lock_guard<std::mutex> lock(mutex_);
-  opened_ = true;
-  return true;
 }
 
-int cVSXSdlBackend::displayDepth() {
-  SDL_DisplayMode mode;
-  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
-  return SDL_BITSPERPIXEL(mode.format);
-}
-
-bool cVSXSdlBackend::createWindow(int width, int height) {
-  if (width <= 0 || height <= 0) return false;
-  window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                             SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR);
-  width_ = width;
-  height_ = height;
-  return window_ != nullptr;
-}
-
-void cVSXSdlBackend::show() {
-  if (!window_) return;
-  SDL_ShowWindow(window_);
-  SDL_RaiseWindow(window_);
-}
-
-void cVSXSdlBackend::present(const std::vector<uint32_t>& frame) {
-  if (!window_ || frame.size() != static_cast<size_t>(width_) * static_cast<size_t>(height_)) return;
-  SDL_Surface* target = SDL_GetWindowSurface(window_);
-  // SDL reads the source of a blit only; the frame stays as it is.
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(frame.data()), width_, height_, 32,
-                                                           width_ * 4, SDL_PIXELFORMAT_RGB888);
-  if (target && source) {
-    SDL_BlitSurface(source, nullptr, target, nullptr);
-    SDL_UpdateWindowSurface(window_);
-  }
-  SDL_FreeSurface(source);
-}
-
-bool cVSXSdlBackend::translate(const void* sdlEvent, cVSXInputEvent& event) const {
-  const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
-  if (e.type == wakeEventType()) {
-    event.kind = cVSXInputEvent::Kind::kCloseRequest;
-    return true;
-  }
+// What the splash makes of one of its window's events; false when it has no use for it.
+bool Translate(const SDL_Event& e, cVSXInputEvent& event) {
   switch (e.type) {
     case SDL_KEYDOWN:
       event.kind = cVSXInputEvent::Kind::kKeyDown;
@@ -121,29 +69,130 @@ bool cVSXSdlBackend::translate(const void* sdlEvent, cVSXInputEvent& event) cons
   }
 }
 
-bool cVSXSdlBackend::waitEvent(cVSXInputEvent& event, uint32_t timeoutMs) {
+}  // namespace
+
+int CentredStart(int screen_start, int screen_size, int window_size) {
+  return screen_start + std::max(0, (screen_size - window_size) / 2);
+}
+
+cVSXSdlBackend::cVSXSdlBackend(bool allow_invisible_drivers) : allow_invisible_drivers_(allow_invisible_drivers) {}
+
+cVSXSdlBackend::~cVSXSdlBackend() {
+  Close();
+  if (opened_) QuitVideo();
+}
+
+bool cVSXSdlBackend::Open() {
+  // A library must leave the host's signal handling alone.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string_view name = driver ? driver : "";
+  if (!allow_invisible_drivers_ && (name.empty() || name == "dummy" || name == "offscreen")) {
+    QuitVideo();
+    return false;
+  }
+  opened_ = true;
+  return true;
+}
+
+int cVSXSdlBackend::DisplayDepth() {
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
+  return SDL_BITSPERPIXEL(mode.format);
+}
+
+bool cVSXSdlBackend::CreateWindow(int width, int height) {
+  if (width <= 0 || height <= 0 || window_) return false;
+  SDL_Rect screen;
+  if (SDL_GetDisplayUsableBounds(0, &screen) != 0) return false;
+  window_ = SDL_CreateWindow("", CentredStart(screen.x, screen.w, width), CentredStart(screen.y, screen.h, height),
+                             width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR);
+  if (!window_) return false;
+  width_ = width;
+  height_ = height;
+  window_id_ = SDL_GetWindowID(window_);
+  SDL_AddEventWatch(WatchEvent, this);
+  return true;
+}
+
+void cVSXSdlBackend::Show() {
+  if (!window_) return;
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+}
+
+void cVSXSdlBackend::Present(const std::vector<uint32_t>& frame) {
+  if (!window_ || frame.size() != static_cast<size_t>(width_) * static_cast<size_t>(height_)) return;
+  SDL_Surface* target = SDL_GetWindowSurface(window_);
+  // SDL reads the source of a blit only; the frame stays as it is.
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(frame.data()), width_, height_, 32,
+                                                           width_ * 4, SDL_PIXELFORMAT_RGB888);
+  if (target && source) {
+    SDL_BlitSurface(source, nullptr, target, nullptr);
+    SDL_UpdateWindowSurface(window_);
+  }
+  SDL_FreeSurface(source);
+}
+
+bool cVSXSdlBackend::IsOwnEvent(const SDL_Event& event) const {
+  uint32_t own = window_id_;
+  return own != 0 && WindowOf(event) == own;
+}
+
+int cVSXSdlBackend::WatchEvent(void* self, SDL_Event* event) {
+  auto* backend = static_cast<cVSXSdlBackend*>(self);
+  cVSXInputEvent input;
+  if (backend->IsOwnEvent(*event) && Translate(*event, input)) backend->Queue(input);
+  return 0;
+}
+
+int cVSXSdlBackend::KeepOthersEvents(void* self, SDL_Event* event) {
+  return static_cast<cVSXSdlBackend*>(self)->IsOwnEvent(*event) ? 0 : 1;
+}
+
+void cVSXSdlBackend::Queue(const cVSXInputEvent& event) {
+  {
+    std::lock_guard<std::mutex> lock(events_mutex_);
+    events_.push_back(event);
+  }
+  events_arrived_.notify_one();
+}
+
+bool cVSXSdlBackend::WaitEvent(cVSXInputEvent& event, uint32_t timeout_ms) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    SDL_Event e;
-    int wait = static_cast<int>(std::min<long long>(left, INT_MAX));
-    if (SDL_WaitEventTimeout(&e, wait) && translate(&e, event)) return true;
+    // Events reach the queue when somebody pumps: this thread, or a host that uses SDL.
+    SDL_PumpEvents();
+    SDL_FilterEvents(KeepOthersEvents, this);
+    std::unique_lock<std::mutex> lock(events_mutex_);
+    if (events_.empty()) {
+      Clock::time_point now = Clock::now();
+      if (now >= deadline) return false;
+      events_arrived_.wait_for(lock, std::min<Clock::duration>(deadline - now, kPumpInterval));
+    }
+    if (!events_.empty()) {
+      event = events_.front();
+      events_.pop_front();
+      return true;
+    }
   }
 }
 
-void cVSXSdlBackend::wake() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!opened_) return;
-  SDL_Event e{};
-  e.type = wakeEventType();
-  SDL_PushEvent(&e);
-}
+void cVSXSdlBackend::Wake() { Queue({cVSXInputEvent::Kind::kCloseRequest, 0, 0, 0}); }
 
-void cVSXSdlBackend::close() {
-  if (window_) SDL_DestroyWindow(window_);
+void cVSXSdlBackend::Close() {
+  if (!window_) return;
+  SDL_DelEventWatch(WatchEvent, this);
+  SDL_DestroyWindow(window_);
   window_ = nullptr;
+  // What the window posted while it went (focus and the like) is nobody else's.
+  SDL_FilterEvents(KeepOthersEvents, this);
+  window_id_ = 0;
 }
 
 }  // namespace lumiscreen

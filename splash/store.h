@@ -9,7 +9,7 @@
 //     "RecentlySeen"    text    shown IDs joined by ",", least recently shown first
 //     AppList\<app>     "Active" number, "LastRun" number (seconds since 1970),
 //                       "LastSeen" text; subkey Default holds the app's default record
-//     SSIDs\<id>        one downloaded record (see cVSXRecord and loadRecord)
+//     SSIDs\<id>        one downloaded record (see cVSXRecord and LoadRecord)
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -28,6 +28,8 @@ inline constexpr int kMaxHotspotPoints = 32;
 inline constexpr size_t kRegionValueSize = 130;    // 32 points of two int16, then an int16 count
 inline constexpr uint32_t kDefaultDurationMs = 3000;
 inline constexpr uint16_t kSupportedRecordVersion = 256;
+// How long a change waits for another host that is changing the store.
+inline constexpr int kStoreBusyTimeoutMs = 10000;
 
 struct HotspotPoint {
   int32_t x = 0;
@@ -43,35 +45,37 @@ struct cVSXHotspotRecord {
 struct cVSXRecord {
   std::string ssid;  // the record's key under SSIDs; empty for a default record
   uint16_t version = 0;
-  bool isDefault = false;
-  bool notRetrievingImage = false;
-  bool neverDisplay = false;
+  bool is_default = false;
+  bool not_retrieving_image = false;
+  bool never_display = false;
   std::string id;
-  uint32_t durationMs = kDefaultDurationMs;
-  uint32_t maxViews = 0;
-  uint32_t startDate = 0;
-  uint32_t stopDate = 0;
-  std::vector<std::string> skipAppList;
-  std::vector<std::string> showAppList;
-  std::string imagePath;
-  uint16_t numPieces = 0;
-  uint16_t nextPiece = 0;
+  uint32_t duration_ms = kDefaultDurationMs;
+  uint32_t max_views = 0;
+  uint32_t start_date = 0;
+  uint32_t stop_date = 0;
+  std::vector<std::string> skip_app_list;
+  std::vector<std::string> show_app_list;
+  std::string image_path;
+  uint16_t num_pieces = 0;
+  uint16_t next_piece = 0;
   std::vector<cVSXHotspotRecord> hotspots;
 
-  void reset() { *this = cVSXRecord(); }
+  void Reset() { *this = cVSXRecord(); }
 };
 
 // Parses a "Region" value: the points actually used. A value shorter than its
 // layout gives no points; the count is clamped to 0..32.
-std::vector<HotspotPoint> parseRegionValue(const std::vector<uint8_t>& bytes);
-// Splits "a,b,c" into entries, each cut to kShortTextLimit characters.
-std::vector<std::string> splitList(std::string_view text);
-std::string joinList(const std::vector<std::string>& entries);
+std::vector<HotspotPoint> ParseRegionValue(const std::vector<uint8_t>& bytes);
+// Splits "a,b,c" into entries, each cut to kShortTextLimit characters. Empty
+// entries stay ("a,,c" has three), so that counts kept per entry stay in
+// step; only the empty text is the empty list.
+std::vector<std::string> SplitList(std::string_view text);
+std::string JoinList(const std::vector<std::string>& entries);
 
 // $LUMISCREEN_STORE, else $XDG_DATA_HOME/lumiscreen/store.db, else
 // ~/.local/share/lumiscreen/store.db; the folder is made (mode 0700) when
 // missing. Empty when no place can be found.
-std::string defaultStorePath();
+std::string DefaultStorePath();
 
 class cVSXStore {
  public:
@@ -79,65 +83,75 @@ class cVSXStore {
 
   // The local date as year * 10000 + month * 100 + day, and seconds since 1970;
   // tests replace them.
-  std::function<uint32_t()> todayYmd;
-  std::function<uint32_t()> nowSeconds;
+  std::function<uint32_t()> today_ymd;
+  std::function<uint32_t()> now_seconds;
 
   // Takes at most 15 characters of the application key.
-  void setAppKey(std::string_view key);
-  const std::string& appKey() const { return appKey_; }
+  void SetAppKey(std::string_view key);
+  const std::string& AppKey() const { return app_key_; }
 
   // Opens the file, creates the VSX and SSIDs keys when missing, and loads the
   // SSID names, the AppList names and the RecentlySeen list.
-  bool openStore(const std::string& path);
-  bool isOpen() const { return registry_.isOpen(); }
-  cVSXRegistry& registry() { return registry_; }
+  bool OpenStore(const std::string& path, int busy_timeout_ms = kStoreBusyTimeoutMs);
+  bool IsOpen() const { return registry_.IsOpen(); }
+  cVSXRegistry& Registry() { return registry_; }
 
   // The normal choice: purges records whose pictures are gone, then the first
   // never-seen eligible record, else the eligible one seen longest ago, else
-  // the application's default record. One transaction.
-  bool chooseCandidate(cVSXRecord& record);
+  // the application's default record. One transaction; while another host
+  // keeps the store busy, the default record.
+  bool ChooseCandidate(cVSXRecord& record);
   // The record shown last to this application, else its default record.
-  bool chooseLastSeen(cVSXRecord& record);
-  // After a normal display: RecentlySeen, LastSeen and NumViews. One transaction.
-  void recordView(const cVSXRecord& record);
+  bool ChooseLastSeen(cVSXRecord& record);
+  // Before a record chosen by ChooseCandidate is shown: RecentlySeen, LastSeen
+  // and NumViews, in one transaction that checks the record again. False when
+  // the record may no longer be shown (another host took its last view since
+  // the choice, or the store stayed busy); a record removed since is shown
+  // without bookkeeping.
+  bool RecordView(const cVSXRecord& chosen);
 
-  bool readActive();
-  // Switches the application's Active value between 0 and 1. One transaction.
-  void toggleActive();
-  void writeLastRun();
-  std::string readLastSeen();
+  bool ReadActive();
+  // Switches the application's Active value between 0 and 1, trying again
+  // until the busy time-out has passed; false when it could not.
+  bool ToggleActive();
+  void WriteLastRun();
+  std::string ReadLastSeen();
 
-  bool loadRecord(const std::string& ssid, cVSXRecord& record);
-  bool loadDefaultRecord(const std::string& appKey, cVSXRecord& record);
-  bool imageAvailable(const cVSXRecord& record) const;
-  bool hasViewsLeft(const cVSXRecord& record);
-  void purgeMissingImages();
-  void deleteSsid(const std::string& id);
-  void markNeverDisplay(cVSXRecord& record);
+  bool LoadRecord(const std::string& ssid, cVSXRecord& record);
+  bool LoadDefaultRecord(const std::string& app_key, cVSXRecord& record);
+  // The record's picture is known to be gone: its absolute path names nothing.
+  // Other failures (a relative path, no access, media not mounted) may pass.
+  bool ImageKnownMissing(const cVSXRecord& record) const;
+  bool HasViewsLeft(const cVSXRecord& record);
+  void PurgeMissingImages();
+  void DeleteSsid(const std::string& id);
+  void MarkNeverDisplay(cVSXRecord& record);
 
-  const std::vector<std::string>& ssidNames() const { return ssidNames_; }
-  const std::vector<std::string>& recentlySeen() const { return recentlySeen_; }
-  const std::vector<std::string>& appListNames() const { return appListNames_; }
+  const std::vector<std::string>& SsidNames() const { return ssid_names_; }
+  const std::vector<std::string>& RecentlySeen() const { return recently_seen_; }
+  const std::vector<std::string>& AppListNames() const { return app_list_names_; }
 
  private:
-  std::optional<RegistryKey> vsxKey();
-  std::optional<RegistryKey> ssidsKey();
-  std::optional<RegistryKey> appKeyOf(const std::string& appKey);
-  std::optional<RegistryKey> ssidKeyOf(const std::string& ssid);
-  std::vector<std::string> readRecentlySeen();
-  void saveRecentlySeen(const std::vector<std::string>& list);
-  void loadLists();
-  void loadHotspotRecords(RegistryKey imageInfo, cVSXRecord& record);
-  std::string readShortText(RegistryKey key, std::string_view name);
+  std::optional<RegistryKey> VsxKey();
+  std::optional<RegistryKey> SsidsKey();
+  std::optional<RegistryKey> AppKeyOf(const std::string& app_key);
+  std::optional<RegistryKey> SsidKeyOf(const std::string& ssid);
+  std::vector<std::string> ReadRecentlySeen();
+  void SaveRecentlySeen(const std::vector<std::string>& list);
+  void LoadLists();
+  void LoadHotspotRecords(RegistryKey image_info, cVSXRecord& record);
+  std::string ReadShortText(RegistryKey key, std::string_view name);
   // The position of the application key in the record's ShowAppList, or -1.
-  int showListPosition(const cVSXRecord& record) const;
-  bool chooseEligible(cVSXRecord& record);
+  int ShowListPosition(const cVSXRecord& record) const;
+  bool ChooseEligible(cVSXRecord& record);
+  bool TryToggleActive();
 
   cVSXRegistry registry_;
-  std::string appKey_;
-  std::vector<std::string> ssidNames_;
-  std::vector<std::string> recentlySeen_;
-  std::vector<std::string> appListNames_;
+  int busy_timeout_ms_ = kStoreBusyTimeoutMs;
+  std::string app_key_;
+  std::vector<std::string> ssid_names_;
+  std::vector<std::string> recently_seen_;
+  std::vector<std::string> app_list_names_;
 };
 
 }  // namespace lumiscreen

@@ -16,47 +16,47 @@ struct HotspotSpec {
   std::string url;
   std::vector<HotspotPoint> points;
   std::optional<int16_t> count;                  // the stored count; the number of points when absent
-  std::optional<std::vector<uint8_t>> rawRegion;  // written as the Region value instead, when set
+  std::optional<std::vector<uint8_t>> raw_region;  // written as the Region value instead, when set
 };
 
 struct RecordSpec {
   std::string id;
   uint32_t version = 1;
-  std::vector<std::string> showApps;
-  std::vector<std::string> skipApps;
-  bool notRetrievingImage = false;
-  bool neverDisplay = false;
+  std::vector<std::string> show_apps;
+  std::vector<std::string> skip_apps;
+  bool not_retrieving_image = false;
+  bool never_display = false;
   // One count per ShowAppList entry (missing ones are 0); nothing is written when false.
-  bool writeNumViews = true;
-  std::vector<uint32_t> numViews;
-  std::optional<std::vector<uint8_t>> rawNumViews;  // written as NumViews instead, when set
-  uint32_t startDate = 0;
-  uint32_t stopDate = 99991231;
-  uint32_t maxViews = 100;
-  uint32_t durationMs = 0;  // 0: the library's default
-  std::string imageName;
+  bool write_num_views = true;
+  std::vector<uint32_t> num_views;
+  std::optional<std::vector<uint8_t>> raw_num_views;  // written as NumViews instead, when set
+  uint32_t start_date = 0;
+  uint32_t stop_date = 99991231;
+  uint32_t max_views = 100;
+  uint32_t duration_ms = 0;  // 0: the library's default
+  std::string image_name;
   std::vector<HotspotSpec> hotspots;
-  uint16_t numPieces = 1;
-  uint16_t nextPiece = 1;
+  uint16_t num_pieces = 1;
+  uint16_t next_piece = 1;
 };
 
 struct DefaultRecordSpec {
   std::string id;
   uint32_t version = 1;
-  uint32_t durationMs = 0;
-  std::string imageName;
+  uint32_t duration_ms = 0;
+  std::string image_name;
   std::vector<HotspotSpec> hotspots;
 };
 
 // The 130-byte Region value for the points and count.
-std::vector<uint8_t> encodeRegion(const std::vector<HotspotPoint>& points, int16_t count);
-std::vector<uint8_t> encodeNumViews(const std::vector<uint32_t>& counts, size_t entries);
+std::vector<uint8_t> EncodeRegion(const std::vector<HotspotPoint>& points, int16_t count);
+std::vector<uint8_t> EncodeNumViews(const std::vector<uint32_t>& counts, size_t entries);
 
 // Each replaces what was stored under the same name; false when the store refused.
-bool writeRecord(cVSXRegistry& registry, const RecordSpec& spec);
-bool writeApp(cVSXRegistry& registry, const std::string& appKey, std::optional<uint32_t> active);
-bool writeDefaultRecord(cVSXRegistry& registry, const std::string& appKey, const DefaultRecordSpec& spec);
+bool WriteRecord(cVSXRegistry& registry, const RecordSpec& spec);
+bool WriteApp(cVSXRegistry& registry, const std::string& app_key, std::optional<uint32_t> active);
+bool WriteDefaultRecord(cVSXRegistry& registry, const std::string& app_key, const DefaultRecordSpec& spec);
 // A text value of the VSX key ("PartialDownload", "RecentlySeen").
-bool writeVsxText(cVSXRegistry& registry, const std::string& name, const std::string& text);
+bool WriteVsxText(cVSXRegistry& registry, const std::string& name, const std::string& text);
 
 }  // namespace lumiscreen

@@ -18,68 +18,68 @@
 namespace lumiscreen {
 
 struct cVSXWindowLayout {
-  int clientWidth = 0;
-  int clientHeight = 0;
-  cVSXRect checkBox;
+  int client_width = 0;
+  int client_height = 0;
+  cVSXRect check_box;
 };
 
 // The picture at the top left; the check box, one box height b high, half a box
 // height below the picture, in a row 2b high.
-cVSXWindowLayout splashWindowLayout(int pictureWidth, int pictureHeight);
+cVSXWindowLayout SplashWindowLayout(int picture_width, int picture_height);
 
 // Esc or Space.
-bool isDismissKey(int key);
+bool IsDismissKey(int key);
 
 class cVSXWindow {
  public:
   // Called with a hot spot's address when the user activates it.
   using HotspotHandler = std::function<void(const std::string& url)>;
 
-  cVSXWindow(std::unique_ptr<cVSXWindowBackend> backend, HotspotHandler onHotspot);
+  cVSXWindow(std::unique_ptr<cVSXWindowBackend> backend, HotspotHandler on_hotspot);
   ~cVSXWindow();
   cVSXWindow(const cVSXWindow&) = delete;
   cVSXWindow& operator=(const cVSXWindow&) = delete;
 
   // The hidden window for a picture of width x height; when the application's
   // splashes are off the check box offers to switch them on.
-  bool createSplashWindow(int pictureWidth, int pictureHeight, bool inactive);
-  void showSplashWindow(const cVSXPicture* picture);
-  void buildHotspots(const cVSXRecord& record);
-  void enableKeyboardDismissal() { keyboardDismissal_ = true; }
+  bool CreateSplashWindow(int picture_width, int picture_height, bool inactive);
+  void ShowSplashWindow(const cVSXPicture* picture);
+  void BuildHotspots(const cVSXRecord& record);
+  void EnableKeyboardDismissal() { keyboard_dismissal_ = true; }
 
-  // Runs the window's event loop until the splash ends; durationMs is the display time.
-  void run(uint32_t durationMs);
+  // Runs the window's event loop until the splash ends; duration_ms is the display time.
+  void Run(uint32_t duration_ms);
   // Safe from any thread: ends a running loop soon.
-  void requestClose();
-  bool checkBoxTicked() const { return ticked_; }
-  void close();
+  void RequestClose();
+  bool CheckBoxTicked() const { return ticked_; }
+  void Close();
 
-  const std::string& checkBoxText() const { return checkBoxText_; }
+  const std::string& CheckBoxText() const { return check_box_text_; }
 
  private:
   // Returns true when the event ends the splash.
-  bool handleEvent(const cVSXInputEvent& event);
+  bool HandleEvent(const cVSXInputEvent& event);
   // Press or release of the left button over the picture; true when a release
   // activated a hot spot, which ends the splash.
-  bool trackHotspotClick(bool released, int x, int y);
+  bool TrackHotspotClick(bool released, int x, int y);
   // True when the hot spot carried an address, which ends the splash.
-  bool activateHotspot(const cVSXHotspot& hotspot);
-  void paint();
+  bool ActivateHotspot(const cVSXHotspot& hotspot);
+  void Paint();
 
   std::unique_ptr<cVSXWindowBackend> backend_;
-  HotspotHandler onHotspot_;
+  HotspotHandler on_hotspot_;
   const cVSXPicture* picture_ = nullptr;
-  cVSXCheckBoxPainter checkBoxPainter_;
+  cVSXCheckBoxPainter check_box_painter_;
   cVSXWindowLayout layout_;
-  std::string checkBoxText_;
+  std::string check_box_text_;
   std::vector<uint32_t> frame_;
   std::vector<cVSXHotspot> hotspots_;
-  int pressedHotspot_ = -1;
-  bool checkBoxPressed_ = false;
+  int pressed_hotspot_ = -1;
+  bool check_box_pressed_ = false;
   bool ticked_ = false;
-  bool keyboardDismissal_ = false;
+  bool keyboard_dismissal_ = false;
   bool created_ = false;
-  std::atomic<bool> closeRequested_{false};
+  std::atomic<bool> close_requested_{false};
 };
 
 }  // namespace lumiscreen

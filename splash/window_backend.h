@@ -23,21 +23,22 @@ class cVSXWindowBackend {
   virtual ~cVSXWindowBackend() = default;
 
   // Connects to the display; false when there is none to show a window on.
-  virtual bool open() = 0;
+  virtual bool Open() = 0;
   // Bits per pixel of the display, or 0 when it cannot be told.
-  virtual int displayDepth() = 0;
-  // Makes the hidden window with a client area of width x height, centred on the screen.
-  virtual bool createWindow(int width, int height) = 0;
-  virtual void show() = 0;
+  virtual int DisplayDepth() = 0;
+  // Makes the hidden window with a client area of width x height, centred on the
+  // screen but starting on it when it is larger.
+  virtual bool CreateWindow(int width, int height) = 0;
+  virtual void Show() = 0;
   // Shows a frame of 0xRRGGBB pixels, width x height of the window.
-  virtual void present(const std::vector<uint32_t>& frame) = 0;
-  // Waits up to timeoutMs for the next event; false once the time has run out.
-  virtual bool waitEvent(cVSXInputEvent& event, uint32_t timeoutMs) = 0;
+  virtual void Present(const std::vector<uint32_t>& frame) = 0;
+  // Waits up to timeout_ms for the next event; false once the time has run out.
+  virtual bool WaitEvent(cVSXInputEvent& event, uint32_t timeout_ms) = 0;
   // Safe from any thread: makes the waiting display thread see a close request.
-  virtual void wake() = 0;
+  virtual void Wake() = 0;
   // Removes the window; may be called more than once. The backend lets go of
   // the display when it is destroyed.
-  virtual void close() = 0;
+  virtual void Close() = 0;
 };
 
 using cVSXBackendFactory = std::function<std::unique_ptr<cVSXWindowBackend>()>;

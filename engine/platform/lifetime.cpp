@@ -28,6 +28,7 @@ void DestroyObject(ZQLifetime* object) {
   if (!object || object->IsGone()) return;
   object->AliveFlag();  // a flag now, so that IsGone stays true until deletion
   object->MarkGone();
+  object->OnDestroy();
   if (dispatch_depth > 0) {
     DeferredObjects().push_back(object);
   } else {

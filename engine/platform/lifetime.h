@@ -25,6 +25,13 @@ class ZQLifetime {
   // True once DestroyObject was called for it (it may still await deletion).
   bool IsGone() const { return alive_ && !*alive_; }
 
+ protected:
+  // Called by DestroyObject once the object is marked gone and before it is
+  // deleted or its deletion deferred. An object that containers reach by
+  // plain pointers (a trinket in its stage's list) leaves them here, so that
+  // nothing meets it while its deletion waits for the dispatch to end.
+  virtual void OnDestroy() {}
+
  private:
   template <class T>
   friend class ZQWeak;

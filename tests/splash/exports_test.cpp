@@ -13,7 +13,7 @@
 
 namespace {
 
-std::set<std::string> definedDynamicSymbols(const std::string& library) {
+std::set<std::string> DefinedDynamicSymbols(const std::string& library) {
   std::set<std::string> symbols;
   std::string command = "nm -D --defined-only '" + library + "'";
   FILE* pipe = ::popen(command.c_str(), "r");
@@ -31,7 +31,7 @@ std::set<std::string> definedDynamicSymbols(const std::string& library) {
 }
 
 TEST(LibraryExports, ExactlyTheFiveFunctions) {
-  EXPECT_EQ(definedDynamicSymbols(LUMISCREEN_LIBRARY),
+  EXPECT_EQ(DefinedDynamicSymbols(LUMISCREEN_LIBRARY),
             (std::set<std::string>{"vsxDeinitialize", "vsxDisplayLastSplashScreen", "vsxDisplaySplashScreen",
                                    "vsxHandleHotspotsLocally", "vsxRemoveSplashScreen"}));
 }
@@ -44,19 +44,19 @@ TEST(LibraryExports, CallableThroughDlopenWithoutADisplay) {
   void* handle = ::dlopen(LUMISCREEN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(handle, nullptr) << ::dlerror();
   auto display = reinterpret_cast<int (*)(const char*)>(::dlsym(handle, "vsxDisplaySplashScreen"));
-  auto displayLast = reinterpret_cast<int (*)(const char*)>(::dlsym(handle, "vsxDisplayLastSplashScreen"));
+  auto display_last = reinterpret_cast<int (*)(const char*)>(::dlsym(handle, "vsxDisplayLastSplashScreen"));
   auto remove = reinterpret_cast<void (*)()>(::dlsym(handle, "vsxRemoveSplashScreen"));
-  auto handleLocally = reinterpret_cast<void (*)(char*, int*)>(::dlsym(handle, "vsxHandleHotspotsLocally"));
+  auto handle_locally = reinterpret_cast<void (*)(char*, int*)>(::dlsym(handle, "vsxHandleHotspotsLocally"));
   auto deinitialize = reinterpret_cast<void (*)()>(::dlsym(handle, "vsxDeinitialize"));
-  ASSERT_TRUE(display && displayLast && remove && handleLocally && deinitialize);
+  ASSERT_TRUE(display && display_last && remove && handle_locally && deinitialize);
 
   char buffer[8] = "xxxxxxx";
   int size = sizeof buffer;
-  handleLocally(buffer, &size);
+  handle_locally(buffer, &size);
   EXPECT_EQ(buffer[0], 0);
   EXPECT_EQ(display("App"), 0);
   remove();
-  EXPECT_EQ(displayLast(nullptr), 0);
+  EXPECT_EQ(display_last(nullptr), 0);
   remove();
   deinitialize();
   EXPECT_EQ(size, 8);  // nothing was shown, so nothing was handed back
@@ -64,9 +64,9 @@ TEST(LibraryExports, CallableThroughDlopenWithoutADisplay) {
 
   // The display call made the store and its keys, and wrote no view.
   lumiscreen::cVSXStore store;
-  ASSERT_TRUE(store.openStore(folder.File("store.db")));
-  EXPECT_TRUE(store.registry().openKey(lumiscreen::kRootKey, std::string(lumiscreen::kVsxKeyPath) + "\\SSIDs"));
-  EXPECT_TRUE(store.recentlySeen().empty());
+  ASSERT_TRUE(store.OpenStore(folder.File("store.db")));
+  EXPECT_TRUE(store.Registry().OpenKey(lumiscreen::kRootKey, std::string(lumiscreen::kVsxKeyPath) + "\\SSIDs"));
+  EXPECT_TRUE(store.RecentlySeen().empty());
 }
 
 }  // namespace

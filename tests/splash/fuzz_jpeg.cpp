@@ -5,11 +5,14 @@
 #include "splash/jpeg_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Smaller limits than the library's keep each input quick; the checks are the same.
-  const lumiscreen::JpegLimits limits{1024, 1024};
+  // Smaller sizes than the library's keep each input quick; the checks are the
+  // same, and the scan limit is the library's own.
+  lumiscreen::JpegLimits limits;
+  limits.max_width = 1024;
+  limits.max_height = 1024;
   for (int depth : {8, 16, 24}) {
     lumiscreen::cVSXDecodedImage image;
-    lumiscreen::decodeJpegToDib(data, size, depth, &image, limits);
+    lumiscreen::DecodeJpegToDib(data, size, depth, &image, limits);
   }
   return 0;
 }

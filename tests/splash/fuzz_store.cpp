@@ -35,8 +35,8 @@ const Slot kSlots[] = {
 
 // Reads the input as, for each slot in turn: a type byte (0 nothing, 1 text,
 // 3 bytes, 4 number) and a length byte followed by that many bytes of value.
-void fill(lumiscreen::cVSXRegistry& registry, const uint8_t* data, size_t size) {
-  RegistryKey vsx = *registry.createKey(lumiscreen::kRootKey, lumiscreen::kVsxKeyPath);
+void Fill(lumiscreen::cVSXRegistry& registry, const uint8_t* data, size_t size) {
+  RegistryKey vsx = *registry.CreateKey(lumiscreen::kRootKey, lumiscreen::kVsxKeyPath);
   size_t at = 0;
   for (const Slot& slot : kSlots) {
     if (at + 2 > size) return;
@@ -46,13 +46,13 @@ void fill(lumiscreen::cVSXRegistry& registry, const uint8_t* data, size_t size) 
     if (length > size - at) length = size - at;
     std::vector<uint8_t> value(data + at, data + at + length);
     at += length;
-    RegistryKey key = *registry.createKey(vsx, slot.key);
-    if (type == 1) registry.writeString(key, slot.name, std::string(value.begin(), value.end()));
-    if (type == 3) registry.writeBinary(key, slot.name, value);
+    RegistryKey key = *registry.CreateKey(vsx, slot.key);
+    if (type == 1) registry.WriteString(key, slot.name, std::string(value.begin(), value.end()));
+    if (type == 3) registry.WriteBinary(key, slot.name, value);
     if (type == 4) {
       uint32_t number = 0;
       for (size_t i = 0; i < value.size() && i < 4; ++i) number |= static_cast<uint32_t>(value[i]) << (8 * i);
-      registry.writeNumber(key, slot.name, number);
+      registry.WriteNumber(key, slot.name, number);
     }
   }
 }
@@ -61,15 +61,15 @@ void fill(lumiscreen::cVSXRegistry& registry, const uint8_t* data, size_t size) 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lumiscreen::cVSXStore store;
-  store.setAppKey("App");
-  if (!store.openStore(":memory:")) return 0;
-  fill(store.registry(), data, size);
+  store.SetAppKey("App");
+  if (!store.OpenStore(":memory:")) return 0;
+  Fill(store.Registry(), data, size);
 
   lumiscreen::cVSXRecord record;
-  if (store.loadRecord("R", record)) store.hasViewsLeft(record);
-  store.loadDefaultRecord("App", record);
-  if (store.chooseCandidate(record)) store.recordView(record);
-  store.chooseLastSeen(record);
-  store.toggleActive();
+  if (store.LoadRecord("R", record)) store.HasViewsLeft(record);
+  store.LoadDefaultRecord("App", record);
+  if (store.ChooseCandidate(record)) store.RecordView(record);
+  store.ChooseLastSeen(record);
+  store.ToggleActive();
   return 0;
 }

@@ -34,8 +34,8 @@ TEST(Hotspot, HitTestTable) {
   for (const HitCase& c : kCases) {
     SCOPED_TRACE(c.shape);
     lumiscreen::cVSXHotspot hotspot({"http://x", c.points});
-    for (auto [x, y] : c.inside) EXPECT_TRUE(hotspot.contains(x, y)) << x << "," << y;
-    for (auto [x, y] : c.outside) EXPECT_FALSE(hotspot.contains(x, y)) << x << "," << y;
+    for (auto [x, y] : c.inside) EXPECT_TRUE(hotspot.Contains(x, y)) << x << "," << y;
+    for (auto [x, y] : c.outside) EXPECT_FALSE(hotspot.Contains(x, y)) << x << "," << y;
   }
 }
 
@@ -43,13 +43,13 @@ TEST(Hotspot, StoredCountsAreClampedBeforeHitTesting) {
   std::vector<HotspotPoint> square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   // A count of 3 leaves a triangle; a negative count leaves nothing; a count
   // beyond 32 uses the 32 stored points, the unused ones being (0, 0).
-  lumiscreen::cVSXHotspot triangle({"u", lumiscreen::parseRegionValue(lumiscreen::encodeRegion(square, 3))});
-  EXPECT_TRUE(triangle.contains(8, 2));
-  EXPECT_FALSE(triangle.contains(2, 8));
-  lumiscreen::cVSXHotspot none({"u", lumiscreen::parseRegionValue(lumiscreen::encodeRegion(square, -1))});
-  EXPECT_FALSE(none.contains(5, 5));
-  lumiscreen::cVSXHotspot many({"u", lumiscreen::parseRegionValue(lumiscreen::encodeRegion(square, 1000))});
-  EXPECT_TRUE(many.contains(5, 5));
+  lumiscreen::cVSXHotspot triangle({"u", lumiscreen::ParseRegionValue(lumiscreen::EncodeRegion(square, 3))});
+  EXPECT_TRUE(triangle.Contains(8, 2));
+  EXPECT_FALSE(triangle.Contains(2, 8));
+  lumiscreen::cVSXHotspot none({"u", lumiscreen::ParseRegionValue(lumiscreen::EncodeRegion(square, -1))});
+  EXPECT_FALSE(none.Contains(5, 5));
+  lumiscreen::cVSXHotspot many({"u", lumiscreen::ParseRegionValue(lumiscreen::EncodeRegion(square, 1000))});
+  EXPECT_TRUE(many.Contains(5, 5));
 }
 
 }  // namespace

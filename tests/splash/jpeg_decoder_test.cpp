@@ -12,36 +12,36 @@
 namespace {
 
 using lumiscreen::cVSXDecodedImage;
-using lumiscreen::decodeJpegToDib;
+using lumiscreen::DecodeJpegToDib;
 using lumiscreen_tools::JpegSpec;
 
 // Red in the top half, blue in the bottom half.
-uint32_t redOverBlue(int, int y, int height) { return y < height / 2 ? 0xFF0000 : 0x0000FF; }
+uint32_t RedOverBlue(int, int y, int height) { return y < height / 2 ? 0xFF0000 : 0x0000FF; }
 
-JpegSpec twoBands(int width, int height) {
+JpegSpec TwoBands(int width, int height) {
   JpegSpec spec;
   spec.width = width;
   spec.height = height;
-  spec.pixel = [height](int x, int y) { return redOverBlue(x, y, height); };
+  spec.pixel = [height](int x, int y) { return RedOverBlue(x, y, height); };
   return spec;
 }
 
-std::vector<uint8_t> encode(const JpegSpec& spec) {
-  std::vector<uint8_t> jpeg = lumiscreen_tools::encodeJpeg(spec);
+std::vector<uint8_t> Encode(const JpegSpec& spec) {
+  std::vector<uint8_t> jpeg = lumiscreen_tools::EncodeJpeg(spec);
   EXPECT_FALSE(jpeg.empty());
   return jpeg;
 }
 
-int decode(const std::vector<uint8_t>& jpeg, int depth, cVSXDecodedImage& image) {
-  return decodeJpegToDib(jpeg.data(), jpeg.size(), depth, &image);
+int Decode(const std::vector<uint8_t>& jpeg, int depth, cVSXDecodedImage& image) {
+  return DecodeJpegToDib(jpeg.data(), jpeg.size(), depth, &image);
 }
 
 // The colour 0xRRGGBB of a pixel counted from the top, through the picture's format.
-uint32_t colorAt(const cVSXDecodedImage& image, uint32_t x, uint32_t yFromTop) {
-  const uint8_t* row = image.pixels.get() + static_cast<size_t>(image.height - 1 - yFromTop) * image.stride;
+uint32_t ColorAt(const cVSXDecodedImage& image, uint32_t x, uint32_t y_from_top) {
+  const uint8_t* row = image.pixels.get() + static_cast<size_t>(image.height - 1 - y_from_top) * image.stride;
   switch (image.depth) {
     case 8: {
-      const uint8_t* entry = image.colorTable[row[x]];
+      const uint8_t* entry = image.color_table[row[x]];
       return static_cast<uint32_t>(entry[2]) << 16 | entry[1] << 8 | entry[0];
     }
     case 16: {
@@ -54,7 +54,7 @@ uint32_t colorAt(const cVSXDecodedImage& image, uint32_t x, uint32_t yFromTop) {
   }
 }
 
-bool near(uint32_t actual, uint32_t expected, int tolerance = 24) {
+bool Near(uint32_t actual, uint32_t expected, int tolerance = 24) {
   for (int shift = 0; shift <= 16; shift += 8) {
     int a = static_cast<int>(actual >> shift & 0xFF), e = static_cast<int>(expected >> shift & 0xFF);
     if (std::abs(a - e) > tolerance) return false;
@@ -66,48 +66,48 @@ struct DepthCase {
   int requested;
   uint32_t depth;
   uint32_t stride;
-  uint32_t colorCount;
+  uint32_t color_count;
 };
 
 TEST(JpegDecoder, ColourPictureAtEachDepthIsBottomUpWithPaddedRows) {
   const DepthCase cases[] = {
       {24, 24, 300, 16777216}, {32, 24, 300, 16777216}, {16, 16, 200, 65536}, {8, 8, 100, 0}, {0, 8, 100, 0},
   };
-  std::vector<uint8_t> jpeg = encode(twoBands(100, 50));
+  std::vector<uint8_t> jpeg = Encode(TwoBands(100, 50));
   for (const DepthCase& c : cases) {
     SCOPED_TRACE(c.requested);
     cVSXDecodedImage image;
-    ASSERT_EQ(decode(jpeg, c.requested, image), lumiscreen::kJpegOk);
+    ASSERT_EQ(Decode(jpeg, c.requested, image), lumiscreen::kJpegOk);
     EXPECT_EQ(image.width, 100u);
     EXPECT_EQ(image.height, 50u);
     EXPECT_EQ(image.depth, c.depth);
     EXPECT_EQ(image.stride, c.stride);
     EXPECT_EQ(image.size, c.stride * 50);
-    if (c.colorCount) {
-      EXPECT_EQ(image.colorCount, c.colorCount);
+    if (c.color_count) {
+      EXPECT_EQ(image.color_count, c.color_count);
     } else {
-      EXPECT_GT(image.colorCount, 1u);
-      EXPECT_LE(image.colorCount, 256u);
+      EXPECT_GT(image.color_count, 1u);
+      EXPECT_LE(image.color_count, 256u);
     }
     // The first row in memory is the picture's bottom row.
-    EXPECT_TRUE(near(colorAt(image, 50, 0), 0xFF0000)) << std::hex << colorAt(image, 50, 0);
-    EXPECT_TRUE(near(colorAt(image, 50, 49), 0x0000FF)) << std::hex << colorAt(image, 50, 49);
+    EXPECT_TRUE(Near(ColorAt(image, 50, 0), 0xFF0000)) << std::hex << ColorAt(image, 50, 0);
+    EXPECT_TRUE(Near(ColorAt(image, 50, 49), 0x0000FF)) << std::hex << ColorAt(image, 50, 49);
     if (c.depth == 24) {
       // Blue, green, red: the first bytes in memory are a blue pixel of the bottom row.
-      const uint8_t* bottomLeft = image.pixels.get();
-      EXPECT_GT(bottomLeft[0], 200);
-      EXPECT_LT(bottomLeft[2], 60);
+      const uint8_t* bottom_left = image.pixels.get();
+      EXPECT_GT(bottom_left[0], 200);
+      EXPECT_LT(bottom_left[2], 60);
     }
   }
 }
 
 TEST(JpegDecoder, RowsArePaddedToFourBytes) {
   cVSXDecodedImage image;
-  ASSERT_EQ(decode(encode(twoBands(101, 3)), 24, image), lumiscreen::kJpegOk);
+  ASSERT_EQ(Decode(Encode(TwoBands(101, 3)), 24, image), lumiscreen::kJpegOk);
   EXPECT_EQ(image.stride, 304u);
-  ASSERT_EQ(decode(encode(twoBands(101, 3)), 16, image), lumiscreen::kJpegOk);
+  ASSERT_EQ(Decode(Encode(TwoBands(101, 3)), 16, image), lumiscreen::kJpegOk);
   EXPECT_EQ(image.stride, 204u);
-  ASSERT_EQ(decode(encode(twoBands(101, 3)), 8, image), lumiscreen::kJpegOk);
+  ASSERT_EQ(Decode(Encode(TwoBands(101, 3)), 8, image), lumiscreen::kJpegOk);
   EXPECT_EQ(image.stride, 104u);
 }
 
@@ -119,30 +119,44 @@ TEST(JpegDecoder, GrayPictureDecodesAtEightBitsWithAGrayTable) {
   spec.pixel = [](int x, int) { return static_cast<uint32_t>(x * 6) << 8; };
   for (int depth : {24, 16, 8}) {
     cVSXDecodedImage image;
-    ASSERT_EQ(decode(encode(spec), depth, image), lumiscreen::kJpegOk);
+    ASSERT_EQ(Decode(Encode(spec), depth, image), lumiscreen::kJpegOk);
     EXPECT_EQ(image.depth, 8u);
-    EXPECT_EQ(image.colorCount, 256u);
+    EXPECT_EQ(image.color_count, 256u);
     for (int i = 0; i < 256; ++i) {
-      EXPECT_EQ(image.colorTable[i][0], i);
-      EXPECT_EQ(image.colorTable[i][2], i);
+      EXPECT_EQ(image.color_table[i][0], i);
+      EXPECT_EQ(image.color_table[i][2], i);
     }
-    EXPECT_TRUE(near(colorAt(image, 30, 10), 180 * 0x010101u, 12));
+    EXPECT_TRUE(Near(ColorAt(image, 30, 10), 180 * 0x010101u, 12));
   }
 }
 
 TEST(JpegDecoder, ProgressivePictureDecodesLikeABaselineOne) {
-  JpegSpec spec = twoBands(64, 64);
+  JpegSpec spec = TwoBands(64, 64);
   spec.progressive = true;
   for (int depth : {8, 16, 24}) {
     cVSXDecodedImage image;
-    ASSERT_EQ(decode(encode(spec), depth, image), lumiscreen::kJpegOk);
-    EXPECT_TRUE(near(colorAt(image, 10, 5), 0xFF0000));
-    EXPECT_TRUE(near(colorAt(image, 10, 60), 0x0000FF));
+    ASSERT_EQ(Decode(Encode(spec), depth, image), lumiscreen::kJpegOk);
+    EXPECT_TRUE(Near(ColorAt(image, 10, 5), 0xFF0000));
+    EXPECT_TRUE(Near(ColorAt(image, 10, 60), 0x0000FF));
+  }
+}
+
+TEST(JpegDecoder, PictureWithMoreScansThanTheLimitIsRefused) {
+  const int limit = lumiscreen::JpegLimits().max_scans;
+  JpegSpec spec = TwoBands(48, 32);
+  for (int scans : {limit, limit + 1}) {
+    spec.scans = scans;
+    std::vector<uint8_t> jpeg = Encode(spec);
+    for (int depth : {8, 16, 24}) {
+      cVSXDecodedImage image;
+      EXPECT_EQ(Decode(jpeg, depth, image), scans > limit ? lumiscreen::kJpegDecodeError : lumiscreen::kJpegOk)
+          << scans << " scans at " << depth << " bits";
+    }
   }
 }
 
 // The offset just past the first start-of-scan segment's header.
-size_t afterStartOfScan(const std::vector<uint8_t>& jpeg) {
+size_t AfterStartOfScan(const std::vector<uint8_t>& jpeg) {
   for (size_t i = 0; i + 3 < jpeg.size(); ++i) {
     if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) return i + 2 + (jpeg[i + 2] << 8 | jpeg[i + 3]);
   }
@@ -151,15 +165,15 @@ size_t afterStartOfScan(const std::vector<uint8_t>& jpeg) {
 
 TEST(JpegDecoder, PictureCutShortAfterItsStartOfScanStillDecodes) {
   for (bool progressive : {false, true}) {
-    JpegSpec spec = twoBands(64, 64);
+    JpegSpec spec = TwoBands(64, 64);
     spec.progressive = progressive;
-    std::vector<uint8_t> jpeg = encode(spec);
-    size_t cut = afterStartOfScan(jpeg);
+    std::vector<uint8_t> jpeg = Encode(spec);
+    size_t cut = AfterStartOfScan(jpeg);
     ASSERT_GT(cut, 0u);
     jpeg.resize(cut + 40);
     for (int depth : {8, 16, 24}) {
       cVSXDecodedImage image;
-      EXPECT_EQ(decode(jpeg, depth, image), lumiscreen::kJpegOk) << depth;
+      EXPECT_EQ(Decode(jpeg, depth, image), lumiscreen::kJpegOk) << depth;
       EXPECT_EQ(image.height, 64u);
     }
   }
@@ -169,31 +183,31 @@ TEST(JpegDecoder, BadInputIsRefusedWithItsCode) {
   cVSXDecodedImage image;
   std::vector<uint8_t> garbage(500);
   for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 7 + 3);
-  EXPECT_EQ(decode(garbage, 24, image), lumiscreen::kJpegDecodeError);
+  EXPECT_EQ(Decode(garbage, 24, image), lumiscreen::kJpegDecodeError);
   EXPECT_FALSE(image.pixels);
 
-  std::vector<uint8_t> good = encode(twoBands(16, 16));
-  EXPECT_EQ(decode(good, 12, image), lumiscreen::kJpegBadArguments);
-  EXPECT_EQ(decode(good, 1, image), lumiscreen::kJpegBadArguments);
-  EXPECT_EQ(decodeJpegToDib(nullptr, 10, 24, &image), lumiscreen::kJpegBadArguments);
-  EXPECT_EQ(decodeJpegToDib(good.data(), good.size(), 24, nullptr), lumiscreen::kJpegBadArguments);
-  EXPECT_EQ(decodeJpegToDib(good.data(), 0, 24, &image), lumiscreen::kJpegBadArguments);
-  std::vector<uint8_t> headerOnly(good.begin(), good.begin() + 20);
-  EXPECT_EQ(decode(headerOnly, 24, image), lumiscreen::kJpegDecodeError);
+  std::vector<uint8_t> good = Encode(TwoBands(16, 16));
+  EXPECT_EQ(Decode(good, 12, image), lumiscreen::kJpegBadArguments);
+  EXPECT_EQ(Decode(good, 1, image), lumiscreen::kJpegBadArguments);
+  EXPECT_EQ(DecodeJpegToDib(nullptr, 10, 24, &image), lumiscreen::kJpegBadArguments);
+  EXPECT_EQ(DecodeJpegToDib(good.data(), good.size(), 24, nullptr), lumiscreen::kJpegBadArguments);
+  EXPECT_EQ(DecodeJpegToDib(good.data(), 0, 24, &image), lumiscreen::kJpegBadArguments);
+  std::vector<uint8_t> header_only(good.begin(), good.begin() + 20);
+  EXPECT_EQ(Decode(header_only, 24, image), lumiscreen::kJpegDecodeError);
 }
 
 TEST(JpegDecoder, CmykPictureCannotBeShown) {
-  JpegSpec spec = twoBands(16, 16);
+  JpegSpec spec = TwoBands(16, 16);
   spec.colors = JpegSpec::Colors::kCmyk;
-  std::vector<uint8_t> jpeg = encode(spec);
+  std::vector<uint8_t> jpeg = Encode(spec);
   for (int depth : {8, 16, 24}) {
     cVSXDecodedImage image;
-    EXPECT_EQ(decode(jpeg, depth, image), lumiscreen::kJpegDecodeError) << depth;
+    EXPECT_EQ(Decode(jpeg, depth, image), lumiscreen::kJpegDecodeError) << depth;
   }
 }
 
 // Rewrites the frame header's height and width.
-void setFrameSize(std::vector<uint8_t>& jpeg, uint16_t width, uint16_t height) {
+void SetFrameSize(std::vector<uint8_t>& jpeg, uint16_t width, uint16_t height) {
   for (size_t i = 0; i + 8 < jpeg.size(); ++i) {
     if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
       jpeg[i + 5] = static_cast<uint8_t>(height >> 8), jpeg[i + 6] = static_cast<uint8_t>(height);
@@ -206,50 +220,50 @@ void setFrameSize(std::vector<uint8_t>& jpeg, uint16_t width, uint16_t height) {
 
 TEST(JpegDecoder, OversizedFrameHeaderIsRefusedBeforeAnyAllocation) {
   for (bool progressive : {false, true}) {
-    JpegSpec spec = twoBands(16, 16);
+    JpegSpec spec = TwoBands(16, 16);
     spec.progressive = progressive;
-    std::vector<uint8_t> jpeg = encode(spec);
+    std::vector<uint8_t> jpeg = Encode(spec);
     cVSXDecodedImage image;
-    setFrameSize(jpeg, 65000, 65000);
-    EXPECT_EQ(decode(jpeg, 24, image), lumiscreen::kJpegNoMemory);
-    setFrameSize(jpeg, 65535, 65535);  // beyond what libjpeg itself reads
-    EXPECT_EQ(decode(jpeg, 16, image), lumiscreen::kJpegDecodeError);
-    setFrameSize(jpeg, 8193, 16);
-    EXPECT_EQ(decode(jpeg, 8, image), lumiscreen::kJpegNoMemory);
+    SetFrameSize(jpeg, 65000, 65000);
+    EXPECT_EQ(Decode(jpeg, 24, image), lumiscreen::kJpegNoMemory);
+    SetFrameSize(jpeg, 65535, 65535);  // beyond what libjpeg itself reads
+    EXPECT_EQ(Decode(jpeg, 16, image), lumiscreen::kJpegDecodeError);
+    SetFrameSize(jpeg, 8193, 16);
+    EXPECT_EQ(Decode(jpeg, 8, image), lumiscreen::kJpegNoMemory);
     EXPECT_FALSE(image.pixels);
   }
   cVSXDecodedImage image;
-  std::vector<uint8_t> jpeg = encode(twoBands(300, 40));
-  EXPECT_EQ(decodeJpegToDib(jpeg.data(), jpeg.size(), 24, &image, {256, 256}), lumiscreen::kJpegNoMemory);
+  std::vector<uint8_t> jpeg = Encode(TwoBands(300, 40));
+  EXPECT_EQ(DecodeJpegToDib(jpeg.data(), jpeg.size(), 24, &image, {256, 256}), lumiscreen::kJpegNoMemory);
 }
 
 TEST(Picture, LoadsAFileAtTheDisplayDepth) {
   TempFolder folder;
-  std::vector<uint8_t> jpeg = encode(twoBands(100, 50));
+  std::vector<uint8_t> jpeg = Encode(TwoBands(100, 50));
   folder.Write("p.jpg", std::string(jpeg.begin(), jpeg.end()));
   folder.Write("empty.jpg", "");
   lumiscreen::cVSXPicture picture;
-  ASSERT_TRUE(picture.loadJpegPicture(folder.File("p.jpg"), 8));
-  EXPECT_EQ(picture.depth(), 8u);
-  EXPECT_EQ(picture.colorsUsed(), 256u);
-  EXPECT_NE(picture.colorTable(), nullptr);
-  EXPECT_TRUE(near(picture.pixelRgb(0, 0), 0xFF0000));
-  ASSERT_TRUE(picture.loadJpegPicture(folder.File("p.jpg"), 16));
-  EXPECT_EQ(picture.depth(), 16u);
-  EXPECT_EQ(picture.colorTable(), nullptr);
-  EXPECT_TRUE(near(picture.pixelRgb(99, 49), 0x0000FF));
+  ASSERT_TRUE(picture.LoadJpegPicture(folder.File("p.jpg"), 8));
+  EXPECT_EQ(picture.Depth(), 8u);
+  EXPECT_EQ(picture.ColorsUsed(), 256u);
+  EXPECT_NE(picture.ColorTable(), nullptr);
+  EXPECT_TRUE(Near(picture.PixelRgb(0, 0), 0xFF0000));
+  ASSERT_TRUE(picture.LoadJpegPicture(folder.File("p.jpg"), 16));
+  EXPECT_EQ(picture.Depth(), 16u);
+  EXPECT_EQ(picture.ColorTable(), nullptr);
+  EXPECT_TRUE(Near(picture.PixelRgb(99, 49), 0x0000FF));
 
   std::vector<uint32_t> frame(120 * 60, 0x123456);
-  picture.drawPicture(frame, 120);
-  EXPECT_TRUE(near(frame[0], 0xFF0000));
-  EXPECT_TRUE(near(frame[49 * 120 + 99], 0x0000FF));
+  picture.DrawPicture(frame, 120);
+  EXPECT_TRUE(Near(frame[0], 0xFF0000));
+  EXPECT_TRUE(Near(frame[49 * 120 + 99], 0x0000FF));
   EXPECT_EQ(frame[49 * 120 + 100], 0x123456u);  // right of the picture
   EXPECT_EQ(frame[50 * 120], 0x123456u);        // below it
 
-  EXPECT_FALSE(picture.loadJpegPicture(folder.File("missing.jpg"), 24));
-  EXPECT_TRUE(picture.empty());
-  EXPECT_FALSE(picture.loadJpegPicture(folder.File("empty.jpg"), 24));
-  EXPECT_FALSE(picture.loadJpegPicture(folder.Path(), 24));  // a folder
+  EXPECT_FALSE(picture.LoadJpegPicture(folder.File("missing.jpg"), 24));
+  EXPECT_TRUE(picture.Empty());
+  EXPECT_FALSE(picture.LoadJpegPicture(folder.File("empty.jpg"), 24));
+  EXPECT_FALSE(picture.LoadJpegPicture(folder.Path(), 24));  // a folder
 }
 
 }  // namespace

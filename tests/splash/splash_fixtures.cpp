@@ -6,31 +6,31 @@
 namespace splash_test {
 
 StoreFixture::StoreFixture() {
-  store.todayYmd = [] { return kToday; };
-  store.setAppKey("App");
-  reopen();
+  store.today_ymd = [] { return kToday; };
+  store.SetAppKey("App");
+  Reopen();
 }
 
-void StoreFixture::reopen() { store.openStore(storePath()); }
+void StoreFixture::Reopen() { store.OpenStore(StorePath()); }
 
-std::string StoreFixture::writePicture(const std::string& name, const lumiscreen_tools::JpegSpec& spec) const {
-  std::vector<uint8_t> jpeg = lumiscreen_tools::encodeJpeg(spec);
+std::string StoreFixture::WritePicture(const std::string& name, const lumiscreen_tools::JpegSpec& spec) const {
+  std::vector<uint8_t> jpeg = lumiscreen_tools::EncodeJpeg(spec);
   folder.Write(name, std::string(jpeg.begin(), jpeg.end()));
   return folder.File(name);
 }
 
-lumiscreen::RecordSpec StoreFixture::eligible(const std::string& id) const {
+lumiscreen::RecordSpec StoreFixture::Eligible(const std::string& id) const {
   lumiscreen::RecordSpec spec;
   spec.id = id;
-  spec.showApps = {"App"};
-  spec.maxViews = 5;
-  spec.numViews = {0};
-  spec.imageName = folder.File("picture.jpg");
-  if (!std::ifstream(spec.imageName)) writePicture("picture.jpg");
+  spec.show_apps = {"App"};
+  spec.max_views = 5;
+  spec.num_views = {0};
+  spec.image_name = folder.File("picture.jpg");
+  if (!std::ifstream(spec.image_name)) WritePicture("picture.jpg");
   return spec;
 }
 
-void FakeBackend::Shared::send(const lumiscreen::cVSXInputEvent& event) {
+void FakeBackend::Shared::Send(const lumiscreen::cVSXInputEvent& event) {
   {
     std::lock_guard<std::mutex> lock(mutex);
     events.push_back(event);
@@ -38,20 +38,20 @@ void FakeBackend::Shared::send(const lumiscreen::cVSXInputEvent& event) {
   changed.notify_all();
 }
 
-bool FakeBackend::Shared::waitForWindow(int timeoutMs) {
+bool FakeBackend::Shared::WaitForWindow(int timeout_ms) {
   std::unique_lock<std::mutex> lock(mutex);
-  return changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !frames.empty(); });
+  return changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return !frames.empty(); });
 }
 
-bool FakeBackend::createWindow(int width, int height) {
+bool FakeBackend::CreateWindow(int width, int height) {
   std::lock_guard<std::mutex> lock(shared_.mutex);
   shared_.width = width;
   shared_.height = height;
-  shared_.windowOpen = true;
+  shared_.window_open = true;
   return true;
 }
 
-void FakeBackend::present(const std::vector<uint32_t>& frame) {
+void FakeBackend::Present(const std::vector<uint32_t>& frame) {
   {
     std::lock_guard<std::mutex> lock(shared_.mutex);
     shared_.frames.push_back(frame);
@@ -59,9 +59,10 @@ void FakeBackend::present(const std::vector<uint32_t>& frame) {
   shared_.changed.notify_all();
 }
 
-bool FakeBackend::waitEvent(lumiscreen::cVSXInputEvent& event, uint32_t timeoutMs) {
+bool FakeBackend::WaitEvent(lumiscreen::cVSXInputEvent& event, uint32_t timeout_ms) {
   std::unique_lock<std::mutex> lock(shared_.mutex);
-  if (!shared_.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !shared_.events.empty(); })) {
+  if (!shared_.changed.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                                [this] { return !shared_.events.empty(); })) {
     return false;
   }
   event = shared_.events.front();
@@ -69,9 +70,9 @@ bool FakeBackend::waitEvent(lumiscreen::cVSXInputEvent& event, uint32_t timeoutM
   return true;
 }
 
-void FakeBackend::close() {
+void FakeBackend::Close() {
   std::lock_guard<std::mutex> lock(shared_.mutex);
-  shared_.windowOpen = false;
+  shared_.window_open = false;
 }
 
 }  // namespace splash_test

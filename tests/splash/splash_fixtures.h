@@ -21,13 +21,13 @@ inline constexpr uint32_t kToday = 20240615;
 class StoreFixture {
  public:
   StoreFixture();
-  std::string storePath() const { return folder.File("store.db"); }
+  std::string StorePath() const { return folder.File("store.db"); }
   // Writes a JPEG picture into the folder; returns its path.
-  std::string writePicture(const std::string& name, const lumiscreen_tools::JpegSpec& spec = {}) const;
+  std::string WritePicture(const std::string& name, const lumiscreen_tools::JpegSpec& spec = {}) const;
   // A record that every check lets through for "App", with an existing picture.
-  lumiscreen::RecordSpec eligible(const std::string& id) const;
+  lumiscreen::RecordSpec Eligible(const std::string& id) const;
   // Reopens the store so that it sees what was written since.
-  void reopen();
+  void Reopen();
 
   TempFolder folder;
   lumiscreen::cVSXStore store;
@@ -44,28 +44,28 @@ class FakeBackend : public lumiscreen::cVSXWindowBackend {
     std::vector<std::vector<uint32_t>> frames;
     int width = 0;
     int height = 0;
-    bool windowOpen = false;
-    bool openFails = false;
+    bool window_open = false;
+    bool open_fails = false;
     int depth = 24;
 
-    void send(const lumiscreen::cVSXInputEvent& event);
-    void key(int code) { send({lumiscreen::cVSXInputEvent::Kind::kKeyDown, code, 0, 0}); }
-    void click(int x, int y) { press(x, y), release(x, y); }
-    void press(int x, int y) { send({lumiscreen::cVSXInputEvent::Kind::kButtonDown, 0, x, y}); }
-    void release(int x, int y) { send({lumiscreen::cVSXInputEvent::Kind::kButtonUp, 0, x, y}); }
+    void Send(const lumiscreen::cVSXInputEvent& event);
+    void Key(int code) { Send({lumiscreen::cVSXInputEvent::Kind::kKeyDown, code, 0, 0}); }
+    void Click(int x, int y) { Press(x, y), Release(x, y); }
+    void Press(int x, int y) { Send({lumiscreen::cVSXInputEvent::Kind::kButtonDown, 0, x, y}); }
+    void Release(int x, int y) { Send({lumiscreen::cVSXInputEvent::Kind::kButtonUp, 0, x, y}); }
     // Waits until the window is shown (true) or the time is up.
-    bool waitForWindow(int timeoutMs = 5000);
+    bool WaitForWindow(int timeout_ms = 5000);
   };
 
   explicit FakeBackend(Shared& shared) : shared_(shared) {}
-  bool open() override { return !shared_.openFails; }
-  int displayDepth() override { return shared_.depth; }
-  bool createWindow(int width, int height) override;
-  void show() override {}
-  void present(const std::vector<uint32_t>& frame) override;
-  bool waitEvent(lumiscreen::cVSXInputEvent& event, uint32_t timeoutMs) override;
-  void wake() override { shared_.send({lumiscreen::cVSXInputEvent::Kind::kCloseRequest, 0, 0, 0}); }
-  void close() override;
+  bool Open() override { return !shared_.open_fails; }
+  int DisplayDepth() override { return shared_.depth; }
+  bool CreateWindow(int width, int height) override;
+  void Show() override {}
+  void Present(const std::vector<uint32_t>& frame) override;
+  bool WaitEvent(lumiscreen::cVSXInputEvent& event, uint32_t timeout_ms) override;
+  void Wake() override { shared_.Send({lumiscreen::cVSXInputEvent::Kind::kCloseRequest, 0, 0, 0}); }
+  void Close() override;
 
  private:
   Shared& shared_;

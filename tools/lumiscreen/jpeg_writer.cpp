@@ -1,5 +1,6 @@
 #include "tools/lumiscreen/jpeg_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <csetjmp>
 #include <cstdlib>
@@ -14,27 +15,52 @@ struct ErrorManager {
   std::jmp_buf jump;
 };
 
-void errorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1); }
+void ErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1); }
 
-uint32_t gradient(int x, int y, int width, int height) {
+uint32_t Gradient(int x, int y, int width, int height) {
   uint32_t red = static_cast<uint32_t>(x * 255 / (width > 1 ? width - 1 : 1));
   uint32_t green = static_cast<uint32_t>(y * 255 / (height > 1 ? height - 1 : 1));
   return red << 16 | green << 8 | 0x80;
+}
+
+// A progressive script of `count` scans over `components` components.
+std::vector<jpeg_scan_info> ScanScript(int count, int components) {
+  constexpr int kMaxSteps = 11;  // successive approximation of an 8-bit picture: bits 10 to 0
+  std::vector<jpeg_scan_info> script(1);
+  script[0].comps_in_scan = components;
+  for (int c = 0; c < components; ++c) script[0].component_index[c] = c;
+  auto left = [&] { return count - static_cast<int>(script.size()); };
+  for (int k = 1; k < DCTSIZE2 && left() > 0; ++k) {
+    for (int c = 0; c < components && left() > 0; ++c) {
+      const int steps = std::min(left(), kMaxSteps);
+      for (int bit = steps - 1; bit >= 0; --bit) {
+        jpeg_scan_info scan{};
+        scan.comps_in_scan = 1;
+        scan.component_index[0] = c;
+        scan.Ss = scan.Se = k;
+        scan.Ah = bit == steps - 1 ? 0 : bit + 1;
+        scan.Al = bit;
+        script.push_back(scan);
+      }
+    }
+  }
+  return script;
 }
 
 struct Compression {
   jpeg_compress_struct cinfo;
   ErrorManager error;
   unsigned char* output = nullptr;
-  unsigned long outputSize = 0;
+  unsigned long output_size = 0;
   std::vector<JSAMPLE> row;
+  std::vector<jpeg_scan_info> script;
 };
 
 // No object with a destructor is made here: libjpeg's errors leave by a long jump.
-bool compress(Compression& c, const JpegSpec& spec) {
+bool Compress(Compression& c, const JpegSpec& spec) {
   if (setjmp(c.error.jump)) return false;
   jpeg_create_compress(&c.cinfo);
-  jpeg_mem_dest(&c.cinfo, &c.output, &c.outputSize);
+  jpeg_mem_dest(&c.cinfo, &c.output, &c.output_size);
   const int components = spec.colors == JpegSpec::Colors::kGray ? 1 : spec.colors == JpegSpec::Colors::kCmyk ? 4 : 3;
   c.cinfo.image_width = static_cast<JDIMENSION>(spec.width);
   c.cinfo.image_height = static_cast<JDIMENSION>(spec.height);
@@ -42,12 +68,18 @@ bool compress(Compression& c, const JpegSpec& spec) {
   c.cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&c.cinfo);
   jpeg_set_quality(&c.cinfo, spec.quality, TRUE);
-  if (spec.progressive) jpeg_simple_progression(&c.cinfo);
+  if (spec.scans > 0) {
+    c.script = ScanScript(spec.scans, components);
+    c.cinfo.scan_info = c.script.data();
+    c.cinfo.num_scans = static_cast<int>(c.script.size());
+  } else if (spec.progressive) {
+    jpeg_simple_progression(&c.cinfo);
+  }
   jpeg_start_compress(&c.cinfo, TRUE);
   while (c.cinfo.next_scanline < c.cinfo.image_height) {
     const int y = static_cast<int>(c.cinfo.next_scanline);
     for (int x = 0; x < spec.width; ++x) {
-      uint32_t color = spec.pixel ? spec.pixel(x, y) : gradient(x, y, spec.width, spec.height);
+      uint32_t color = spec.pixel ? spec.pixel(x, y) : Gradient(x, y, spec.width, spec.height);
       JSAMPLE* out = c.row.data() + static_cast<size_t>(x) * static_cast<size_t>(components);
       const JSAMPLE red = static_cast<JSAMPLE>(color >> 16), green = static_cast<JSAMPLE>(color >> 8),
                     blue = static_cast<JSAMPLE>(color);
@@ -69,15 +101,16 @@ bool compress(Compression& c, const JpegSpec& spec) {
 
 }  // namespace
 
-std::vector<uint8_t> encodeJpeg(const JpegSpec& spec) {
+std::vector<uint8_t> EncodeJpeg(const JpegSpec& spec) {
   if (spec.width <= 0 || spec.height <= 0 || spec.width > 65500 || spec.height > 65500) return {};
+  if (spec.scans < 0 || spec.scans > kMaxWriterScans) return {};
   Compression c{};
   c.cinfo.err = jpeg_std_error(&c.error.standard);
-  c.error.standard.error_exit = errorExit;
+  c.error.standard.error_exit = ErrorExit;
   c.row.resize(static_cast<size_t>(spec.width) * 4);
-  bool done = compress(c, spec);
+  bool done = Compress(c, spec);
   std::vector<uint8_t> file;
-  if (done && c.output) file.assign(c.output, c.output + c.outputSize);
+  if (done && c.output) file.assign(c.output, c.output + c.output_size);
   jpeg_destroy_compress(&c.cinfo);
   std::free(c.output);
   return file;

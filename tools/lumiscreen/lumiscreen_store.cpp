@@ -1,9 +1,12 @@
 // lumiscreen-store: creates and fills the splash library's store as the
 // program that downloads splash records does, lists it, and removes records.
 #include <strings.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -13,23 +16,28 @@
 
 #include "splash/store.h"
 #include "splash/store_writer.h"
+#include "tools/lumiscreen/command_line.h"
 #include "tools/lumiscreen/jpeg_writer.h"
 
 namespace {
 
 using namespace lumiscreen;
+using lumiscreen_tools::CommandLine;
 
-constexpr const char* kHelp = R"(usage: lumiscreen-store [--store FILE] COMMAND [ARGUMENTS]
+constexpr const char* kUsage = R"(usage: lumiscreen-store [--store FILE] COMMAND [ARGUMENTS]
+       lumiscreen-store --help | --version
 
 The store is $LUMISCREEN_STORE, else $XDG_DATA_HOME/lumiscreen/store.db, else
 ~/.local/share/lumiscreen/store.db, unless --store names another file.
 
 Commands:
-  add ID --image FILE [options]   adds (or replaces) the splash record ID
+  add ID --image FILE [options]   adds (or replaces) the splash record ID; the
+                                  picture must exist, and its absolute path
+                                  is stored
       --show APP,...        applications that may show it
       --skip APP,...        never shown once any application registered under
                             AppList is named here
-      --start YYYYMMDD      first day of showing (default 0)
+      --start YYYYMMDD      first day of showing (default 0: from the first)
       --stop YYYYMMDD       last day of showing (default 99991231)
       --max-views N         views allowed per application (default 100)
       --views N,...         views so far, one count per --show entry (default 0)
@@ -43,15 +51,21 @@ Commands:
                             pixels (at most 32 points); may be repeated
   app APP [--active 0|1]          registers an application under AppList
   default APP ID --image FILE [--duration MS] [--hotspot POINTS URL]...
-                                  the application's default record
+                                  the application's default record (the
+                                  picture as for add)
   partial ID                      marks ID as being downloaded ("" clears)
-  list                            prints the whole store
+  list                            prints the whole store (which may be read-only)
   remove ID                       deletes record ID, and it from RecentlySeen
                                   and PartialDownload
-  picture FILE WIDTHxHEIGHT [--gray] [--progressive]
-                                  writes a sample JPEG picture
-  help                            this text
+  picture FILE WIDTHxHEIGHT [--gray] [--progressive] [--scans N]
+                                  writes a sample JPEG picture; progressive
+                                  with N scans (1 to 2080) when asked
+  help                            this text with the store's layout
 
+Exit status: 0 done, 1 failed (one line on stderr says why), 64 wrong usage.
+)";
+
+constexpr const char* kLayout = R"(
 Layout of the store (a tree of keys holding typed values, names compared
 without regard to case; the SQLite file holds tables "keys" and "key_values"):
   Software\Ashgrove Software\VSX
@@ -74,12 +88,9 @@ without regard to case; the SQLite file holds tables "keys" and "key_values"):
       ImagePieces\   NumPieces, NextPiece: complete when NextPiece >= NumPieces
 )";
 
-int fail(const std::string& message) {
-  std::cerr << "lumiscreen-store: " << message << "\n";
-  return 2;
-}
+const CommandLine kCommandLine("lumiscreen-store", kUsage, kLayout);
 
-std::optional<uint32_t> parseNumber(const std::string& text) {
+std::optional<uint32_t> ParseNumber(const std::string& text) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 10) {
     return std::nullopt;
   }
@@ -88,7 +99,19 @@ std::optional<uint32_t> parseNumber(const std::string& text) {
   return static_cast<uint32_t>(value);
 }
 
-std::optional<std::vector<HotspotPoint>> parsePoints(const std::string& text) {
+// An ID or application key: 1 to 15 characters, none of them a list's or a key path's separator.
+bool IsShortName(const std::string& name) {
+  return !name.empty() && name.size() <= kShortTextLimit && name.find_first_of(",\\") == std::string::npos;
+}
+
+// A day of the calendar as YYYYMMDD.
+bool IsDate(uint32_t ymd) {
+  using namespace std::chrono;
+  year_month_day day{year(static_cast<int>(ymd / 10000)), month(ymd / 100 % 100), std::chrono::day(ymd % 100)};
+  return ymd >= 10000 && day.ok();
+}
+
+std::optional<std::vector<HotspotPoint>> ParsePoints(const std::string& text) {
   std::vector<HotspotPoint> points;
   std::istringstream in(text);
   std::string pair;
@@ -108,161 +131,181 @@ std::optional<std::vector<HotspotPoint>> parsePoints(const std::string& text) {
 }
 
 // "NEXT/NUM", each at most 65535.
-bool parsePieces(const std::string& text, RecordSpec& spec) {
+bool ParsePieces(const std::string& text, RecordSpec& spec) {
   size_t slash = text.find('/');
   if (slash == std::string::npos) return false;
-  uint32_t next = parseNumber(text.substr(0, slash)).value_or(UINT32_MAX);
-  uint32_t total = parseNumber(text.substr(slash + 1)).value_or(UINT32_MAX);
+  uint32_t next = ParseNumber(text.substr(0, slash)).value_or(UINT32_MAX);
+  uint32_t total = ParseNumber(text.substr(slash + 1)).value_or(UINT32_MAX);
   if (next > 0xFFFF || total > 0xFFFF) return false;
-  spec.nextPiece = static_cast<uint16_t>(next);
-  spec.numPieces = static_cast<uint16_t>(total);
+  spec.next_piece = static_cast<uint16_t>(next);
+  spec.num_pieces = static_cast<uint16_t>(total);
   return true;
 }
 
-// Reads the arguments of one command: positional words and --options.
+// The words of one command: positional words and --options. The first word
+// that is wrong leaves its problem here, and the command stops reading.
 class Arguments {
  public:
   Arguments(int argc, char** argv, int first) : words_(argv + first, argv + argc) {}
-  bool empty() const { return at_ >= words_.size(); }
-  std::string next() { return at_ < words_.size() ? words_[at_++] : std::string(); }
-  bool hasNext() const { return at_ < words_.size(); }
+  std::string Next() { return at_ < words_.size() ? words_[at_++] : std::string(); }
+  bool HasNext() const { return at_ < words_.size() && problem_.empty(); }
+
+  void Problem(const std::string& problem) {
+    if (problem_.empty()) problem_ = problem;
+  }
+  const std::string& Problem() const { return problem_; }
+
+  // The value of an option that takes one.
+  std::string Value(const std::string& option) {
+    if (at_ >= words_.size()) Problem(option + " needs a value");
+    return Next();
+  }
+  uint32_t Number(const std::string& option) {
+    std::optional<uint32_t> number = ParseNumber(Value(option));
+    if (!number) Problem(option + " needs a number");
+    return number.value_or(0);
+  }
+  uint32_t Date(const std::string& option) {
+    uint32_t date = Number(option);
+    if (!IsDate(date)) Problem(option + " needs a date YYYYMMDD");
+    return date;
+  }
 
  private:
   std::vector<std::string> words_;
   size_t at_ = 0;
+  std::string problem_;
 };
 
-// Reads the value of an option that takes one, or reports it missing.
-bool optionValue(Arguments& args, const std::string& option, std::string& value, std::string& error) {
-  if (!args.hasNext()) {
-    error = option + " needs a value";
-    return false;
-  }
-  value = args.next();
-  return true;
-}
-
-bool readHotspot(Arguments& args, std::vector<HotspotSpec>& hotspots, std::string& error) {
-  std::string points, url;
-  if (!optionValue(args, "--hotspot", points, error) || !optionValue(args, "--hotspot", url, error)) return false;
-  std::optional<std::vector<HotspotPoint>> parsed = parsePoints(points);
-  if (!parsed) {
-    error = "--hotspot points must be \"x,y x,y ...\" (at most 32 int16 pairs)";
-    return false;
-  }
+void ReadHotspot(Arguments& args, std::vector<HotspotSpec>& hotspots) {
+  std::string points = args.Value("--hotspot");
+  std::string url = args.Value("--hotspot");
+  std::optional<std::vector<HotspotPoint>> parsed = ParsePoints(points);
+  if (!parsed) args.Problem("--hotspot points must be \"x,y x,y ...\" (at most 32 int16 pairs)");
   char name[16];
   std::snprintf(name, sizeof name, "Hotspot%02zu", hotspots.size() + 1);
-  hotspots.push_back({name, url, *parsed, std::nullopt, std::nullopt});
-  return true;
+  hotspots.push_back({name, url, parsed.value_or(std::vector<HotspotPoint>()), std::nullopt, std::nullopt});
 }
 
-bool readNumberOption(Arguments& args, const std::string& option, uint32_t& target, std::string& error) {
-  std::string value;
-  if (!optionValue(args, option, value, error)) return false;
-  std::optional<uint32_t> number = parseNumber(value);
-  if (!number) {
-    error = option + " needs a number";
-    return false;
+// The picture's absolute path; a library started in another folder finds it
+// there. Empty, after saying why, when it is no file.
+std::string AbsolutePicture(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    kCommandLine.SystemFailure(path);
+    return "";
   }
-  target = *number;
-  return true;
+  if (!S_ISREG(info.st_mode)) {
+    kCommandLine.Failure(path, "not a file");
+    return "";
+  }
+  return std::filesystem::absolute(path).lexically_normal().string();
 }
 
-int addRecord(cVSXStore& store, Arguments& args) {
+// What add and default read, with the picture's path made absolute: 0 when
+// the record may be written, else the exit status after saying why not.
+int CheckRecordWords(Arguments& args, const std::string& command, std::string& image_name) {
+  if (!args.Problem().empty()) return kCommandLine.UsageError(args.Problem());
+  if (image_name.empty()) return kCommandLine.UsageError(command + " needs --image FILE");
+  image_name = AbsolutePicture(image_name);
+  return image_name.empty() ? lumiscreen_tools::kExitFailure : 0;
+}
+
+// The store refused a change: its file, and SQLite's reason.
+int StoreFailure(cVSXStore& store, const std::string& path) {
+  return kCommandLine.Failure(path, store.Registry().LastError());
+}
+
+int AddRecord(cVSXStore& store, const std::string& path, Arguments& args) {
   RecordSpec spec;
-  spec.id = args.next();
-  if (spec.id.empty() || spec.id.size() > kShortTextLimit || spec.id.find_first_of(",\\") != std::string::npos) {
-    return fail("add needs an ID of 1 to 15 characters without \",\" or \"\\\"");
-  }
-  std::string error, value;
-  while (args.hasNext() && error.empty()) {
-    std::string option = args.next();
+  spec.id = args.Next();
+  if (!IsShortName(spec.id)) return kCommandLine.UsageError("add needs an ID of 1 to 15 characters without , or \\");
+  while (args.HasNext()) {
+    std::string option = args.Next();
     if (option == "--image") {
-      optionValue(args, option, spec.imageName, error);
-    } else if (option == "--show" && optionValue(args, option, value, error)) {
-      spec.showApps = splitList(value);
-    } else if (option == "--skip" && optionValue(args, option, value, error)) {
-      spec.skipApps = splitList(value);
+      spec.image_name = args.Value(option);
+    } else if (option == "--show") {
+      spec.show_apps = SplitList(args.Value(option));
+    } else if (option == "--skip") {
+      spec.skip_apps = SplitList(args.Value(option));
     } else if (option == "--start") {
-      readNumberOption(args, option, spec.startDate, error);
+      // 0, the default, shows the record from the first day on.
+      std::optional<uint32_t> start = ParseNumber(args.Value(option));
+      if (!start || (*start != 0 && !IsDate(*start))) args.Problem(option + " needs a date YYYYMMDD or 0");
+      spec.start_date = start.value_or(0);
     } else if (option == "--stop") {
-      readNumberOption(args, option, spec.stopDate, error);
+      spec.stop_date = args.Date(option);
     } else if (option == "--max-views") {
-      readNumberOption(args, option, spec.maxViews, error);
+      spec.max_views = args.Number(option);
     } else if (option == "--duration") {
-      readNumberOption(args, option, spec.durationMs, error);
+      spec.duration_ms = args.Number(option);
     } else if (option == "--version") {
-      readNumberOption(args, option, spec.version, error);
-    } else if (option == "--views" && optionValue(args, option, value, error)) {
-      for (const std::string& count : splitList(value)) {
-        std::optional<uint32_t> number = parseNumber(count);
-        if (!number) error = "--views needs numbers";
-        spec.numViews.push_back(number.value_or(0));
+      spec.version = args.Number(option);
+    } else if (option == "--views") {
+      for (const std::string& count : SplitList(args.Value(option))) {
+        std::optional<uint32_t> number = ParseNumber(count);
+        if (!number) args.Problem("--views needs numbers");
+        spec.num_views.push_back(number.value_or(0));
       }
     } else if (option == "--no-views") {
-      spec.writeNumViews = false;
-    } else if (option == "--pieces" && optionValue(args, option, value, error)) {
-      if (!parsePieces(value, spec)) error = "--pieces needs NEXT/NUM";
+      spec.write_num_views = false;
+    } else if (option == "--pieces") {
+      if (!ParsePieces(args.Value(option), spec)) args.Problem("--pieces needs NEXT/NUM");
     } else if (option == "--not-retrieving") {
-      spec.notRetrievingImage = true;
+      spec.not_retrieving_image = true;
     } else if (option == "--never") {
-      spec.neverDisplay = true;
+      spec.never_display = true;
     } else if (option == "--hotspot") {
-      readHotspot(args, spec.hotspots, error);
-    } else if (error.empty()) {
-      error = "unknown option " + option;
+      ReadHotspot(args, spec.hotspots);
+    } else {
+      args.Problem("unknown option " + option);
     }
   }
-  if (!error.empty()) return fail(error);
-  if (spec.imageName.empty()) return fail("add needs --image FILE");
-  return writeRecord(store.registry(), spec) ? 0 : fail("the store refused the record");
+  if (int status = CheckRecordWords(args, "add", spec.image_name)) return status;
+  return WriteRecord(store.Registry(), spec) ? 0 : StoreFailure(store, path);
 }
 
-int addApp(cVSXStore& store, Arguments& args) {
-  std::string app = args.next();
-  if (app.empty() || app.size() > kShortTextLimit) return fail("app needs a key of 1 to 15 characters");
+int AddApp(cVSXStore& store, const std::string& path, Arguments& args) {
+  std::string app = args.Next();
+  if (!IsShortName(app)) return kCommandLine.UsageError("app needs a key of 1 to 15 characters without , or \\");
   std::optional<uint32_t> active;
-  std::string error;
-  while (args.hasNext() && error.empty()) {
-    std::string option = args.next();
-    uint32_t value = 0;
-    if (option == "--active" && readNumberOption(args, option, value, error)) {
-      active = value;
-    } else if (error.empty()) {
-      error = "unknown option " + option;
+  while (args.HasNext()) {
+    std::string option = args.Next();
+    if (option == "--active") {
+      active = args.Number(option);
+    } else {
+      args.Problem("unknown option " + option);
     }
   }
-  if (!error.empty()) return fail(error);
-  return writeApp(store.registry(), app, active) ? 0 : fail("the store refused the application");
+  if (!args.Problem().empty()) return kCommandLine.UsageError(args.Problem());
+  return WriteApp(store.Registry(), app, active) ? 0 : StoreFailure(store, path);
 }
 
-int addDefault(cVSXStore& store, Arguments& args) {
-  std::string app = args.next();
+int AddDefault(cVSXStore& store, const std::string& path, Arguments& args) {
+  std::string app = args.Next();
   DefaultRecordSpec spec;
-  spec.id = args.next();
-  if (app.empty() || spec.id.empty()) return fail("default needs APP and ID");
-  std::string error;
-  while (args.hasNext() && error.empty()) {
-    std::string option = args.next();
+  spec.id = args.Next();
+  if (!IsShortName(app) || spec.id.empty()) return kCommandLine.UsageError("default needs APP and ID");
+  while (args.HasNext()) {
+    std::string option = args.Next();
     if (option == "--image") {
-      optionValue(args, option, spec.imageName, error);
+      spec.image_name = args.Value(option);
     } else if (option == "--duration") {
-      readNumberOption(args, option, spec.durationMs, error);
+      spec.duration_ms = args.Number(option);
     } else if (option == "--hotspot") {
-      readHotspot(args, spec.hotspots, error);
-    } else if (error.empty()) {
-      error = "unknown option " + option;
+      ReadHotspot(args, spec.hotspots);
+    } else {
+      args.Problem("unknown option " + option);
     }
   }
-  if (!error.empty()) return fail(error);
-  if (spec.imageName.empty()) return fail("default needs --image FILE");
-  return writeDefaultRecord(store.registry(), app, spec) ? 0 : fail("the store refused the default record");
+  if (int status = CheckRecordWords(args, "default", spec.image_name)) return status;
+  return WriteDefaultRecord(store.Registry(), app, spec) ? 0 : StoreFailure(store, path);
 }
 
-void printKey(cVSXRegistry& registry, RegistryKey key, const std::string& name, int depth) {
+void PrintKey(cVSXRegistry& registry, RegistryKey key, const std::string& name, int depth) {
   std::string indent(static_cast<size_t>(depth) * 2, ' ');
   std::cout << indent << name << "\\\n";
-  for (const RegistryValue& value : registry.values(key)) {
+  for (const RegistryValue& value : registry.Values(key)) {
     std::cout << indent << "  " << value.name << " = ";
     switch (value.type) {
       case ValueType::kString: std::cout << '"' << value.text << '"'; break;
@@ -276,7 +319,7 @@ void printKey(cVSXRegistry& registry, RegistryKey key, const std::string& name, 
                           static_cast<uint32_t>(value.bytes[i + 3]) << 24);
           }
         } else if (value.bytes.size() >= kRegionValueSize) {
-          for (const HotspotPoint& point : parseRegionValue(value.bytes)) {
+          for (const HotspotPoint& point : ParseRegionValue(value.bytes)) {
             std::cout << " " << point.x << "," << point.y;
           }
         }
@@ -285,33 +328,51 @@ void printKey(cVSXRegistry& registry, RegistryKey key, const std::string& name, 
     }
     std::cout << "\n";
   }
-  for (const std::string& child : registry.subkeyNames(key)) {
-    if (std::optional<RegistryKey> sub = registry.openKey(key, child)) printKey(registry, *sub, child, depth + 1);
+  for (const std::string& child : registry.SubkeyNames(key)) {
+    if (std::optional<RegistryKey> sub = registry.OpenKey(key, child)) PrintKey(registry, *sub, child, depth + 1);
   }
 }
 
-int writePicture(Arguments& args) {
-  std::string file = args.next();
-  std::string size = args.next();
+// Listing only reads, so it works on a store this user may not change.
+int List(const std::string& path) {
+  cVSXRegistry registry;
+  if (!registry.Open(path, kStoreBusyTimeoutMs, cVSXRegistry::OpenMode::kReadOnly)) {
+    return kCommandLine.Failure(path, registry.LastError());
+  }
+  PrintKey(registry, kRootKey, "", 0);
+  return 0;
+}
+
+int WritePicture(Arguments& args) {
+  std::string file = args.Next();
+  std::string size = args.Next();
   lumiscreen_tools::JpegSpec spec;
   if (std::sscanf(size.c_str(), "%dx%d", &spec.width, &spec.height) != 2 || spec.width <= 0 || spec.height <= 0 ||
       spec.width > 8192 || spec.height > 8192) {
-    return fail("picture needs FILE and WIDTHxHEIGHT (at most 8192x8192)");
+    return kCommandLine.UsageError("picture needs FILE and WIDTHxHEIGHT (at most 8192x8192)");
   }
-  while (args.hasNext()) {
-    std::string option = args.next();
+  while (args.HasNext()) {
+    std::string option = args.Next();
     if (option == "--gray") {
       spec.colors = lumiscreen_tools::JpegSpec::Colors::kGray;
     } else if (option == "--progressive") {
       spec.progressive = true;
+    } else if (option == "--scans") {
+      spec.scans = static_cast<int>(args.Number(option));
+      if (spec.scans < 1 || spec.scans > lumiscreen_tools::kMaxWriterScans) {
+        args.Problem("--scans needs 1 to " + std::to_string(lumiscreen_tools::kMaxWriterScans));
+      }
     } else {
-      return fail("unknown option " + option);
+      args.Problem("unknown option " + option);
     }
   }
-  std::vector<uint8_t> jpeg = lumiscreen_tools::encodeJpeg(spec);
+  if (!args.Problem().empty()) return kCommandLine.UsageError(args.Problem());
+  std::vector<uint8_t> jpeg = lumiscreen_tools::EncodeJpeg(spec);
+  if (jpeg.empty()) return kCommandLine.Failure(file, "the encoder refused these settings");
   std::ofstream out(file, std::ios::binary);
   out.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
-  return !jpeg.empty() && out.good() ? 0 : fail("cannot write " + file);
+  out.close();
+  return out ? 0 : kCommandLine.SystemFailure(file);
 }
 
 }  // namespace
@@ -319,42 +380,41 @@ int writePicture(Arguments& args) {
 int main(int argc, char** argv) {
   int first = 1;
   std::string path;
-  if (argc > 2 && std::string(argv[1]) == "--store") {
+  if (argc > 1 && std::string(argv[1]) == "--store") {
+    if (argc < 3) return kCommandLine.UsageError("--store needs a file");
     path = argv[2];
     first = 3;
   }
   Arguments args(argc, argv, first);
-  std::string command = args.next();
-  if (command.empty() || command == "help" || command == "--help") {
-    std::cout << kHelp;
-    return command.empty() ? 2 : 0;
+  std::string command = args.Next();
+  if (command.empty()) return kCommandLine.UsageError("no command");
+  if (std::optional<int> status = kCommandLine.AnswerStandardOption(command == "help" ? "--help" : command)) {
+    return *status;
   }
-  if (command == "picture") return writePicture(args);
+  if (command == "picture") return WritePicture(args);
+  const bool known = command == "add" || command == "app" || command == "default" || command == "partial" ||
+                     command == "remove" || command == "list";
+  if (!known) return kCommandLine.UsageError("unknown command " + command);
 
-  if (path.empty()) path = defaultStorePath();
+  if (path.empty()) path = DefaultStorePath();
+  if (path.empty()) return kCommandLine.Failure("the store", "no folder for it (set LUMISCREEN_STORE or HOME)");
+  if (command == "list") return List(path);
   cVSXStore store;
-  if (path.empty() || !store.openStore(path)) return fail("cannot open the store " + path);
+  if (!store.OpenStore(path)) return kCommandLine.Failure(path, store.Registry().LastError());
 
-  if (command == "add") return addRecord(store, args);
-  if (command == "app") return addApp(store, args);
-  if (command == "default") return addDefault(store, args);
+  if (command == "add") return AddRecord(store, path, args);
+  if (command == "app") return AddApp(store, path, args);
+  if (command == "default") return AddDefault(store, path, args);
   if (command == "partial") {
-    std::string id = args.next();
-    if (!id.empty()) return writeVsxText(store.registry(), "PartialDownload", id) ? 0 : fail("the store refused");
-    std::optional<RegistryKey> vsx = store.registry().openKey(kRootKey, kVsxKeyPath);
-    if (vsx) store.registry().deleteValue(*vsx, "PartialDownload");
+    std::string id = args.Next();
+    if (!id.empty()) return WriteVsxText(store.Registry(), "PartialDownload", id) ? 0 : StoreFailure(store, path);
+    std::optional<RegistryKey> vsx = store.Registry().OpenKey(kRootKey, kVsxKeyPath);
+    if (vsx) store.Registry().DeleteValue(*vsx, "PartialDownload");
     return 0;
   }
-  if (command == "remove") {
-    std::string id = args.next();
-    if (id.empty()) return fail("remove needs an ID");
-    cVSXRegistry::Transaction transaction(store.registry());
-    store.deleteSsid(id);
-    return transaction.commit() ? 0 : fail("the store refused");
-  }
-  if (command == "list") {
-    printKey(store.registry(), kRootKey, "", 0);
-    return 0;
-  }
-  return fail("unknown command " + command + " (try: lumiscreen-store help)");
+  std::string id = args.Next();  // remove
+  if (id.empty()) return kCommandLine.UsageError("remove needs an ID");
+  cVSXRegistry::Transaction transaction(store.Registry());
+  store.DeleteSsid(id);
+  return transaction.Commit() ? 0 : StoreFailure(store, path);
 }

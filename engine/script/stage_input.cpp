@@ -1,0 +1,258 @@
+// The stage's input routing: mouse and key messages of the stage window
+// become trinket operations and script events.
+//
+// Every handler called here may destroy the trinket it serves, or others
+// (scripts do so from "mouseUp"); each routing operation holds a dispatch
+// scope so that their memory lasts until it returns, and checks after every
+// callout that the trinket it works on is still there.
+#include "engine/platform/canvas.h"
+#include "engine/platform/input.h"
+#include "engine/script/stage.h"
+#include "host/message.h"
+#include "host/window_constants.h"
+
+namespace {
+
+ZQTrinket* key_focus = nullptr;
+// Cleared when its trinket leaves the stage, so it never dangles.
+ZQTrinket* hovered = nullptr;
+// Set while a fly-on or fly-off is delivered: hover tracking waits.
+bool hover_guard = false;
+ZQStageEvent event_record;
+ZQPoint last_mouse_point;
+ZQCursor* stage_default_cursor = nullptr;
+
+class HoverGuard {
+ public:
+  HoverGuard() { hover_guard = true; }
+  ~HoverGuard() { hover_guard = false; }
+  HoverGuard(const HoverGuard&) = delete;
+  HoverGuard& operator=(const HoverGuard&) = delete;
+};
+
+}  // namespace
+
+// ---- Program-wide values ----
+
+void ZQTrinketStage::SetKeyFocus(ZQTrinket* trinket) {
+  if (key_focus) ReleaseKeyFocus(key_focus);
+  key_focus = trinket && !trinket->IsGone() ? trinket : nullptr;
+}
+
+void ZQTrinketStage::ReleaseKeyFocus(ZQTrinket* trinket) {
+  if (!trinket || key_focus != trinket) return;
+  key_focus = nullptr;
+  trinket->RunHandler(kHandlerFocusLost);
+}
+
+ZQTrinket* ZQTrinketStage::KeyFocus() { return key_focus; }
+ZQTrinket* ZQTrinketStage::HoveredTrinket() { return hovered; }
+void ZQTrinketStage::ClearHoveredTrinket() { hovered = nullptr; }
+
+void ZQTrinketStage::SetStageDefaultCursor(ZQCursor* cursor, bool apply) {
+  stage_default_cursor = cursor;
+  if (apply && CurrentStage()) CurrentStage()->ApplyCursor(cursor);
+}
+
+ZQCursor* ZQTrinketStage::StageDefaultCursor() { return stage_default_cursor; }
+const ZQStageEvent& ZQTrinketStage::EventRecord() { return event_record; }
+ZQPoint ZQTrinketStage::LastMousePoint() { return last_mouse_point; }
+
+void ZQTrinketStage::ApplyCursor(ZQCursor* cursor) {
+  if (manage_cursors_) Canvas()->SetCursor(cursor);
+}
+
+// ---- Finding trinkets ----
+
+ZQTrinket* ZQTrinketStage::FindTrinketAt(const ZQPoint& point) {
+  ZQListIterator<ZQTrinket> walk(trinkets_);
+  for (walk.ToLast(); !walk.AtEnd(); walk.Previous()) {
+    if (walk.Current()->AcceptsPoint(point)) return walk.Current();
+  }
+  return nullptr;
+}
+
+ZQTrinket* ZQTrinketStage::TrinketAt(const ZQPoint& point) {
+  ZQTrinket* found = FindTrinketAt(point);
+  current_.Reset(found);
+  return found;
+}
+
+bool ZQTrinketStage::InVisibleArea(const ZQPoint& point) const {
+  const ZQWndCanvas* window = Canvas();
+  return ZQRect(scroll_x_, scroll_y_, scroll_x_ + window->Width(), scroll_y_ + window->Height()).ContainsPoint(point);
+}
+
+bool ZQTrinketStage::RunBackdropHook(int32_t ignore_bit, const ZQPoint& point) {
+  ZQCallbackSlot* hook = backdrop_ ? backdrop_->HookFor(ignore_bit) : nullptr;
+  if (!hook || !*hook || !InVisibleArea(point)) return false;
+  hook->InvokeWith(reinterpret_cast<ZQValue>(&point));
+  return true;
+}
+
+void ZQTrinketStage::DropStalePress() {
+  ZQTrinket* current = CurrentTrinket();
+  if (!current || current->MouseState() != kMousePressed || !current->HasFlag(kTrinketIgnoresMouseDown)) return;
+  current->SetMouseState(kMouseFree);
+  current_.Reset();
+}
+
+// ---- Window events ----
+
+void ZQTrinketStage::OnMouseDown() {
+  event_record.point = GetEventMousePosition();
+  MouseDown(event_record.point);
+}
+
+void ZQTrinketStage::OnMouseUp() {
+  event_record.point = GetEventMousePosition();
+  MouseUp(event_record.point);
+}
+
+void ZQTrinketStage::OnDoubleClick() {
+  event_record.point = GetEventMousePosition();
+  DoubleClick(event_record.point);
+}
+
+void ZQTrinketStage::OnMouseMove() {
+  event_record.code = kStageEventMouseMove;
+  event_record.point = GetEventMousePosition();
+  const ZQPoint point = event_record.point;
+  ZQWeak<ZQTrinketStage> self(this);
+  move_hook_.InvokeWith(reinterpret_cast<ZQValue>(&event_record));
+  if (self) MouseMove(point);
+}
+
+void ZQTrinketStage::OnKeyDown() {
+  ZQDispatchScope dispatch;
+  if (!key_focus) return ZQWindowChild::OnKeyDown();
+  if (!key_focus->HasFlag(kTrinketIgnoresKeys)) key_focus->KeyDown();
+}
+
+// ---- Routing ----
+
+bool ZQTrinketStage::StillCurrent(const ZQWeak<ZQTrinket>& trinket) const {
+  return trinket.Get() && trinket.Get() == CurrentTrinket();
+}
+
+ZQTrinket* ZQTrinketStage::ClickTarget(const ZQPoint& point, bool double_click) {
+  DropStalePress();
+  ZQTrinket* trinket = CurrentTrinket();
+  if (!trinket) trinket = TrinketAt(point);
+  if (trinket && !trinket->HasFlag(double_click ? kTrinketIgnoresDoubleClick : kTrinketIgnoresMouseDown)) {
+    return trinket;
+  }
+  current_.Reset();
+  if (RunBackdropHook(double_click ? kBackdropIgnoresDoubleClick : kBackdropIgnoresMouseDown, point)) return nullptr;
+  if (double_click) {
+    ZQWindowChild::OnDoubleClick();
+  } else {
+    ZQWindowChild::OnMouseDown();
+  }
+  return nullptr;
+}
+
+void ZQTrinketStage::MouseDown(const ZQPoint& point) {
+  ZQDispatchScope dispatch;
+  if (ZQTrinket* trinket = ClickTarget(point, false)) {
+    const ZQWeak<ZQTrinket> pressed(trinket);
+    trinket->MouseDown();
+    if (StillCurrent(pressed)) trinket->FireScriptEvent("mouseDown");
+    if (StillCurrent(pressed)) {
+      if (trinket->IsMovable()) {
+        trinket->Resort();
+        if (StillCurrent(pressed)) trinket->ShowGrabCursor();
+        if (StillCurrent(pressed) && trinket->MouseState() == kMouseFree) trinket->SetMouseState(kMousePressed);
+      } else if (trinket->MouseState() == kMouseFree) {
+        current_.Reset();
+      }
+    }
+  }
+  last_mouse_point = point;
+}
+
+void ZQTrinketStage::MouseUp(const ZQPoint& point) {
+  ZQDispatchScope dispatch;
+  ZQTrinket* trinket = CurrentTrinket();
+  if (!trinket || trinket->HasFlag(kTrinketIgnoresMouseUp)) {
+    if (!RunBackdropHook(kBackdropIgnoresMouseUp, point)) ZQWindowChild::OnMouseUp();
+  } else {
+    // The trinket held at the start gets "mouseUp" even when its MouseUp let go of the capture.
+    const ZQWeak<ZQTrinket> released(trinket);
+    trinket->ClearMoveRemainder();
+    trinket->ShowHoverCursor();
+    if (released) trinket->SnapToGrid();
+    if (released) trinket->MouseUp();
+    if (released) trinket->FireScriptEvent("mouseUp");
+    if (StillCurrent(released) && trinket->MouseState() == kMousePressed) {
+      trinket->SetMouseState(kMouseFree);
+      current_.Reset();
+    }
+  }
+  UpdateHover(point, false);
+}
+
+void ZQTrinketStage::MouseMove(const ZQPoint& point) {
+  ZQDispatchScope dispatch;
+  ZQTrinket* trinket = CurrentTrinket();
+  if (trinket && !trinket->HasFlag(kTrinketIgnoresMouseMove)) {
+    const ZQWeak<ZQTrinket> moving(trinket);
+    int32_t dx = point.X() - last_mouse_point.X();
+    int32_t dy = point.Y() - last_mouse_point.Y();
+    trinket->MouseMove();
+    if (StillCurrent(moving) && trinket->IsMovable()) trinket->MoveBy(dx, dy);
+    if (StillCurrent(moving) && trinket->MouseState() == kMouseCapturedHover) UpdateHover(point, false);
+  } else {
+    if (!RunBackdropHook(kBackdropIgnoresMouseMove, point)) ZQWindowChild::OnMouseMove();
+    UpdateHover(point, false);
+  }
+  last_mouse_point = point;
+}
+
+void ZQTrinketStage::DoubleClick(const ZQPoint& point) {
+  ZQDispatchScope dispatch;
+  ZQTrinket* trinket = ClickTarget(point, true);
+  if (!trinket) return;
+  const ZQWeak<ZQTrinket> clicked(trinket);
+  trinket->DoubleClick();
+  if (clicked) trinket->FireScriptEvent("dblClick");
+  ZQTrinket* current = CurrentTrinket();
+  if (current && current->MouseState() == kMouseFree) current_.Reset();
+}
+
+void ZQTrinketStage::RefreshHover(bool force) {
+  ZQPoint point;
+  // Only a mouse message carries a point; after any other the mouse is asked where it is.
+  if (host::IsClientMouseMessage(GetCurrentEvent().message)) {
+    point = GetEventMousePosition();
+  } else {
+    GetMousePosition(point, nullptr);
+  }
+  UpdateHover(point, force);
+}
+
+void ZQTrinketStage::UpdateHover(const ZQPoint& point, bool force) {
+  if (hover_guard) return;
+  ZQTrinket* current = CurrentTrinket();
+  if (current && current->MouseState() != kMouseCapturedHover) return;
+  ZQTrinket* entered = FindTrinketAt(point);
+  ZQTrinket* left = hovered;
+  if (entered == left && entered && !force) return;
+  hovered = entered;
+
+  ZQDispatchScope dispatch;
+  const ZQWeak<ZQTrinket> entered_alive(entered);
+  if (entered != left && left && !left->HasFlag(kTrinketNoFlyOff)) {
+    const ZQWeak<ZQTrinket> left_alive(left);
+    HoverGuard guard;
+    left->FlyOff();
+    if (left_alive) left->FireScriptEvent("flyOff");
+  }
+  if (!entered) return ApplyCursor(stage_default_cursor);
+  if (entered != left && entered_alive && !entered->HasFlag(kTrinketNoFlyOn)) {
+    HoverGuard guard;
+    entered->FlyOn();
+    if (entered_alive) entered->FireScriptEvent("flyOn");
+  }
+  if (entered_alive) entered->ShowHoverCursor();
+}
