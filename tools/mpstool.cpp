@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,7 +52,7 @@ bool EnterScriptFolder(const cli::CommandLine& tool, std::string& name) {
   name = script.filename().string();
   const std::filesystem::path folder = script.parent_path();
   if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
-    tool.Fail(script_path, "cannot enter its folder: " + cli::ErrnoText(errno));
+    tool.Failure(script_path, "cannot enter its folder: " + cli::ErrnoText(errno));
     return false;
   }
   return true;
@@ -60,7 +61,7 @@ bool EnterScriptFolder(const cli::CommandLine& tool, std::string& name) {
 // Alerts go to stderr, one line each, in UTF-8, naming the script.
 void SendAlertsToStderr(const cli::CommandLine& tool) {
   host::SetMessageBoxHook([&tool](const host::MessageBoxRequest& request) {
-    tool.Fail(script_path, host::MacRomanToUtf8(request.text));
+    tool.Failure(script_path, host::MacRomanToUtf8(request.text));
     return static_cast<int>(host::kIdOk);
   });
 }
@@ -82,7 +83,7 @@ bool LoadNamedScript(const cli::CommandLine& tool, ZQScriptProgram& program) {
   ZQScriptVariableTable::Get().Initialize();
   ZQScriptCompilation loaded = LoadScriptProgram(name, nullptr, program);
   if (loaded.outcome == ZQScriptCompilation::kCompiled) return true;
-  for (const std::string& alert : loaded.alerts) tool.Fail(script_path, host::MacRomanToUtf8(alert));
+  for (const std::string& alert : loaded.alerts) tool.Failure(script_path, host::MacRomanToUtf8(alert));
   return false;
 }
 
@@ -111,13 +112,13 @@ int Lint(const cli::CommandLine& tool) {
 }
 
 int Compile(const cli::CommandLine& tool, bool big_endian, const std::string& out_path) {
-  if (cli::IsOneOf(out_path, {script_path})) return tool.Fail(out_path, "is the script it would be compiled from");
+  if (cli::IsOneOf(out_path, {script_path})) return tool.Failure(out_path, "is the script it would be compiled from");
   const std::string output = std::filesystem::absolute(out_path).string();
   ZQScriptProgram program;
   if (!LoadNamedScript(tool, program)) return cli::kFailure;
   std::vector<uint8_t> bytes = WriteCompiledScript(program, big_endian ? kCompiledBigEndian : kCompiledLittleEndian);
   std::string reason;
-  if (!cli::WriteOutputFile(output, bytes, reason)) return tool.Fail(out_path, reason);
+  if (!cli::WriteOutputFile(output, bytes, reason)) return tool.Failure(out_path, reason);
   return cli::kSuccess;
 }
 
@@ -164,10 +165,9 @@ int Run(const cli::CommandLine& tool, long ms_per_pass, long run_for, long seed)
 }  // namespace
 
 int main(int argc, char** argv) {
-  const cli::CommandLine tool(argc, argv, "mpstool", kUsage);
-  int status = 0;
-  if (tool.AnswersStandardOption(status)) return status;
-  const std::vector<std::string>& args = tool.Arguments();
+  const cli::CommandLine tool("mpstool", kUsage);
+  const std::vector<std::string> args = cli::Arguments(argc, argv);
+  if (std::optional<int> status = tool.AnswerStandardOption(args)) return *status;
   if (args.empty()) return tool.UsageError();
   SendAlertsToStderr(tool);
   const std::string command = args[0];

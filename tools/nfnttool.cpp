@@ -4,6 +4,7 @@
 // is written with little-endian words unless --big-endian asks for Macintosh
 // order.
 #include <charconv>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,10 +34,9 @@ bool ParseNumber(std::string_view text, int minimum, int maximum, int& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const cli::CommandLine tool(argc, argv, "nfnttool", kUsage);
-  int status = 0;
-  if (tool.AnswersStandardOption(status)) return status;
-  const std::vector<std::string>& args = tool.Arguments();
+  const cli::CommandLine tool("nfnttool", kUsage);
+  const std::vector<std::string> args = cli::Arguments(argc, argv);
+  if (std::optional<int> status = tool.AnswerStandardOption(args)) return *status;
   if (args.size() < 3) return tool.UsageError();
   NfntRasterRequest request;
   request.face_path = args[0];
@@ -58,12 +58,12 @@ int main(int argc, char** argv) {
   if (request.first_char > request.last_char) return tool.UsageError("--first must not lie above --last");
 
   std::string reason;
-  if (!cli::ReadInputFile(request.face_path, kLargestFace, reason)) return tool.Fail(request.face_path, reason);
-  if (cli::IsOneOf(out_path, {request.face_path})) return tool.Fail(out_path, "is the face it would be made from");
+  if (!cli::ReadInputFile(request.face_path, kLargestFace, reason)) return tool.Failure(request.face_path, reason);
+  if (cli::IsOneOf(out_path, {request.face_path})) return tool.Failure(out_path, "is the face it would be made from");
   NfntFont font;
-  if (!RasteriseNfnt(request, font, reason)) return tool.Fail(request.face_path, reason);
+  if (!RasteriseNfnt(request, font, reason)) return tool.Failure(request.face_path, reason);
   const std::vector<uint8_t> record = WriteNfnt(font, big_endian);
-  if (record.empty()) return tool.Fail(request.face_path, "the font does not fit an NFNT record");
-  if (!cli::WriteOutputFile(out_path, record, reason)) return tool.Fail(out_path, reason);
+  if (record.empty()) return tool.Failure(request.face_path, "the font does not fit an NFNT record");
+  if (!cli::WriteOutputFile(out_path, record, reason)) return tool.Failure(out_path, reason);
   return cli::kSuccess;
 }

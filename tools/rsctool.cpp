@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -55,13 +56,13 @@ bool CheckResourceFile(const cli::CommandLine& tool, const std::string& path, st
   file = host::Utf8ToMacRoman(path);
   if (reason.empty() && !IsNEResourceFile(file)) reason = "not a resource file";
   if (reason.empty()) return true;
-  tool.Fail(path, reason);
+  tool.Failure(path, reason);
   return false;
 }
 
 int WriteOutput(const cli::CommandLine& tool, const std::string& path, std::span<const uint8_t> bytes) {
   std::string reason;
-  if (!cli::WriteOutputFile(path, bytes, reason)) return tool.Fail(path, reason);
+  if (!cli::WriteOutputFile(path, bytes, reason)) return tool.Failure(path, reason);
   return cli::kSuccess;
 }
 
@@ -88,11 +89,11 @@ int Build(const cli::CommandLine& tool, const std::vector<std::string>& args) {
   const std::string& out = paths[1];
   rsc::ManifestError error;
   const auto manifest = rsc::ReadManifest(paths[0], rsc::LargestResource(options.shift), error);
-  if (!manifest) return tool.Fail(error.what, error.reason);
-  if (cli::IsOneOf(out, manifest->files)) return tool.Fail(out, "is one of the inputs");
+  if (!manifest) return tool.Failure(error.what, error.reason);
+  if (cli::IsOneOf(out, manifest->files)) return tool.Failure(out, "is one of the inputs");
   std::string reason;
   const auto file = rsc::WriteNEResourceFile(manifest->resources, options, reason);
-  if (!file) return tool.Fail(out, reason);
+  if (!file) return tool.Failure(out, reason);
   return WriteOutput(tool, out, *file);
 }
 
@@ -107,7 +108,7 @@ int List(const cli::CommandLine& tool, const std::string& path) {
   for (const auto& [type, id, length] : lines) {
     std::printf("%s %d %d\n", host::MacRomanToUtf8(type).c_str(), id, length);
   }
-  return std::fflush(stdout) == 0 ? cli::kSuccess : tool.FailWithErrno("standard output", errno);
+  return std::fflush(stdout) == 0 ? cli::kSuccess : tool.SystemFailure("standard output");
 }
 
 int Extract(const cli::CommandLine& tool, const std::string& path, const std::string& type, const std::string& id_text, const std::string& out) {
@@ -116,20 +117,19 @@ int Extract(const cli::CommandLine& tool, const std::string& path, const std::st
   if (id_text.empty() || *end != '\0' || id < 1 || id > 0x7FFF) return tool.UsageError("ID must be from 1 to 32767");
   std::string file;
   if (!CheckResourceFile(tool, path, file)) return cli::kFailure;
-  if (cli::IsOneOf(out, {path})) return tool.Fail(out, "is the resource file it would be extracted from");
+  if (cli::IsOneOf(out, {path})) return tool.Failure(out, "is the resource file it would be extracted from");
   ZQIStreamDLL16 stream(static_cast<int16_t>(id), host::Utf8ToMacRoman(type), file);
-  if (stream.TotalSize() == 0) return tool.Fail(path, "holds no " + type + " " + id_text);
-  if (stream.ReadChunk() != stream.TotalSize()) return tool.Fail(path, "cannot read " + type + " " + id_text);
+  if (stream.TotalSize() == 0) return tool.Failure(path, "holds no " + type + " " + id_text);
+  if (stream.ReadChunk() != stream.TotalSize()) return tool.Failure(path, "cannot read " + type + " " + id_text);
   return WriteOutput(tool, out, {stream.Data(), static_cast<size_t>(stream.TotalSize())});
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const cli::CommandLine tool(argc, argv, "rsctool", kUsage);
-  int status = 0;
-  if (tool.AnswersStandardOption(status)) return status;
-  const std::vector<std::string>& args = tool.Arguments();
+  const cli::CommandLine tool("rsctool", kUsage);
+  const std::vector<std::string> args = cli::Arguments(argc, argv);
+  if (std::optional<int> status = tool.AnswerStandardOption(args)) return *status;
   if (args.empty()) return tool.UsageError();
   const std::string& command = args[0];
   if (command == "build") return Build(tool, {args.begin() + 1, args.end()});

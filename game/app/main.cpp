@@ -1,5 +1,9 @@
 // The game program. It takes no arguments but the command-line convention's
 // --help and --version.
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "engine/platform/application.h"
 #include "engine/platform/win_main.h"
 #include "host/resource_image.h"
@@ -33,10 +37,10 @@ void RunGame() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const cli::CommandLine command_line(argc, argv, "Tamsel", kUsage);
-  int status = 0;
-  if (command_line.AnswersStandardOption(status)) return status;
-  if (!command_line.Arguments().empty()) return command_line.UsageError("unexpected argument " + command_line.Arguments().front());
+  const cli::CommandLine command_line("Tamsel", kUsage);
+  const std::vector<std::string> arguments = cli::Arguments(argc, argv);
+  if (std::optional<int> status = command_line.AnswerStandardOption(arguments)) return *status;
+  if (!arguments.empty()) return command_line.UsageError("unexpected argument " + arguments.front());
   host::InstallProgramResources(EmbeddedProgramResources());
   return ZQWinMain(RunGame);
 }

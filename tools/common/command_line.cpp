@@ -1,6 +1,7 @@
 #include "tools/common/command_line.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -14,38 +15,37 @@ std::string OneLine(std::string_view text) {
   return line;
 }
 
+// Writes the text on stdout; the status tells whether it got there (a full disk, a closed pipe).
+int PrintAnswer(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kSuccess : kFailure;
+}
+
 }  // namespace
 
 std::string_view ProjectVersion() { return TAMSEL_PROJECT_VERSION; }
 
+std::vector<std::string> Arguments(int argc, char** argv) {
+  if (argc < 2) return {};
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 std::string ErrnoText(int error) { return std::strerror(error); }
 
-CommandLine::CommandLine(int argc, char** argv, std::string_view program, std::string_view usage)
-    : program_(program), usage_(usage), arguments_(argv + std::min(argc, 1), argv + std::max(argc, 0)) {}
+CommandLine::CommandLine(std::string program, std::string usage, std::string details)
+    : program_(std::move(program)), usage_(std::move(usage)), details_(std::move(details)) {}
 
-bool CommandLine::AnswersStandardOption(int& status) const {
-  const auto given = [&](std::string_view option) {
-    return std::find(arguments_.begin(), arguments_.end(), option) != arguments_.end();
-  };
-  if (given("--help")) {
-    status = Help();
-    return true;
-  }
-  if (given("--version")) {
-    status = Version();
-    return true;
-  }
-  return false;
+std::optional<int> CommandLine::AnswerStandardOption(std::string_view word) const {
+  if (word == "--help") return PrintAnswer(usage_ + details_);
+  if (word == "--version") return PrintAnswer(program_ + " " + std::string(ProjectVersion()) + "\n");
+  return std::nullopt;
 }
 
-int CommandLine::Help() const {
-  std::fputs(usage_.c_str(), stdout);
-  return std::fflush(stdout) == 0 ? kSuccess : kFailure;
-}
-
-int CommandLine::Version() const {
-  std::printf("%s %.*s\n", program_.c_str(), static_cast<int>(ProjectVersion().size()), ProjectVersion().data());
-  return std::fflush(stdout) == 0 ? kSuccess : kFailure;
+std::optional<int> CommandLine::AnswerStandardOption(const std::vector<std::string>& arguments) const {
+  for (const std::string& argument : arguments) {
+    if (std::optional<int> status = AnswerStandardOption(argument)) return status;
+  }
+  return std::nullopt;
 }
 
 int CommandLine::UsageError(std::string_view problem) const {
@@ -54,11 +54,11 @@ int CommandLine::UsageError(std::string_view problem) const {
   return kUsageError;
 }
 
-int CommandLine::Fail(std::string_view what, std::string_view reason) const {
+int CommandLine::Failure(std::string_view what, std::string_view reason) const {
   std::fprintf(stderr, "%s: %s: %s\n", program_.c_str(), OneLine(what).c_str(), OneLine(reason).c_str());
   return kFailure;
 }
 
-int CommandLine::FailWithErrno(std::string_view what, int error) const { return Fail(what, ErrnoText(error)); }
+int CommandLine::SystemFailure(std::string_view what) const { return Failure(what, ErrnoText(errno)); }
 
 }  // namespace cli

@@ -1,10 +1,11 @@
 #pragma once
 // The command-line convention that every program of the project follows
-// (the data tools and Tamsel):
+// (the data tools, the splash tools and Tamsel):
 //   --help      the usage on stdout, exit status 0
 //   --version   the program's name and the project's version, exit status 0
-//   a usage error: the usage on stderr, exit status 64
+//   a usage error: what is wrong and the usage on stderr, exit status 64
 //   a failure: one line "PROGRAM: WHAT: reason" on stderr, exit status 1
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,35 +19,37 @@ inline constexpr int kUsageError = 64;  // EX_USAGE of sysexits.h
 // The project's version, as --version prints it.
 std::string_view ProjectVersion();
 
+// The arguments after the program's own name.
+std::vector<std::string> Arguments(int argc, char** argv);
+
+// The system's text for an errno value.
+std::string ErrnoText(int error);
+
 class CommandLine {
  public:
-  // `usage` is the whole usage text, ending in a line break.
-  CommandLine(int argc, char** argv, std::string_view program, std::string_view usage);
+  // `usage` is printed on both occasions, `details` after it by --help only.
+  // Both end in a line break.
+  CommandLine(std::string program, std::string usage, std::string details = {});
 
-  // The arguments after the program's own name.
-  const std::vector<std::string>& Arguments() const { return arguments_; }
-  // True when --help or --version was given; `status` is then the exit status,
-  // after the answer was printed. Either may stand anywhere among the arguments.
-  bool AnswersStandardOption(int& status) const;
+  // The exit status when `word` is --help or --version, after answering it.
+  std::optional<int> AnswerStandardOption(std::string_view word) const;
+  // The same for the first of the arguments that is either; they may stand anywhere.
+  std::optional<int> AnswerStandardOption(const std::vector<std::string>& arguments) const;
 
-  int Help() const;
-  int Version() const;
-  // The usage on stderr, after a line that says what is wrong when one is given.
+  // Each returns the exit status to leave with. Line breaks in the texts become blanks.
+  // The usage on stderr, after a line saying what is wrong when `problem` is given.
   int UsageError(std::string_view problem = {}) const;
-  // "PROGRAM: WHAT: reason" on stderr; line breaks in either become blanks.
-  int Fail(std::string_view what, std::string_view reason) const;
-  // The same with the system's text for an errno value as the reason.
-  int FailWithErrno(std::string_view what, int error) const;
+  // "PROGRAM: WHAT: reason" on stderr.
+  int Failure(std::string_view what, std::string_view reason) const;
+  // The same with the system's text for errno as the reason.
+  int SystemFailure(std::string_view what) const;
 
   const std::string& Program() const { return program_; }
 
  private:
   std::string program_;
   std::string usage_;
-  std::vector<std::string> arguments_;
+  std::string details_;
 };
-
-// The system's text for an errno value.
-std::string ErrnoText(int error);
 
 }  // namespace cli
