@@ -101,9 +101,10 @@ bool PrepareFolder(const std::string& folder, std::string& reason) {
   }
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
+    const int error = errno;
     struct stat link {};
-    const bool is_link = errno == ELOOP || (lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode));
-    reason = is_link ? "a symbolic link" : errno == ENOTDIR ? "not a folder" : std::strerror(errno);
+    const bool is_link = error == ELOOP || (lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode));
+    reason = is_link ? "a symbolic link" : error == ENOTDIR ? "not a folder" : std::strerror(error);
     return false;
   }
   struct stat info {};
