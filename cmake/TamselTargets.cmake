@@ -1,15 +1,18 @@
 # Helpers that every folder uses to declare its tests, fuzz targets and benchmarks.
 
-# tamsel_add_gtest(name SOURCES files... LIBS libs...)
-# A GoogleTest program whose tests CTest lists one by one.
+# tamsel_add_gtest(name SOURCES files... LIBS libs... [LABELS labels...])
+# A GoogleTest program whose tests CTest lists one by one. The label "threads"
+# marks programs whose code runs threads of its own: scripts/test builds them
+# (the target tamsel_threaded_tests) and runs them under ThreadSanitizer.
 function(tamsel_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  find_package(GTest REQUIRED)
-  include(GoogleTest)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tamsel_test_support GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "TAMSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+                       PROPERTIES ENVIRONMENT "TAMSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}" LABELS "${ARG_LABELS}")
+  if("threads" IN_LIST ARG_LABELS)
+    add_dependencies(tamsel_threaded_tests ${name})
+  endif()
 endfunction()
 
 # tamsel_add_fuzzer(name SOURCES files... LIBS libs... [SEEDS dir])
@@ -44,7 +47,6 @@ set(TAMSEL_FUZZ_SECONDS 10 CACHE STRING "Seconds each fuzz target runs under CTe
 # A Google Benchmark program; built with the tests, run by hand.
 function(tamsel_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
 endfunction()

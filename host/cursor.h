@@ -1,9 +1,9 @@
 #pragma once
 // Mouse cursors over the display: the system's shapes and cursors from
-// resources (a cursor group picks one of its images; an image is a hot spot
-// and an icon bitmap), the one shown now, and the window system's show counter
-// (the cursor shows while the counter is 0 or more) over SDL's plain on and off.
-// Without an SDL display the state is kept and nothing is shown.
+// resources (host/icon.h decodes them), the one shown now, and the window
+// system's show counter (the cursor shows while the counter is 0 or more). The
+// open display shows the state (DisplayBackend::ShowCursor); without one it is
+// only kept.
 #include <cstdint>
 #include <memory>
 
@@ -47,9 +47,6 @@ int ShowCursor(bool show);
 int CursorShowCount();
 // Whether the display shows a cursor: one is set and the counter is 0 or more.
 bool IsCursorVisible();
-
-// Shows the cursor state on an SDL display that has just opened.
-void ShowCursorOnDisplay();
 
 // No cursor set and the counter at 0 (tests start from here).
 void ResetCursorState();

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "host/headless_display.h"
 #include "host/message_queue.h"
-#include "host/sdl_display.h"
 #include "host/window.h"
 #include "host/window_constants.h"
 
@@ -44,10 +44,8 @@ void UseDisplayBackend(std::unique_ptr<DisplayBackend> backend) {
   State().backend = std::move(backend);
 }
 
-void UseSdlDisplay() { UseDisplayBackend(MakeSdlDisplay()); }
-
 DisplayBackend& Display() {
-  if (!State().backend) State().backend = MakeSdlDisplay();
+  if (!State().backend) State().backend = std::make_unique<HeadlessDisplay>();
   return *State().backend;
 }
 

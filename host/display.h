@@ -1,7 +1,9 @@
 #pragma once
 // The display that shows the virtual screen and brings the user's input:
-// an SDL window (the real one) or a headless stand-in for tests. It opens
-// when the first top-level window is created.
+// an SDL window (the real one, host/sdl/) or a headless stand-in for tests.
+// It opens when the first top-level window is created. The display also shows
+// the mouse cursor and the program's message boxes.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +14,8 @@
 #include "host/screen.h"
 
 namespace host {
+
+class Cursor;
 
 // What a display shows: 0x00RRGGBB pixels at the display's own size, top row first.
 struct PresentedPicture {
@@ -49,14 +53,26 @@ class DisplayBackend {
   // Ends a wait in PumpEvents at once (or the next one, when none is under
   // way). Called from any thread while the display is open.
   virtual void Wake() {}
+  // Shows `cursor` over the open display, or none when it is null or not visible.
+  virtual void ShowCursor(const Cursor* cursor, bool visible) {
+    (void)cursor;
+    (void)visible;
+  }
+  // Asks the user with a modal box (host/message_box.h flags, UTF-8 texts),
+  // also before the display opens; 0 when this display cannot show one.
+  virtual int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t flags) {
+    (void)text;
+    (void)caption;
+    (void)flags;
+    return 0;
+  }
 
   static constexpr int kWaitForInput = -1;
 };
 
-// Chooses the display before it opens; the SDL display is the default.
+// Chooses the display before it opens (host/sdl/sdl_display.h: UseSdlDisplay).
 void UseDisplayBackend(std::unique_ptr<DisplayBackend> backend);
-void UseSdlDisplay();
-// The chosen display (the SDL one unless another was chosen).
+// The chosen display; a headless one until a program chooses.
 DisplayBackend& Display();
 // Opens the display once; a display that cannot open ends the program with
 // one line on stderr that says why, and exit status 1.

@@ -1,31 +1,19 @@
 #pragma once
-// TrueType text: faces found with fontconfig, rendered by FreeType in
-// monochrome, so that drawn text lands on exact palette indices. Metrics follow
-// the window system's text metrics: ascent and descent from the face's Windows
-// metrics, external leading from its line gap. Text is the engine's Mac Roman.
-//
-// Windows face names the program asks for map to installed faces: "Arial" to
-// Liberation Sans (same widths), "MS Sans Serif" to DejaVu Sans; the stock
-// system font is DejaVu Sans Bold at 14 pixels, which has the stock font's
-// ascent 13 and descent 3.
+// TrueType text in monochrome, so that drawn text lands on exact palette
+// indices. Metrics follow the window system's text metrics. Text is the
+// engine's Mac Roman. A font backend finds and renders the faces: FreeType and
+// fontconfig (host/freetype/) once the program chooses them; until then no
+// face is installed and no font opens.
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "host/bitmap.h"
 
 namespace host {
-
-// Whether a TrueType family of exactly this name (case counts) is available:
-// an installed family, a face added with AddFontFile, or one of the mapped
-// Windows names.
-bool IsTrueTypeFaceInstalled(std::string_view face_name);
-
-// Makes the faces of a font file available by their family names, until
-// removed. False when the file is not a readable font.
-bool AddFontFile(const std::string& native_path);
-void RemoveFontFile(const std::string& native_path);
 
 struct TextMetrics {
   int ascent = 0;
@@ -50,20 +38,35 @@ struct GlyphImage {
   int advance = 0;
 };
 
+struct FontStyle {
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+};
+
+// One face at one size, as the font backend opened it.
+class FontFace {
+ public:
+  virtual ~FontFace() = default;
+  virtual const std::string& FamilyName() const = 0;
+  virtual TextMetrics Metrics() const = 0;
+  // The underline's offset below the baseline and its thickness, in pixels.
+  virtual void UnderlinePlacement(int& offset, int& thickness) const = 0;
+  virtual GlyphImage Render(uint8_t mac_roman) const = 0;
+};
+
 class Font {
  public:
-  struct Style {
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-  };
+  using Style = FontStyle;
 
   // A face by its family name at a character height in pixels; a name that is
-  // not installed gives the default face. Null only when no face at all loads.
+  // not installed gives the default face. Null when no backend is chosen or
+  // no face at all loads.
   static std::unique_ptr<Font> Create(std::string_view face_name, int pixel_height, Style style);
   // The stand-in for the stock system font.
   static std::unique_ptr<Font> CreateSystem();
 
+  Font(std::unique_ptr<FontFace> face, Style style);
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
@@ -79,9 +82,32 @@ class Font {
   void UnderlinePlacement(int& offset, int& thickness) const;
 
  private:
-  struct Impl;
-  explicit Font(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<FontFace> face_;
+  Style style_;
+  mutable std::array<std::optional<GlyphImage>, 256> glyphs_;
 };
+
+// What finds and opens faces.
+class FontBackend {
+ public:
+  virtual ~FontBackend() = default;
+  // Whether a TrueType family of exactly this name (case counts) is available.
+  virtual bool IsFaceInstalled(std::string_view face_name) = 0;
+  // Makes the faces of a font file available by their family names, until
+  // removed. False when the file is not a readable font.
+  virtual bool AddFontFile(const std::string& native_path) = 0;
+  virtual void RemoveFontFile(const std::string& native_path) = 0;
+  // See Font::Create and Font::CreateSystem.
+  virtual std::unique_ptr<FontFace> OpenFace(std::string_view face_name, int pixel_height, FontStyle style) = 0;
+  virtual std::unique_ptr<FontFace> OpenSystemFace() = 0;
+};
+
+// Chooses the font backend (null: none).
+void UseFontBackend(std::unique_ptr<FontBackend> backend);
+
+// The chosen backend's answers; without one nothing is installed or added.
+bool IsTrueTypeFaceInstalled(std::string_view face_name);
+bool AddFontFile(const std::string& native_path);
+void RemoveFontFile(const std::string& native_path);
 
 }  // namespace host

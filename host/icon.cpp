@@ -83,33 +83,72 @@ std::optional<IconImage> DecodeIconBitmap(std::span<const uint8_t> data) {
   return image;
 }
 
-std::shared_ptr<const IconImage> LoadProgramIcon(const ResourceName& name, int size) {
-  const ResourceImage& resources = ProgramResources();
-  const ResourceImage::Entry* group = resources.Find(ResourceName::Number(kResGroupIcon), name);
-  if (!group) return nullptr;
-  std::span<const uint8_t> dir = group->data;
-  constexpr size_t kHeader = 6, kEntry = 14;
-  if (dir.size() < kHeader || ReadLe16(dir, 2) != 1) return nullptr;
-  const size_t count = ReadLe16(dir, 4);
-  if (dir.size() < kHeader + count * kEntry) return nullptr;
+namespace {
 
-  int best_id = -1;
+constexpr size_t kGroupHeader = 6;
+constexpr size_t kGroupEntry = 14;
+constexpr uint16_t kIconGroupType = 1;
+constexpr uint16_t kCursorGroupType = 2;
+constexpr size_t kHotSpotBytes = 4;
+
+// The entries of a group directory of the given type; nothing when it is malformed.
+std::optional<std::span<const uint8_t>> GroupEntries(std::span<const uint8_t> group, uint16_t type) {
+  if (group.size() < kGroupHeader || ReadLe16(group, 2) != type) return std::nullopt;
+  const size_t count = ReadLe16(group, 4);
+  if (group.size() < kGroupHeader + count * kGroupEntry) return std::nullopt;
+  return group.subspan(kGroupHeader, count * kGroupEntry);
+}
+
+}  // namespace
+
+std::optional<uint16_t> ChooseIconImage(std::span<const uint8_t> group, int size) {
+  const std::optional<std::span<const uint8_t>> entries = GroupEntries(group, kIconGroupType);
+  if (!entries) return std::nullopt;
+  std::optional<uint16_t> best_id;
   int best_distance = std::numeric_limits<int>::max();
   int best_bits = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const size_t at = kHeader + i * kEntry;
-    const int entry_size = dir[at] == 0 ? kLargestIcon : dir[at];
-    const int bits = ReadLe16(dir, at + 6);
+  for (size_t at = 0; at < entries->size(); at += kGroupEntry) {
+    const int entry_size = (*entries)[at] == 0 ? kLargestIcon : (*entries)[at];
+    const int bits = ReadLe16(*entries, at + 6);
     const int distance = std::abs(entry_size - size);
     if (distance < best_distance || (distance == best_distance && bits > best_bits)) {
-      best_id = ReadLe16(dir, at + 12);
+      best_id = ReadLe16(*entries, at + 12);
       best_distance = distance;
       best_bits = bits;
     }
   }
-  if (best_id < 0) return nullptr;
-  const ResourceImage::Entry* icon =
-      resources.Find(ResourceName::Number(kResIcon), ResourceName::Number(static_cast<uint16_t>(best_id)));
+  return best_id;
+}
+
+std::optional<uint16_t> ChooseCursorImage(std::span<const uint8_t> group, int size) {
+  const std::optional<std::span<const uint8_t>> entries = GroupEntries(group, kCursorGroupType);
+  if (!entries) return std::nullopt;
+  std::optional<uint16_t> best_id;
+  int best_distance = std::numeric_limits<int>::max();
+  for (size_t at = 0; at < entries->size(); at += kGroupEntry) {
+    const int distance = std::abs(ReadLe16(*entries, at) - size);
+    if (distance < best_distance) {
+      best_distance = distance;
+      best_id = ReadLe16(*entries, at + 12);
+    }
+  }
+  return best_id;
+}
+
+std::optional<CursorImage> DecodeCursorImage(std::span<const uint8_t> data) {
+  if (data.size() < kHotSpotBytes) return std::nullopt;
+  std::optional<IconImage> image = DecodeIconBitmap(data.subspan(kHotSpotBytes));
+  if (!image) return std::nullopt;
+  return CursorImage{IntPoint{ReadLe16(data, 0), ReadLe16(data, 2)}, std::move(*image)};
+}
+
+std::shared_ptr<const IconImage> LoadProgramIcon(const ResourceName& name, int size) {
+  const ResourceImage& resources = ProgramResources();
+  const ResourceImage::Entry* group = resources.Find(ResourceName::Number(kResGroupIcon), name);
+  if (!group) return nullptr;
+  const std::optional<uint16_t> image_id = ChooseIconImage(group->data, size);
+  if (!image_id) return nullptr;
+  const ResourceImage::Entry* icon = resources.Find(ResourceName::Number(kResIcon), ResourceName::Number(*image_id));
   if (!icon) return nullptr;
   std::optional<IconImage> image = DecodeIconBitmap(icon->data);
   if (!image) return nullptr;

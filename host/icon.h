@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "host/geometry.h"
 #include "host/resource_image.h"
 
 namespace host {
@@ -22,6 +23,20 @@ struct IconImage {
 // Decodes the bitmap of an ICON resource (1, 4, 8, 24 or 32 bits per pixel,
 // uncompressed, followed by its 1-bit mask); nothing when it is malformed.
 std::optional<IconImage> DecodeIconBitmap(std::span<const uint8_t> data);
+
+// The id of the image that an icon group's directory lists nearest to `size`
+// pixels (more colours win among equal sizes); nothing when the directory is
+// malformed or empty.
+std::optional<uint16_t> ChooseIconImage(std::span<const uint8_t> group, int size);
+// The same for a cursor group's directory, by width alone.
+std::optional<uint16_t> ChooseCursorImage(std::span<const uint8_t> group, int size);
+
+// A CURSOR resource: the hot spot, then an icon bitmap.
+struct CursorImage {
+  IntPoint hot_spot;
+  IconImage image;
+};
+std::optional<CursorImage> DecodeCursorImage(std::span<const uint8_t> data);
 
 // The image of the program's icon group `name` whose size is nearest to
 // `size` pixels (more colours win among equal sizes); null when the group or

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -36,6 +37,13 @@ enum MessageBoxResult : int {
   kIdNo = 7,
 };
 
+struct MessageBoxButton {
+  int id;
+  const char* label;
+};
+// The buttons of a box in the order shown; the first is the default.
+std::vector<MessageBoxButton> MessageBoxButtons(uint32_t flags);
+
 struct MessageBoxRequest {
   std::string text;     // Mac Roman
   std::string caption;  // Mac Roman
@@ -48,8 +56,8 @@ using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
 // an empty hook restores the default. Returns the previous hook.
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 
-// Shows a modal box: on the display when there is one, else on stderr, where
-// the answer is the box's first button.
+// Shows a modal box: on the chosen display when it can show one, else on
+// stderr, where the answer is the box's first button.
 int ShowMessageBox(std::string_view text, std::string_view caption, uint32_t flags);
 
 }  // namespace host

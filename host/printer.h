@@ -1,10 +1,10 @@
 #pragma once
 // The system's default printer, as the engine prints: one document of pages
-// on which pictures are drawn scaled into rectangles of device pixels. Each
-// document is rendered as a PDF (cairo) and, at its end, sent to the default
-// CUPS destination as one job. With TAMSEL_PRINT_TO=FILE.pdf set, the PDF is
-// written to that file instead (A4 paper without margins).
+// on which pictures are drawn scaled into rectangles of device pixels. The
+// printing backend (host/cairo/) provides it once the program chooses one;
+// until then there is no printer.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,37 +36,33 @@ struct RgbImage {
 
 class Printer {
  public:
-  // The default printer with the page turned as asked; null when the system
-  // has none (and no print file is set).
+  // The default printer of the chosen backend with the page turned as asked;
+  // null when there is none.
   static std::unique_ptr<Printer> OpenDefault(bool landscape);
-  virtual ~Printer();
+  virtual ~Printer() = default;
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 
   const PrinterPage& Page() const { return page_; }
   // Each step is false on failure; the document is then abandoned.
-  bool StartDocument(std::string_view title_mac_roman);
-  bool StartPage();
+  virtual bool StartDocument(std::string_view title_mac_roman) = 0;
+  virtual bool StartPage() = 0;
   // Draws the picture stretched into `destination` (device pixels, from the
   // printable area's corner), pixel for pixel without smoothing.
-  bool DrawImage(const RgbImage& image, const IntRect& destination);
-  bool EndPage();
-  // Hands the finished document to the printer (or writes the file).
-  bool EndDocument();
-
-  // Set while a document is rendered.
-  struct Document;
+  virtual bool DrawImage(const RgbImage& image, const IntRect& destination) = 0;
+  virtual bool EndPage() = 0;
+  // Hands the finished document to the printer.
+  virtual bool EndDocument() = 0;
 
  protected:
-  Printer(const PrinterPage& page, double paper_width_points, double paper_height_points);
-  // Delivers the finished PDF.
-  virtual bool Deliver(const std::vector<uint8_t>& pdf, const std::string& title_utf8) = 0;
+  explicit Printer(const PrinterPage& page) : page_(page) {}
 
  private:
   PrinterPage page_;
-  double paper_width_points_;
-  double paper_height_points_;
-  std::unique_ptr<Document> document_;
 };
+
+// Chooses what OpenDefault opens; an empty factory leaves no printer.
+using PrinterFactory = std::function<std::unique_ptr<Printer>(bool landscape)>;
+void UsePrinterBackend(PrinterFactory factory);
 
 }  // namespace host

@@ -7,10 +7,9 @@
 // Unlock: the engine's mixer mixes sounds started late into buffers already
 // queued, and remixes them when a sound stops.
 //
-// Three devices stand behind this interface: SDL's (an audio callback copying
-// from the queued buffers), the null device (plays nothing, completes buffers
-// as the millisecond clock advances; used when no sound card can be opened),
-// and whatever a test installs with SetWaveOutFactory.
+// The null device stands behind it unless the program chooses another:
+// SDL's (host/sdl/sdl_wave_out.h), or whatever a test installs with
+// SetWaveOutFactory.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -57,18 +56,14 @@ class WaveOut {
 constexpr uint32_t kMinWaveRate = 1000;
 constexpr uint32_t kMaxWaveRate = 192000;
 
-// The default device at a rate: SDL's, or the null device when SDL cannot open
-// one (said once on stderr). Null only for a rate outside the range above, or
-// when an installed factory gives none.
+// The chosen device at a rate. Null for a rate outside the range above, or
+// when the chosen factory gives none.
 std::unique_ptr<WaveOut> OpenWaveOut(uint32_t rate);
 
-// SDL's device (the driver SDL_AUDIODRIVER names, or SDL's choice), or null
-// with the reason in `error`.
-std::unique_ptr<WaveOut> OpenSdlWaveOut(uint32_t rate, std::string* error = nullptr);
 // The null device: completes buffers as NowMilliseconds advances.
 std::unique_ptr<WaveOut> OpenNullWaveOut(uint32_t rate);
 
-// Tests install their own device; an empty factory restores the default.
+// Chooses the device that OpenWaveOut opens; an empty factory chooses the null device.
 using WaveOutFactory = std::function<std::unique_ptr<WaveOut>(uint32_t rate)>;
 void SetWaveOutFactory(WaveOutFactory factory);
 

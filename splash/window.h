@@ -1,8 +1,8 @@
 #pragma once
-// The splash window: the picture with, below it, the check box that switches
-// splashes off (or on) for the calling application. It lives on the display
-// thread, ends at the end of its display time, on Esc or Space, or when a hot
-// spot carrying an address is clicked, and tells what the user did.
+// The splash window: the picture, and under it the check box that turns the
+// calling application's splashes off or on. It runs on the display thread and
+// closes when its time is up, on Esc or Space, or on a click on a hot spot
+// with an address; it reports what the user did.
 #include <atomic>
 #include <cstdint>
 #include <functional>

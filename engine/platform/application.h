@@ -1,10 +1,9 @@
 #pragma once
-// ZQApplication: the one application of the program. It owns the main window
-// (in which the engine's child windows live), the display mode and, when the
-// settings ask for it, exclusive full screen; the menu bar, the idle-task
-// list and fourteen event hooks; and it runs the message loop. Nothing in the
-// program is periodic but its idle tasks, which the loop runs after every
-// message in priority order.
+// ZQApplication: the single application object. It owns the main window that
+// hosts the child windows, chooses the display mode (exclusive full screen
+// when the settings want it), and holds the menu bar, the idle tasks and the
+// fourteen event hooks. Its loop dispatches messages and, after each one,
+// runs the idle tasks by priority; they are the only periodic work.
 #include <cstdint>
 #include <memory>
 #include <string>

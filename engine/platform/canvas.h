@@ -1,9 +1,9 @@
 #pragma once
-// Canvases: the engine's drawing surfaces. A canvas holds the drawing state
-// (colours, fill and frame switches, pen width, font, clip region, key colour)
-// and an 8-bit logical palette whose entries 10 to 245 belong to the program and
-// whose other twenty are the display's static colours. Every picture reaches
-// the screen by a rectangle copy between canvases.
+// Canvases are where the engine draws. Each keeps its drawing state (colours,
+// fill and frame switches, pen width, font, clipping, transparent key) and an
+// 8-bit logical palette: the program owns entries 10 to 245, the display's
+// twenty static colours fill the rest. Pictures travel to the screen only by
+// copying rectangles from one canvas to another.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -43,8 +43,8 @@ class ZQCanvas {
   virtual const char* ClassName() const = 0;
   virtual int32_t Height() const = 0;
   virtual int32_t Width() const = 0;
-  // The colour becomes the background colour; unless its index is -2 the whole
-  // canvas is filled with it, clipping off.
+  // Makes `color` the background and fills the canvas with it, ignoring the
+  // clip region; an index of -2 only sets the background.
   virtual void Erase(const ZQColor& color) = 0;
   // Readies the device context for drawing (palette and clip region selected);
   // false when the canvas cannot be drawn on, and the caller draws nothing.

@@ -1,11 +1,9 @@
 #pragma once
-// ZQCursor: a mouse cursor, one of the system's shapes or a "CURSOR" resource
-// of a resource module. One cursor is current at a time; a window canvas
-// remembers the cursor to show over its window, and the cursor is applied when
-// its window is the active one. The system cursor's visibility is forced, not
-// counted: the show counter is kept at exactly 0 (shown) or -1 (hidden).
-// Sprite cursors derive from this class and draw themselves, using the
-// notifications below.
+// ZQCursor: a system cursor shape or a "CURSOR" resource from a resource
+// module. The current cursor follows the active window: each window canvas
+// names the cursor for its window. Showing and hiding set the system's show
+// counter to 0 or -1 rather than counting. Sprite cursors subclass it and
+// draw themselves when the notifications below arrive.
 #include <cstdint>
 #include <memory>
 

@@ -24,9 +24,9 @@
 
 class ZQCachedFile {
  public:
-  // Worker states: 1 open requested → 2 opened → 3 read requested → 4 block
-  // read → 5 write requested → 6 block written → (3 again while bytes remain)
-  // → 7 close and verify requested → 8 verified → 9 finished; 0 failed.
+  // The steps of a worker's job, in order: open, read a block, write it
+  // (reading and writing repeat until the copy is whole), close and verify,
+  // finished. Each step is first requested, then done; 0 means it failed.
   enum WorkerState : int {
     kFailed = 0,
     kOpenRequested = 1,

@@ -73,80 +73,76 @@ ZQNFNTFont::ZQNFNTFont(ZQIStream* stream) {
 }
 
 void ZQNFNTFont::Read(std::span<const uint8_t> record) {
-  if (!Load(record)) {
-    locations_.clear();
-    offset_widths_.clear();
-    strike_.Reset();
-    first_char_ = last_char_ = kern_max_ = ascent_ = descent_ = leading_ = 0;
-    return;
-  }
+  std::optional<ZQNFNTRecord> parsed = ParseNFNTRecord(record);
+  if (!parsed) return;
+  record_ = std::move(*parsed);
   name_ = "NFNT";
-  size_ = ascent_ + descent_ + leading_;
+  size_ = record_.ascent + record_.descent + record_.leading;
 }
 
-bool ZQNFNTFont::Load(std::span<const uint8_t> record) {
-  if (record.size() < kNfntHeaderSize) return false;
+std::optional<ZQNFNTRecord> ParseNFNTRecord(std::span<const uint8_t> record) {
+  if (record.size() < kNfntHeaderSize) return std::nullopt;
   // fontType read as a little-endian word has bit 15 set only in a little-endian record.
   const bool big_endian = !(record[1] & 0x80);
   const WordReader words(record, big_endian);
   uint16_t header[kHeaderWords];
   for (size_t i = 0; i < kHeaderWords; ++i) header[i] = words.At(2 * i);
 
-  first_char_ = header[kFirstChar];
-  last_char_ = header[kLastChar];
-  kern_max_ = static_cast<int16_t>(header[kKernMax]);
-  ascent_ = static_cast<int16_t>(header[kAscent]);
-  descent_ = static_cast<int16_t>(header[kDescent]);
-  leading_ = static_cast<int16_t>(header[kLeading]);
+  ZQNFNTRecord parsed;
+  parsed.first_char = header[kFirstChar];
+  parsed.last_char = header[kLastChar];
+  parsed.kern_max = static_cast<int16_t>(header[kKernMax]);
+  parsed.ascent = static_cast<int16_t>(header[kAscent]);
+  parsed.descent = static_cast<int16_t>(header[kDescent]);
+  parsed.leading = static_cast<int16_t>(header[kLeading]);
 
   // Both tables have an entry per character from firstChar to lastChar, one for
   // the missing glyph and one that ends the last image.
-  const long entries = static_cast<long>(last_char_) - first_char_ + 3;
-  if (entries < 2) return false;
+  const long entries = static_cast<long>(parsed.last_char) - parsed.first_char + 3;
+  if (entries < 2) return std::nullopt;
   const size_t table_bytes = static_cast<size_t>(entries) * 2;
   const size_t owt_start = kNfntOwtLocOffset + size_t{header[kOwtLoc]} * 2;
-  if (owt_start > record.size() || table_bytes > record.size() - owt_start) return false;
-  if (owt_start < kNfntHeaderSize + table_bytes) return false;  // the location table ends where the OWT starts
+  if (owt_start > record.size() || table_bytes > record.size() - owt_start) return std::nullopt;
+  if (owt_start < kNfntHeaderSize + table_bytes) return std::nullopt;  // the location table ends where the OWT starts
   const size_t locations_start = owt_start - table_bytes;
   const size_t row_bytes = size_t{header[kRowWords]} * 2;
   const size_t rows = header[kFRectHeight];
-  if (row_bytes * rows > record.size() - kNfntHeaderSize) return false;
+  if (row_bytes * rows > record.size() - kNfntHeaderSize) return std::nullopt;
 
-  offset_widths_.assign(record.begin() + static_cast<ptrdiff_t>(owt_start),
-                        record.begin() + static_cast<ptrdiff_t>(owt_start + table_bytes));
-  locations_.resize(static_cast<size_t>(entries));
-  for (size_t i = 0; i < locations_.size(); ++i) locations_[i] = words.At(locations_start + 2 * i);
+  parsed.offset_widths.assign(record.begin() + static_cast<ptrdiff_t>(owt_start),
+                              record.begin() + static_cast<ptrdiff_t>(owt_start + table_bytes));
+  parsed.locations.resize(static_cast<size_t>(entries));
+  for (size_t i = 0; i < parsed.locations.size(); ++i) parsed.locations[i] = words.At(locations_start + 2 * i);
 
-  if (row_bytes > 0 && rows > 0 &&
-      strike_.Create(static_cast<int>(row_bytes * 8), static_cast<int>(rows), 1)) {
-    strike_.Colors()[0] = host::Rgb{0, 0, 0};
-    strike_.Colors()[1] = host::Rgb{255, 255, 255};
+  if (row_bytes > 0 && rows > 0 && parsed.strike.Create(static_cast<int>(row_bytes * 8), static_cast<int>(rows), 1)) {
+    parsed.strike.Colors()[0] = host::Rgb{0, 0, 0};
+    parsed.strike.Colors()[1] = host::Rgb{255, 255, 255};
     for (size_t y = 0; y < rows; ++y) {
       const auto row = record.subspan(kNfntHeaderSize + y * row_bytes, row_bytes);
-      std::copy(row.begin(), row.end(), strike_.Row(static_cast<int>(y)));
+      std::copy(row.begin(), row.end(), parsed.strike.Row(static_cast<int>(y)));
     }
   }
-  return true;
+  return parsed;
 }
 
 bool ZQNFNTFont::HasEntry(int code) const {
   // The glyph's image ends where the next entry's begins, so the last entry is no glyph.
-  if (code < 0 || static_cast<size_t>(code) + 1 >= locations_.size()) return false;
-  return !(offset_widths_[2 * static_cast<size_t>(code)] == 0xFF &&
-           offset_widths_[2 * static_cast<size_t>(code) + 1] == 0xFF);
+  if (code < 0 || static_cast<size_t>(code) + 1 >= record_.locations.size()) return false;
+  return !(record_.offset_widths[2 * static_cast<size_t>(code)] == 0xFF &&
+           record_.offset_widths[2 * static_cast<size_t>(code) + 1] == 0xFF);
 }
 
 ZQNFNTGlyph ZQNFNTFont::Glyph(uint8_t character) const {
   int code = character;
-  if (!HasEntry(code)) code = ((last_char_ & 0xFF) - 1) & 0xFF;
+  if (!HasEntry(code)) code = ((record_.last_char & 0xFF) - 1) & 0xFF;
   ZQNFNTGlyph glyph;
   if (!HasEntry(code)) return glyph;
   const size_t at = static_cast<size_t>(code);
-  glyph.offset = offset_widths_[2 * at];
-  glyph.advance = offset_widths_[2 * at + 1];
-  const int32_t begin = locations_[at];
-  const int32_t end = locations_[at + 1];
-  if (begin <= end && end <= strike_.Width()) {
+  glyph.offset = record_.offset_widths[2 * at];
+  glyph.advance = record_.offset_widths[2 * at + 1];
+  const int32_t begin = record_.locations[at];
+  const int32_t end = record_.locations[at + 1];
+  if (begin <= end && end <= record_.strike.Width()) {
     glyph.image_left = begin;
     glyph.image_width = end - begin;
   }
@@ -161,14 +157,14 @@ int32_t ZQNFNTFont::TextWidth(std::string_view text) const {
 
 void ZQNFNTFont::TextBounds(ZQRect& bounds, std::string_view text) const {
   if (text.empty()) {
-    bounds.Set(0, -ascent_, 0, descent_);
+    bounds.Set(0, -record_.ascent, 0, record_.descent);
     return;
   }
   const ZQNFNTGlyph first = Glyph(static_cast<uint8_t>(text.front()));
   const ZQNFNTGlyph last = Glyph(static_cast<uint8_t>(text.back()));
   // Right: the right edge of the last glyph's image.
-  bounds.Set(kern_max_ + first.offset, -ascent_,
-             last.image_width + kern_max_ + last.offset + TextWidth(text) - last.advance, descent_);
+  bounds.Set(record_.kern_max + first.offset, -record_.ascent,
+             last.image_width + record_.kern_max + last.offset + TextWidth(text) - last.advance, record_.descent);
 }
 
 bool IsTrueTypeFaceInstalled(std::string_view face_name) { return host::IsTrueTypeFaceInstalled(face_name); }

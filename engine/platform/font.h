@@ -39,8 +39,8 @@ class ZQFont {
   virtual int32_t TextWidth(std::string_view text) const = 0;
   virtual int32_t Size() const { return size_; }
   virtual int32_t Style() const { return style_; }
-  // The ink rectangle of the string drawn with its baseline at y = 0 and its pen
-  // start at x = 0: top -ascent and bottom descent always.
+  // The ink box of `text` with the pen starting at (0, 0) on the baseline;
+  // its top is -ascent and its bottom is descent, whatever the characters.
   virtual void TextBounds(ZQRect& bounds, std::string_view text) const = 0;
   virtual void SetSize(int32_t /*pixels*/) {}
   virtual void SetStyle(int32_t /*bits*/) {}
@@ -86,6 +86,23 @@ struct ZQNFNTGlyph {
   int32_t advance = 0;
 };
 
+// What drawing needs of an NFNT font record.
+struct ZQNFNTRecord {
+  int32_t first_char = 0;
+  int32_t last_char = 0;
+  int32_t kern_max = 0;
+  int32_t ascent = 0;
+  int32_t descent = 0;
+  int32_t leading = 0;
+  std::vector<uint16_t> locations;
+  std::vector<uint8_t> offset_widths;  // byte pairs: offset, width
+  host::Bitmap strike;                 // 1 bit per pixel, ink bits 1; empty when the record has none
+};
+
+// Reads a whole record; nothing when it is too short for its header, its
+// strike or its tables.
+std::optional<ZQNFNTRecord> ParseNFNTRecord(std::span<const uint8_t> record);
+
 // A bitmap font from an NFNT font record.
 class ZQNFNTFont : public ZQFont {
  public:
@@ -95,43 +112,34 @@ class ZQNFNTFont : public ZQFont {
   // Reads the record from a whole-data stream; any other stream gives an empty font.
   explicit ZQNFNTFont(ZQIStream* stream);
 
-  int32_t Ascent() const override { return ascent_; }
-  int32_t Descent() const override { return descent_; }
-  int32_t Leading() const override { return leading_; }
+  int32_t Ascent() const override { return record_.ascent; }
+  int32_t Descent() const override { return record_.descent; }
+  int32_t Leading() const override { return record_.leading; }
   int32_t TextWidth(std::string_view text) const override;
   void TextBounds(ZQRect& bounds, std::string_view text) const override;
   const char* ClassName() const override { return "ZQNFNTFont"; }
 
   bool IsEmpty() const { return !name_; }
-  int32_t KernMax() const { return kern_max_; }
+  int32_t KernMax() const { return record_.kern_max; }
   // The glyph a character is measured and drawn with. A character without a
   // glyph, or beyond the font's tables, stands in as character lastChar - 1; when
   // that has none either, or a glyph's image lies outside the strike, nothing is
   // drawn (and nothing advanced when no glyph is found at all).
   ZQNFNTGlyph Glyph(uint8_t character) const;
   // The strike: 1 bit per pixel, ink bits 1; empty when the record has none.
-  const host::Bitmap& Strike() const { return strike_; }
+  const host::Bitmap& Strike() const { return record_.strike; }
 
  private:
   void Read(std::span<const uint8_t> record);
-  bool Load(std::span<const uint8_t> record);
   bool HasEntry(int code) const;
 
-  int32_t first_char_ = 0;
-  int32_t last_char_ = 0;
-  int32_t kern_max_ = 0;
-  int32_t ascent_ = 0;
-  int32_t descent_ = 0;
-  int32_t leading_ = 0;
-  std::vector<uint16_t> locations_;
-  std::vector<uint8_t> offset_widths_;  // byte pairs: offset, width
-  host::Bitmap strike_;
+  ZQNFNTRecord record_;
 };
 
 // Whether the system lists a TrueType family of exactly this name (case counts).
 bool IsTrueTypeFaceInstalled(std::string_view face_name);
 
-// A TrueType face of the system at a pixel height and style.
+// An installed TrueType family at a pixel height, with a style.
 class ZQTTFont : public ZQFont {
  public:
   // With a font file base name, "<ttf folder>\<name>.ttf" is installed for the

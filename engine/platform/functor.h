@@ -1,10 +1,10 @@
 #pragma once
-// Callback objects. Every stored callback of the engine (commands, property
-// accessors, event hooks, idle tasks, sound and file-cache notifications) is a
-// ZQFunctor: a plain function with a stored user value (ZQFunctionBinder) or an
-// object with one of its member functions (ZQMemberBinder). Whoever keeps a
-// functor keeps its own Clone, so callers may pass functors that live on
-// their stack; ZQHeldFunctor implements that rule for holders.
+// Callback objects. The engine stores each callback (commands, property
+// accessors, event hooks, idle tasks, sound and file-cache notices) as a
+// ZQFunctor: a free function plus a user value (ZQFunctionBinder), or an
+// object plus a member function (ZQMemberBinder). Holders keep a Clone of
+// what they are given, so a functor on the caller's stack is fine to pass;
+// ZQHeldFunctor does that for them.
 #include <cstdint>
 #include <memory>
 

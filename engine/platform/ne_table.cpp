@@ -176,3 +176,9 @@ std::vector<int16_t> NEResourceTable::ListIds(std::string_view type) const {
   }
   return ids;
 }
+
+std::optional<NEResourceTable> ReadNEResourceTable(std::span<const uint8_t> file) {
+  NEResourceTable table;
+  if (!table.Load(NEMemorySource(file))) return std::nullopt;
+  return table;
+}

@@ -16,6 +16,7 @@
 // id, zero-terminated name}, ended by a length of 0.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -91,3 +92,6 @@ class NEResourceTable {
   std::vector<TypeRecord> types_;
   std::vector<NameEntry> names_;
 };
+
+// The tables of a resource file held in memory; nothing when the bytes are not one.
+std::optional<NEResourceTable> ReadNEResourceTable(std::span<const uint8_t> file);

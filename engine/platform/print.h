@@ -1,8 +1,7 @@
 #pragma once
-// Printing one memory canvas on the system's default printer as one page,
-// without a print dialog. The placement options are process-wide and stay in
-// force for later prints; the game prints the stage landscape, whole, fitted
-// to the page.
+// Prints a memory canvas as one page on the default printer, with no dialog.
+// The placement options are global and persist between prints; the game uses
+// them to print the whole stage in landscape, scaled to fit.
 #include <cstdint>
 
 #include "engine/platform/geometry.h"

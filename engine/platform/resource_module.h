@@ -1,9 +1,8 @@
 #pragma once
-// Windows resources of the program itself (its cursors, bitmaps, dialog
-// templates, menus) and of resource libraries loaded by file name. A module
-// holds resources; a block is one resource of a module, found by type name and
-// 16-bit id, and locked and unlocked with a count. A resource library is a
-// compiled resource image (.res) found through the search path.
+// Resources of the program itself (cursors, bitmaps, dialog templates, menus)
+// and of resource libraries opened by file name. A module holds resources; a
+// block is one of them, looked up by type name and 16-bit id and locked with
+// a count. Resource libraries are compiled .res images found on the search path.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,10 +13,9 @@
 #include "engine/platform/list.h"
 #include "host/resource_image.h"
 
-// The standard resource type names and their numbers: "CURSOR" 12, "BITMAP" 2,
-// "ICON" 14, "MENU" 4, "DIALOG" 5, "STRING" 6, "FONTDIR" 7, "FONT" 8,
-// "ACCELERATOR" 9, "RCDATA" 10. Names compare exactly (case-sensitive); other
-// names are types of their own, looked up by name.
+// The number of a standard type name such as "CURSOR" or "RCDATA", compared
+// case-sensitively; nothing for any other name, which is then a type of its
+// own, looked up by that name.
 std::optional<uint16_t> ResourceTypeFromName(std::string_view name);
 // The standard name of a type number, or null when it has none.
 const char* ResourceTypeName(uint16_t number);

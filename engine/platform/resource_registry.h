@@ -1,11 +1,10 @@
 #pragma once
-// The resource registry makes the ".rsc" resource files look like one store of
-// resources named by a type name and a 16-bit id. A file is registered by the
-// first OpenResourceFile of its name and stays while anything holds it open;
-// it answers lookups only while it is activated. For every type name the
-// registry keeps an index of (id, file) pairs from all registered files,
-// sorted by id on first use; when several activated files hold one (type, id),
-// the first of them in the index answers.
+// The registry presents all ".rsc" files as a single store of resources keyed
+// by type name and 16-bit id. Opening a file by name registers it; it stays
+// registered while anyone holds it open, and only activated files answer.
+// Each type name has an index of (id, file) pairs over the registered files,
+// sorted by id when first searched; among activated files with the same
+// (type, id), the one earliest in that index wins.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,14 +1,12 @@
 #pragma once
-// Sounds and the software mixer. Every sound of the game is 8-bit unsigned
-// mono; any number of ZQWaveSounds are mixed into a ring of 16 wave-out
-// buffers of 1024 bytes that the device plays one after the other. Nothing
-// runs on another thread: the pump (PumpSound, an idle task) retires the
-// buffers the device has played, firing the sounds' started and finished
-// hooks, mixes new buffers while fewer than 6 are pending, and otherwise reads
-// ahead the data of sounds streamed from their resource. A sound started
-// while buffers are queued is mixed into them from the fourth after the one
-// playing, so that it is heard soon. Stages listen to the mixer's timing
-// (audio-time listeners) to follow the audio's lateness and pauses.
+// Sounds and their mixer. All audio is 8-bit unsigned mono. The mixer adds
+// every playing ZQWaveSound into a ring of 16 buffers of 1024 bytes that the
+// wave-out device plays in turn. Everything runs on the user-interface
+// thread, in PumpSound (an idle task): it takes back played buffers and fires
+// the started and finished hooks, keeps up to 6 buffers queued, and reads
+// streamed sounds ahead when there is time. A sound that starts while buffers
+// wait joins them from the fourth one past the buffer being heard. Audio-time
+// listeners (the stages) learn of pauses and of how late the mixer runs.
 #include <array>
 #include <cstdint>
 #include <memory>

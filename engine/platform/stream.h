@@ -25,9 +25,9 @@ class ZQIStream {
   ZQIStream& operator=(const ZQIStream&) = delete;
 
   virtual const char* ClassName() const = 0;
-  // The bytes now available at Data(): the rest of the payload in whole-data
-  // mode, the next chunk otherwise; 0 at the end or when nothing can be read.
-  // Opens the source on first use.
+  // Makes the next bytes available at Data() and returns how many: everything
+  // left in whole-data mode, else one chunk; 0 at the end or on a read
+  // failure. The first call opens the source.
   virtual int32_t ReadChunk();
   // Closes the source and frees the stream's own buffer; the next ReadChunk
   // opens again and delivers from the start.
@@ -99,7 +99,7 @@ class ZQIStream {
   bool failed_ = false;     // the source could not be opened or read; cleared by Close
 };
 
-// A file found through the search path, or held by the file cache.
+// A file located on the search path, or taken from the file cache.
 class ZQIStreamFile : public ZQIStream {
  public:
   static constexpr char kClassName[] = "ZQIStreamFile";

@@ -1,14 +1,14 @@
 #pragma once
-// ZQWindowChild: the engine's window, a child of the application window with
-// sixteen event operations (fifteen of them hookable). Exactly one child
-// window is the active one: it alone gets the keyboard and the mouse. The
-// engine keeps its own z-order of child windows, routes mouse messages to the
-// active window with the mouse capture, and picks the next window to activate
-// when one is minimised. Only the left mouse button reaches the engine.
+// ZQWindowChild: an engine window inside the application window, with sixteen
+// event operations, fifteen of which scripts and the game can hook. One child
+// window at a time is active and receives keys and mouse. The engine keeps
+// the children's z-order itself, sends mouse messages to the active window
+// (capturing the mouse), and chooses which window becomes active when one is
+// minimised. The engine reacts to the left mouse button only.
 //
-// Each window owns its window canvas (ZQWndCanvas): the canvas's palette is
-// applied and let go as the window is activated, shown and deactivated, it
-// erases the background, and its cursor is the window's.
+// Every window owns a ZQWndCanvas, whose palette is realised and released as
+// the window becomes active, is shown or loses activation; the canvas paints
+// the background and supplies the window's cursor.
 #include <cstdint>
 #include <memory>
 

@@ -1,8 +1,8 @@
 #pragma once
-// Commands and the argument list. Scripts call native code by naming a
-// registered command as the first word of a statement, or through members of
-// script objects. Either way the native code reads its arguments one text at
-// a time from the one argument list and gives a value back through RESULT.
+// Commands and the argument list. A statement whose first word names a
+// registered command calls native code; so do the members of script objects.
+// Native code takes its arguments as texts, one after another, from the
+// shared argument list, and answers through RESULT.
 #include <cstdint>
 #include <memory>
 #include <string>

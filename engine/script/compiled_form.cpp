@@ -1,6 +1,7 @@
 #include "engine/script/compiled_form.h"
 
 #include <memory>
+#include <optional>
 
 #include "engine/script/expression.h"
 #include "engine/script/numbers.h"
@@ -10,7 +11,7 @@
 // program only changes through the record's own rules.
 class ZQCompiledScriptCodec {
  public:
-  static bool Read(std::span<const uint8_t> bytes, ZQScriptProgram& program, std::string& error);
+  static std::optional<ZQCompiledScript> Parse(std::span<const uint8_t> bytes, std::string& error);
   static std::vector<uint8_t> Write(const ZQScriptProgram& program, uint8_t form);
 };
 
@@ -89,9 +90,9 @@ class Writer {
   bool big_endian_;
 };
 
-bool Fail(std::string& error, std::string message) {
+std::nullopt_t Fail(std::string& error, std::string message) {
   error = std::move(message);
-  return false;
+  return std::nullopt;
 }
 
 bool ValidCode(const std::string& code) {
@@ -107,12 +108,8 @@ bool ValidCode(const std::string& code) {
 
 }  // namespace
 
-bool ZQCompiledScriptCodec::Read(std::span<const uint8_t> bytes, ZQScriptProgram& program, std::string& error) {
-  ZQScriptVariableTable& table = ZQScriptVariableTable::Get();
+std::optional<ZQCompiledScript> ZQCompiledScriptCodec::Parse(std::span<const uint8_t> bytes, std::string& error) {
   if (!IsCompiledScript(bytes)) return Fail(error, "not a compiled script");
-  if (!table.IsInitialized() || table.Count() != ZQScriptVariableTable::kPredefinedCount) {
-    return Fail(error, "the variable table is not fresh");
-  }
   Reader in(bytes);
 
   int32_t item_count = 0;
@@ -169,7 +166,8 @@ bool ZQCompiledScriptCodec::Read(std::span<const uint8_t> bytes, ZQScriptProgram
     }
   }
 
-  std::vector<std::unique_ptr<ZQScriptVariable>> records;
+  ZQCompiledScript script;
+  std::vector<std::unique_ptr<ZQScriptVariable>>& records = script.variables;
   for (int32_t index = ZQScriptVariableTable::kPredefinedCount; index < variable_count; ++index) {
     auto record = std::make_unique<ZQScriptVariable>();
     const std::string where = "variable " + std::to_string(index) + ": ";
@@ -255,11 +253,10 @@ bool ZQCompiledScriptCodec::Read(std::span<const uint8_t> bytes, ZQScriptProgram
     records.push_back(std::move(record));
   }
 
-  for (auto& record : records) table.Append(std::move(record));
   items.push_back({kOpEnd, 0});
-  program.items = std::move(items);
-  program.symbols = std::move(symbols);
-  return true;
+  script.program.items = std::move(items);
+  script.program.symbols = std::move(symbols);
+  return script;
 }
 
 std::vector<uint8_t> ZQCompiledScriptCodec::Write(const ZQScriptProgram& program, uint8_t form) {
@@ -310,8 +307,25 @@ std::vector<uint8_t> ZQCompiledScriptCodec::Write(const ZQScriptProgram& program
   return out.Take();
 }
 
+std::optional<ZQCompiledScript> ParseCompiledScript(std::span<const uint8_t> bytes, std::string& error) {
+  return ZQCompiledScriptCodec::Parse(bytes, error);
+}
+
+bool InstallCompiledScript(ZQCompiledScript& script, ZQScriptProgram& program, std::string& error) {
+  ZQScriptVariableTable& table = ZQScriptVariableTable::Get();
+  if (!table.IsInitialized() || table.Count() != ZQScriptVariableTable::kPredefinedCount) {
+    error = "the variable table is not fresh";
+    return false;
+  }
+  for (auto& record : script.variables) table.Append(std::move(record));
+  script.variables.clear();
+  program = std::move(script.program);
+  return true;
+}
+
 bool ReadCompiledScript(std::span<const uint8_t> bytes, ZQScriptProgram& program, std::string& error) {
-  return ZQCompiledScriptCodec::Read(bytes, program, error);
+  std::optional<ZQCompiledScript> script = ParseCompiledScript(bytes, error);
+  return script && InstallCompiledScript(*script, program, error);
 }
 
 std::vector<uint8_t> WriteCompiledScript(const ZQScriptProgram& program, uint8_t form) {

@@ -1,15 +1,15 @@
 #pragma once
-// Script expressions. Every word of a statement is an expression: one operand
-// (a name, literal, dotted name or substring form) or operands joined by
-// operators, written without spaces. A word with operators compiles into a
-// prefix code kept in an expression record of the variable table and is
-// evaluated whenever the statement runs.
+// Script expressions. Each word of a statement is one: a single operand
+// (name, literal, dotted name, substring form) or several joined by operators
+// with no spaces between. Words with operators compile to a prefix code held
+// in an expression record of the variable table, evaluated each time the
+// statement runs.
 //
-// Code: "z" is the integer 0, "t" takes the next operand from the end of the
-// record's operand list, "s" followed by an operator applies it: "~" and "$"
-// to the one sub-code that follows, every other operator to the two that
-// follow, the first giving the right operand and the second the left one.
-// a-b*c compiles to s-s*ttt with the operands a, b, c.
+// The code: "z" pushes the integer 0, "t" takes the next operand counting
+// from the end of the record's operands, and "s" plus an operator applies
+// that operator: "~" and "$" to the one sub-code after it, the others to the
+// next two sub-codes, right operand first. So a-b*c becomes s-s*ttt over the
+// operands a, b, c.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -54,8 +54,8 @@ class ZQScriptInterpreter : public ZQLifetime {
   // Statements run from the next pass on.
   void Start();
   int32_t Status() const { return status_; }
-  // Runs whenever a script is unloaded: before every load, and when a script
-  // ends with nothing to load next.
+  // Called each time a script is unloaded, which happens before every load
+  // and when a script ends with nothing after it.
   void SetFinishCallback(const ZQFunctor* callback) { finish_callback_.Set(callback); }
   // Runs at every `yield` statement; reads Status().
   void SetYieldCallback(const ZQFunctor* callback) { yield_callback_.Set(callback); }

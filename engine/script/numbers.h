@@ -20,8 +20,8 @@ int32_t ReadInteger(std::string_view text);
 
 // A real cut towards zero to 32 bits, saturating; 0 for not-a-number.
 int32_t TruncateToInt32(double value);
-// Nearest integer; a value exactly halfway goes to the lower one (2.5 gives 2,
-// -2.5 gives -3). Saturating; 0 for not-a-number.
+// Rounds to the nearest integer, ties downward (2.5 to 2, -2.5 to -3);
+// saturates at the int32 range, and gives 0 for not-a-number.
 int32_t RoundHalfDown(double value);
 
 // Whether a number read from a text of `text_length` characters is kept as an

@@ -1,9 +1,9 @@
 #pragma once
-// The script object model: everything a script can name is a ZQScriptObject
-// with named members of three kinds, properties (set and read as text),
-// methods (called with text arguments from the argument list) and events
-// (fired by native code, handled by script procedures). Script classes are
-// registered by name with a factory; scripts create objects by class name.
+// Script objects: everything a script names is a ZQScriptObject with named
+// members of three kinds: properties (texts set and read), methods (called
+// with texts from the argument list) and events (fired from native code,
+// handled by script procedures). Each script class registers a factory under
+// its name, and scripts make objects by naming the class.
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -51,9 +51,9 @@ class ZQScriptMember {
 
   Kind kind_;
   std::string name_;
-  // The setter of a property, the handler of an event, the callback of a
-  // method. Shared so that a call in progress keeps its functor alive when
-  // the script replaces the member meanwhile.
+  // What the member calls: a property's setter, an event's handler, a
+  // method's callback. Shared, so that a running call keeps it alive when the
+  // script replaces the member during the call.
   std::shared_ptr<ZQFunctor> functor_;
 };
 
@@ -87,9 +87,9 @@ struct ZQScriptEventClone {
 class ZQScriptEvent : public ZQScriptMember {
  public:
   explicit ZQScriptEvent(std::string_view name);
-  // A new event with a clone of the handler (not retargeted) and no clone
-  // hook; then the source's clone hook, when it has one, is called with a
-  // ZQScriptEventClone for the copy.
+  // The copy gets a clone of the handler (still aimed at the old target) and
+  // no clone hook of its own; afterwards this event's clone hook, if set, is
+  // called with a ZQScriptEventClone describing the copy.
   std::unique_ptr<ZQScriptMember> Clone(ZQScriptObject* new_owner) const override;
   // Calls the handler; 0 without one or while a member call runs.
   int Invoke() override;

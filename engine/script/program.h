@@ -1,8 +1,8 @@
 #pragma once
-// A loaded script program: a list of items (an operation code with a 16-bit
-// operand) and a list of symbol references (variable-table indices). An
-// item's operand is where its word list starts in the symbol list, or a
-// target position in the item list. Word lists end with -1.
+// A script ready to run: items (an operation code and a 16-bit operand each)
+// and symbols (indices into the variable table). The operand is either the
+// start of the item's word list among the symbols, which -1 ends, or a
+// position in the item list to jump to.
 #include <cstdint>
 #include <vector>
 

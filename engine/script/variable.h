@@ -31,9 +31,8 @@ class ZQScriptVariable {
   // The value as text: computed for literals, dotted names, substring forms
   // and expressions; a variable's own name while it is unset.
   std::string Text();
-  // The text, and which record supplied it: the index of the variable that a
-  // dotted name resolved to (positive), the negative length of a random-digit
-  // literal, or 0.
+  // Computes the text. Returns the index of the variable a dotted name
+  // stands for (positive), minus the length of a random-digit literal, or 0.
   int Evaluate(std::string& text);
   // The object held (references followed), or null.
   ZQScriptObject* Object();

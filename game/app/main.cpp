@@ -6,7 +6,11 @@
 
 #include "engine/platform/application.h"
 #include "engine/platform/win_main.h"
+#include "host/cairo/pdf_printer.h"
+#include "host/freetype/freetype_fonts.h"
 #include "host/resource_image.h"
+#include "host/sdl/sdl_display.h"
+#include "host/sdl/sdl_wave_out.h"
 #include "resources/program_resources.h"
 #include "tools/common/command_line.h"
 
@@ -42,5 +46,9 @@ int main(int argc, char** argv) {
   if (std::optional<int> status = command_line.AnswerStandardOption(arguments)) return *status;
   if (!arguments.empty()) return command_line.UsageError("unexpected argument " + arguments.front());
   host::InstallProgramResources(EmbeddedProgramResources());
+  host::UseSdlDisplay();
+  host::UseSdlWaveOut();
+  host::UseFreeTypeFonts();
+  host::UseCupsPrinting();
   return ZQWinMain(RunGame);
 }

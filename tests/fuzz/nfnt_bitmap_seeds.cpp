@@ -3,12 +3,12 @@
 // without a file header.
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "host/byte_order.h"
-#include "tools/nfnt/nfnt_writer.h"
+#include "tests/fuzz/seed_file.h"
+#include "tests/support/nfnt_test_font.h"
 
 namespace {
 
@@ -34,42 +34,27 @@ std::vector<uint8_t> Bitmap(int bits, uint32_t colors_used, bool file_header) {
 }
 
 NfntFont Font() {
-  NfntFont font;
-  font.first_char = 0;
-  font.last_char = 'D';
-  font.ascent = 4;
-  font.descent = 2;
-  font.leading = 1;
-  font.kern_max = -1;
-  font.glyphs.resize('D' + 2);
+  NfntFont font = TestNfntFont('D', 4, 2);
   for (int c = 'A'; c <= 'D'; ++c) {
-    NfntGlyph& glyph = font.glyphs[static_cast<size_t>(c)];
-    glyph.present = true;
-    glyph.advance = 4 + c % 3;
-    glyph.offset = c % 2;
-    glyph.rows = {"#..#", ".##.", "#..#", "####", "#...", "...#"};
+    font.glyphs[static_cast<size_t>(c)] =
+        TestNfntGlyph(4 + c % 3, c % 2, {"#..#", ".##.", "#..#", "####", "#...", "...#"});
   }
   return font;
-}
-
-bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: nfnt_bitmap_seeds FOLDER\n");
+    std::fprintf(stderr, "usage: nfnt_bitmap_seeds_writer FOLDER\n");
     return 2;
   }
   const std::string folder = argv[1];
-  const bool ok = Write(folder + "/font_big_endian.nfnt", WriteNfnt(Font(), true)) &&
-                  Write(folder + "/font_little_endian.nfnt", WriteNfnt(Font(), false)) &&
-                  Write(folder + "/bitmap8.bin", Bitmap(8, 0, false)) &&
-                  Write(folder + "/bitmap8_16_colours.bmp", Bitmap(8, 16, true)) &&
-                  Write(folder + "/bitmap4.bmp", Bitmap(4, 0, true)) && Write(folder + "/bitmap24.bin", Bitmap(24, 0, false));
+  const bool ok = WriteSeedFile(folder + "/font_big_endian.nfnt", WriteNfnt(Font(), true)) &&
+                  WriteSeedFile(folder + "/font_little_endian.nfnt", WriteNfnt(Font(), false)) &&
+                  WriteSeedFile(folder + "/bitmap8.bin", Bitmap(8, 0, false)) &&
+                  WriteSeedFile(folder + "/bitmap8_16_colours.bmp", Bitmap(8, 16, true)) &&
+                  WriteSeedFile(folder + "/bitmap4.bmp", Bitmap(4, 0, true)) &&
+                  WriteSeedFile(folder + "/bitmap24.bin", Bitmap(24, 0, false));
   return ok ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include "engine/platform/sound.h"
 #include "engine/platform/stream.h"
 #include "host/clock.h"
+#include "host/sdl/sdl_wave_out.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wave_files.h"
@@ -28,9 +29,14 @@ struct Buffers {
   std::vector<host::WaveBuffer> headers;
 };
 
+// The program's choice: SDL's device, or the null one when SDL has none.
 class WaveOutTest : public ::testing::Test {
  protected:
-  void TearDown() override { host::UseRealClock(); }
+  void SetUp() override { host::UseSdlWaveOut(); }
+  void TearDown() override {
+    host::SetWaveOutFactory(nullptr);
+    host::UseRealClock();
+  }
 };
 
 }  // namespace

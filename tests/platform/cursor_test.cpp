@@ -7,7 +7,6 @@
 #include "engine/platform/cursor.h"
 #include "engine/platform/resource_module.h"
 #include "engine/platform/window_child.h"
-#include "host/byte_order.h"
 #include "host/cursor.h"
 #include "host/input_events.h"
 #include "host/resource_image.h"
@@ -18,31 +17,6 @@
 #include "tests/support/res_image_writer.h"
 
 namespace {
-
-// A 16 x 16 cursor of 1 bit with its hot spot at (3, 5): black on the left, white on the right, the right half transparent.
-std::vector<uint8_t> CursorImage() {
-  std::vector<uint8_t> data;
-  host::AppendLe16(data, 3);
-  host::AppendLe16(data, 5);
-  for (uint32_t field : {40u, 16u, 32u}) host::AppendLe32(data, field);
-  host::AppendLe16(data, 1);
-  host::AppendLe16(data, 1);
-  for (uint32_t field : {0u, 0u, 0u, 0u, 2u, 0u}) host::AppendLe32(data, field);
-  host::AppendLe32(data, 0x000000);
-  host::AppendLe32(data, 0xFFFFFF);
-  for (int row = 0; row < 16; ++row) host::AppendLe32(data, 0x0000FF00u);  // colour rows: bytes 00 FF
-  for (int row = 0; row < 16; ++row) host::AppendLe32(data, 0x0000FF00u);  // mask rows: bytes 00 FF
-  return data;
-}
-
-// A cursor group of one image: 16 x 16, 1 bit, cursor resource `image_id`.
-std::vector<uint8_t> CursorGroup(uint16_t image_id, uint32_t image_size) {
-  std::vector<uint8_t> data;
-  for (uint16_t word : {0, 2, 1, 16, 32, 1, 1}) host::AppendLe16(data, word);
-  host::AppendLe32(data, image_size);
-  host::AppendLe16(data, image_id);
-  return data;
-}
 
 // Counts the notifications a cursor gets.
 class CountingCursor : public ZQCursor {
@@ -69,10 +43,10 @@ class CursorTest : public HeadlessTest {
     SetCurrentCursor(nullptr);
     ShowCurrentCursor();
     SetDirectDrawRequested(false);
-    const std::vector<uint8_t> image = CursorImage();
-    resources_ = WriteResImage({{host::kResGroupCursor, 7, CursorGroup(2, static_cast<uint32_t>(image.size()))},
+    const std::vector<uint8_t> image = TestCursorImage();
+    resources_ = WriteResImage({{host::kResGroupCursor, 7, TestCursorGroup(2, static_cast<uint32_t>(image.size()))},
                                 {host::kResCursor, 2, image},
-                                {host::kResGroupCursor, 8, CursorGroup(99, 10)}});
+                                {host::kResGroupCursor, 8, TestCursorGroup(99, 10)}});
     host::InstallProgramResources(resources_);
   }
   void TearDown() override {

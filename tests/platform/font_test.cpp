@@ -4,11 +4,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "engine/platform/canvas.h"
 #include "engine/platform/font.h"
 #include "engine/platform/stream.h"
 #include "host/font.h"
+#include "tests/support/nfnt_test_font.h"
 #include "tests/support/picture.h"
 #include "tests/support/temp_folder.h"
 #include "tools/nfnt/nfnt_rasteriser.h"
@@ -18,28 +20,13 @@ namespace {
 
 constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-NfntGlyph Glyph(int advance, int offset, std::vector<std::string> rows) {
-  NfntGlyph glyph;
-  glyph.present = true;
-  glyph.advance = advance;
-  glyph.offset = offset;
-  glyph.rows = std::move(rows);
-  return glyph;
-}
-
 // Characters 0 to 'C': 'A' 7 wide, 'B' 9 wide, 'C' with a wide image, every other one missing.
 NfntFont SmallFont() {
-  NfntFont font;
-  font.first_char = 0;
-  font.last_char = 'C';
-  font.ascent = 3;
-  font.descent = 1;
-  font.leading = 1;
-  font.kern_max = -1;
-  font.glyphs.resize('C' + 2);
-  font.glyphs['A'] = Glyph(7, 1, {".#.", "#.#", "###", "#.#"});
-  font.glyphs['B'] = Glyph(9, 2, {"##", "#.", "##", ".#"});
-  font.glyphs['C'] = Glyph(5, 0, {std::string(40, '#'), std::string(40, '.'), std::string(40, '.'), std::string(40, '#')});
+  NfntFont font = TestNfntFont('C', 3, 1);
+  font.glyphs['A'] = TestNfntGlyph(7, 1, {".#.", "#.#", "###", "#.#"});
+  font.glyphs['B'] = TestNfntGlyph(9, 2, {"##", "#.", "##", ".#"});
+  font.glyphs['C'] =
+      TestNfntGlyph(5, 0, {std::string(40, '#'), std::string(40, '.'), std::string(40, '.'), std::string(40, '#')});
   return font;
 }
 
@@ -190,9 +177,23 @@ TEST(NfntFontTest, GlyphsOutsideTheClipRegionAreSkipped) {
   EXPECT_TRUE(PixelsAre(*canvas, 0, 0, {"o#oooooo", "oo#ooooo", "o##ooooo", "oo#ooooo"}, kLegend));
 }
 
+TEST(NfntFontTest, ParsingGivesTheHeaderAndTablesOfTheRecord) {
+  for (bool big_endian : {true, false}) {
+    const std::optional<ZQNFNTRecord> parsed = ParseNFNTRecord(WriteNfnt(SmallFont(), big_endian));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ((std::vector<int32_t>{parsed->first_char, parsed->last_char, parsed->kern_max, parsed->ascent,
+                                    parsed->descent, parsed->leading}),
+              (std::vector<int32_t>{0, 'C', -1, 3, 1, 1}));
+    EXPECT_EQ(parsed->locations.size(), size_t{'C' + 3});
+    EXPECT_EQ(parsed->offset_widths.size(), size_t{('C' + 3) * 2});
+    EXPECT_EQ(parsed->strike.Height(), 4);
+  }
+}
+
 TEST(NfntFontTest, ShortOrInconsistentRecordsGiveEmptyFonts) {
   const std::vector<uint8_t> record = WriteNfnt(SmallFont(), true);
   for (size_t cut = 0; cut < record.size(); ++cut) {
+    EXPECT_FALSE(ParseNFNTRecord(std::span<const uint8_t>(record.data(), cut))) << cut;
     ZQNFNTFont font(std::span<const uint8_t>(record.data(), cut));
     ASSERT_TRUE(font.IsEmpty()) << cut;
     EXPECT_EQ(font.Name(), nullptr);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/platform/ne_reader.h"
 #include "engine/platform/ne_table.h"
@@ -22,7 +25,125 @@ std::string Read(ZQIStream& stream) {
 constexpr size_t kTableAt = 0xC0;
 constexpr size_t kFirstRecordAt = kTableAt + 2 + 8;
 
+std::vector<uint8_t> FileBytes(const std::vector<NEResource>& resources, const rsc::NEWriterOptions& options = {}) {
+  std::string error;
+  std::optional<std::vector<uint8_t>> bytes = rsc::WriteNEResourceFile(resources, options, error);
+  EXPECT_TRUE(bytes) << error;
+  return bytes ? *bytes : std::vector<uint8_t>();
+}
+
+void Patch(std::vector<uint8_t>& bytes, size_t offset, uint16_t value) {
+  ASSERT_LE(offset + 2, bytes.size());
+  bytes[offset] = static_cast<uint8_t>(value & 0xFF);
+  bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
 }  // namespace
+
+// The tables read from memory.
+
+TEST(NETableTest, ListsNumberedAndNamedTypesAndIds) {
+  const std::vector<NEResource> resources = {
+      Resource("ASEQ", 3, "aseq 3"),
+      Resource("BITMAP", 9, "bitmap"),
+      {NEName::Number(0x20), NEName::Number(4), BytesOf("no standard name")},
+      {NEName::Text("TEXT"), NEName::Text("INTRO"), BytesOf("named id")},
+      Resource("TEXT", 2, "text 2"),
+      Resource("ASEQ", 1, "aseq 1"),
+  };
+  const std::optional<NEResourceTable> table = ReadNEResourceTable(FileBytes(resources));
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->ListTypes(), (std::vector<std::string>{"ASEQ", "BITMAP", "TEXT"}));
+  EXPECT_EQ(table->ListIds("ASEQ"), (std::vector<int16_t>{3, 1}));
+  EXPECT_EQ(table->ListIds("TEXT"), (std::vector<int16_t>{2}));
+  EXPECT_EQ(table->ListIds("BITMAP"), (std::vector<int16_t>{9}));
+  EXPECT_GT(table->Find("BITMAP", 9).length, 0);
+  EXPECT_EQ(table->Find("ASEQ", 2).length, 0);
+  EXPECT_EQ(table->Find("WAVE", 3).length, 0);
+}
+
+TEST(NETableTest, StandardNamesLookForNumbersAndStoredNamesMatchAsPrefixes) {
+  const std::optional<NEResourceTable> table = ReadNEResourceTable(
+      FileBytes({Resource("ICON", 1, "icon"), {NEName::Text("ASEQ"), NEName::Number(1), BytesOf("a")}}));
+  ASSERT_TRUE(table);
+  EXPECT_GT(table->Find("ICON", 1).length, 0);  // type 14
+  EXPECT_EQ(table->Find("icon", 1).length, 0);  // a name of its own
+  EXPECT_GT(table->Find("ASEQ", 1).length, 0);
+  EXPECT_GT(table->Find("ASEQ2", 1).length, 0);
+  EXPECT_EQ(table->Find("ASE", 1).length, 0);
+  EXPECT_EQ(table->ListIds("ASEQX"), (std::vector<int16_t>{1}));
+}
+
+TEST(NETableTest, IdsMatchWithBitFifteenCleared) {
+  std::vector<uint8_t> bytes = FileBytes({Resource("WAVE", 5, "numbered"), Resource("WAVE", 6, "six")});
+  Patch(bytes, kFirstRecordAt + 6, 0x0005);  // now a name offset, not a number
+  const std::optional<NEResourceTable> table = ReadNEResourceTable(bytes);
+  ASSERT_TRUE(table);
+  EXPECT_GT(table->Find("WAVE", 5).length, 0);
+  EXPECT_EQ(table->ListIds("WAVE"), (std::vector<int16_t>{6}));
+}
+
+TEST(NETableTest, NameTableVariant) {
+  const std::vector<NEResource> resources = {
+      Resource("ASEQ", 4, "aseq four"),
+      Resource("RRGB", 1, "palette"),
+      Resource("CURSOR", 2, "cursor"),
+      Resource("ASEQ", 8, "aseq eight"),
+  };
+  const std::vector<uint8_t> bytes = FileBytes(resources, {true, {}});
+  EXPECT_EQ(bytes[kTableAt + 2], 0x0F);
+  const std::optional<NEResourceTable> table = ReadNEResourceTable(bytes);
+  ASSERT_TRUE(table);
+  EXPECT_TRUE(table->HasNameTable());
+  EXPECT_EQ(table->ListTypes(), (std::vector<std::string>{"ASEQ", "RRGB", "CURSOR"}));
+  EXPECT_EQ(table->ListIds("ASEQ"), (std::vector<int16_t>{4, 8}));
+  EXPECT_EQ(table->ListIds("CURSOR"), (std::vector<int16_t>{2}));
+  const NEResourceLocation eight = table->Find("ASEQ", 8);
+  ASSERT_GT(eight.length, 0);
+  EXPECT_EQ(std::string(bytes.begin() + eight.offset, bytes.begin() + eight.offset + 10), "aseq eight");
+  EXPECT_EQ(table->Find("ASEQ2", 4).length, 0);  // names in the table match exactly
+  EXPECT_EQ(table->Find("RRGB", 4).length, 0);
+}
+
+TEST(NETableTest, DamagedHeadersAreNotResourceFiles) {
+  struct Damage {
+    size_t offset;
+    uint16_t value;
+  };
+  for (const Damage& damage : {Damage{0, 0x4D5B}, Damage{24, 0x3F}, Damage{0x80, 0x4E46}, Damage{0x3C, 0xFFF0},
+                               Damage{0x80 + 38, 0x40}}) {
+    std::vector<uint8_t> bytes = FileBytes({Resource("ASEQ", 1, "one")});
+    Patch(bytes, damage.offset, damage.value);
+    EXPECT_FALSE(ReadNEResourceTable(bytes)) << damage.offset;
+  }
+  EXPECT_FALSE(ReadNEResourceTable({}));
+}
+
+TEST(NETableTest, ResourcesOutsideTheFileAreMissing) {
+  const std::vector<NEResource> resources = {Resource("ASEQ", 1, "one"), Resource("ASEQ", 2, Pattern(100))};
+  const size_t second_record = kFirstRecordAt + 12;
+  struct Damage {
+    size_t offset;
+    uint16_t value;
+  };
+  for (const Damage& damage : {Damage{second_record, 0xFFFF}, Damage{second_record + 2, 0x200},
+                               Damage{kTableAt, 31}, Damage{kTableAt + 4, 0xFFFF}}) {
+    std::vector<uint8_t> bytes = FileBytes(resources);
+    Patch(bytes, damage.offset, damage.value);
+    const std::optional<NEResourceTable> table = ReadNEResourceTable(bytes);
+    ASSERT_TRUE(table) << damage.offset;
+    EXPECT_EQ(table->Find("ASEQ", 2).length, 0) << damage.offset;
+  }
+  // The last resource's padding need not be in the file.
+  std::vector<uint8_t> bytes = FileBytes({Resource("ASEQ", 1, Pattern(20))});
+  bytes.resize(bytes.size() - 5);
+  const std::optional<NEResourceTable> table = ReadNEResourceTable(bytes);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->Find("ASEQ", 1).length, 27);
+}
+
+// The reader over files: it chooses the file, keeps its tables and streams
+// resources from it.
 
 class NEReaderTest : public DataFolderTest {};
 
@@ -52,101 +173,23 @@ TEST_F(NEReaderTest, ChoosesTheShiftThatFits) {
   EXPECT_EQ(stream.Data()[0], 'x');
 }
 
-TEST_F(NEReaderTest, ListsNumberedAndNamedTypesAndIds) {
-  std::vector<NEResource> resources = {
-      Resource("ASEQ", 3, "aseq 3"),
-      Resource("BITMAP", 9, "bitmap"),
-      {NEName::Number(0x20), NEName::Number(4), BytesOf("no standard name")},
-      {NEName::Text("TEXT"), NEName::Text("INTRO"), BytesOf("named id")},
-      Resource("TEXT", 2, "text 2"),
-      Resource("ASEQ", 1, "aseq 1"),
-  };
-  const std::string path = WriteResourceFile("a.rsc", resources);
-  EXPECT_EQ(ListNETypes(path), (std::vector<std::string>{"ASEQ", "BITMAP", "TEXT"}));
-  EXPECT_EQ(ListNEIds(path, "ASEQ"), (std::vector<int16_t>{3, 1}));
-  EXPECT_EQ(ListNEIds(path, "TEXT"), (std::vector<int16_t>{2}));
-  EXPECT_EQ(ListNEIds(path, "BITMAP"), (std::vector<int16_t>{9}));
-  EXPECT_TRUE(FindNEResource(path, "BITMAP", 9).found);
-  EXPECT_FALSE(FindNEResource(path, "ASEQ", 2).found);
-  EXPECT_FALSE(FindNEResource(path, "WAVE", 3).found);
-  EXPECT_TRUE(IsNEResourceFile(path));
+TEST_F(NEReaderTest, FilesThatAreNotResourceFilesContributeNothing) {
+  const std::string path = WriteFile("bad.rsc", "not a resource file at all");
+  EXPECT_FALSE(IsNEResourceFile(path));
+  EXPECT_TRUE(ListNETypes(path).empty());
+  EXPECT_FALSE(FindNEResource(path, "ASEQ", 1).found);
+  ZQIStreamDLL16 stream(1, "ASEQ", path);
+  EXPECT_EQ(stream.ReadChunk(), 0);
+  EXPECT_FALSE(IsNEResourceFile("D:\\absent.rsc"));
+  EXPECT_TRUE(IsNEResourceFile(WriteResourceFile("good.rsc", {Resource("ASEQ", 1, "one")})));
 }
 
-TEST_F(NEReaderTest, StandardNamesLookForNumbersAndStoredNamesMatchAsPrefixes) {
+TEST_F(NEReaderTest, NameTableVariantStreamsResourcesByTheirTableNames) {
   const std::string path =
-      WriteResourceFile("a.rsc", {Resource("ICON", 1, "icon"), {NEName::Text("ASEQ"), NEName::Number(1), BytesOf("a")}});
-  EXPECT_TRUE(FindNEResource(path, "ICON", 1).found);  // type 14
-  EXPECT_FALSE(FindNEResource(path, "icon", 1).found);  // a name of its own
-  EXPECT_TRUE(FindNEResource(path, "ASEQ", 1).found);
-  EXPECT_TRUE(FindNEResource(path, "ASEQ2", 1).found);
-  EXPECT_FALSE(FindNEResource(path, "ASE", 1).found);
-  EXPECT_EQ(ListNEIds(path, "ASEQX"), (std::vector<int16_t>{1}));
-}
-
-TEST_F(NEReaderTest, IdsMatchWithBitFifteenCleared) {
-  const std::string path = WriteResourceFile("a.rsc", {Resource("WAVE", 5, "numbered"), Resource("WAVE", 6, "six")});
-  PatchWord("a.rsc", kFirstRecordAt + 6, 0x0005);  // now a name offset, not a number
-  EXPECT_TRUE(FindNEResource(path, "WAVE", 5).found);
-  EXPECT_EQ(ListNEIds(path, "WAVE"), (std::vector<int16_t>{6}));
-}
-
-TEST_F(NEReaderTest, NameTableVariant) {
-  const std::vector<NEResource> resources = {
-      Resource("ASEQ", 4, "aseq four"),
-      Resource("RRGB", 1, "palette"),
-      Resource("CURSOR", 2, "cursor"),
-      Resource("ASEQ", 8, "aseq eight"),
-  };
-  const std::string path = WriteResourceFile("nt.rsc", resources, {true, {}});
-  EXPECT_EQ(ReadFile("nt.rsc")[kTableAt + 2], 0x0F);
-  EXPECT_EQ(ListNETypes(path), (std::vector<std::string>{"ASEQ", "RRGB", "CURSOR"}));
-  EXPECT_EQ(ListNEIds(path, "ASEQ"), (std::vector<int16_t>{4, 8}));
-  EXPECT_EQ(ListNEIds(path, "CURSOR"), (std::vector<int16_t>{2}));
+      WriteResourceFile("nt.rsc", {Resource("RRGB", 1, "palette"), Resource("ASEQ", 8, "aseq eight")}, {true, {}});
+  EXPECT_EQ(ListNETypes(path), (std::vector<std::string>{"RRGB", "ASEQ"}));
   ZQIStreamDLL16 stream(8, "ASEQ", path);
   EXPECT_EQ(Read(stream).substr(0, 10), "aseq eight");
-  EXPECT_FALSE(FindNEResource(path, "ASEQ2", 4).found);  // names in the table match exactly
-  EXPECT_FALSE(FindNEResource(path, "RRGB", 4).found);
-}
-
-TEST_F(NEReaderTest, DamagedHeadersContributeNothing) {
-  const std::vector<NEResource> resources = {Resource("ASEQ", 1, "one")};
-  struct Damage {
-    size_t offset;
-    uint16_t value;
-  };
-  for (const Damage& damage : {Damage{0, 0x4D5B}, Damage{24, 0x3F}, Damage{0x80, 0x4E46}, Damage{0x3C, 0xFFF0},
-                               Damage{0x80 + 38, 0x40}}) {
-    const std::string path = WriteResourceFile("bad.rsc", resources);
-    PatchWord("bad.rsc", damage.offset, damage.value);
-    EXPECT_FALSE(IsNEResourceFile(path)) << damage.offset;
-    EXPECT_TRUE(ListNETypes(path).empty());
-    EXPECT_FALSE(FindNEResource(path, "ASEQ", 1).found);
-    ZQIStreamDLL16 stream(1, "ASEQ", path);
-    EXPECT_EQ(stream.ReadChunk(), 0);
-  }
-  EXPECT_FALSE(IsNEResourceFile("D:\\absent.rsc"));
-}
-
-TEST_F(NEReaderTest, ResourcesOutsideTheFileAreMissing) {
-  const std::vector<NEResource> resources = {Resource("ASEQ", 1, "one"), Resource("ASEQ", 2, Pattern(100))};
-  const size_t second_record = kFirstRecordAt + 12;
-  struct Damage {
-    size_t offset;
-    uint16_t value;
-  };
-  for (const Damage& damage : {Damage{second_record, 0xFFFF}, Damage{second_record + 2, 0x200},
-                               Damage{kTableAt, 31}, Damage{kTableAt + 4, 0xFFFF}}) {
-    const std::string path = WriteResourceFile("bad.rsc", resources);
-    PatchWord("bad.rsc", damage.offset, damage.value);
-    EXPECT_TRUE(IsNEResourceFile(path));
-    EXPECT_FALSE(FindNEResource(path, "ASEQ", 2).found) << damage.offset;
-    EXPECT_EQ(ZQIStreamDLL16(2, "ASEQ", path).TotalSize(), 0);
-  }
-  // The last resource's padding need not be in the file.
-  const std::string path = WriteResourceFile("short.rsc", {Resource("ASEQ", 1, Pattern(20))});
-  std::vector<uint8_t> bytes = ReadFile("short.rsc");
-  WriteFile("short.rsc", std::string(bytes.begin(), bytes.end() - 5));
-  EXPECT_EQ(FindNEResource(path, "ASEQ", 1).length, 27);
 }
 
 TEST_F(NEReaderTest, ChunkedStreamTakesOverTheKeptDescriptor) {

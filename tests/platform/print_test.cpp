@@ -9,6 +9,7 @@
 
 #include "engine/platform/canvas.h"
 #include "engine/platform/cursor.h"
+#include "host/cairo/pdf_printer.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
@@ -49,9 +50,11 @@ class PrintTest : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
+    host::UseCupsPrinting();
     SetPrintOptions(1, ZQRect::kEmpty, 1, 0, ZQRect::kEmpty);
   }
   void TearDown() override {
+    host::UsePrinterBackend(nullptr);
     SetPrintOptions(1, ZQRect::kEmpty, 1, 0, ZQRect::kEmpty);
     ShowCurrentCursor();
     HeadlessTest::TearDown();

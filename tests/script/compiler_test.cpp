@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "engine/script/compiled_form.h"
@@ -359,6 +360,34 @@ TEST_F(CompilerTest, CompiledRecordsCannotReachThemselves) {
   std::string error;
   EXPECT_FALSE(ReadCompiledScript(bytes, program, error));
   EXPECT_NE(error.find("operand"), std::string::npos);
+}
+
+// Parsing reads the bytes alone; only installing touches the variable table,
+// and only a fresh one.
+TEST_F(CompilerTest, ParsingACompiledFileLeavesTheVariableTableAlone) {
+  CompiledScript compiled = CompileText("x=a+b\nsay x\n");
+  ASSERT_EQ(compiled.result.outcome, ZQScriptCompilation::kCompiled);
+  const std::vector<uint8_t> bytes = WriteCompiledScript(compiled.program, kCompiledLittleEndian);
+  const int variables = scope_.table().Count();
+  ASSERT_GT(variables, ZQScriptVariableTable::kPredefinedCount);
+
+  std::string error;
+  std::optional<ZQCompiledScript> script = ParseCompiledScript(bytes, error);
+  ASSERT_TRUE(script) << error;
+  EXPECT_EQ(script->variables.size(), static_cast<size_t>(variables - ZQScriptVariableTable::kPredefinedCount));
+  EXPECT_EQ(DumpScriptProgram(script->program), DumpScriptProgram(compiled.program));
+  EXPECT_EQ(scope_.table().Count(), variables);
+
+  ZQScriptProgram program;
+  EXPECT_FALSE(InstallCompiledScript(*script, program, error));
+  EXPECT_NE(error.find("not fresh"), std::string::npos);
+  EXPECT_EQ(scope_.table().Count(), variables);
+
+  scope_.table().Release();
+  scope_.table().Initialize();
+  ASSERT_TRUE(InstallCompiledScript(*script, program, error)) << error;
+  EXPECT_EQ(scope_.table().Count(), variables);
+  EXPECT_EQ(scope_.Text("x"), "x");
 }
 
 TEST(ScriptSourceTest, FindingScripts) {

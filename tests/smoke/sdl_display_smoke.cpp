@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "engine/platform/application.h"
-#include "host/display.h"
 #include "host/input_events.h"
 #include "host/resource_image.h"
 #include "host/screen.h"
+#include "host/sdl/sdl_display.h"
 #include "resources/program_resources.h"
 
 namespace {
@@ -50,7 +50,7 @@ int RunUntil(ZQApplication& app, const std::function<bool()>& done) {
 }
 
 TEST(SdlDisplaySmokeTest, ModeTwoOpensRunsAndShowsTheScreenScaledWithItsAspect) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under tests/smoke/with_xvfb.sh";
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under tests/support/with_xvfb.sh";
   setenv("TAMSEL_WINDOWED", "1", 1);
   host::InstallProgramResources(EmbeddedProgramResources());
   host::UseSdlDisplay();

@@ -158,7 +158,9 @@ TEST_P(SplashSequences, EndsAndLeavesTheExpectedResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KeysAndClicks, SplashSequences, testing::ValuesIn(kSequences),
-                         [](const testing::TestParamInfo<Sequence>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Sequence>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 TEST_F(SplashDisplay, RemoveWaitsForTheDisplayTimeAndTheCheckBoxAppliesOnce) {
   WriteRecord(300);

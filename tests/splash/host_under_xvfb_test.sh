@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Shows a splash in a real SDL window on an X server started for this test
-# alone (Xvfb picks a free display and tells it through -displayfd), through
-# lumiscreen-host, and checks that the splash ran its time and was recorded.
+# Shows a splash in a real SDL window (run under with_xvfb.sh, on an X server
+# of its own) through lumiscreen-host, and checks that the splash ran its time
+# and was recorded.
 set -euo pipefail
 store_tool=${1:?usage: host_under_xvfb_test.sh LUMISCREEN_STORE LUMISCREEN_HOST}
 host=${2:?usage: host_under_xvfb_test.sh LUMISCREEN_STORE LUMISCREEN_HOST}
@@ -13,21 +13,8 @@ host=${2:?usage: host_under_xvfb_test.sh LUMISCREEN_STORE LUMISCREEN_HOST}
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+trap 'rm -rf "$work"' EXIT
+[ -n "${DISPLAY:-}" ] || { echo "run under tests/support/with_xvfb.sh"; exit 2; }
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 export LUMISCREEN_STORE="$work/store.db"
 

@@ -49,7 +49,7 @@ class SplashBesideAnSdlHost : public testing::Test {
   // The host starts SDL once, as hosts do: SDL's X11 driver does not always
   // come back after SDL_Quit once another thread has used it.
   static void SetUpTestSuite() {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under tests/smoke/with_xvfb.sh";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under tests/support/with_xvfb.sh";
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
   }

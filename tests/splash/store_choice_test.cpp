@@ -221,7 +221,9 @@ TEST_P(StoreChoice, ChoosesAndLeavesTheStoreAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, StoreChoice, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ChoiceCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 class StoreBookkeeping : public testing::Test {
  protected:

@@ -1,4 +1,4 @@
-#include "host/printer.h"
+#include "host/cairo/pdf_printer.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -44,11 +44,33 @@ constexpr cups_size_t kA4{"iso_a4_210x297mm", 21000, 29700, 0, 0, 0, 0};
 // Margins most printers keep clear when they report none (1/6 inch).
 constexpr int kUsualMargin = 423;
 
-// Writes the PDF to a file named by the environment.
-class FilePrinter : public Printer {
+// A printer whose documents are rendered as a PDF, delivered whole at their end.
+class PdfPrinter : public Printer {
  public:
-  FilePrinter(const Paper& paper, std::string path)
-      : Printer(paper.page, paper.width_points, paper.height_points), path_(std::move(path)) {}
+  explicit PdfPrinter(const Paper& paper)
+      : Printer(paper.page), paper_width_points_(paper.width_points), paper_height_points_(paper.height_points) {}
+
+  bool StartDocument(std::string_view title_mac_roman) override;
+  bool StartPage() override;
+  bool DrawImage(const RgbImage& image, const IntRect& destination) override;
+  bool EndPage() override;
+  bool EndDocument() override;
+
+ protected:
+  // Delivers the finished PDF.
+  virtual bool Deliver(const std::vector<uint8_t>& pdf, const std::string& title_utf8) = 0;
+
+ private:
+  struct Document;
+  double paper_width_points_;
+  double paper_height_points_;
+  std::unique_ptr<Document> document_;
+};
+
+// Writes the PDF to a file named by the environment.
+class FilePrinter : public PdfPrinter {
+ public:
+  FilePrinter(const Paper& paper, std::string path) : PdfPrinter(paper), path_(std::move(path)) {}
 
  protected:
   bool Deliver(const std::vector<uint8_t>& pdf, const std::string&) override {
@@ -63,10 +85,10 @@ class FilePrinter : public Printer {
 };
 
 // Sends the PDF to a CUPS destination as one job.
-class CupsPrinter : public Printer {
+class CupsPrinter : public PdfPrinter {
  public:
   CupsPrinter(const Paper& paper, cups_dest_t* dests, int dest_count, cups_dest_t* dest)
-      : Printer(paper.page, paper.width_points, paper.height_points), dests_(dests), dest_count_(dest_count), dest_(dest) {}
+      : PdfPrinter(paper), dests_(dests), dest_count_(dest_count), dest_(dest) {}
   ~CupsPrinter() override { cupsFreeDests(dest_count_, dests_); }
 
  protected:
@@ -114,9 +136,7 @@ cairo_status_t AppendToVector(void* closure, const unsigned char* data, unsigned
   return CAIRO_STATUS_SUCCESS;
 }
 
-}  // namespace
-
-struct Printer::Document {
+struct PdfPrinter::Document {
   std::vector<uint8_t> pdf;
   std::string title;
   cairo_surface_t* surface = nullptr;
@@ -130,26 +150,7 @@ struct Printer::Document {
   bool Healthy() const { return cairo_status(cairo) == CAIRO_STATUS_SUCCESS; }
 };
 
-std::unique_ptr<Printer> Printer::OpenDefault(bool landscape) {
-  if (const char* file = std::getenv("TAMSEL_PRINT_TO"); file && *file) {
-    return std::make_unique<FilePrinter>(MakePaper(kA4, landscape), file);
-  }
-  cups_dest_t* dests = nullptr;
-  const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-  cups_dest_t* dest = cupsGetDest(nullptr, nullptr, count, dests);
-  if (!dest) {
-    cupsFreeDests(count, dests);
-    return nullptr;
-  }
-  return std::make_unique<CupsPrinter>(MakePaper(DefaultPaper(dest), landscape), dests, count, dest);
-}
-
-Printer::~Printer() = default;
-
-Printer::Printer(const PrinterPage& page, double paper_width_points, double paper_height_points)
-    : page_(page), paper_width_points_(paper_width_points), paper_height_points_(paper_height_points) {}
-
-bool Printer::StartDocument(std::string_view title_mac_roman) {
+bool PdfPrinter::StartDocument(std::string_view title_mac_roman) {
   auto document = std::make_unique<Document>();
   document->title = MacRomanToUtf8(title_mac_roman);
   document->surface = cairo_pdf_surface_create_for_stream(AppendToVector, &document->pdf, paper_width_points_,
@@ -162,13 +163,13 @@ bool Printer::StartDocument(std::string_view title_mac_roman) {
   return true;
 }
 
-bool Printer::StartPage() {
+bool PdfPrinter::StartPage() {
   if (!document_ || document_->page_open) return false;
   document_->page_open = true;
   return true;
 }
 
-bool Printer::DrawImage(const RgbImage& image, const IntRect& destination) {
+bool PdfPrinter::DrawImage(const RgbImage& image, const IntRect& destination) {
   if (!document_ || !document_->page_open || image.width < 1 || image.height < 1 ||
       image.pixels.size() < static_cast<size_t>(image.width) * image.height * 3) {
     return false;
@@ -191,9 +192,10 @@ bool Printer::DrawImage(const RgbImage& image, const IntRect& destination) {
   cairo_surface_mark_dirty(picture);
 
   cairo_t* cairo = document_->cairo;
-  const double scale = kPointsPerInch / page_.dpi;
+  const PrinterPage& page = Page();
+  const double scale = kPointsPerInch / page.dpi;
   cairo_save(cairo);
-  cairo_translate(cairo, (page_.offset_x + destination.left) * scale, (page_.offset_y + destination.top) * scale);
+  cairo_translate(cairo, (page.offset_x + destination.left) * scale, (page.offset_y + destination.top) * scale);
   cairo_scale(cairo, (destination.right - destination.left) * scale / image.width,
               (destination.bottom - destination.top) * scale / image.height);
   cairo_set_source_surface(cairo, picture, 0, 0);
@@ -205,14 +207,14 @@ bool Printer::DrawImage(const RgbImage& image, const IntRect& destination) {
   return document_->Healthy();
 }
 
-bool Printer::EndPage() {
+bool PdfPrinter::EndPage() {
   if (!document_ || !document_->page_open) return false;
   document_->page_open = false;
   cairo_show_page(document_->cairo);
   return document_->Healthy();
 }
 
-bool Printer::EndDocument() {
+bool PdfPrinter::EndDocument() {
   if (!document_) return false;
   const std::unique_ptr<Document> document = std::move(document_);
   cairo_destroy(document->cairo);
@@ -221,5 +223,23 @@ bool Printer::EndDocument() {
   const bool rendered = cairo_surface_status(document->surface) == CAIRO_STATUS_SUCCESS && !document->page_open;
   return rendered && Deliver(document->pdf, document->title);
 }
+
+std::unique_ptr<Printer> OpenDefaultPrinter(bool landscape) {
+  if (const char* file = std::getenv("TAMSEL_PRINT_TO"); file && *file) {
+    return std::make_unique<FilePrinter>(MakePaper(kA4, landscape), file);
+  }
+  cups_dest_t* dests = nullptr;
+  const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  cups_dest_t* dest = cupsGetDest(nullptr, nullptr, count, dests);
+  if (!dest) {
+    cupsFreeDests(count, dests);
+    return nullptr;
+  }
+  return std::make_unique<CupsPrinter>(MakePaper(DefaultPaper(dest), landscape), dests, count, dest);
+}
+
+}  // namespace
+
+void UseCupsPrinting() { UsePrinterBackend(OpenDefaultPrinter); }
 
 }  // namespace host

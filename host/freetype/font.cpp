@@ -1,4 +1,4 @@
-#include "host/font.h"
+#include "host/freetype/freetype_fonts.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -152,7 +152,7 @@ std::vector<FaceFile> FacesOf(std::string_view family) {
 }
 
 // The face closest to the style: right slant first, then weight, then normal width.
-std::optional<FaceFile> BestFace(const std::vector<FaceFile>& faces, Font::Style style) {
+std::optional<FaceFile> BestFace(const std::vector<FaceFile>& faces, FontStyle style) {
   std::optional<FaceFile> best;
   int best_score = 0;
   const int wanted_weight = style.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
@@ -171,25 +171,32 @@ int Scaled(int font_units, int pixel_height, int units_per_em) {
   return static_cast<int>(std::lround(static_cast<double>(font_units) * pixel_height / units_per_em));
 }
 
-}  // namespace
+class FreeTypeFace : public FontFace {
+ public:
+  FreeTypeFace() = default;
+  FreeTypeFace(const FreeTypeFace&) = delete;
+  FreeTypeFace& operator=(const FreeTypeFace&) = delete;
+  ~FreeTypeFace() override {
+    if (face) FT_Done_Face(face);
+  }
 
-struct Font::Impl {
+  const std::string& FamilyName() const override { return family; }
+  TextMetrics Metrics() const override { return metrics; }
+  void UnderlinePlacement(int& offset, int& thickness) const override {
+    offset = underline_offset;
+    thickness = underline_thickness;
+  }
+
   FT_Face face = nullptr;
   std::string family;
   int pixel_height = 0;
-  Style style;
   bool synthetic_bold = false;
   bool synthetic_italic = false;
   TextMetrics metrics;
   int underline_offset = 0;
   int underline_thickness = 1;
-  mutable std::array<std::optional<GlyphImage>, 256> glyphs;
 
-  ~Impl() {
-    if (face) FT_Done_Face(face);
-  }
-
-  bool Open(const FaceFile& file, int height, Style wanted) {
+  bool Open(const FaceFile& file, int height, FontStyle wanted) {
     if (!Library() || FT_New_Face(Library(), file.path.c_str(), file.index, &face) != 0) {
       face = nullptr;
       return false;
@@ -197,7 +204,6 @@ struct Font::Impl {
     if (!FT_IS_SCALABLE(face) || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(height)) != 0) return false;
     family = file.family;
     pixel_height = height;
-    style = wanted;
     synthetic_bold = wanted.bold && !file.bold;
     synthetic_italic = wanted.italic && !file.italic;
     if (synthetic_italic) {
@@ -228,7 +234,7 @@ struct Font::Impl {
     }
   }
 
-  GlyphImage Render(uint8_t character) const {
+  GlyphImage Render(uint8_t character) const override {
     GlyphImage image;
     const FT_UInt index = FT_Get_Char_Index(face, MacRomanToUnicode(character));
     if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0) return image;
@@ -253,94 +259,68 @@ struct Font::Impl {
   }
 };
 
-bool IsTrueTypeFaceInstalled(std::string_view face_name) {
-  if (face_name.empty()) return false;
-  for (const FaceAlias& alias : kAliases) {
-    if (alias.windows_name == face_name) return true;
-  }
-  return !FacesOf(MacRomanToUtf8(face_name)).empty();
-}
-
-bool AddFontFile(const std::string& native_path) {
-  if (!Library()) return false;
-  FT_Face face = nullptr;
-  if (FT_New_Face(Library(), native_path.c_str(), 0, &face) != 0) return false;
-  const long count = face->num_faces;
-  FT_Done_Face(face);
-  bool added = false;
-  for (long index = 0; index < count; ++index) {
-    if (FT_New_Face(Library(), native_path.c_str(), index, &face) != 0) continue;
-    if (FT_IS_SCALABLE(face) && face->family_name) {
-      FaceFile file;
-      file.path = native_path;
-      file.index = static_cast<int>(index);
-      file.family = face->family_name;
-      file.bold = face->style_flags & FT_STYLE_FLAG_BOLD;
-      file.italic = face->style_flags & FT_STYLE_FLAG_ITALIC;
-      file.weight = file.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
-      AddedFaces().push_back(file);
-      added = true;
+// Fonts through fontconfig's lists, font files added by the program and FreeType.
+class FreeTypeFonts : public FontBackend {
+ public:
+  bool IsFaceInstalled(std::string_view face_name) override {
+    if (face_name.empty()) return false;
+    for (const FaceAlias& alias : kAliases) {
+      if (alias.windows_name == face_name) return true;
     }
-    FT_Done_Face(face);
+    return !FacesOf(MacRomanToUtf8(face_name)).empty();
   }
-  return added;
-}
 
-void RemoveFontFile(const std::string& native_path) {
-  std::erase_if(AddedFaces(), [&](const FaceFile& face) { return face.path == native_path; });
-}
+  bool AddFontFile(const std::string& native_path) override {
+    if (!Library()) return false;
+    FT_Face face = nullptr;
+    if (FT_New_Face(Library(), native_path.c_str(), 0, &face) != 0) return false;
+    const long count = face->num_faces;
+    FT_Done_Face(face);
+    bool added = false;
+    for (long index = 0; index < count; ++index) {
+      if (FT_New_Face(Library(), native_path.c_str(), index, &face) != 0) continue;
+      if (FT_IS_SCALABLE(face) && face->family_name) {
+        FaceFile file;
+        file.path = native_path;
+        file.index = static_cast<int>(index);
+        file.family = face->family_name;
+        file.bold = face->style_flags & FT_STYLE_FLAG_BOLD;
+        file.italic = face->style_flags & FT_STYLE_FLAG_ITALIC;
+        file.weight = file.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
+        AddedFaces().push_back(file);
+        added = true;
+      }
+      FT_Done_Face(face);
+    }
+    return added;
+  }
 
-std::unique_ptr<Font> Font::Create(std::string_view face_name, int pixel_height, Style style) {
-  int height = pixel_height == 0 ? kDefaultPixelHeight : std::abs(pixel_height);
-  height = std::min(height, kMaxPixelHeight);
-  std::vector<FaceFile> faces;
-  if (!face_name.empty()) faces = FacesOf(MappedFamily(MacRomanToUtf8(face_name)));
-  if (faces.empty()) faces = FacesOf(kDefaultFamily);
-  if (faces.empty()) faces = FacesOf(kFallbackFamily);
-  std::optional<FaceFile> file = BestFace(faces, style);
-  if (!file) return nullptr;
-  auto impl = std::make_unique<Impl>();
-  if (!impl->Open(*file, height, style)) return nullptr;
-  return std::unique_ptr<Font>(new Font(std::move(impl)));
-}
+  void RemoveFontFile(const std::string& native_path) override {
+    std::erase_if(AddedFaces(), [&](const FaceFile& face) { return face.path == native_path; });
+  }
 
-std::unique_ptr<Font> Font::CreateSystem() {
-  Style bold;
-  bold.bold = true;
-  return Create(kSystemFamily, kSystemPixelHeight, bold);
-}
+  std::unique_ptr<FontFace> OpenFace(std::string_view face_name, int pixel_height, FontStyle style) override {
+    int height = pixel_height == 0 ? kDefaultPixelHeight : std::abs(pixel_height);
+    height = std::min(height, kMaxPixelHeight);
+    std::vector<FaceFile> faces;
+    if (!face_name.empty()) faces = FacesOf(MappedFamily(MacRomanToUtf8(face_name)));
+    if (faces.empty()) faces = FacesOf(kDefaultFamily);
+    if (faces.empty()) faces = FacesOf(kFallbackFamily);
+    std::optional<FaceFile> file = BestFace(faces, style);
+    if (!file) return nullptr;
+    auto face = std::make_unique<FreeTypeFace>();
+    if (!face->Open(*file, height, style)) return nullptr;
+    return face;
+  }
 
-Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Font::~Font() = default;
+  // The stock system font's stand-in, which has its ascent 13 and descent 3.
+  std::unique_ptr<FontFace> OpenSystemFace() override {
+    return OpenFace(kSystemFamily, kSystemPixelHeight, FontStyle{.bold = true});
+  }
+};
 
-const std::string& Font::FamilyName() const { return impl_->family; }
+}  // namespace
 
-TextMetrics Font::Metrics() const { return impl_->metrics; }
-
-const GlyphImage& Font::Glyph(uint8_t mac_roman) const {
-  std::optional<GlyphImage>& slot = impl_->glyphs[mac_roman];
-  if (!slot) slot = impl_->Render(mac_roman);
-  return *slot;
-}
-
-int Font::TextWidth(std::string_view mac_roman) const {
-  int width = 0;
-  for (char c : mac_roman) width += Glyph(static_cast<uint8_t>(c)).advance;
-  return width;
-}
-
-AbcWidths Font::CharWidths(uint8_t mac_roman) const {
-  const GlyphImage& glyph = Glyph(mac_roman);
-  if (glyph.mask.IsEmpty()) return AbcWidths{0, 0, glyph.advance};
-  const int b = glyph.mask.Width();
-  return AbcWidths{glyph.left, b, glyph.advance - glyph.left - b};
-}
-
-bool Font::Underlined() const { return impl_->style.underline; }
-
-void Font::UnderlinePlacement(int& offset, int& thickness) const {
-  offset = impl_->underline_offset;
-  thickness = impl_->underline_thickness;
-}
+void UseFreeTypeFonts() { UseFontBackend(std::make_unique<FreeTypeFonts>()); }
 
 }  // namespace host

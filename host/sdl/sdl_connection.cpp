@@ -1,4 +1,4 @@
-#include "host/sdl_connection.h"
+#include "host/sdl/sdl_connection.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

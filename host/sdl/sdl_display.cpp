@@ -1,4 +1,4 @@
-#include "host/sdl_display.h"
+#include "host/sdl/sdl_display.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -18,7 +18,9 @@
 
 #include "host/cursor.h"
 #include "host/input_events.h"
-#include "host/sdl_connection.h"
+#include "host/sdl/sdl_connection.h"
+#include "host/sdl/sdl_cursor.h"
+#include "host/sdl/sdl_message_box.h"
 #include "host/text_encoding.h"
 #include "host/window.h"
 #include "host/window_constants.h"
@@ -28,8 +30,6 @@ namespace {
 
 // How long a wait for input lasts at most, so that signals and pump tasks are served.
 constexpr int kWaitSliceMilliseconds = 20;
-
-SDL_Window* shown_window = nullptr;
 
 // Whether the machine has a graphics device this user may use (a DRM node):
 // without one GL can only render in software, which is slow to start and
@@ -192,12 +192,13 @@ class SdlDisplay : public DisplayBackend {
       if (wake_fd_ < 0) connection_fd_ = -1;  // SDL's own wait and wake serve
     }
     SDL_StartTextInput();
-    ShowCursorOnDisplay();
+    // SDL shows its own arrow until the program sets a cursor.
+    if (ShownCursor()) cursor_.Show(ShownCursor(), IsCursorVisible());
     return true;
   }
 
   void Close() override {
-    if (shown_window == window_) shown_window = nullptr;
+    cursor_.Forget();
     if (wake_fd_ >= 0) ::close(wake_fd_);
     wake_fd_ = -1;
     connection_fd_ = -1;
@@ -222,7 +223,6 @@ class SdlDisplay : public DisplayBackend {
     } else {
       SDL_HideWindow(window_);
     }
-    shown_window = visible ? window_ : nullptr;
   }
 
   void SetTitle(std::string_view utf8) override {
@@ -303,6 +303,14 @@ class SdlDisplay : public DisplayBackend {
     SDL_Event event{};
     event.type = wake_event_;
     if (SDL_PushEvent(&event) != 1) wake_pending_ = false;
+  }
+
+  void ShowCursor(const Cursor* cursor, bool visible) override {
+    if (video_started_) cursor_.Show(cursor, visible);
+  }
+
+  int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t flags) override {
+    return ShowSdlMessageBox(shown_ ? window_ : nullptr, text, caption, flags);
   }
 
   bool ReadPresentedPicture(PresentedPicture& picture) override {
@@ -490,6 +498,7 @@ class SdlDisplay : public DisplayBackend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SdlCursor cursor_;
   bool video_started_ = false;
   bool shown_ = false;
   bool full_screen_ = false;
@@ -510,6 +519,6 @@ class SdlDisplay : public DisplayBackend {
 
 std::unique_ptr<DisplayBackend> MakeSdlDisplay() { return std::make_unique<SdlDisplay>(); }
 
-SDL_Window* ShownSdlWindow() { return shown_window; }
+void UseSdlDisplay() { UseDisplayBackend(MakeSdlDisplay()); }
 
 }  // namespace host

@@ -1,0 +1,71 @@
+#include "host/font.h"
+
+#include <utility>
+
+namespace host {
+namespace {
+
+std::unique_ptr<FontBackend>& ChosenBackend() {
+  static std::unique_ptr<FontBackend> backend;
+  return backend;
+}
+
+}  // namespace
+
+void UseFontBackend(std::unique_ptr<FontBackend> backend) { ChosenBackend() = std::move(backend); }
+
+bool IsTrueTypeFaceInstalled(std::string_view face_name) {
+  return ChosenBackend() && ChosenBackend()->IsFaceInstalled(face_name);
+}
+
+bool AddFontFile(const std::string& native_path) {
+  return ChosenBackend() && ChosenBackend()->AddFontFile(native_path);
+}
+
+void RemoveFontFile(const std::string& native_path) {
+  if (ChosenBackend()) ChosenBackend()->RemoveFontFile(native_path);
+}
+
+std::unique_ptr<Font> Font::Create(std::string_view face_name, int pixel_height, Style style) {
+  if (!ChosenBackend()) return nullptr;
+  std::unique_ptr<FontFace> face = ChosenBackend()->OpenFace(face_name, pixel_height, style);
+  return face ? std::make_unique<Font>(std::move(face), style) : nullptr;
+}
+
+std::unique_ptr<Font> Font::CreateSystem() {
+  if (!ChosenBackend()) return nullptr;
+  std::unique_ptr<FontFace> face = ChosenBackend()->OpenSystemFace();
+  return face ? std::make_unique<Font>(std::move(face), Style{.bold = true}) : nullptr;
+}
+
+Font::Font(std::unique_ptr<FontFace> face, Style style) : face_(std::move(face)), style_(style) {}
+Font::~Font() = default;
+
+const std::string& Font::FamilyName() const { return face_->FamilyName(); }
+
+TextMetrics Font::Metrics() const { return face_->Metrics(); }
+
+const GlyphImage& Font::Glyph(uint8_t mac_roman) const {
+  std::optional<GlyphImage>& slot = glyphs_[mac_roman];
+  if (!slot) slot = face_->Render(mac_roman);
+  return *slot;
+}
+
+int Font::TextWidth(std::string_view mac_roman) const {
+  int width = 0;
+  for (char c : mac_roman) width += Glyph(static_cast<uint8_t>(c)).advance;
+  return width;
+}
+
+AbcWidths Font::CharWidths(uint8_t mac_roman) const {
+  const GlyphImage& glyph = Glyph(mac_roman);
+  if (glyph.mask.IsEmpty()) return AbcWidths{0, 0, glyph.advance};
+  const int b = glyph.mask.Width();
+  return AbcWidths{glyph.left, b, glyph.advance - glyph.left - b};
+}
+
+bool Font::Underlined() const { return style_.underline; }
+
+void Font::UnderlinePlacement(int& offset, int& thickness) const { face_->UnderlinePlacement(offset, thickness); }
+
+}  // namespace host
