@@ -135,8 +135,9 @@ class RequestListener {
 
   ~RequestListener() {
     if (thread_.joinable()) {
+      // Writing to the counter cannot fail below its limit.
       const uint64_t one = 1;
-      [[maybe_unused]] const ssize_t written = write(stop_fd_, &one, sizeof(one));  // cannot fail below the counter's limit
+      [[maybe_unused]] const ssize_t written = write(stop_fd_, &one, sizeof(one));
       thread_.join();
     }
     if (stop_fd_ >= 0) close(stop_fd_);

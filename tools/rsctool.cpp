@@ -111,7 +111,8 @@ int List(const cli::CommandLine& tool, const std::string& path) {
   return std::fflush(stdout) == 0 ? cli::kSuccess : tool.SystemFailure("standard output");
 }
 
-int Extract(const cli::CommandLine& tool, const std::string& path, const std::string& type, const std::string& id_text, const std::string& out) {
+int Extract(const cli::CommandLine& tool, const std::string& path, const std::string& type, const std::string& id_text,
+            const std::string& out) {
   char* end = nullptr;
   const long id = std::strtol(id_text.c_str(), &end, 10);
   if (id_text.empty() || *end != '\0' || id < 1 || id > 0x7FFF) return tool.UsageError("ID must be from 1 to 32767");

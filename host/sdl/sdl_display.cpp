@@ -176,7 +176,9 @@ class SdlDisplay : public DisplayBackend {
     // window manager wait for one to answer).
     SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Screen::kWidth, Screen::kHeight};
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
-    if (!IsWindowedRequested() && SDL_GetDisplayBounds(0, &place) == 0) flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
+    if (!IsWindowedRequested() && SDL_GetDisplayBounds(0, &place) == 0) {
+      flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
+    }
     window_ = SDL_CreateWindow("", place.x, place.y, place.w, place.h, flags);
     if (!window_) return Fail(reason, SDL_GetError());
     renderer_ = SDL_CreateRenderer(window_, -1, 0);

@@ -259,7 +259,9 @@ class SleepingDisplay : public host::HeadlessDisplay {
 class StandingTime {
  public:
   StandingTime(ZQApplication& app, uint32_t milliseconds)
-      : app_(app), end_(host::NowMilliseconds() + milliseconds), task_(Pass(ZQMemberBinder(this, &StandingTime::Count))) {
+      : app_(app),
+        end_(host::NowMilliseconds() + milliseconds),
+        task_(Pass(ZQMemberBinder(this, &StandingTime::Count))) {
     app.AddIdleTask(&task_);
   }
   ~StandingTime() { app_.RemoveIdleTask(&task_); }

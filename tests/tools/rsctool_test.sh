@@ -102,7 +102,8 @@ cmp -s game.manifest same.manifest || fail "building onto the manifest changed i
 expect "entry kept" "palette" "$(cat sub/palette.bin)"
 [ -z "$(find . -name '.tmp-*')" ] || fail "a failed build left a temporary file"
 
-check_command_line_convention rsctool "$rsctool" "" "list" "build game.manifest" "build --shift 17 game.manifest x.rsc" \
-  "build --frobnicate game.manifest x.rsc" "extract plain.rsc WAVE 0 out.bin" "frobnicate"
+check_command_line_convention rsctool "$rsctool" "" "list" "build game.manifest" \
+  "build --shift 17 game.manifest x.rsc" "build --frobnicate game.manifest x.rsc" \
+  "extract plain.rsc WAVE 0 out.bin" "frobnicate"
 
 finish rsctool
