@@ -59,6 +59,11 @@ int CommandLine::Failure(std::string_view what, std::string_view reason) const {
   return kFailure;
 }
 
+int CommandLine::Failure(std::string_view what_and_reason) const {
+  std::fprintf(stderr, "%s: %s\n", program_.c_str(), OneLine(what_and_reason).c_str());
+  return kFailure;
+}
+
 int CommandLine::SystemFailure(std::string_view what) const { return Failure(what, ErrnoText(errno)); }
 
 }  // namespace cli

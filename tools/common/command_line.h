@@ -43,6 +43,8 @@ class CommandLine {
   int Failure(std::string_view what, std::string_view reason) const;
   // The same with the system's text for errno as the reason.
   int SystemFailure(std::string_view what) const;
+  // The same for a message that a library already told as "WHAT: reason".
+  int Failure(std::string_view what_and_reason) const;
 
   const std::string& Program() const { return program_; }
 
