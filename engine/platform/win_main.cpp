@@ -15,14 +15,14 @@ void BringApplicationToFront() {
   host::SetForegroundWindow(window);
 }
 
-int ZQWinMain(ZQGameMain game_main, const std::string& instance_folder) {
+int ZQWinMain(ZQGameMain game_main, const std::string& instance_folder, bool single_instance) {
   RegisterEngineModules();
   host::HandleTerminationSignals();
   SetApplicationClassName(MakeApplicationClassName());
   {
     host::SingleInstance instance(instance_folder);
-    if (instance.ClaimName(ApplicationClassName(), BringApplicationToFront) ==
-        host::SingleInstance::Claim::kAnotherRuns) {
+    if (single_instance && instance.ClaimName(ApplicationClassName(), BringApplicationToFront) ==
+                               host::SingleInstance::Claim::kAnotherRuns) {
       ClearModules();
     } else {
       StartModules();
