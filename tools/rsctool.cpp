@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "engine/platform/ne_reader.h"
 #include "host/text_encoding.h"
 #include "tools/rsc/ne_writer.h"
+#include "tools/write_file.h"
 
 namespace {
 
@@ -30,18 +30,6 @@ int Usage() {
 int Fail(const std::string& message) {
   std::fprintf(stderr, "rsctool: %s\n", message.c_str());
   return 1;
-}
-
-bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size)) || !out.flush()) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
 int Build(const std::vector<std::string>& args) {
@@ -65,7 +53,7 @@ int Build(const std::vector<std::string>& args) {
   if (!resources) return Fail(error);
   const auto file = rsc::WriteNEResourceFile(*resources, options, error);
   if (!file) return Fail(error);
-  if (!WriteFile(paths[1], file->data(), file->size())) return Fail("cannot write " + paths[1]);
+  if (!WriteFileWhole(paths[1], *file)) return Fail("cannot write " + paths[1]);
   return 0;
 }
 
@@ -92,7 +80,9 @@ int Extract(const std::string& path, const std::string& type, const std::string&
   ZQIStreamDLL16 stream(static_cast<int16_t>(id), host::Utf8ToMacRoman(type), file);
   if (stream.TotalSize() == 0) return Fail(path + " holds no " + type + " " + id_text);
   if (stream.ReadChunk() != stream.TotalSize()) return Fail("cannot read " + type + " " + id_text + " of " + path);
-  if (!WriteFile(out, stream.Data(), static_cast<size_t>(stream.TotalSize()))) return Fail("cannot write " + out);
+  if (!WriteFileWhole(out, std::span<const uint8_t>(stream.Data(), static_cast<size_t>(stream.TotalSize())))) {
+    return Fail("cannot write " + out);
+  }
   return 0;
 }
 

@@ -246,3 +246,12 @@ ZQIStream* ZQIStreamMem::Clone() const {
   clone->RereadLastChunkOf(*this);
   return clone;
 }
+
+std::vector<uint8_t> ReadWholeStream(ZQIStream& stream) {
+  std::vector<uint8_t> bytes;
+  stream.Seek(0);
+  for (int32_t got = stream.ReadChunk(); got > 0; got = stream.ReadChunk()) {
+    bytes.insert(bytes.end(), stream.Data(), stream.Data() + got);
+  }
+  return bytes;
+}

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/files.h"
 
@@ -176,3 +177,7 @@ struct ZQFileInfo {
 // Whether a data file exists and its size: the file cache's memory image,
 // else its local copy, else the file the search path names.
 ZQFileInfo GetFileInfo(std::string_view file_name);
+
+// Every byte of a stream's payload, read from its start whole or chunk by
+// chunk; empty when nothing can be read.
+std::vector<uint8_t> ReadWholeStream(ZQIStream& stream);

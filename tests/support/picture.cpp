@@ -1,11 +1,7 @@
 #include "tests/support/picture.h"
 
-#include <png.h>
-
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 
 #include "engine/platform/canvas.h"
 #include "engine/platform/window_child.h"
@@ -14,14 +10,12 @@
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // Where failing tests leave their pictures: beside the CTest log.
 std::string PictureFolder() { return TAMSEL_PICTURE_DIR; }
 
 std::string FailurePicturePath() {
+  std::error_code ignored;
+  std::filesystem::create_directories(PictureFolder(), ignored);
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "picture";
   for (char& c : name) {
@@ -38,54 +32,6 @@ char SymbolOf(uint32_t value, const std::map<char, uint32_t>& legend) {
 }
 
 }  // namespace
-
-bool WritePng(const host::Bitmap& bitmap, const std::string& path) {
-  if (bitmap.IsEmpty()) return false;
-  std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
-  }
-  const bool indexed = bitmap.Bits() <= 8;
-  const int width = bitmap.Width(), height = bitmap.Height();
-  // Rows converted before libpng runs, so that nothing needs cleaning up after its long jump.
-  std::vector<std::vector<png_byte>> rows(static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    auto& row = rows[static_cast<size_t>(y)];
-    for (int x = 0; x < width; ++x) {
-      if (indexed) {
-        row.push_back(static_cast<png_byte>(bitmap.PixelAt(x, y)));
-      } else {
-        const host::Rgb color = bitmap.ColorAt(x, y);
-        row.insert(row.end(), {color.red, color.green, color.blue});
-      }
-    }
-  }
-  std::vector<png_color> palette;
-  for (const host::Rgb& color : bitmap.Colors()) palette.push_back(png_color{color.red, color.green, color.blue});
-  std::vector<png_bytep> row_pointers;
-  for (auto& row : rows) row_pointers.push_back(row.data());
-
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  if (indexed) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-  png_write_info(png, info);
-  png_write_image(png, row_pointers.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
 
 host::Bitmap CanvasPicture(const ZQCanvas& canvas) {
   if (std::strcmp(canvas.ClassName(), "ZQMemCanvas") == 0) return static_cast<const ZQMemCanvas&>(canvas).Pixels();

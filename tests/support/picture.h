@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "host/bitmap.h"
+#include "tools/png/png_file.h"
 
 class ZQCanvas;
 
-// Writes a bitmap as a PNG: palette depths with their colour table (the 8-bit
-// frame plus its palette), deeper ones as RGB. False when it cannot be written.
-bool WritePng(const host::Bitmap& bitmap, const std::string& path);
 // A copy of what a canvas shows, in its own coordinates: a memory canvas's
 // pixels, or a window canvas's client area as the screen holds it (with the
 // system palette as its colour table).

@@ -1,0 +1,16 @@
+#pragma once
+// PNG files for the tools and the tests (libpng): indexed pictures read as
+// 8-bit bitmaps whose pixels are the palette indices, and bitmaps written as
+// indexed (palette depths) or RGB pictures.
+#include <string>
+
+#include "host/bitmap.h"
+
+// Reads a palette PNG of 1 to 8 bits into an 8-bit bitmap: each pixel is its
+// palette index, the colour table the PNG's palette (black past its end).
+// False for any other kind of PNG or an unreadable file; `error` says why.
+bool ReadIndexedPng(const std::string& path, host::Bitmap& picture, std::string& error);
+
+// Writes a bitmap as a PNG: palette depths with their colour table, deeper
+// ones as RGB. False when it cannot be written.
+bool WritePng(const host::Bitmap& bitmap, const std::string& path);
