@@ -181,7 +181,7 @@ class ShownDialog {
   }
 
   void Paint() {
-    PaintInfo paint = BeginPaint(window_);
+    BeginPaint(window_);
     DeviceContext context;
     if (TargetWindow(context, window_)) {
       const IntRect client = GetClientRect(window_);
@@ -191,7 +191,6 @@ class ShownDialog {
       if (font_) DrawLine(context, caption_, kBorder + 4, kBorder + 2, kHighlight);
       for (const PlacedControl& control : controls_) DrawControl(context, control);
     }
-    EndPaint(window_, paint);
   }
 
   static void DrawBevel(DeviceContext& context, const IntRect& r, ColorRef light, ColorRef dark) {

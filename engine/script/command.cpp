@@ -43,7 +43,7 @@ void RegisterScriptCommand(const char* name, const ZQFunctor* functor) {
   commands.Append(entry);
 }
 
-void RegisterScriptCommand(const char* name, ZQFunctionBinder::Function function) {
+void RegisterScriptFunction(const char* name, ZQFunctionBinder::Function function) {
   const ZQFunctionBinder binder(function, 0);
   RegisterScriptCommand(name, &binder);
 }

@@ -21,7 +21,7 @@ struct ZQScriptCommandEntry {
 // functor gives an entry without handler, a null name one without name or handler.
 void RegisterScriptCommand(const char* name, const ZQFunctor* functor);
 // The same for a plain function, which gets 0 as its argument.
-void RegisterScriptCommand(const char* name, ZQFunctionBinder::Function function);
+void RegisterScriptFunction(const char* name, ZQFunctionBinder::Function function);
 // The first entry of exactly this name (case-sensitive), or null.
 ZQScriptCommandEntry* FindScriptCommand(std::string_view name);
 // Frees every command (program exit, and tests).

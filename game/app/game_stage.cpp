@@ -4,6 +4,7 @@
 #include "engine/platform/cursor.h"
 #include "engine/platform/functor.h"
 #include "engine/platform/input.h"
+#include "engine/platform/resource_module.h"
 #include "engine/platform/stream.h"
 #include "engine/script/color_tables.h"
 #include "engine/script/sprite_renderer.h"

@@ -1,6 +1,12 @@
-// The game program. The command line is ignored.
-#include "engine/platform/application.h"
+// The game program. It takes no arguments but "--headless" and its options,
+// which run the game without a display (game/app/headless_run.h).
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "engine/platform/win_main.h"
+#include "game/app/game_main.h"
+#include "game/app/headless_run.h"
 #include "host/cairo/pdf_printer.h"
 #include "host/freetype/freetype_fonts.h"
 #include "host/resource_image.h"
@@ -10,19 +16,27 @@
 
 namespace {
 
-// The game's main routine: the application's window runs its loop until it is
-// closed. The system checks, the stage, the script commands and the start-up
-// script join here as the game is built.
-void RunGame() {
-  auto* application = new ZQApplication(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
-  application->Run();
-  delete application;
-}
+constexpr int kUsageError = 64;
+constexpr int kBadHeadlessOptions = 2;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
   host::InstallProgramResources(EmbeddedProgramResources());
+  if (!arguments.empty() && arguments.front() == "--headless") {
+    HeadlessOptions options;
+    std::string error;
+    if (!ParseHeadlessOptions({arguments.begin() + 1, arguments.end()}, options, error)) {
+      std::fprintf(stderr, "Tamsel: %s\n", error.c_str());
+      return kBadHeadlessOptions;
+    }
+    return RunHeadless(options);
+  }
+  if (!arguments.empty()) {
+    std::fprintf(stderr, "Tamsel: unexpected argument %s\n", arguments.front().c_str());
+    return kUsageError;
+  }
   host::UseSdlDisplay();
   host::UseSdlWaveOut();
   host::UseFreeTypeFonts();

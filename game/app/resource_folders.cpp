@@ -158,13 +158,13 @@ void UncacheAllResourceFileEntries(bool force) {
 std::string LocalCopyPath(const ResourceFileEntry& entry) { return SettingsFolder() + entry.name; }
 
 void RegisterResourceFileCommands() {
-  RegisterScriptCommand("ActivateDLL", ActivateCommand);
-  RegisterScriptCommand("CacheDLL", CacheCommand);
-  RegisterScriptCommand("DeactivateAllDLLs", DeactivateAllCommand);
-  RegisterScriptCommand("DeactivateDLL", DeactivateCommand);
-  RegisterScriptCommand("UncacheAllDLLs", UncacheAllCommand);
-  RegisterScriptCommand("UncacheDLL", UncacheCommand);
-  RegisterScriptCommand("HotSpot", HotSpotCommand);
+  RegisterScriptFunction("ActivateDLL", ActivateCommand);
+  RegisterScriptFunction("CacheDLL", CacheCommand);
+  RegisterScriptFunction("DeactivateAllDLLs", DeactivateAllCommand);
+  RegisterScriptFunction("DeactivateDLL", DeactivateCommand);
+  RegisterScriptFunction("UncacheAllDLLs", UncacheAllCommand);
+  RegisterScriptFunction("UncacheDLL", UncacheCommand);
+  RegisterScriptFunction("HotSpot", HotSpotCommand);
 }
 
 ZQIStream* LoadAseqResource(int16_t id) { return OpenResourceStream(id, "ASEQ", ZQIStream::kWholeData); }

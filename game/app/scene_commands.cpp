@@ -30,8 +30,8 @@ void GoToBlackCommand(ZQValue) {
 }  // namespace
 
 void RegisterSceneCommands() {
-  RegisterScriptCommand("Scene", SceneCommand);
-  RegisterScriptCommand("GoToBlack", GoToBlackCommand);
+  RegisterScriptFunction("Scene", SceneCommand);
+  RegisterScriptFunction("GoToBlack", GoToBlackCommand);
   // The scene cursor, random numbers, stamping, pausing, overlaps, movies,
   // printing and the file commands join this group in their order.
 }
