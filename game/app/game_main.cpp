@@ -50,6 +50,10 @@ void InstallMemoryAndPaletteHooks() {
 void QuitGame(ZQValue) {
   if (ZQApplication* application = GetApplication()) application->Quit();
 }
+// Until a script object takes the stage's keys, Escape ends the game as the close request does.
+void QuitOnEscape(ZQValue) {
+  if (GetEventKey() == kKeyEscape) QuitGame(0);
+}
 void PauseGameHook(ZQValue) { PauseGame(); }
 void ResumeGameHook(ZQValue) { ResumeGame(); }
 
@@ -104,13 +108,6 @@ void RegisterGameCommands() {
 void DeleteStartupScript() {
   delete startup_script;
   startup_script = nullptr;
-}
-
-// The stage fills 640 by 480 pixels in the middle of the screen.
-ZQRect StageRect() {
-  const ZQRect screen = GetScreenRect(0);
-  const int32_t w = screen.Width(), h = screen.Height();
-  return ZQRect((w - 640) / 2, (h - 480) / 2, (w + 640) / 2, (h + 480) / 2);
 }
 
 void ShutDown(ZQApplication* application, GameStage* stage) {
@@ -171,6 +168,11 @@ void ResumeGame() {
   ResumeAudio();
 }
 
+ZQRect CenteredStageRect(const ZQRect& screen) {
+  const int32_t w = screen.Width(), h = screen.Height();
+  return ZQRect((w - 640) / 2, (h - 480) / 2, (w + 640) / 2, (h + 480) / 2);
+}
+
 ZQScriptInterpreter* StartupScript() { return startup_script; }
 
 void RunGame() {
@@ -191,9 +193,11 @@ void RunGame() {
   Step("create the application");
   auto* application = new ZQApplication(display_mode, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
   Step("create the stage");
-  auto* stage = new GameStage(StageRect());
+  auto* stage = new GameStage(CenteredStageRect(GetScreenRect(0)));
   SetGameStage(stage);
   ZQTrinketStage::SetCurrentStage(stage);
+  const ZQFunctionBinder quit_on_escape(QuitOnEscape, 0);
+  stage->SetKeyDownHook(&quit_on_escape);
   Step("install the resource hooks");
   InstallResourceHooks();
   Step("install the application hooks");

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/platform/geometry.h"
 #include "game/app/system_checks.h"
 
 class ZQScriptInterpreter;
@@ -35,6 +36,8 @@ void RunGame();
 // modal loop runs.
 void PauseGame();
 void ResumeGame();
+// The stage's rectangle: 640 by 480 pixels in the middle of the screen.
+ZQRect CenteredStageRect(const ZQRect& screen);
 // The start-up interpreter, or null when none runs.
 ZQScriptInterpreter* StartupScript();
 // Out of memory: message 1021, then the process ends.
