@@ -1,7 +1,7 @@
 #pragma once
-// The start-up checks: whether the game can run on this computer, and in
-// which display mode. Each question to the system goes through a probe, so
-// that tests can give any answer.
+// The checks made before the window opens: is this machine fit for the game,
+// and shall it take the exclusive display or a window? Every question goes
+// to the system through a probe, which tests replace.
 #include <cstdint>
 #include <functional>
 #include <optional>
