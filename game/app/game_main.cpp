@@ -13,6 +13,7 @@
 #include "engine/platform/sound.h"
 #include "engine/platform/stream.h"
 #include "engine/script/color_tables.h"
+#include "engine/script/command.h"
 #include "engine/script/interpreter.h"
 #include "game/app/cursor_cache.h"
 #include "game/app/font_cache.h"
@@ -113,6 +114,7 @@ void DeleteStartupScript() {
 void ShutDown(ZQApplication* application, GameStage* stage) {
   Step("delete the start-up script");
   DeleteStartupScript();
+  ReleaseScriptCommands();
   Step("destroy the font cache");
   DestroyFontCache();
   // Actions, the progress tables, game sound, the scene cursor and the
@@ -121,7 +123,6 @@ void ShutDown(ZQApplication* application, GameStage* stage) {
   ReleaseResourceFiles();
   Step("delete the stage");
   SetGameStage(nullptr);
-  ZQTrinketStage::SetCurrentStage(nullptr);
   delete stage;
   // The cursors go after the stage, whose trinkets may still point at them.
   Step("destroy the cursor cache");

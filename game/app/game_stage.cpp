@@ -6,6 +6,7 @@
 #include "engine/platform/input.h"
 #include "engine/platform/resource_module.h"
 #include "engine/platform/stream.h"
+#include "engine/script/aseq.h"
 #include "engine/script/color_tables.h"
 #include "engine/script/sprite_renderer.h"
 
@@ -106,19 +107,24 @@ void GameStage::SetPaletteLoaderHook(ResourceLoader loader) { palette_loader = l
 void GameStage::SetPaletteFilterHook(PaletteFilter filter) { palette_filter = filter; }
 
 bool GameStage::LoadScene(int16_t picture_id, int16_t palette_id, const ZQFunctor* click_handler) {
-  std::unique_ptr<ZQIStream> picture = Load(picture_loader, picture_id);
-  if (!picture) return false;
+  std::unique_ptr<ZQIStream> picture_stream = Load(picture_loader, picture_id);
+  if (!picture_stream) return false;
+  // An unsound picture is refused like a missing one, before anything changes.
+  const std::vector<uint8_t> bytes = ReadWholeStream(*picture_stream);
+  picture_stream.reset();
+  if (!FindFirstFrame(bytes)) return false;
+  ZQIStreamMem picture(static_cast<int32_t>(bytes.size()), bytes.data());
   ZQPalette palette;
   GetDefaultPalette(palette);
   if (!LoadPaletteColors(Load(palette_loader, palette_id), palette)) return false;
   if (palette_filter) palette_filter(palette, 0);
   if (Backdrop()) {
-    Backdrop()->LoadPicture(*picture);
+    Backdrop()->LoadPicture(picture);
     ResetRegions();
     RedrawBackdrop();
     SetPalette(palette, false);
   } else {
-    SetBackdrop(new SceneBackground(ZQRect(0, 0, Canvas()->Width(), Canvas()->Height()), *picture));
+    SetBackdrop(new SceneBackground(ZQRect(0, 0, Canvas()->Width(), Canvas()->Height()), picture));
     SetPalette(palette, false);
     Canvas()->Erase(kNoBackground);
     OffscreenCanvas()->Erase(kBlack);

@@ -59,7 +59,7 @@ class GameStage : public ZQTrinketStage {
 
   // Puts the scene on the stage, the click handler (cloned, may be null) on
   // empty stage space. False, with the stage as it was, when the picture or
-  // its palette is missing.
+  // its palette is missing or unsound.
   bool LoadScene(int16_t picture_id, int16_t palette_id, const ZQFunctor* click_handler);
   // Blanks the stage and its picture, ignores clicks on the picture and keeps
   // frames off the window.

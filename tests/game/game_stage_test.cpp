@@ -50,8 +50,8 @@ class GameStageTest : public GameFolderTest {
  protected:
   void SetUp() override {
     GameFolderTest::SetUp();
-    pictures = {{1, ScenePicture(20, 30)}, {2, ScenePicture(40, 40)}};
-    palettes = {{1, PaletteData(0)}, {3, PaletteData(200)}};
+    pictures = {{1, ScenePicture(20, 30)}, {2, ScenePicture(40, 40)}, {4, {1, 2, 3, 4, 5}}};
+    palettes = {{1, PaletteData(0)}, {3, PaletteData(200)}, {4, {9, 9}}};
     live_streams = 0;
     clicks.clear();
     GameStage::SetPictureLoaderHook(LoadPicture);
@@ -117,13 +117,16 @@ TEST_F(GameStageTest, ASceneFillsTheStageInItsFilteredPalette) {
   EXPECT_EQ(live_streams, 0);
 }
 
-TEST_F(GameStageTest, AMissingPictureOrPaletteChangesNothing) {
+TEST_F(GameStageTest, AMissingOrUnsoundPictureOrPaletteChangesNothing) {
   ASSERT_TRUE(stage_->LoadScene(1, 1, nullptr));
   stage_->Update();
   const host::Rgb before = host::TheScreen().SystemPalette()[20];
   EXPECT_FALSE(stage_->LoadScene(2, 99, nullptr));
   EXPECT_EQ(live_streams, 0) << "the picture's stream is let go";
   EXPECT_FALSE(stage_->LoadScene(99, 3, nullptr));
+  // Unsound pictures and palettes are refused alike.
+  EXPECT_FALSE(stage_->LoadScene(4, 3, nullptr));
+  EXPECT_FALSE(stage_->LoadScene(2, 4, nullptr));
   stage_->Update();
   EXPECT_EQ(PictureAt(10, 10), 20u);
   EXPECT_EQ(host::TheScreen().PixelAt(10, 10), 20);
