@@ -1,6 +1,5 @@
 #include "host/system_info.h"
 
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -46,16 +45,6 @@ std::optional<uint64_t> FreeDiskBytes(std::string_view engine_path) {
 bool CanWrite(std::string_view engine_path) {
   const std::string native = FullNativePath(engine_path);
   return !native.empty() && ::access(native.c_str(), W_OK) == 0;
-}
-
-bool SameFile(std::string_view engine_path, std::string_view other_engine_path) {
-  const std::string native = FullNativePath(engine_path);
-  const std::string other = FullNativePath(other_engine_path);
-  struct stat first, second;
-  if (native.empty() || other.empty() || ::stat(native.c_str(), &first) != 0 || ::stat(other.c_str(), &second) != 0) {
-    return false;
-  }
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 }  // namespace host

@@ -16,7 +16,5 @@ std::optional<uint64_t> ParseAvailableMemory(std::string_view meminfo);
 std::optional<uint64_t> FreeDiskBytes(std::string_view engine_path);
 // Whether this process may write the existing file or folder.
 bool CanWrite(std::string_view engine_path);
-// Whether both paths name one existing file (the same device and inode).
-bool SameFile(std::string_view engine_path, std::string_view other_engine_path);
 
 }  // namespace host

@@ -24,7 +24,7 @@ void RegisterScriptCommand(const char* name, const ZQFunctor* functor);
 void RegisterScriptFunction(const char* name, ZQFunctionBinder::Function function);
 // The first entry of exactly this name (case-sensitive), or null.
 ZQScriptCommandEntry* FindScriptCommand(std::string_view name);
-// Frees every command (program exit, and tests).
+// Frees every command (tests; the registry frees what is left at program exit).
 void ReleaseScriptCommands();
 
 void ClearScriptArgs();

@@ -1,8 +1,5 @@
 #include "game/app/game_main.h"
 
-#include <time.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -13,7 +10,6 @@
 #include "engine/platform/sound.h"
 #include "engine/platform/stream.h"
 #include "engine/script/color_tables.h"
-#include "engine/script/command.h"
 #include "engine/script/interpreter.h"
 #include "game/app/cursor_cache.h"
 #include "game/app/font_cache.h"
@@ -114,7 +110,6 @@ void DeleteStartupScript() {
 void ShutDown(ZQApplication* application, GameStage* stage) {
   Step("delete the start-up script");
   DeleteStartupScript();
-  ReleaseScriptCommands();
   Step("destroy the font cache");
   DestroyFontCache();
   // Actions, the progress tables, game sound, the scene cursor and the
@@ -135,18 +130,6 @@ void ShutDown(ZQApplication* application, GameStage* stage) {
 }  // namespace
 
 void SetGameStart(GameStart start) { Start() = std::move(start); }
-
-uint32_t RunSeed() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  uint64_t mixed = static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
-  mixed ^= static_cast<uint64_t>(getpid()) << 40;
-  // Spreads every input bit over the 32 bits kept.
-  mixed ^= mixed >> 33;
-  mixed *= 0xFF51AFD7ED558CCDu;
-  mixed ^= mixed >> 33;
-  return static_cast<uint32_t>(mixed);
-}
 
 void OnOutOfMemory() {
   // A handler that returns would be called again for the same request; the
@@ -190,7 +173,7 @@ void RunGame() {
     return;
   }
   Step("seed the random generator");
-  host::SeedRandom(start.seed ? *start.seed : RunSeed());
+  host::SeedRandom(start.seed ? *start.seed : host::RunSeed());
   Step("create the application");
   auto* application = new ZQApplication(display_mode, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
   Step("create the stage");

@@ -42,5 +42,3 @@ ZQRect CenteredStageRect(const ZQRect& screen);
 ZQScriptInterpreter* StartupScript();
 // Out of memory: message 1021, then the process ends.
 [[noreturn]] void OnOutOfMemory();
-// A random seed that differs from run to run.
-uint32_t RunSeed();

@@ -17,7 +17,6 @@
 #include "game/app/level_data.h"
 #include "game/app/settings.h"
 #include "host/files.h"
-#include "host/system_info.h"
 
 namespace {
 
@@ -53,11 +52,6 @@ bool HasRscEnding(const std::string& lower_name) {
 void AddResourceFileEntry(const std::string& name) {
   Entries().push_back(ResourceFileEntry{name});
   OpenResourceFile(name, true);
-}
-
-// A copy onto the file it copies would destroy the file.
-bool CopiesOntoItself(const std::string& name, const std::string& local_path) {
-  return host::SameFile(ResolvePath(name), local_path);
 }
 
 // Command bodies: arguments from the argument list, optional numbers 0 when missing.
@@ -135,9 +129,7 @@ void CacheResourceFileEntry(std::string_view name, bool copy, bool keep_cached) 
   ResourceFileEntry* entry = FindEntry(name);
   if (!entry || IsFileCached(entry->name)) return;
   if (copy) {
-    const std::string local_path = LocalCopyPath(*entry);
-    if (CopiesOntoItself(entry->name, local_path)) return;
-    CopyFileToLocal(entry->name, local_path, nullptr, 0, false);
+    CopyFileToLocal(entry->name, LocalCopyPath(*entry), nullptr, 0, false);
   } else {
     PreloadFile(entry->name);
   }

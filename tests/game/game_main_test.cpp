@@ -213,14 +213,6 @@ TEST(StageRect, TheStageIsCentredOnTheScreen) {
   EXPECT_EQ(CenteredStageRect(ZQRect(0, 0, 641, 481)), ZQRect(0, 0, 640, 480));
 }
 
-TEST(RunSeed, EachRunSeedsDifferently) {
-  // The time to the nanosecond changes between two calls; so does the seed.
-  const uint32_t first = RunSeed();
-  uint32_t second = first;
-  for (int i = 0; i < 100 && second == first; ++i) second = RunSeed();
-  EXPECT_NE(first, second);
-}
-
 TEST(OutOfMemory, TheMessageShowsOnceAndTheGameEnds) {
   host::InstallProgramResources(EmbeddedProgramResources());
   EXPECT_EXIT(OnOutOfMemory(), ::testing::ExitedWithCode(1), "continuar jogando Clube dos Brelvanos");

@@ -156,6 +156,9 @@ TEST_F(ResourceFolderTest, ALocalCopyIsNeverMadeOntoItsOwnSource) {
   ASSERT_TRUE(SetUpResourceFolders());
   ASSERT_EQ(SettingsFolder() + "art.rsc", CurrentFolder() + "art.rsc");
   Command("CacheDLL", {"art.rsc", "1"});
+  ZQCachedFile* copy = FindCachedFile("art.rsc");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FALSE(copy->Finish());
   EXPECT_FALSE(IsFileCached("art.rsc"));
   EXPECT_EQ(ResourceText(1, "TEXT"), "art");
 }

@@ -23,9 +23,6 @@ TEST(SystemInfo, FilesAndFolders) {
   EXPECT_TRUE(host::CanWrite(folder.Path()));
   EXPECT_TRUE(host::CanWrite(folder.File("a.txt")));
   EXPECT_FALSE(host::CanWrite(folder.File("missing.txt")));
-  EXPECT_TRUE(host::SameFile(folder.File("a.txt"), folder.Path() + "/./a.txt"));
-  EXPECT_FALSE(host::SameFile(folder.File("a.txt"), folder.Path()));
-  EXPECT_FALSE(host::SameFile(folder.File("a.txt"), folder.File("missing.txt")));
   EXPECT_TRUE(host::FreeDiskBytes(folder.Path()));
   EXPECT_FALSE(host::FreeDiskBytes(folder.File("missing/deeper")));
 }
