@@ -11,6 +11,7 @@
 #include "engine/platform/stream.h"
 #include "engine/script/color_tables.h"
 #include "engine/script/interpreter.h"
+#include "engine/script/movie.h"
 #include "game/app/cursor_cache.h"
 #include "game/app/font_cache.h"
 #include "game/app/game_stage.h"
@@ -41,7 +42,7 @@ void OutOfMemoryHandler() { OnOutOfMemory(); }
 void InstallMemoryAndPaletteHooks() {
   std::set_new_handler(OutOfMemoryHandler);
   GameStage::SetPaletteFilterHook(BrightenPalette);
-  // Movies take the same filter once they join the game.
+  RSmackerMovie::SetPaletteFilterHook(BrightenPalette);
 }
 
 void QuitGame(ZQValue) {
@@ -87,6 +88,14 @@ void OnScriptsFinished(ZQValue) {
     stage->GoToBlack();
     stage->DisableBlit();
   }
+}
+
+// The script classes of the engine and the game that scripts make by name,
+// registered again on every run (a second run in one process replaces them).
+void RegisterGameClasses() {
+  RSmackerMovie::Unregister();
+  RSmackerMovie::Register();
+  RegisterLevelDataClasses();
 }
 
 void RegisterGameCommands() {
@@ -187,7 +196,7 @@ void RunGame() {
   Step("install the application hooks");
   InstallAppHooks(*application);
   Step("register the game's classes and commands");
-  RegisterLevelDataClasses();
+  RegisterGameClasses();
   RegisterGameCommands();
   SetSyncEventHandlers(true);
   Step("run the loop");
