@@ -163,6 +163,28 @@ TEST_F(ResourceFolderTest, ALocalCopyIsNeverMadeOntoItsOwnSource) {
   EXPECT_EQ(ResourceText(1, "TEXT"), "art");
 }
 
+TEST_F(ResourceFolderTest, TheLoadersOpenResourcesByTypeAndId) {
+  WriteResourceFile("Data/RSC/all.rsc",
+                    {GameResource("ASEQ", 1, Text("aseq")), GameResource("WAVE", 1, Text("wave")),
+                     GameResource("NFNT", 1, Text("nfnt")), GameResource("RRGB", 1, Text("rrgb")),
+                     GameResource("TEXT", 1, Text("text"))});
+  ASSERT_TRUE(SetUpResourceFolders());
+  const std::pair<ZQIStream* (*)(int16_t), const char*> loaders[] = {
+      {LoadAseqResource, "aseq"}, {LoadWaveResource, "wave"}, {LoadNfntResource, "nfnt"},
+      {LoadRrgbResource, "rrgb"}, {LoadTextResource, "text"}};
+  for (const auto& [load, text] : loaders) {
+    std::unique_ptr<ZQIStream> stream(load(1));
+    ASSERT_NE(stream, nullptr) << text;
+    const std::vector<uint8_t> bytes = ReadWholeStream(*stream);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), text);
+    EXPECT_EQ(load(2), nullptr) << text;
+  }
+  std::unique_ptr<ZQIStream> chunked(LoadWaveResourceChunked(1, 2));
+  ASSERT_NE(chunked, nullptr);
+  EXPECT_EQ(chunked->ReadChunk(), 2);
+  EXPECT_EQ(std::string(chunked->Data(), chunked->Data() + 2), "wa");
+}
+
 // ---- Cursors ----
 
 struct MadeCursor {
