@@ -1,6 +1,8 @@
-// The game program. It takes no arguments but "--headless" and its options,
-// which run the game without a display (game/app/headless_run.h).
+// The game program. Besides the command-line convention's --help and
+// --version it takes only "--headless" and its options, which run the game
+// without a display (game/app/headless_run.h).
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,16 +15,35 @@
 #include "host/sdl/sdl_display.h"
 #include "host/sdl/sdl_wave_out.h"
 #include "resources/program_resources.h"
+#include "tools/common/command_line.h"
 
 namespace {
 
-constexpr int kUsageError = 64;
+constexpr char kUsage[] =
+    "usage: Tamsel\n"
+    "       Tamsel --headless [--ms-per-pass N] [--run-for MS] [--seed N] [--input FILE]\n"
+    "                         [--say] [--shot MS:FILE.png]...\n"
+    "       Tamsel --help | --version\n"
+    "\n"
+    "Runs the game in the data tree of the current folder; only one copy runs per\n"
+    "user. Its screen covers the whole screen, scaled with its proportions kept.\n"
+    "--headless runs it without a display on a fake clock (see the README).\n"
+    "\n"
+    "Environment:\n"
+    "  TAMSEL_WINDOWED=1         show the game in a window instead\n"
+    "  TAMSEL_DRIVE_<L>=FOLDER   map the drive letter L to a folder\n"
+    "  TAMSEL_PRINT_TO=FILE.pdf  print to that file instead of the printer\n"
+    "  SDL_VIDEODRIVER=offscreen run without a display (nothing is shown)\n";
+
+// Reviews and tests tell bad headless options by this status.
 constexpr int kBadHeadlessOptions = 2;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const cli::CommandLine command_line("Tamsel", kUsage);
+  const std::vector<std::string> arguments = cli::Arguments(argc, argv);
+  if (std::optional<int> status = command_line.AnswerStandardOption(arguments)) return *status;
   host::InstallProgramResources(EmbeddedProgramResources());
   if (!arguments.empty() && arguments.front() == "--headless") {
     HeadlessOptions options;
@@ -33,10 +54,7 @@ int main(int argc, char** argv) {
     }
     return RunHeadless(options);
   }
-  if (!arguments.empty()) {
-    std::fprintf(stderr, "Tamsel: unexpected argument %s\n", arguments.front().c_str());
-    return kUsageError;
-  }
+  if (!arguments.empty()) return command_line.UsageError("unexpected argument " + arguments.front());
   host::UseSdlDisplay();
   host::UseSdlWaveOut();
   host::UseFreeTypeFonts();
