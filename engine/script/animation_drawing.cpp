@@ -188,7 +188,7 @@ void ZQAnimation::StampPicture(bool permanent) {
     // A stamp that Unstamp can take back keeps what it covers.
     if (!permanent) {
       SetAttribute(kAttributeStamped, 1);
-      backdrop->SavePatch(Bounds());
+      backdrop->SavePatch(Bounds(), this);
     }
     Invalidate();
     if (ZQCanvas* picture = backdrop->Canvas()) DrawCurrentFrameInto(Bounds().Left(), Bounds().Top(), *picture);
@@ -202,7 +202,7 @@ void ZQAnimation::Unstamp() {
   if (!IsStamped()) return;
   ZQTrinketStage* stage = Stage();
   if (ZQBackdrop* backdrop = stage ? stage->Backdrop() : nullptr) {
-    backdrop->RestorePatch();
+    backdrop->RestorePatch(this);
     SetAttribute(kAttributeStamped, 0);
   }
   state_ = kAnimationPaused;

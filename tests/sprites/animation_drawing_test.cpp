@@ -77,11 +77,11 @@ TEST_F(AnimationTest, ColourEffectsRecolourWhatLiesBeneathOnce) {
 class PatchBackdrop : public PatternBackdrop {
  public:
   using PatternBackdrop::PatternBackdrop;
-  void SavePatch(const ZQRect& rect) override {
+  void SavePatch(const ZQRect& rect, const ZQTrinket* /*stamper*/) override {
     log.push_back("save");
     patches.push_back({rect, Canvas()->Width() ? Copy(rect) : std::vector<uint8_t>{}});
   }
-  void RestorePatch() override {
+  void RestorePatch(const ZQTrinket* /*stamper*/) override {
     log.push_back("restore");
     if (patches.empty()) return;
     auto& canvas = static_cast<ZQMemCanvas&>(*Canvas());
