@@ -9,6 +9,7 @@
 #include "engine/platform/input.h"
 #include "engine/platform/sound.h"
 #include "engine/platform/stream.h"
+#include "engine/script/animation.h"
 #include "engine/script/color_tables.h"
 #include "engine/script/interpreter.h"
 #include "engine/script/movie.h"
@@ -93,6 +94,8 @@ void OnScriptsFinished(ZQValue) {
 // The script classes of the engine and the game that scripts make by name,
 // registered again on every run (a second run in one process replaces them).
 void RegisterGameClasses() {
+  UnregisterAnimationClass();
+  RegisterAnimationClass();
   RSmackerMovie::Unregister();
   RSmackerMovie::Register();
   RegisterLevelDataClasses();

@@ -8,6 +8,7 @@
 #include "engine/platform/ne_reader.h"
 #include "engine/platform/resource_registry.h"
 #include "engine/platform/search_path.h"
+#include "engine/script/animation.h"
 #include "engine/script/command.h"
 #include "engine/script/stage.h"
 #include "engine/script/trinket.h"
@@ -169,9 +170,11 @@ ZQIStream* LoadWaveResourceChunked(int16_t id, int32_t chunk_size) { return Open
 void InstallResourceHooks() {
   GameStage::SetPictureLoaderHook(LoadAseqResource);
   GameStage::SetPaletteLoaderHook(LoadRrgbResource);
+  ZQAnimation::SetLoaderHook(LoadAseqResource);
+  ZQAnimation::SetSoundLoaderHook(LoadWaveResource);
   RCliffData::SetLoaderHook(LoadTextResource);
   SetFontLoaderHook(LoadNfntResource);
-  // The text, animation, character, group, hot-spot, action and activity
+  // The text, character, group, hot-spot, action and activity
   // classes take their loaders and cursors here as they join the game.
   ZQTrinketStage::SetStageDefaultCursor(GetCursorById(kArrowCursorId), false);
   ZQTrinket::SetDefaultGrabCursor(GetCursorById(kGrabCursorId));

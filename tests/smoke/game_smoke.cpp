@@ -29,11 +29,15 @@ uint32_t ShownColor(int x, int y) {
   return static_cast<uint32_t>(c.red) << 16 | static_cast<uint32_t>(c.green) << 8 | c.blue;
 }
 
+// The corner of the scene where the bird flaps its wings, which the check of
+// the picture passes over.
+bool UnderTheBird(int x, int y) { return x >= 250 && x < 320 && y >= 45 && y < 100; }
+
 // Whether the screen holds the scene's picture and the display presents it.
 bool PresentsTheScene(const host::Bitmap& scene, host::PresentedPicture& picture) {
   for (int y = 0; y < 480; y += 7) {
     for (int x = 0; x < 640; x += 7) {
-      if (host::TheScreen().PixelAt(x, y) != scene.PixelAt(x, y)) return false;
+      if (!UnderTheBird(x, y) && host::TheScreen().PixelAt(x, y) != scene.PixelAt(x, y)) return false;
     }
   }
   if (!host::Display().ReadPresentedPicture(picture) || picture.width != 640 || picture.height != 480) return false;
