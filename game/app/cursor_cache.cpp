@@ -8,6 +8,7 @@
 #include "engine/platform/resource_registry.h"
 #include "engine/script/stage.h"
 #include "engine/script/trinket.h"
+#include "game/objects/game_animation.h"
 
 namespace {
 
@@ -71,5 +72,7 @@ void DestroyCursorCache() {
   ZQTrinketStage::SetStageDefaultCursor(nullptr, false);
   ZQTrinket::SetDefaultGrabCursor(nullptr);
   ZQTrinket::SetDefaultHoverCursor(nullptr);
+  RAnimation::SetDefaultGrabCursor(nullptr);
+  RAnimation::SetDefaultHoverCursor(nullptr);
   Cursors().clear();
 }

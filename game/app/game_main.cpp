@@ -21,6 +21,10 @@
 #include "game/app/palette_filter.h"
 #include "game/app/resource_folders.h"
 #include "game/app/scene_commands.h"
+#include "game/app/sound_effects.h"
+#include "game/objects/motion_paths.h"
+#include "game/objects/object_classes.h"
+#include "game/objects/timer.h"
 #include "host/random.h"
 
 namespace {
@@ -98,6 +102,7 @@ void RegisterGameClasses() {
   RegisterAnimationClass();
   RSmackerMovie::Unregister();
   RSmackerMovie::Register();
+  RegisterGameObjectClasses();
   RegisterLevelDataClasses();
 }
 
@@ -124,8 +129,10 @@ void ShutDown(ZQApplication* application, GameStage* stage) {
   DeleteStartupScript();
   Step("destroy the font cache");
   DestroyFontCache();
-  // Actions, the progress tables, game sound, the scene cursor and the
-  // player list are released here, in this order, as they join the game.
+  // Actions and the progress tables are released here, in this order, as they join the game.
+  Step("stop the sound effects");
+  StopAllSoundEffects();
+  // The scene cursor and the player list follow here as they join the game.
   Step("release the resource files");
   ReleaseResourceFiles();
   Step("delete the stage");
@@ -155,12 +162,18 @@ void OnOutOfMemory() {
 }
 
 void PauseGame() {
-  // Fidgets, motion paths, simple lines and timers stop here first as they join the game.
+  // Fidgets stop here first once characters join the game.
+  PauseAllPaths();
+  PauseSimpleLines();
+  StopTimers();
   PauseAudio();
 }
 
 void ResumeGame() {
-  // Fidgets, motion paths, simple lines and timers start here first as they join the game.
+  // Fidgets start here first once characters join the game.
+  ResumeAllPaths();
+  ResumeSimpleLines();
+  StartTimers();
   ResumeAudio();
 }
 

@@ -17,6 +17,11 @@
 #include "game/app/game_stage.h"
 #include "game/app/level_data.h"
 #include "game/app/settings.h"
+#include "game/app/sound_effects.h"
+#include "game/objects/game_animation.h"
+#include "game/objects/group.h"
+#include "game/objects/hot_spot.h"
+#include "game/objects/motion_paths.h"
 #include "host/files.h"
 
 namespace {
@@ -174,11 +179,18 @@ void InstallResourceHooks() {
   ZQAnimation::SetSoundLoaderHook(LoadWaveResource);
   RCliffData::SetLoaderHook(LoadTextResource);
   SetFontLoaderHook(LoadNfntResource);
-  // The text, character, group, hot-spot, action and activity
-  // classes take their loaders and cursors here as they join the game.
+  // The text, character, action and activity classes take their loaders and
+  // cursors here, in their places among these, as they join the game.
+  RMultiTrinket::SetCursorHook(GetCursorById);
+  RHotSpot::SetCursorHook(GetCursorById);
   ZQTrinketStage::SetStageDefaultCursor(GetCursorById(kArrowCursorId), false);
   ZQTrinket::SetDefaultGrabCursor(GetCursorById(kGrabCursorId));
   ZQTrinket::SetDefaultHoverCursor(GetCursorById(kGrabCursorId));
+  RAnimation::SetDefaultGrabCursor(GetCursorById(kArrowCursorId));
+  RAnimation::SetDefaultHoverCursor(GetCursorById(kArrowCursorId));
+  RAnimation::SetCursorHook(GetCursorById);
+  // Bounces sound their hits as the game's other effects sound.
+  RBounce::SetSoundEffectHook([](int16_t id) { PlaySoundEffect(id, true, 1); });
 }
 
 void ReleaseResourceFiles() {

@@ -1,0 +1,70 @@
+#include "game/app/sound_effects.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "engine/platform/functor.h"
+#include "engine/platform/resource_registry.h"
+#include "engine/platform/sound.h"
+#include "engine/platform/stream.h"
+
+namespace {
+
+struct Effect {
+  uint64_t serial;
+  std::unique_ptr<ZQIStream> stream;
+  std::unique_ptr<ZQWaveSound> sound;  // declared after the stream it reads, so deleted before it
+};
+
+std::vector<std::unique_ptr<Effect>>& Effects() {
+  static std::vector<std::unique_ptr<Effect>> effects;
+  return effects;
+}
+
+uint64_t next_serial = 1;
+
+// Frees the effect when it is still listed; its sound may be the one whose finished hook runs.
+void RemoveEffect(ZQValue serial) {
+  std::erase_if(Effects(), [serial](const std::unique_ptr<Effect>& effect) {
+    return effect->serial == static_cast<uint64_t>(serial);
+  });
+}
+
+bool IsListed(uint64_t serial) {
+  return std::any_of(Effects().begin(), Effects().end(),
+                     [serial](const std::unique_ptr<Effect>& effect) { return effect->serial == serial; });
+}
+
+}  // namespace
+
+void PlaySoundEffect(int16_t id, bool no_wait, int32_t loop_count) {
+  if (id == -1) return;
+  std::unique_ptr<ZQIStream> stream(OpenResourceStream(id, "WAVE", ZQIStream::kWholeData));
+  if (!stream) return;
+  auto effect = std::make_unique<Effect>();
+  const uint64_t serial = next_serial++;
+  effect->serial = serial;
+  effect->stream = std::move(stream);
+  effect->sound = std::make_unique<ZQWaveSound>(effect->stream.get(), false);
+  ZQWaveSound& sound = *effect->sound;
+  Effects().push_back(std::move(effect));
+  sound.Load();
+  if (loop_count == 1) {
+    const ZQFunctionBinder remove(RemoveEffect, static_cast<ZQValue>(serial));
+    sound.SetFinishedHook(&remove);
+  }
+  sound.SetLoopCount(loop_count);
+  // Waiting on a sound that loops for ever would never return.
+  const bool waits = !no_wait && loop_count != -1;
+  if (!sound.Play(waits ? 0 : 1) && IsListed(serial)) RemoveEffect(static_cast<ZQValue>(serial));
+}
+
+void StopAllSoundEffects() {
+  // Taken out first: stopping runs finished hooks, which look the list up.
+  std::vector<std::unique_ptr<Effect>> stopped = std::move(Effects());
+  Effects().clear();
+  stopped.clear();
+}
+
+int SoundEffectCount() { return static_cast<int>(Effects().size()); }

@@ -1,0 +1,350 @@
+#include "game/objects/game_animation.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/platform/canvas.h"
+#include "engine/platform/input.h"
+#include "engine/script/members.h"
+#include "engine/script/stage.h"
+#include "game/objects/script_values.h"
+
+namespace {
+
+ZQScriptClassRecord animation_class;
+RAnimation::CursorHook cursor_hook = nullptr;
+// Null: the trinket defaults of the moment.
+ZQCursor* default_grab_cursor = nullptr;
+ZQCursor* default_hover_cursor = nullptr;
+
+constexpr ZQAseqEntry kHoldEntry{0, 0, kAseqHold, 0};
+constexpr ZQAseqEntry kLoopEntry{0, 0, kAseqLoop, 0};
+constexpr ZQAseqEntry kEndEntry{0, 0, kAseqEnd, 0};
+// `replaceColor` reads at most this many values; the rest are dropped.
+constexpr size_t kMostColorValues = 256;
+
+ZQScriptObject* MakeGameAnimation() {
+  std::vector<int32_t> arguments;
+  for (const char* argument = NextScriptArg(); *argument && arguments.size() < 3; argument = NextScriptArg()) {
+    arguments.push_back(script_numbers::ReadInteger(argument));
+  }
+  if (arguments.empty()) return nullptr;
+  const bool placed = arguments.size() == 3;
+  const int32_t id = placed ? arguments[2] : arguments[0];
+  RAnimation* animation = RAnimation::Load(id, placed ? arguments[0] : kEmbeddedPosition,
+                                           placed ? arguments[1] : kEmbeddedPosition, ZQTrinketStage::CurrentStage());
+  if (animation) animation->LoadSounds(-1);
+  return animation;
+}
+
+}  // namespace
+
+// ---- Class-wide values ----
+
+void RAnimation::SetCursorHook(CursorHook hook) { cursor_hook = hook; }
+RAnimation::CursorHook RAnimation::GetCursorHook() { return cursor_hook; }
+void RAnimation::SetDefaultGrabCursor(ZQCursor* cursor) { default_grab_cursor = cursor; }
+void RAnimation::SetDefaultHoverCursor(ZQCursor* cursor) { default_hover_cursor = cursor; }
+ZQCursor* RAnimation::DefaultGrabCursor() {
+  return default_grab_cursor ? default_grab_cursor : ZQTrinket::DefaultGrabCursor();
+}
+ZQCursor* RAnimation::DefaultHoverCursor() {
+  return default_hover_cursor ? default_hover_cursor : ZQTrinket::DefaultHoverCursor();
+}
+
+RAnimation* RAnimation::Load(int32_t id, int32_t x, int32_t y, ZQTrinketStage* stage) {
+  std::optional<ZQAseqRef> data = LoadData(id);
+  if (!data) return nullptr;
+  auto* animation = new RAnimation(std::move(*data), x, y, stage);
+  animation->SetResourceId(static_cast<int16_t>(id));
+  return animation;
+}
+
+// ---- Construction and destruction ----
+
+RAnimation::RAnimation(ZQAseqRef data, int32_t x, int32_t y, ZQTrinketStage* stage)
+    : ZQAnimation(std::move(data), x, y, stage) {
+  SetGrabCursor(DefaultGrabCursor());
+  SetHoverCursor(DefaultHoverCursor());
+  const ZQMemberBinder<RAnimation> finished(this, &RAnimation::FireFinished);
+  SetPausedCallback(&finished, false);
+  GetPosition(origin_x_, origin_y_);
+}
+
+// The base copies the paused, frame and input callbacks bound to the source
+// and binds them to the copy.
+RAnimation::RAnimation(const RAnimation& other)
+    : ZQAnimation(other),
+      frame_handler_(other.frame_handler_),
+      chosen_grab_cursor_(other.chosen_grab_cursor_),
+      chosen_hover_cursor_(other.chosen_hover_cursor_),
+      origin_x_(other.origin_x_),
+      origin_y_(other.origin_y_),
+      end_frame_(other.end_frame_),
+      notification_value_(other.notification_value_),
+      tracking_(other.tracking_) {}
+
+RAnimation::~RAnimation() { Retire(); }
+
+void RAnimation::OnDestroy() {
+  Retire();
+  ZQAnimation::OnDestroy();
+}
+
+void RAnimation::Retire() {
+  if (retired_) return;
+  retired_ = true;
+  ZQDispatchScope dispatch;
+  // Dying is no pause: nothing fires "finished" from here on.
+  SetPausedCallback(nullptr, false);
+  // Each watcher leaves the list before it runs, so it runs once; a watcher
+  // removed meanwhile by another one's handler does not run at all.
+  while (!destroy_watchers_.empty()) {
+    const std::unique_ptr<ZQFunctor> handler = std::move(destroy_watchers_.front().handler);
+    destroy_watchers_.erase(destroy_watchers_.begin());
+    if (handler) handler->Invoke();
+  }
+  frame_handler_.Clear();
+  if (std::unique_ptr<ZQFunctor> removal = std::move(group_removal_)) {
+    removal->InvokeWith(reinterpret_cast<ZQValue>(static_cast<ZQTrinket*>(this)));
+  }
+}
+
+RAnimation* RAnimation::PlainCopy() { return new RAnimation(*this); }
+
+ZQScriptObject* RAnimation::Clone() {
+  auto* copy = new RAnimation(*this);
+  CopyScriptObject(this, copy);
+  return copy;
+}
+
+// ---- Native operations ----
+
+void RAnimation::AddDestroyWatcher(const void* key, const ZQFunctor* handler) {
+  const bool known = std::any_of(destroy_watchers_.begin(), destroy_watchers_.end(),
+                                 [key](const Watcher& watcher) { return watcher.key == key; });
+  if (known) return;
+  destroy_watchers_.push_back(Watcher{key, std::unique_ptr<ZQFunctor>(handler ? handler->Clone() : nullptr)});
+}
+
+void RAnimation::RemoveDestroyWatcher(const void* key) {
+  auto found = std::find_if(destroy_watchers_.begin(), destroy_watchers_.end(),
+                            [key](const Watcher& watcher) { return watcher.key == key; });
+  if (found != destroy_watchers_.end()) destroy_watchers_.erase(found);
+}
+
+void RAnimation::SetGroupRemovalHandler(const ZQFunctor* handler) {
+  group_removal_.reset(handler ? handler->Clone() : nullptr);
+}
+
+void RAnimation::SetFrameNotification(int32_t value, const ZQFunctor* handler) {
+  notification_value_ = value;
+  frame_handler_.Set(handler);
+  if (value != 1) {
+    SetFrameCallback(nullptr);
+    return;
+  }
+  const ZQMemberBinder<RAnimation> on_frame(this, &RAnimation::OnFrame);
+  SetFrameCallback(&on_frame);
+}
+
+void RAnimation::OnFrame() {
+  ZQDispatchScope dispatch;
+  const std::optional<ZQAseqEntry> entry = Entry(-1);
+  if (entry && entry->code >= 0) {
+    FireScriptEvent("frameNotify");
+    if (IsGone()) return;
+  }
+  frame_handler_.InvokeWith(reinterpret_cast<ZQValue>(this));
+}
+
+void RAnimation::SetEndFrame(int32_t frame) {
+  if (frame <= 0) {
+    end_frame_ = 0;
+    return;
+  }
+  end_frame_ = frame;
+  const ZQMemberBinder<RAnimation> check(this, &RAnimation::CheckEndFrame);
+  SetFrameCallback(&check);
+}
+
+void RAnimation::CheckEndFrame() {
+  // 0 means no end frame, also while the check is still installed.
+  if (end_frame_ == 0 || CurrentFrameIndex() != end_frame_) return;
+  ZQDispatchScope dispatch;
+  Stop();
+  if (IsGone()) return;
+  FireScriptEvent("finished");
+}
+
+void RAnimation::FireFinished() {
+  ZQDispatchScope dispatch;
+  FireScriptEvent("finished");
+}
+
+void RAnimation::ReverseSequence(int32_t n) {
+  const int32_t source = std::clamp(n - 1, 0, SequenceCount() - 1);
+  // Only frame entries are reversed: controls and cues of the source are
+  // left out, and a sequence without frames gives nothing to play.
+  std::vector<ZQAseqEntry> reversed{kHoldEntry};
+  const ZQAseq::Sequence& entries = Data().Entries(source);
+  for (int32_t i = Data().PlayLength(source) - 1; i >= 0; --i) {
+    const ZQAseqEntry& entry = entries[static_cast<size_t>(i)];
+    if (entry.code >= 0) reversed.push_back(ZQAseqEntry{entry.x, entry.y, entry.code, 0});
+  }
+  if (reversed.size() == 1) return;
+  reversed.push_back(kLoopEntry);
+  reversed.push_back(kEndEntry);
+
+  const int32_t sequence = SequenceIndex();
+  const int32_t frame = FrameNumber();
+  SelectSequence(source, true);
+  GoToFrame(1, false);
+  if (IsGone()) return;
+  AddSequence(reversed);
+  SelectSequence(sequence, true);
+  GoToFrame(frame, false);
+}
+
+void RAnimation::AttachSound(int32_t frame, int32_t sound_id, int32_t sequence) {
+  const int32_t current = SequenceIndex();
+  SelectSequence(sequence, false);
+  AddSoundCue(static_cast<int16_t>(sound_id), frame);
+  SelectSequence(current, false);
+}
+
+void RAnimation::ReplaceColorValues(std::span<const int32_t> values) {
+  values = values.first(std::min(values.size(), kMostColorValues));
+  auto index = [](int32_t value) { return static_cast<uint8_t>(value - 1); };
+  const size_t n = values.size();
+  if (n == 2) {
+    ReplaceColor(index(values[0]), index(values[1]), -2);
+    Invalidate();
+    return;
+  }
+  if (n < 3 || n % 2 == 0 || values[0] != static_cast<int32_t>((n - 1) / 2)) return;
+  const size_t k = (n - 1) / 2;
+  std::vector<std::pair<uint8_t, uint8_t>> pairs;
+  for (size_t i = 0; i < k; ++i) pairs.emplace_back(index(values[1 + i]), index(values[1 + k + i]));
+  ReplaceColors(pairs, -2);
+  Invalidate();
+}
+
+void RAnimation::SetCursorIds(int32_t hover_id, int32_t grab_id) {
+  if (!cursor_hook) return;
+  if (grab_id != 0) {
+    chosen_grab_cursor_ = cursor_hook(static_cast<int16_t>(grab_id));
+    SetGrabCursor(chosen_grab_cursor_);
+  }
+  if (hover_id != 0) {
+    chosen_hover_cursor_ = cursor_hook(static_cast<int16_t>(hover_id));
+    SetHoverCursor(chosen_hover_cursor_);
+  }
+}
+
+void RAnimation::SetTracking(bool on) {
+  tracking_ = on;
+  if (!on) {
+    SetMouseDownHandler(nullptr);
+    SetMouseUpHandler(nullptr);
+    return;
+  }
+  const ZQMemberBinder<RAnimation> toggle(this, &RAnimation::ToggleTracking);
+  const ZQMemberBinder<RAnimation> check(this, &RAnimation::CheckTracking);
+  SetMouseDownHandler(&toggle);
+  SetMouseUpHandler(&check);
+}
+
+void RAnimation::ToggleTracking() {
+  ZQDispatchScope dispatch;
+  const bool end = IsCaptured();
+  SetCapture(!end, false);
+  FireScriptEvent(end ? "endTracking" : "startTracking");
+}
+
+void RAnimation::CheckTracking() {
+  const ZQPoint point = GetEventMousePosition();
+  const ZQRect& limits = *MoveLimits();
+  // The edges belong to the limits.
+  if (point.X() >= limits.Left() && point.X() <= limits.Right() && point.Y() >= limits.Top() &&
+      point.Y() <= limits.Bottom()) {
+    return;
+  }
+  ZQDispatchScope dispatch;
+  SetCapture(false, false);
+  FireScriptEvent("endTracking");
+}
+
+void RAnimation::Paint(std::optional<ZQPoint> at) {
+  SetVisible(1);
+  ZQTrinketStage* stage = Stage();
+  ZQBackdrop* backdrop = stage ? stage->Backdrop() : nullptr;
+  ZQCanvas* picture = backdrop ? backdrop->Canvas() : nullptr;
+  if (!picture) return;
+  const ZQPoint corner = at.value_or(ZQPoint(X(), Y()));
+  DrawCurrentFrameInto(corner.X(), corner.Y(), *picture);
+  // The background changed there: the stage repaints it at the next frame.
+  const ZQRect painted(corner.X(), corner.Y(), corner.X() + Bounds().Width(), corner.Y() + Bounds().Height());
+  stage->AddPendingRegion(RegionOfRect(painted));
+  stage->MarkDirty();
+}
+
+// ---- Script members ----
+
+void RAnimation::RegisterMembers() {
+  ZQAnimation::RegisterMembers();
+  ZQScriptMembers<RAnimation> members(*this);
+  members.Event("finished").Event("startTracking").Event("endTracking");
+  members.ReadOnlyProperty("frameCount", &RAnimation::SequenceFrameCount)
+      .Property(
+          "framerate", [](RAnimation& animation, int32_t rate) { animation.SetFramesPerSecond(rate); },
+          [](RAnimation& animation) { return animation.Data().FramesPerSecond(); })
+      .Property(
+          "frameNotification", [](RAnimation& animation, int32_t value) { animation.SetFrameNotification(value); },
+          &RAnimation::FrameNotificationValue)
+      .WriteOnlyProperty("endFrame", &RAnimation::SetEndFrame)
+      // frame, sound, and the sequence (from 1) when a third value is given.
+      .WriteOnlyProperty("attachSound",
+                         [](RAnimation& animation, const char* last) {
+                           const std::vector<int32_t> values = PropertyIntegers(last);
+                           if (values.size() < 2) return;
+                           const int32_t sequence = values.size() >= 3 ? std::max(values[2] - 1, 0) : 0;
+                           animation.AttachSound(values[0], values[1], sequence);
+                         })
+      .WriteOnlyProperty("replaceColor",
+                         [](RAnimation& animation, const char* last) {
+                           animation.ReplaceColorValues(PropertyIntegers(last));
+                         })
+      .WriteOnlyProperty("reverseSequence", &RAnimation::ReverseSequence)
+      // Any text turns tracking on, "0" too; only the empty text turns it off.
+      .WriteOnlyProperty("tracking",
+                         [](RAnimation& animation, const char* text) { animation.SetTracking(*text != '\0'); })
+      .Property(
+          "repeatCount", [](RAnimation& animation, int32_t count) { animation.SetLoopCount(count); },
+          &RAnimation::LoopCount)
+      // The hover cursor id, then the grab cursor id when a second value is given.
+      .WriteOnlyProperty("cursor",
+                         [](RAnimation& animation, const char* last) {
+                           const std::vector<int32_t> ids = PropertyIntegers(last);
+                           animation.SetCursorIds(ids[0], ids.size() >= 2 ? ids[1] : 0);
+                         })
+      .WriteOnlyProperty("orgX", &RAnimation::SetOriginX)
+      .WriteOnlyProperty("orgY", &RAnimation::SetOriginY)
+      .Method("hide", [](RAnimation& animation) { animation.SetVisible(0); })
+      .Method("paint",
+              [](RAnimation& animation) {
+                const std::string x = NextScriptArg();
+                const std::string y = NextScriptArg();
+                std::optional<ZQPoint> at;
+                if (!x.empty() && !y.empty()) at = ZQPoint(script_numbers::ReadInteger(x), script_numbers::ReadInteger(y));
+                animation.Paint(at);
+              })
+      .Method("play", [](RAnimation& animation) { animation.Resume(); })
+      .Method("pause", [](RAnimation& animation) { animation.Stop(); });
+}
+
+void RegisterGameAnimationClass() {
+  RegisterScriptClass(&animation_class, RAnimation::kClassName, MakeGameAnimation);
+}
+
+void UnregisterGameAnimationClass() { UnregisterScriptClass(&animation_class); }

@@ -1,0 +1,64 @@
+#include "game/objects/hot_spot.h"
+
+#include "engine/platform/canvas.h"
+#include "engine/script/members.h"
+#include "engine/script/stage.h"
+
+namespace {
+
+ZQScriptClassRecord hot_spot_class;
+RHotSpot::CursorHook cursor_hook = nullptr;
+
+ZQScriptObject* MakeHotSpot() {
+  const int32_t left = NextScriptInteger();
+  const int32_t top = NextScriptInteger();
+  const int32_t right = NextScriptInteger();
+  const int32_t bottom = NextScriptInteger();
+  return new RHotSpot(ZQPoint(left, top), ZQPoint(right, bottom), NextScriptInteger(), ZQTrinketStage::CurrentStage());
+}
+
+}  // namespace
+
+void RHotSpot::SetCursorHook(CursorHook hook) { cursor_hook = hook; }
+
+RHotSpot::RHotSpot(const ZQPoint& first, const ZQPoint& second, int32_t z, ZQTrinketStage* stage)
+    : RHotSpot(ZQRect(first.X(), first.Y(), second.X(), second.Y()), z, stage) {}
+
+RHotSpot::RHotSpot(const ZQRect& rect, int32_t z, ZQTrinketStage* stage) : ZQTrinket(stage, kRedrawExactRegion) {
+  SetBoundsRect(rect);
+  SetZ(z);
+  SetMovable(0);
+}
+
+void RHotSpot::SetOutlined(int32_t outlined) {
+  outlined_ = outlined;
+  Invalidate();
+}
+
+void RHotSpot::SetCursorById(int32_t id) {
+  if (!cursor_hook) return;
+  cursor_ = cursor_hook(static_cast<int16_t>(id));
+  SetHoverCursor(cursor_);
+}
+
+void RHotSpot::Draw() {
+  ZQCanvas* canvas = StageCanvas();
+  if (!outlined_ || !canvas) return;
+  canvas->SetPenColor(ZQColor(0xFFFF, 0, 0));
+  canvas->SetFrameEnabled(true);
+  canvas->SetFillEnabled(false);
+  canvas->DrawRect(Bounds());
+}
+
+void RHotSpot::RegisterMembers() {
+  ZQTrinket::RegisterMembers();
+  ZQScriptMembers<RHotSpot> members(*this);
+  members.Property("outlined", &RHotSpot::SetOutlined, &RHotSpot::Outlined)
+      .Property(
+          "userData", [](RHotSpot& spot, const char* text) { spot.user_data_ = text; },
+          [](RHotSpot& spot) { return spot.user_data_ ? *spot.user_data_ : std::string("0"); })
+      .Method("setCursor", [](RHotSpot& spot) { spot.SetCursorById(NextScriptInteger()); });
+}
+
+void RegisterHotSpotClass() { RegisterScriptClass(&hot_spot_class, RHotSpot::kClassName, MakeHotSpot); }
+void UnregisterHotSpotClass() { UnregisterScriptClass(&hot_spot_class); }

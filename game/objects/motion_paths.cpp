@@ -1,0 +1,583 @@
+#include "game/objects/motion_paths.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include "engine/platform/application.h"
+#include "engine/script/members.h"
+#include "engine/script/stage.h"
+#include "engine/script/variable.h"
+#include "game/objects/game_animation.h"
+#include "host/clock.h"
+
+namespace {
+
+ZQScriptClassRecord path_class;
+ZQScriptClassRecord line_class;
+ZQScriptClassRecord bounce_class;
+ZQScriptClassRecord curve_class;
+ZQScriptClassRecord simple_line_class;
+
+RBounce::SoundEffectHook sound_effect_hook = nullptr;
+bool simple_lines_paused = false;
+
+uint32_t Now() { return host::NowMilliseconds(); }
+
+int64_t Fixed(int32_t pixels) { return static_cast<int64_t>(pixels) * 65536; }
+
+int32_t WholePixels(int64_t fixed) {
+  return static_cast<int32_t>(std::clamp<int64_t>(fixed >> 16, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+// The paths, the one idle task that steps them, and the pause.
+class PathFamily {
+ public:
+  void Join(RAOPath* path) {
+    paths_.push_back(path);
+    if (paths_.size() > 1) return;
+    if (retired_stepper_) {
+      stepper_ = std::move(retired_stepper_);
+    } else {
+      const ZQFunctionBinder step([](ZQValue) { StepAllPaths(); }, 0);
+      stepper_ = std::make_unique<ZQIdleTask>(&step, 0);
+    }
+    if (ZQApplication* application = GetApplication()) application->AddIdleTask(stepper_.get());
+  }
+
+  void Leave(RAOPath* path) {
+    std::erase(paths_, path);
+    if (!paths_.empty() || !stepper_) return;
+    if (ZQApplication* application = GetApplication()) application->RemoveIdleTask(stepper_.get());
+    // The task whose step is running stays in memory until the step ends.
+    if (walking_ > 0) {
+      retired_stepper_ = std::move(stepper_);
+    } else {
+      stepper_.reset();
+    }
+  }
+
+  // Runs `visit` on every path alive when the walk starts that is still alive when its turn comes.
+  template <class Visit>
+  void Walk(Visit visit) {
+    std::vector<ZQWeak<RAOPath>> walk(paths_.begin(), paths_.end());
+    ZQDispatchScope dispatch;
+    ++walking_;
+    for (const ZQWeak<RAOPath>& path : walk) {
+      if (RAOPath* living = path.Get()) visit(*living);
+    }
+    if (--walking_ == 0) retired_stepper_.reset();
+  }
+
+  bool Pause() {
+    if (paused_) return false;
+    paused_ = true;
+    paused_at_ = Now();
+    return true;
+  }
+  // The pause's length; nothing when not paused.
+  std::optional<uint32_t> Resume() {
+    if (!paused_) return std::nullopt;
+    paused_ = false;
+    return Now() - paused_at_;
+  }
+  bool IsPaused() const { return paused_; }
+
+ private:
+  std::vector<RAOPath*> paths_;
+  std::unique_ptr<ZQIdleTask> stepper_;
+  std::unique_ptr<ZQIdleTask> retired_stepper_;
+  int walking_ = 0;
+  bool paused_ = false;
+  uint32_t paused_at_ = 0;
+};
+
+PathFamily& Paths() {
+  static PathFamily family;
+  return family;
+}
+
+}  // namespace
+
+// ---- Class-wide switches ----
+
+void PauseAllPaths() {
+  Paths().Pause();
+  Paths().Walk([](RAOPath& path) { path.OnPathsPaused(); });
+}
+
+void ResumeAllPaths() {
+  const std::optional<uint32_t> length = Paths().Resume();
+  if (!length) return;
+  Paths().Walk([length](RAOPath& path) { path.OnPathsResumed(*length); });
+}
+
+bool ArePathsPaused() { return Paths().IsPaused(); }
+void PauseSimpleLines() { simple_lines_paused = true; }
+void ResumeSimpleLines() { simple_lines_paused = false; }
+bool AreSimpleLinesPaused() { return simple_lines_paused; }
+
+void StepAllPaths() {
+  Paths().Walk([](RAOPath& path) { path.Step(); });
+}
+
+// ---- LineMotion ----
+
+void LineMotion::Begin(int32_t start_x, int32_t start_y, int32_t duration) {
+  x = target_x = Fixed(start_x);
+  y = target_y = Fixed(start_y);
+  vx = vy = 0;
+  remaining = static_cast<int64_t>(duration) * 6;
+}
+
+void LineMotion::Aim(int32_t tx, int32_t ty) {
+  target_x = Fixed(tx);
+  target_y = Fixed(ty);
+  vx = remaining > 0 ? (target_x - x) / remaining : 0;
+  vy = remaining > 0 ? (target_y - y) / remaining : 0;
+}
+
+LineMotion::Outcome LineMotion::Advance(uint32_t elapsed) {
+  if (remaining < 0) return Outcome::kWaiting;
+  if (remaining == 0) {
+    x = target_x;
+    y = target_y;
+    remaining = -1;
+    return Outcome::kEnded;
+  }
+  const int64_t step = std::min<int64_t>(elapsed, remaining);
+  remaining -= step;
+  // The speed is truncated; the last step lands on the target itself.
+  x = remaining == 0 ? target_x : x + vx * step;
+  y = remaining == 0 ? target_y : y + vy * step;
+  return Outcome::kMoved;
+}
+
+// ---- RAOPath ----
+
+RAOPath::RAOPath(int32_t x, int32_t y) : last_step_(Now()), x_(Fixed(x)), y_(Fixed(y)), listed_(true) {
+  Paths().Join(this);
+}
+
+RAOPath::~RAOPath() { LeavePathList(); }
+
+void RAOPath::OnDestroy() {
+  LeavePathList();
+  RMultiTrinket::OnDestroy();
+}
+
+void RAOPath::LeavePathList() {
+  if (!listed_) return;
+  listed_ = false;
+  Paths().Leave(this);
+}
+
+int32_t RAOPath::PixelX() const { return WholePixels(x_); }
+int32_t RAOPath::PixelY() const { return WholePixels(y_); }
+
+void RAOPath::SetPosition(int32_t x, int32_t y) {
+  x_ = Fixed(x);
+  y_ = Fixed(y);
+}
+
+void RAOPath::MovePositionTo(int64_t x, int64_t y) {
+  const int64_t dx = (x >> 16) - (x_ >> 16);
+  const int64_t dy = (y >> 16) - (y_ >> 16);
+  x_ = x;
+  y_ = y;
+  if (dx == 0 && dy == 0) return;
+  constexpr int64_t kLow = std::numeric_limits<int32_t>::min();
+  constexpr int64_t kHigh = std::numeric_limits<int32_t>::max();
+  MoveBy(static_cast<int32_t>(std::clamp(dx, kLow, kHigh)), static_cast<int32_t>(std::clamp(dy, kLow, kHigh)));
+}
+
+bool RAOPath::FireFinished() {
+  ZQDispatchScope dispatch;
+  FireScriptEvent("finished");
+  return !IsGone();
+}
+
+void RAOPath::RegisterMembers() {
+  RMultiTrinket::RegisterMembers();
+  ZQScriptMembers<RAOPath> members(*this);
+  members.Event("finished").ReadOnlyProperty("x", &RAOPath::PixelX).ReadOnlyProperty("y", &RAOPath::PixelY);
+}
+
+// ---- RLine ----
+
+RLine::RLine(int32_t x, int32_t y, int32_t duration) : RAOPath(x, y) { motion_.Begin(x, y, duration); }
+
+void RLine::SetTarget(int32_t tx, int32_t ty) { motion_.Aim(tx, ty); }
+
+void RLine::Step() {
+  if (motion_.HasEnded()) return;
+  const uint32_t now = Now();
+  if (!ArePathsPaused() && running_) {
+    const LineMotion::Outcome outcome = motion_.Advance(now - last_step_);
+    MovePositionTo(motion_.x, motion_.y);
+    if (outcome == LineMotion::Outcome::kEnded) {
+      FireFinished();
+      return;
+    }
+  }
+  last_step_ = now;
+}
+
+void RLine::RegisterMembers() {
+  RAOPath::RegisterMembers();
+  ZQScriptMembers<RLine> members(*this);
+  members.Method("pause", [](RLine& line) { line.SetRunning(false); })
+      .Method("resume", [](RLine& line) { line.SetRunning(true); });
+}
+
+// ---- RBounce ----
+
+void RBounce::SetSoundEffectHook(SoundEffectHook hook) { sound_effect_hook = hook; }
+
+RBounce::RBounce(int32_t x, int32_t y, int32_t speed) : RAOPath(x, y), speed_(speed) {}
+
+void RBounce::SetDirection(int32_t dx, int32_t dy) {
+  const double length = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+  const int64_t ux = length > 0 ? static_cast<int64_t>(dx / length * 65536) : 0;
+  const int64_t uy = length > 0 ? static_cast<int64_t>(dy / length * 65536) : 0;
+  const int64_t divisor = speed_ == 0 ? 1 : speed_;
+  vx_ = ux / divisor;
+  vy_ = uy / divisor;
+  bounces_ = 0;
+}
+
+void RBounce::SetBox(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  left_ = Fixed(left);
+  top_ = Fixed(top);
+  right_ = Fixed(right);
+  bottom_ = Fixed(bottom);
+}
+
+void RBounce::ResetAll(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t speed) {
+  vx_ = vy_ = 0;
+  bounces_ = 0;
+  start_time_ = 0;
+  SetPosition(x, y);
+  speed_ = speed;
+  SetDirection(dx, dy);
+  stopped_ = true;
+}
+
+void RBounce::Start() {
+  stopped_ = false;
+  last_step_ = Now();
+}
+
+void RBounce::Step() {
+  if (ArePathsPaused() || stopped_) return;
+  const uint32_t now = Now();
+  if (start_time_ == 0) start_time_ = last_step_;
+  const int64_t elapsed = now - last_step_;
+  const int64_t x = X16();
+  const int64_t y = Y16();
+  int64_t extra_x = 0;
+  int64_t extra_y = 0;
+  bool bounced = false;
+  // The walls are tested where the bounce stood before this step.
+  if (y > bottom_) {
+    vy_ = -vy_;
+    extra_y = bottom_ - y;
+    if (time_limit_ == 0 || static_cast<int64_t>(now - start_time_) >= time_limit_) ++bounces_;
+    if ((time_limit_ != 0 && bounces_ > 0) || (time_limit_ == 0 && bounces_ >= 3)) {
+      stopped_ = true;
+      FireFinished();
+      return;
+    }
+    bounced = true;
+  }
+  if (y < top_) {
+    vy_ = -vy_;
+    extra_y = top_ - y;
+    bounced = true;
+  }
+  if (x > right_) {
+    vx_ = -vx_;
+    extra_x = right_ - x;
+    bounced = true;
+  }
+  if (x < left_) {
+    vx_ = -vx_;
+    extra_x = left_ - x;
+    bounced = true;
+  }
+  MovePositionTo(x + vx_ * elapsed + extra_x, y + vy_ * elapsed + extra_y);
+  if (sound_effect_ != 0 && bounced && sound_effect_hook) {
+    ZQDispatchScope dispatch;
+    sound_effect_hook(sound_effect_);
+    if (IsGone()) return;
+  }
+  last_step_ = now;
+}
+
+void RBounce::OnPathsResumed(uint32_t pause_length) {
+  // A run whose start is not yet taken takes it after the pause anyway.
+  if (start_time_ != 0) start_time_ += pause_length;
+  last_step_ = Now();
+}
+
+void RBounce::RegisterMembers() {
+  RAOPath::RegisterMembers();
+  ZQScriptMembers<RBounce> members(*this);
+  members
+      .WriteOnlyProperty("boundingBox",
+                         [](RBounce& bounce, int32_t bottom) {
+                           const int32_t left = NextScriptInteger();
+                           const int32_t top = NextScriptInteger();
+                           bounce.SetBox(left, top, NextScriptInteger(), bottom);
+                         })
+      .WriteOnlyProperty("SFX", &RBounce::SetSoundEffect)
+      .WriteOnlyProperty("timeLimit", &RBounce::SetTimeLimit)
+      .WriteOnlyProperty("resetAll",
+                         [](RBounce& bounce, int32_t speed) {
+                           const int32_t x = NextScriptInteger();
+                           const int32_t y = NextScriptInteger();
+                           const int32_t dx = NextScriptInteger();
+                           bounce.ResetAll(x, y, dx, NextScriptInteger(), speed);
+                         })
+      .Method("start", [](RBounce& bounce) { bounce.Start(); })
+      .Method("stop", [](RBounce& bounce) { bounce.Stop(); });
+}
+
+// ---- RCurve ----
+
+RCurve::RCurve(int32_t x, int32_t y, int32_t amplitude, int32_t n)
+    : RAOPath(x, y), n_(std::clamp(n, 1, kMostSteps)), current_step_(n_ + 1) {
+  // The per-step changes of height of a half sine wave: up (negative) and down again.
+  constexpr double kPi = 3.14159265359;
+  const double height = static_cast<double>(amplitude) * 65536;
+  int64_t previous = 0;
+  arc_.reserve(static_cast<size_t>(n_));
+  for (int32_t i = 1; i <= n_; ++i) {
+    const auto m = static_cast<int64_t>(-std::sin(i * (180.0 / n_) / 180 * kPi) * height);
+    arc_.push_back(m - previous);
+    previous = m;
+  }
+}
+
+void RCurve::SetEndStep(int32_t step) {
+  end_step_ = step;
+  current_step_ = step == std::numeric_limits<int32_t>::max() ? step : step + 1;
+}
+
+void RCurve::AimAt(int32_t x, int32_t y) {
+  const int64_t steps = static_cast<int64_t>(n_) - skip_;
+  vx_ = steps > 0 ? (Fixed(x) - X16()) / steps : 0;
+  vy_ = steps > 0 ? (Fixed(y) - Y16()) / steps : 0;
+  first_moving_step_ = skip_;
+}
+
+void RCurve::Start() {
+  running_ = true;
+  current_step_ = 0;
+  last_step_ = Now();
+}
+
+void RCurve::Step() {
+  const uint32_t now = Now();
+  if (ArePathsPaused() || !running_) {
+    last_step_ = now;
+    return;
+  }
+  ZQDispatchScope dispatch;
+  if (current_step_ > end_step_) {
+    RewindFrames();
+    if (IsGone()) return;
+    running_ = false;
+    FireFinished();
+    return;
+  }
+  if (current_step_ == 0) {
+    current_step_ = 1;
+    ++first_moving_step_;
+    if (applied_direction_ != 0) {
+      SetDrawDirection(0);
+      applied_direction_ = 0;
+    }
+    if (flip_flags_ != 0) {
+      applied_direction_ = static_cast<uint8_t>(((flip_flags_ & 1) && vx_ < 0 ? 1 : 0) +
+                                                ((flip_flags_ & 2) && vy_ > 0 ? 2 : 0));
+      SetDrawDirection(applied_direction_);
+      last_step_ = now;
+      return;
+    }
+  }
+  if (static_cast<int64_t>(now - last_step_) < step_interval_) return;
+  if (first_moving_step_ <= current_step_ && current_step_ <= n_) {
+    MovePositionTo(X16() + vx_, Y16() + vy_ + arc_[static_cast<size_t>(current_step_ - 1)]);
+  }
+  // Every step shows the members' next frames, moving or not.
+  StepFrames();
+  if (IsGone()) return;
+  ++current_step_;
+  last_step_ = now;
+}
+
+void RCurve::RegisterMembers() {
+  RAOPath::RegisterMembers();
+  ZQScriptMembers<RCurve> members(*this);
+  members.WriteOnlyProperty("skip", &RCurve::SetSkip)
+      .WriteOnlyProperty("moveTo",
+                         [](RCurve& curve, int32_t y) {
+                           const int32_t x = NextScriptInteger();
+                           curve.AimAt(x, y);
+                         })
+      .WriteOnlyProperty("flipDirection", &RCurve::SetFlipFlags)
+      .Method("start", [](RCurve& curve) { curve.Start(); });
+}
+
+// ---- RSimpleLine ----
+
+RSimpleLine::RSimpleLine(int32_t x, int32_t y, int32_t duration, ZQTrinketStage* stage)
+    : ZQTrinket(stage, kRedrawExactRegion), last_step_(Now()) {
+  motion_.Begin(x, y, duration);
+}
+
+RSimpleLine::~RSimpleLine() { DestroyObject(animation_.Get()); }
+
+void RSimpleLine::OnDestroy() {
+  DestroyObject(animation_.Get());
+  ZQTrinket::OnDestroy();
+}
+
+void RSimpleLine::SetTarget(int32_t tx, int32_t ty) { motion_.Aim(tx, ty); }
+
+void RSimpleLine::SetAnimation(RAnimation* animation) {
+  DestroyObject(animation_.Get());
+  animation_.Reset(animation);
+  PlaceAnimation();
+}
+
+void RSimpleLine::PlaceAnimation() {
+  RAnimation* animation = animation_.Get();
+  if (!animation) return;
+  animation->MoveTo(WholePixels(motion_.x), WholePixels(motion_.y));
+  animation->SetVisible(0);
+}
+
+void RSimpleLine::SetRunning(bool running) {
+  running_ = running;
+  if (RAnimation* animation = animation_.Get()) animation->SetVisible(running ? 1 : 0);
+}
+
+void RSimpleLine::ResetAll(int32_t x, int32_t y, int32_t tx, int32_t ty, int32_t duration) {
+  motion_.Begin(x, y, duration);
+  last_step_ = Now();
+  running_ = false;
+  SetTarget(tx, ty);
+  PlaceAnimation();
+}
+
+void RSimpleLine::Tick() {
+  if (motion_.HasEnded()) return;
+  const uint32_t now = Now();
+  if (!simple_lines_paused && running_) {
+    const int64_t old_x = motion_.x;
+    const int64_t old_y = motion_.y;
+    const LineMotion::Outcome outcome = motion_.Advance(now - last_step_);
+    int32_t dx = static_cast<int32_t>((motion_.x >> 16) - (old_x >> 16));
+    int32_t dy = static_cast<int32_t>((motion_.y >> 16) - (old_y >> 16));
+    if (RAnimation* animation = animation_.Get(); animation && (dx != 0 || dy != 0)) {
+      animation->MoveBy(dx, dy);
+    }
+    if (outcome == LineMotion::Outcome::kEnded) {
+      ZQDispatchScope dispatch;
+      FireScriptEvent("finished");
+      return;
+    }
+  }
+  last_step_ = now;
+}
+
+void RSimpleLine::RegisterMembers() {
+  ZQScriptMembers<RSimpleLine> members(*this);
+  members.Event("finished")
+      .ReadOnlyProperty("x", [](RSimpleLine& line) { return WholePixels(line.motion_.x); })
+      .ReadOnlyProperty("y", [](RSimpleLine& line) { return WholePixels(line.motion_.y); })
+      .WriteOnlyProperty("resetAll",
+                         [](RSimpleLine& line, int32_t duration) {
+                           const int32_t x = NextScriptInteger();
+                           const int32_t y = NextScriptInteger();
+                           const int32_t tx = NextScriptInteger();
+                           line.ResetAll(x, y, tx, NextScriptInteger(), duration);
+                         })
+      .Method("pause", [](RSimpleLine& line) { line.SetRunning(false); })
+      .Method("resume", [](RSimpleLine& line) { line.SetRunning(true); });
+}
+
+// ---- Script classes ----
+
+namespace {
+
+ZQScriptObject* MakeLine() {
+  const int32_t x = NextScriptInteger();
+  const int32_t y = NextScriptInteger();
+  const int32_t tx = NextScriptInteger();
+  const int32_t ty = NextScriptInteger();
+  auto* line = new RLine(x, y, NextScriptInteger());
+  line->SetTarget(tx, ty);
+  return line;
+}
+
+ZQScriptObject* MakeBounce() {
+  const int32_t x = NextScriptInteger();
+  const int32_t y = NextScriptInteger();
+  const int32_t dx = NextScriptInteger();
+  const int32_t dy = NextScriptInteger();
+  auto* bounce = new RBounce(x, y, NextScriptInteger());
+  bounce->SetDirection(dx, dy);
+  return bounce;
+}
+
+ZQScriptObject* MakeCurve() {
+  const int32_t x = NextScriptInteger();
+  const int32_t y = NextScriptInteger();
+  const int32_t amplitude = NextScriptInteger();
+  const int32_t n = NextScriptInteger();
+  const int32_t end_step = NextScriptInteger();
+  const int32_t time = NextScriptInteger();
+  // A hop of no steps has nothing to divide its time among.
+  if (n <= 0) return nullptr;
+  auto* curve = new RCurve(x, y, amplitude, n);
+  curve->SetStepInterval(static_cast<int64_t>(time) * 100 / std::min(n, RCurve::kMostSteps));
+  curve->SetEndStep(end_step);
+  return curve;
+}
+
+ZQScriptObject* MakeSimpleLine() {
+  const int32_t x = NextScriptInteger();
+  const int32_t y = NextScriptInteger();
+  const int32_t tx = NextScriptInteger();
+  const int32_t ty = NextScriptInteger();
+  const int32_t duration = NextScriptInteger();
+  const char* name = NextScriptArg();
+  auto* source = dynamic_cast<RAnimation*>(*name ? ZQScriptVariableTable::Get().FindObject(name, false) : nullptr);
+  if (!source) return nullptr;
+  auto* line = new RSimpleLine(x, y, duration, ZQTrinketStage::CurrentStage());
+  line->SetTarget(tx, ty);
+  line->SetAnimation(source->PlainCopy());
+  return line;
+}
+
+}  // namespace
+
+void RegisterMotionPathClasses() {
+  RegisterScriptClass(&path_class, RAOPath::kClassName, []() -> ZQScriptObject* { return nullptr; });
+  RegisterScriptClass(&line_class, RLine::kClassName, MakeLine);
+  RegisterScriptClass(&bounce_class, RBounce::kClassName, MakeBounce);
+  RegisterScriptClass(&curve_class, RCurve::kClassName, MakeCurve);
+  RegisterScriptClass(&simple_line_class, RSimpleLine::kClassName, MakeSimpleLine);
+}
+
+void UnregisterMotionPathClasses() {
+  for (ZQScriptClassRecord* record : {&path_class, &line_class, &bounce_class, &curve_class, &simple_line_class}) {
+    UnregisterScriptClass(record);
+  }
+}

@@ -1,0 +1,27 @@
+#include "game/objects/object_classes.h"
+
+#include "game/objects/game_animation.h"
+#include "game/objects/group.h"
+#include "game/objects/hot_spot.h"
+#include "game/objects/motion_paths.h"
+#include "game/objects/object_list.h"
+#include "game/objects/timer.h"
+
+void RegisterGameObjectClasses() {
+  UnregisterGameObjectClasses();
+  RegisterGameAnimationClass();
+  RegisterGroupClass();
+  RegisterMotionPathClasses();
+  RegisterTimerClass();
+  RegisterHotSpotClass();
+  RegisterListClass();
+}
+
+void UnregisterGameObjectClasses() {
+  UnregisterListClass();
+  UnregisterHotSpotClass();
+  UnregisterTimerClass();
+  UnregisterMotionPathClasses();
+  UnregisterGroupClass();
+  UnregisterGameAnimationClass();
+}

@@ -1,0 +1,100 @@
+#include "game/objects/timer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/platform/application.h"
+#include "engine/platform/canvas.h"
+#include "engine/script/members.h"
+#include "engine/script/stage.h"
+#include "host/clock.h"
+
+namespace {
+
+ZQScriptClassRecord timer_class;
+bool timers_running = true;
+
+}  // namespace
+
+void StopTimers() { timers_running = false; }
+void StartTimers() { timers_running = true; }
+bool AreTimersRunning() { return timers_running; }
+
+RTimer::RTimer(int32_t period) : period_(period), last_fire_(host::NowMilliseconds()) {
+  const ZQMemberBinder<RTimer> tick(this, &RTimer::Tick);
+  task_ = std::make_unique<ZQIdleTask>(&tick, 0);
+  if (ZQApplication* application = GetApplication()) application->AddIdleTask(task_.get());
+}
+
+RTimer::~RTimer() { LeaveIdleList(); }
+
+void RTimer::OnDestroy() { LeaveIdleList(); }
+
+void RTimer::LeaveIdleList() {
+  if (ZQApplication* application = GetApplication(); application && task_) application->RemoveIdleTask(task_.get());
+}
+
+void RTimer::Start() {
+  running_ = true;
+  last_fire_ = host::NowMilliseconds();
+}
+
+bool RTimer::SetColorCycling(int32_t first, int32_t blocks, int32_t step) {
+  const int64_t end = first + static_cast<int64_t>(blocks) * step;
+  if (first < 0 || blocks < 1 || step < 1 || end > 256) return false;
+  cycle_ = Cycle{first, blocks, step};
+  return true;
+}
+
+void RTimer::Tick() {
+  if (!running_ || !timers_running || IsGone()) return;
+  // Fires only once the period has been exceeded.
+  const uint32_t period = static_cast<uint32_t>(std::max(period_, 0));
+  if (host::NowMilliseconds() - last_fire_ <= period) return;
+  if (cycle_) {
+    RotatePalette();
+  } else {
+    ZQDispatchScope dispatch;
+    FireScriptEvent("execute");
+    if (IsGone()) return;
+  }
+  // The handler's own time does not count towards the next period.
+  last_fire_ = host::NowMilliseconds();
+}
+
+void RTimer::RotatePalette() const {
+  ZQTrinketStage* stage = ZQTrinketStage::CurrentStage();
+  if (!stage) return;
+  ZQPalette palette;
+  stage->OffscreenCanvas()->GetPalette(palette);
+  const auto first = static_cast<size_t>(cycle_->first);
+  const auto step = static_cast<size_t>(cycle_->step);
+  const size_t last_block = first + static_cast<size_t>(cycle_->blocks - 1) * step;
+  const std::vector<ZQColor> wrapped(palette.begin() + static_cast<ptrdiff_t>(last_block),
+                                     palette.begin() + static_cast<ptrdiff_t>(last_block + step));
+  for (size_t i = last_block; i-- > first;) palette[i + step] = palette[i];
+  std::copy(wrapped.begin(), wrapped.end(), palette.begin() + static_cast<ptrdiff_t>(first));
+  stage->SetPalette(palette, false);
+  stage->BlitAll();
+}
+
+void RTimer::RegisterMembers() {
+  ZQScriptMembers<RTimer> members(*this);
+  members.Event("execute")
+      .WriteOnlyProperty("frameCount", &RTimer::SetPeriod)
+      .Method("colorCycling",
+              [](RTimer& timer) {
+                const int32_t first = NextScriptInteger();
+                const int32_t blocks = NextScriptInteger();
+                timer.SetColorCycling(first, blocks, NextScriptInteger());
+              })
+      .Method("start", [](RTimer& timer) { timer.Start(); })
+      .Method("pause", [](RTimer& timer) { timer.Pause(); });
+}
+
+void RegisterTimerClass() {
+  RegisterScriptClass(&timer_class, RTimer::kClassName,
+                      []() -> ZQScriptObject* { return new RTimer(NextScriptInteger()); });
+}
+
+void UnregisterTimerClass() { UnregisterScriptClass(&timer_class); }
