@@ -1,0 +1,145 @@
+#include "tests/objects/objects_fixture.h"
+
+#include "engine/platform/input.h"
+#include "engine/platform/stream.h"
+#include "engine/script/aseq_writer.h"
+#include "engine/script/variable.h"
+#include "game/objects/game_animation.h"
+#include "game/objects/object_classes.h"
+#include "host/clock.h"
+#include "host/message.h"
+#include "host/window_constants.h"
+
+namespace {
+
+std::map<int16_t, std::vector<uint8_t>>& Resources() {
+  static std::map<int16_t, std::vector<uint8_t>> resources;
+  return resources;
+}
+
+ZQIStream* LoadResource(int16_t id) {
+  auto found = Resources().find(id);
+  if (found == Resources().end()) return nullptr;
+  return new ZQIStreamMem(static_cast<int32_t>(found->second.size()), found->second.data());
+}
+
+std::vector<std::string>* said_lines = nullptr;
+void RecordSay(std::string_view line) {
+  if (said_lines) said_lines->emplace_back(line);
+}
+
+}  // namespace
+
+void ObjectsTest::SetUp() {
+  AnimationTest::SetUp();
+  after_event_ = nullptr;
+  ResetScriptScheduler();
+  said_lines = &said_;
+  SetScriptSayHook(RecordSay);
+  SetSyncEventHandlers(true);
+  RegisterAnimationClass();
+  RegisterGameObjectClasses();
+  ZQAnimation::SetLoaderHook(LoadResource);
+  ZQScriptVariableTable::Get().Initialize();
+}
+
+void ObjectsTest::TearDown() {
+  interpreter_.reset();
+  ZQScriptVariableTable::Get().Release();
+  UnregisterGameObjectClasses();
+  UnregisterAnimationClass();
+  SetScriptSayHook(nullptr);
+  said_lines = nullptr;
+  SetSyncEventHandlers(false);
+  ResetScriptScheduler();
+  Resources().clear();
+  AnimationTest::TearDown();
+}
+
+void ObjectsTest::AddResource(int16_t id, const ZQAseq& aseq) { Resources()[id] = WriteAseq(aseq); }
+
+RAnimation* ObjectsTest::MakeSprite(const ZQAseq& aseq, int32_t x, int32_t y) {
+  auto* sprite = new RAnimation(ZQAseqRef(aseq), x, y, &Stage());
+  BindScriptClass(sprite, RAnimation::kClassName);
+  return sprite;
+}
+
+void ObjectsTest::Start(const std::string& text) {
+  folder_.WriteScript("main.mps", text);
+  interpreter_ = std::make_unique<ZQScriptInterpreter>("main.mps");
+  interpreter_->Start();
+}
+
+void ObjectsTest::Hold(const std::string& name, ZQScriptObject* object) {
+  ZQScriptVariableTable& table = ZQScriptVariableTable::Get();
+  table.At(table.Add(name))->BindObject(object);
+}
+
+void ObjectsTest::Set(ZQScriptObject& object, const char* property, std::initializer_list<const char*> values) {
+  ClearScriptArgs();
+  const char* last = "";
+  for (const char* value : values) {
+    if (*last) PushScriptArg(last);
+    last = value;
+  }
+  object.SetScriptProperty(property, last);
+}
+
+std::string ObjectsTest::Get(ZQScriptObject& object, const char* property) {
+  ClearScriptArgs();
+  const char* text = object.GetScriptProperty(property);
+  return text ? text : "(none)";
+}
+
+void ObjectsTest::Passes(int count, uint32_t milliseconds) {
+  struct Driver {
+    int left;
+    uint32_t milliseconds;
+    ZQApplication* application;
+    void Run() {
+      ScriptTick();
+      host::AdvanceFakeClock(milliseconds);
+      if (--left <= 0) application->Quit();
+    }
+  } driver{count, milliseconds, app_.get()};
+  const ZQMemberBinder<Driver> body(&driver, &Driver::Run);
+  ZQIdleTask task(&body, UINT32_MAX);
+  app_->AddIdleTask(&task);
+  app_->Run();
+  app_->RemoveIdleTask(&task);
+}
+
+void ObjectsTest::Send(uint32_t message, int x, int y) {
+  host::Message event;
+  event.window = Stage().Window();
+  event.message = message;
+  event.lparam = host::PackPoint(x, y);
+  SetCurrentEvent(event);
+  switch (message) {
+    case host::kWmLButtonDown: Stage().OnMouseDown(); break;
+    case host::kWmLButtonUp: Stage().OnMouseUp(); break;
+    case host::kWmMouseMove: Stage().OnMouseMove(); break;
+    default: break;
+  }
+}
+
+void ObjectsTest::Down(int x, int y) { Send(host::kWmLButtonDown, x, y); }
+void ObjectsTest::Up(int x, int y) { Send(host::kWmLButtonUp, x, y); }
+void ObjectsTest::Move(int x, int y) { Send(host::kWmMouseMove, x, y); }
+
+void ObjectsTest::Log(ZQScriptObject* object, const std::string& name, std::initializer_list<const char*> names) {
+  for (const char* event : names) {
+    const std::string entry = name + " " + event;
+    const CallFunction log([this, entry] {
+      events_.push_back(entry);
+      if (after_event_) after_event_(entry);
+    });
+    object->SetScriptEventHandler(event, &log, nullptr);
+  }
+}
+
+std::vector<std::string> ObjectsTest::TakeEvents() {
+  std::vector<std::string> taken;
+  taken.swap(events_);
+  return taken;
+}
