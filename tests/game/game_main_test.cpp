@@ -14,6 +14,8 @@
 #include "engine/script/interpreter.h"
 #include "game/app/game_stage.h"
 #include "game/app/messages.h"
+#include "game/objects/motion_paths.h"
+#include "game/objects/timer.h"
 #include "host/clock.h"
 #include "host/input_events.h"
 #include "host/message_box.h"
@@ -189,23 +191,28 @@ TEST_F(GameMainTest, EachChangeOfScriptStartsOnABlackStageOffTheWindow) {
   EXPECT_EQ(events, Joined({kStartUp, {"say second", "say after"}, kShutdown}));
 }
 
-TEST_F(GameMainTest, TheSoundDevicePausesWhileTheGameIsNotInFront) {
+TEST_F(GameMainTest, TheGameHoldsStillWhileItIsNotInFront) {
   FakeWaveOut device;
   Script("startup.mps", "wait\n");
-  std::vector<bool> paused;
+  // Sound, motion paths, simple lines and timers: 1 while held.
+  std::vector<std::string> held;
+  auto note = [&] {
+    held.push_back(std::to_string(device.IsPaused()) + std::to_string(ArePathsPaused()) +
+                   std::to_string(AreSimpleLinesPaused()) + std::to_string(!AreTimersRunning()));
+  };
   Run([&](int pass) {
     if (pass != 5) return;
     GetApplication()->OnDeactivateApp();
-    paused.push_back(device.IsPaused());
+    note();
     GetApplication()->OnActivateApp();
-    paused.push_back(device.IsPaused());
+    note();
     GetApplication()->BeginModal();
-    paused.push_back(device.IsPaused());
+    note();
     GetApplication()->EndModal();
-    paused.push_back(device.IsPaused());
+    note();
     GetApplication()->Quit();
   });
-  EXPECT_EQ(paused, (std::vector<bool>{true, false, true, false}));
+  EXPECT_EQ(held, (std::vector<std::string>{"1111", "0000", "1111", "0000"}));
 }
 
 TEST(StageRect, TheStageIsCentredOnTheScreen) {
