@@ -1,0 +1,27 @@
+#include "tests/display/display_fixtures.h"
+
+#include <string>
+#include <vector>
+
+#include "tests/support/nfnt_test_font.h"
+#include "tools/nfnt/nfnt_writer.h"
+
+std::unique_ptr<ZQNFNTFont> BlockFont() {
+  NfntFont font = TestNfntFont(255, 3, 1);
+  // kernMax is -1: an offset of 1 puts each image at the pen.
+  for (int c = 0x21; c <= 0xFF; ++c) font.glyphs[static_cast<size_t>(c)] = TestNfntGlyph(3, 1, {"##", "##", "##", ".."});
+  font.glyphs[' '] = TestNfntGlyph(3, 1, {"..", "..", "..", ".."});
+  return std::make_unique<ZQNFNTFont>(WriteNfnt(font, false));
+}
+
+std::unique_ptr<ZQMemCanvas> PlainCanvas(int32_t width, int32_t height) {
+  auto canvas = std::make_unique<ZQMemCanvas>(width, height, 8);
+  ZQPalette palette;
+  for (size_t i = 0; i < palette.size(); ++i) {
+    palette[i] = ZQColor(static_cast<uint16_t>(i << 8), static_cast<uint16_t>((255 - i) << 8),
+                         static_cast<uint16_t>((i * 37 % 256) << 8));
+  }
+  canvas->SetPalette(palette);
+  canvas->Erase(ZQColor(30));
+  return canvas;
+}

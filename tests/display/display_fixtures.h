@@ -1,0 +1,34 @@
+#pragma once
+// Fixtures shared by the tests of texts, dialogs, buttons, bitmaps and
+// cursor sprites: a small bitmap font with known metrics, plain canvases for
+// pixel pictures, and a functor that runs a lambda.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "engine/platform/canvas.h"
+#include "engine/platform/font.h"
+#include "engine/platform/functor.h"
+
+// A bitmap font with ascent 3, descent 1 and leading 1 in which every
+// character from 0x21 to 0xFF is a block 2 pixels wide and 3 high on the
+// baseline, 3 pixels apart; the blank is 3 pixels of nothing.
+std::unique_ptr<ZQNFNTFont> BlockFont();
+inline constexpr int32_t kBlockAdvance = 3;
+
+// An 8-bit canvas filled with index 30, with a palette of distinct colours.
+std::unique_ptr<ZQMemCanvas> PlainCanvas(int32_t width, int32_t height);
+
+// Runs a function, with the argument when there is one (0 for Invoke).
+class CallFunctor : public ZQFunctor {
+ public:
+  explicit CallFunctor(std::function<void(ZQValue)> call) : call_(std::move(call)) {}
+  explicit CallFunctor(std::function<void()> call) : call_([call = std::move(call)](ZQValue) { call(); }) {}
+  void InvokeWith(ZQValue argument) override { call_(argument); }
+  void Invoke() override { call_(0); }
+  ZQFunctor* Clone() const override { return new CallFunctor(*this); }
+
+ private:
+  std::function<void(ZQValue)> call_;
+};
