@@ -25,3 +25,16 @@ std::unique_ptr<ZQMemCanvas> PlainCanvas(int32_t width, int32_t height) {
   canvas->Erase(ZQColor(30));
   return canvas;
 }
+
+uint32_t PaletteIndexOf(const ZQCanvas& canvas, const ZQColor& color) {
+  ZQPalette palette;
+  canvas.GetPalette(palette);
+  for (uint32_t i = 0; i < palette.size(); ++i) {
+    const ZQColor& entry = palette[i];
+    if (entry.Red() >> 8 == color.Red() >> 8 && entry.Green() >> 8 == color.Green() >> 8 &&
+        entry.Blue() >> 8 == color.Blue() >> 8) {
+      return i;
+    }
+  }
+  return 256;
+}

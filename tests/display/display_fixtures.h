@@ -20,6 +20,9 @@ inline constexpr int32_t kBlockAdvance = 3;
 // An 8-bit canvas filled with index 30, with a palette of distinct colours.
 std::unique_ptr<ZQMemCanvas> PlainCanvas(int32_t width, int32_t height);
 
+// The palette index that holds exactly the colour's channels; 256 when none does.
+uint32_t PaletteIndexOf(const ZQCanvas& canvas, const ZQColor& color);
+
 // Runs a function, with the argument when there is one (0 for Invoke).
 class CallFunctor : public ZQFunctor {
  public:
