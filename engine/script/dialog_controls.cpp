@@ -36,29 +36,6 @@ ZQRect Inset(ZQRect rect, int32_t by) {
 
 }  // namespace
 
-// ---- Canvas state ----
-
-ZQCanvasStateScope::ZQCanvasStateScope(ZQCanvas& canvas)
-    : canvas_(canvas),
-      font_(canvas.GetFont()),
-      font_style_(font_->Style()),
-      text_color_(canvas.GetTextColor()),
-      fill_enabled_(canvas.GetFillEnabled()),
-      frame_enabled_(canvas.GetFrameEnabled()),
-      pen_width_(canvas.GetPenWidth()),
-      fill_color_(canvas.GetFillColor()) {}
-
-ZQCanvasStateScope::~ZQCanvasStateScope() {
-  // The canvas's font may be shared with other drawers: its style goes back too.
-  if (font_->Style() != font_style_) font_->SetStyle(font_style_);
-  canvas_.SetFont(font_);
-  canvas_.SetTextColor(text_color_);
-  canvas_.SetFillEnabled(fill_enabled_);
-  canvas_.SetFrameEnabled(frame_enabled_);
-  canvas_.SetPenWidth(pen_width_);
-  canvas_.SetFillColor(fill_color_);
-}
-
 // ---- Push button ----
 
 ZQDialogButton::ZQDialogButton(const ZQRect& rect, std::string_view text, int32_t control_id, ZQFont* font,

@@ -10,31 +10,11 @@
 #include <vector>
 
 #include "engine/script/callback_slot.h"
+#include "engine/script/canvas_scopes.h"
 #include "engine/script/trinket.h"
 
 class ZQCanvas;
 class ZQFont;
-
-// Saves what the dialog parts change of a canvas's drawing state and puts it
-// back when it goes: font (with its style), text colour, fill and frame
-// switches, pen width and fill colour.
-class ZQCanvasStateScope {
- public:
-  explicit ZQCanvasStateScope(ZQCanvas& canvas);
-  ~ZQCanvasStateScope();
-  ZQCanvasStateScope(const ZQCanvasStateScope&) = delete;
-  ZQCanvasStateScope& operator=(const ZQCanvasStateScope&) = delete;
-
- private:
-  ZQCanvas& canvas_;
-  ZQFont* font_;
-  int32_t font_style_;
-  ZQColor text_color_;
-  bool fill_enabled_;
-  bool frame_enabled_;
-  int32_t pen_width_;
-  ZQColor fill_color_;
-};
 
 // The four colours of the bevels, by their channels.
 namespace dialog_colors {

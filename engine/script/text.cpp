@@ -3,6 +3,7 @@
 #include "engine/platform/canvas.h"
 #include "engine/platform/cursor.h"
 #include "engine/platform/font.h"
+#include "engine/script/canvas_scopes.h"
 #include "engine/script/command.h"
 #include "engine/script/members.h"
 #include "engine/script/numbers.h"
@@ -336,25 +337,24 @@ void RText::DrawInto(ZQCanvas* canvas) {
   const ZQFont& font = *canvas->GetFont();
   canvas->SetTextColor(ZQColor(static_cast<int32_t>(color_index_)));
   // Nothing lands outside the bounds, where the stage would never repaint it.
-  const ZQRegion previous_clip = canvas->ClipRegion();
-  ZQRegion clip = RegionOfRect(Bounds());
-  if (previous_clip.IsSet()) clip.Intersect(previous_clip);
-  canvas->SetClipRegion(clip);
+  const ZQClipScope clip(*canvas, Bounds());
 
   const ZQRect& box = Bounds();
   const int32_t ascent = font.Ascent();
   if (point_anchored_) {
     canvas->DrawText(box.Left() - ink_left_, box.Top() + ascent, text_);
   } else if (!wrap_) {
-    const int32_t x = centre_ ? box.Left() + (box.Width() - font.TextWidth(text_)) / 2 - ink_left_ / 2
-                              : box.Left() - ink_left_;
-    canvas->DrawText(x, box.Top() + (box.Height() - font.Descent() + ascent) / 2, text_);
+    canvas->DrawText(LineX(font, text_), box.Top() + (box.Height() - font.Descent() + ascent) / 2, text_);
   } else {
     DrawWrapped(*canvas, font);
   }
-
-  canvas->SetClipRegion(previous_clip);
   canvas->SetFont(previous_font);
+}
+
+int32_t RText::LineX(const ZQFont& font, std::string_view run) const {
+  const ZQRect& box = Bounds();
+  if (!centre_) return box.Left() - ink_left_;
+  return box.Left() + (box.Width() - font.TextWidth(run)) / 2 - ink_left_ / 2;
 }
 
 void RText::DrawWrapped(ZQCanvas& canvas, const ZQFont& font) {
@@ -370,9 +370,7 @@ void RText::DrawWrapped(ZQCanvas& canvas, const ZQFont& font) {
   for (const ZQTextLine& line : BreakTextLines(text_, box.Width(), linefeed_ != 0, measure)) {
     if (line.length > 0) {
       const std::string_view run = std::string_view(text_).substr(line.start, line.length);
-      const int32_t x = centre_ ? box.Left() + (box.Width() - font.TextWidth(run)) / 2 - ink_left_ / 2
-                                : box.Left() - ink_left_;
-      canvas.DrawText(x, baseline, run);
+      canvas.DrawText(LineX(font, run), baseline, run);
     }
     baseline += line_step;
   }

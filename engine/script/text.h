@@ -105,6 +105,8 @@ class RText : public ZQTrinket {
   // The "font" property's four forms.
   void SetFontProperty(const char* value);
   void DrawWrapped(ZQCanvas& canvas, const ZQFont& font);
+  // Where a line of a box text starts: centred in the box, or at its left edge.
+  int32_t LineX(const ZQFont& font, std::string_view run) const;
 
   std::unique_ptr<ZQFunctor> destroy_callback_;
   int32_t centre_ = 1;

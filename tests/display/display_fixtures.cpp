@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/ne_reader.h"
+#include "engine/platform/resource_registry.h"
+#include "engine/platform/search_path.h"
+#include "host/files.h"
 #include "tests/support/nfnt_test_font.h"
 #include "tools/nfnt/nfnt_writer.h"
 
@@ -37,4 +41,25 @@ uint32_t PaletteIndexOf(const ZQCanvas& canvas, const ZQColor& color) {
     }
   }
   return 256;
+}
+
+ResourceFileScope::ResourceFileScope(const std::string& name, const std::vector<rsc::NEResource>& resources)
+    : name_(name) {
+  std::string error;
+  const auto bytes = rsc::WriteNEResourceFile(resources, {}, error);
+  if (bytes) folder_.Write(name, std::string(bytes->begin(), bytes->end()));
+  host::MapDrive('D', folder_.Path());
+  AddSearchFolder("D:\\");
+  OpenResourceFile(name_, true);
+}
+
+ResourceFileScope::~ResourceFileScope() {
+  if (FindResourceFile(name_)) CloseResourceFile(name_, true);
+  ClearSearchPath();
+  FreeNETableCache();
+  host::ClearDriveMap();
+}
+
+rsc::NEResource MakeResource(std::string_view type, uint16_t id, std::vector<uint8_t> data) {
+  return {rsc::NEName::Type(type), rsc::NEName::Number(id), std::move(data)};
 }

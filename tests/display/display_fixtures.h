@@ -5,11 +5,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/platform/canvas.h"
 #include "engine/platform/font.h"
 #include "engine/platform/functor.h"
+#include "tests/support/temp_folder.h"
+#include "tools/rsc/ne_writer.h"
 
 // A bitmap font with ascent 3, descent 1 and leading 1 in which every
 // character from 0x21 to 0xFF is a block 2 pixels wide and 3 high on the
@@ -35,3 +39,20 @@ class CallFunctor : public ZQFunctor {
  private:
   std::function<void(ZQValue)> call_;
 };
+
+// A resource file written into a folder that stands for drive D (on the
+// search path), opened and activated while the object lives.
+class ResourceFileScope {
+ public:
+  ResourceFileScope(const std::string& name, const std::vector<rsc::NEResource>& resources);
+  ~ResourceFileScope();
+  ResourceFileScope(const ResourceFileScope&) = delete;
+  ResourceFileScope& operator=(const ResourceFileScope&) = delete;
+
+ private:
+  TempFolder folder_;
+  std::string name_;
+};
+
+// A resource of a standard or named type, with a numbered id.
+rsc::NEResource MakeResource(std::string_view type, uint16_t id, std::vector<uint8_t> data);
