@@ -1,64 +1,14 @@
 #include "host/resource_image.h"
 
-#include "host/byte_order.h"
-#include "host/text_encoding.h"
+#include "host/le_cursor.h"
 
 namespace host {
 namespace {
 
-size_t AlignUp4(size_t n) { return (n + 3) & ~size_t{3}; }
-
-// Bounds-checked little-endian reading of a byte span.
-class Cursor {
- public:
-  explicit Cursor(std::span<const uint8_t> bytes, size_t pos = 0) : bytes_(bytes), pos_(pos) {}
-  bool Has(size_t n) const { return pos_ <= bytes_.size() && bytes_.size() - pos_ >= n; }
-  size_t Pos() const { return pos_; }
-  void Seek(size_t pos) { pos_ = pos; }
-  bool U16(uint16_t& v) {
-    if (!Has(2)) return false;
-    v = ReadLe16(bytes_, pos_);
-    pos_ += 2;
-    return true;
-  }
-  bool U32(uint32_t& v) {
-    if (!Has(4)) return false;
-    v = ReadLe32(bytes_, pos_);
-    pos_ += 4;
-    return true;
-  }
-  // A NUL-terminated UTF-16 text, returned in Mac Roman.
-  bool Utf16(std::string& out, size_t limit) {
-    std::string utf8;
-    uint16_t unit = 0;
-    while (pos_ < limit && U16(unit)) {
-      if (unit == 0) {
-        out = Utf8ToMacRoman(utf8);
-        return true;
-      }
-      AppendUtf8(utf8, unit);
-    }
-    return false;
-  }
-  // A type or name field: 0xFFFF and a number, or a UTF-16 text.
-  bool Name(ResourceName& name, size_t limit) {
-    uint16_t first = 0;
-    if (!Has(2)) return false;
-    size_t start = pos_;
-    U16(first);
-    if (first == 0xFFFF) {
-      name.is_number = true;
-      return U16(name.number);
-    }
-    pos_ = start;
-    name.is_number = false;
-    return Utf16(name.text, limit);
-  }
-
- private:
-  std::span<const uint8_t> bytes_;
-  size_t pos_;
-};
+// A type or name field.
+bool ReadName(LeCursor& cursor, ResourceName& name, size_t limit) {
+  return cursor.NumberOrText(name.is_number, name.number, name.text, limit);
+}
 
 ResourceImage& InstalledImage() {
   static ResourceImage image;
@@ -84,7 +34,7 @@ struct VersionNode {
 };
 
 bool ReadVersionNode(std::span<const uint8_t> block, size_t at, size_t limit, VersionNode& node) {
-  Cursor cursor(block, at);
+  LeCursor cursor(block, at);
   uint16_t length = 0, value_length = 0, type = 0;
   if (!cursor.U16(length) || !cursor.U16(value_length) || !cursor.U16(type)) return false;
   if (length < 6 || at + length > limit) return false;
@@ -121,14 +71,14 @@ bool ResourceImage::Load(std::span<const uint8_t> image) {
   entries_.clear();
   size_t at = 0;
   while (at + 8 <= image.size()) {
-    Cursor cursor(image, at);
+    LeCursor cursor(image, at);
     uint32_t data_size = 0, header_size = 0;
     cursor.U32(data_size);
     cursor.U32(header_size);
     if (header_size < 8 || header_size > image.size() - at || data_size > image.size() - at - header_size) break;
     const size_t header_end = at + header_size;
     Entry entry;
-    if (!cursor.Name(entry.type, header_end) || !cursor.Name(entry.name, header_end)) break;
+    if (!ReadName(cursor, entry.type, header_end) || !ReadName(cursor, entry.name, header_end)) break;
     cursor.Seek(AlignUp4(cursor.Pos()));
     uint32_t data_version = 0, version = 0, characteristics = 0;
     uint16_t memory_flags = 0;
@@ -162,7 +112,7 @@ std::optional<std::string> QueryVersionString(std::span<const uint8_t> block, st
   if (!FindVersionChild(block, root, "StringFileInfo", file_info)) return std::nullopt;
   if (!FindVersionChild(block, file_info, translation, table)) return std::nullopt;
   if (!FindVersionChild(block, table, key, value)) return std::nullopt;
-  Cursor cursor(block, value.value_start);
+  LeCursor cursor(block, value.value_start);
   std::string text;
   if (value.value_bytes == 0) return std::string();
   if (!cursor.Utf16(text, value.value_start + value.value_bytes)) return std::nullopt;

@@ -8,7 +8,7 @@
 #include "engine/script/stage.h"
 #include "engine/script/text_layout.h"
 
-namespace {
+namespace dialog_drawing {
 
 void FillOnly(ZQCanvas& canvas, const ZQRect& rect, const ZQColor& color) {
   canvas.SetFillEnabled(true);
@@ -28,6 +28,10 @@ void Line(ZQCanvas& canvas, const ZQColor& color, int32_t x1, int32_t y1, int32_
   canvas.SetPenColor(color);
   canvas.DrawLine(x1, y1, x2, y2);
 }
+
+}  // namespace dialog_drawing
+
+namespace {
 
 ZQRect Inset(ZQRect rect, int32_t by) {
   rect.Inset(by, by);
@@ -100,7 +104,7 @@ void ZQDialogButton::Draw() {
 }
 
 void ZQDialogButton::DrawBevel(ZQCanvas& canvas) {
-  using namespace dialog_colors;
+  using namespace dialog_drawing;
   const ZQRect& b = Bounds();
   const int32_t l = b.Left(), t = b.Top(), r = b.Right(), bottom = b.Bottom();
   if (pressed_) {
@@ -122,7 +126,7 @@ void ZQDialogButton::DrawBevel(ZQCanvas& canvas) {
 void ZQDialogButton::DrawLabel(ZQCanvas& canvas) {
   canvas.SetFont(font_);
   ZQFont& font = *canvas.GetFont();
-  canvas.SetTextColor(dialog_colors::kBlack);
+  canvas.SetTextColor(dialog_drawing::kBlack);
   const bool has_mnemonic = mnemonic_ >= 0;
   font.SetStyle(has_mnemonic ? kFontUnderline : 0);
   ZQRect ink;
@@ -174,7 +178,7 @@ bool ZQDialogButton::DrawArrow(ZQCanvas& canvas, int32_t press_offset) {
     triangle.SetPolygon(points, 3);
     canvas.SetFillEnabled(true);
     canvas.SetFrameEnabled(false);
-    canvas.SetFillColor(dialog_colors::kBlack);
+    canvas.SetFillColor(dialog_drawing::kBlack);
     canvas.PaintRegion(triangle);
     return true;
   }
@@ -210,7 +214,7 @@ void ZQDialogText::Draw() {
   ZQCanvasStateScope saved(*canvas);
   canvas->SetFont(font_);
   const ZQFont& font = *canvas->GetFont();
-  canvas->SetTextColor(dialog_colors::kBlack);
+  canvas->SetTextColor(dialog_drawing::kBlack);
   const ZQRect& b = Bounds();
   int32_t baseline = b.Top() + font.Ascent();
   for (const std::string& line : lines_) {

@@ -16,13 +16,19 @@
 class ZQCanvas;
 class ZQFont;
 
-// The four colours of the bevels, by their channels.
-namespace dialog_colors {
+// The bevels of dialog panels and buttons: four colours by their channels,
+// rectangles that exclude their right and bottom edges, lines that include
+// both end points.
+namespace dialog_drawing {
 inline const ZQColor kBlack(0, 0, 0);
 inline const ZQColor kGrey(0x8000, 0x8000, 0x8000);
 inline const ZQColor kLightGrey(0xC000, 0xC000, 0xC000);
 inline const ZQColor kWhite(0xFF00, 0xFF00, 0xFF00);
-}  // namespace dialog_colors
+
+void FillOnly(ZQCanvas& canvas, const ZQRect& rect, const ZQColor& color);
+void FrameOnly(ZQCanvas& canvas, const ZQRect& rect, const ZQColor& color);
+void Line(ZQCanvas& canvas, const ZQColor& color, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+}  // namespace dialog_drawing
 
 class ZQDialogButton : public ZQTrinket {
  public:

@@ -166,6 +166,8 @@ class ZQTrinketStage : public ZQWindowChild, public ZQLifetime {
   // The frame task runs again and the whole canvas is repainted.
   void Resume();
   bool IsSuspended() const { return suspended_; }
+  // The idle task of the frame update.
+  ZQIdleTask* FrameTask() const { return frame_task_.get(); }
   // The stage clock of the last tick pass, in milliseconds.
   uint32_t Clock() const { return clock_; }
   // Milliseconds the clock has been held back so far.

@@ -24,10 +24,10 @@ class DialogControlTest : public StageTest {
     Box("ground", ZQRect(0, 0, 40, 40), 30, -1);
     const ZQCanvas& canvas = *Stage().OffscreenCanvas();
     legend_ = {{'.', 30},
-               {'K', PaletteIndexOf(canvas, dialog_colors::kBlack)},
-               {'G', PaletteIndexOf(canvas, dialog_colors::kGrey)},
-               {'g', PaletteIndexOf(canvas, dialog_colors::kLightGrey)},
-               {'W', PaletteIndexOf(canvas, dialog_colors::kWhite)}};
+               {'K', PaletteIndexOf(canvas, dialog_drawing::kBlack)},
+               {'G', PaletteIndexOf(canvas, dialog_drawing::kGrey)},
+               {'g', PaletteIndexOf(canvas, dialog_drawing::kLightGrey)},
+               {'W', PaletteIndexOf(canvas, dialog_drawing::kWhite)}};
   }
   void TearDown() override {
     stage_.reset();
