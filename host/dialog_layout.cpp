@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "host/font.h"
+#include "host/window_constants.h"
 
 namespace host {
 namespace {
@@ -30,7 +31,7 @@ std::unique_ptr<Font> DialogFont(const DialogTemplate& dialog) {
 
 int FrameWidth(uint32_t style) {
   if (style & kWsThickFrame) return kThickFrameWidth;
-  if (style & (kDsModalFrame | kWsDialogFrame)) return kDialogFrameWidth;
+  if ((style & kDsModalFrame) || (style & kWsDialogFrame)) return kDialogFrameWidth;
   if (style & kWsBorder) return kThinBorderWidth;
   return 0;
 }

@@ -10,16 +10,10 @@
 
 namespace host {
 
-// Style bits the readers of templates test.
+// Style bits the readers of templates test (window styles: window_constants.h).
 enum DialogStyle : uint32_t {
   kDsSetFont = 0x40,  // a point size and a face name follow the caption
   kDsModalFrame = 0x80,
-  kWsThickFrame = 0x40000,
-  kWsDialogFrame = 0x400000,
-  kWsBorder = 0x800000,
-  kWsCaption = 0xC00000,  // border and dialog frame together
-  kWsDisabled = 0x8000000,
-  kWsVisible = 0x10000000,
 };
 // Predefined control classes, by their ordinals.
 enum DialogControlClass : uint16_t {
