@@ -127,6 +127,11 @@ std::string FullNativePath(std::string_view engine_path) {
   return CurrentDirectory() + native;
 }
 
+bool IsAbsolutePath(std::string_view engine_path) {
+  const std::string native = NativePath(engine_path);
+  return !native.empty() && native.front() == '/';
+}
+
 File::~File() { Close(); }
 
 File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
@@ -213,6 +218,22 @@ int64_t File::Size() const {
 
 bool File::Flush() { return fd_ >= 0 && ::fsync(fd_) == 0; }
 
+namespace {
+
+std::optional<FileStatus> StatusOf(const struct stat& info) {
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
+  return FileStatus{static_cast<int64_t>(info.st_size), static_cast<int64_t>(info.st_mtime),
+                    static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+}  // namespace
+
+std::optional<FileStatus> File::Status() const {
+  struct stat info;
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0) return std::nullopt;
+  return StatusOf(info);
+}
+
 bool ReadWholeFile(std::string_view engine_path, std::vector<uint8_t>& contents) {
   File file;
   if (!file.Open(engine_path, OpenMode::kRead)) return false;
@@ -250,8 +271,8 @@ bool WriteFileAtomically(std::string_view engine_path, std::span<const uint8_t> 
 std::optional<FileStatus> GetFileStatus(std::string_view engine_path) {
   std::string native = NativePath(engine_path);
   struct stat info;
-  if (native.empty() || ::stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return FileStatus{static_cast<int64_t>(info.st_size), static_cast<int64_t>(info.st_mtime)};
+  if (native.empty() || ::stat(native.c_str(), &info) != 0) return std::nullopt;
+  return StatusOf(info);
 }
 
 bool FileExists(std::string_view engine_path) {
@@ -269,6 +290,12 @@ bool DirectoryExists(std::string_view engine_path) {
 bool RemoveFile(std::string_view engine_path) {
   std::string native = NativePath(engine_path);
   return !native.empty() && ::unlink(native.c_str()) == 0;
+}
+
+bool RenameFile(std::string_view from_engine_path, std::string_view to_engine_path) {
+  const std::string from = NativePath(from_engine_path);
+  const std::string to = NativePath(to_engine_path);
+  return !from.empty() && !to.empty() && ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool MakeDirectory(std::string_view engine_path) {

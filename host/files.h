@@ -27,6 +27,19 @@ void MapDrivesFromEnvironment();
 std::string NativePath(std::string_view engine_path);
 // The same made absolute (a relative path starts at the current folder).
 std::string FullNativePath(std::string_view engine_path);
+// True when the path starts at the root once its drive letter is mapped.
+bool IsAbsolutePath(std::string_view engine_path);
+
+// Size, modification time and identity of an existing regular file.
+struct FileStatus {
+  int64_t size = 0;
+  int64_t modified_seconds = 0;  // since the Unix epoch
+  uint64_t device = 0;
+  uint64_t inode = 0;
+
+  // True when both name one file (through links, or names differing in case).
+  bool IsSameFileAs(const FileStatus& other) const { return device == other.device && inode == other.inode; }
+};
 
 enum class OpenMode {
   kRead,       // existing file, reading
@@ -58,6 +71,7 @@ class File {
   int64_t Size() const;
   // Forces written data to the disk.
   bool Flush();
+  std::optional<FileStatus> Status() const;
 
  private:
   int fd_ = -1;
@@ -68,16 +82,13 @@ bool ReadWholeFile(std::string_view engine_path, std::vector<uint8_t>& contents)
 // the old one, so that a failure at any point leaves the old file as it was.
 bool WriteFileAtomically(std::string_view engine_path, std::span<const uint8_t> contents);
 
-// Size and modification time of an existing regular file.
-struct FileStatus {
-  int64_t size = 0;
-  int64_t modified_seconds = 0;  // since the Unix epoch
-};
 std::optional<FileStatus> GetFileStatus(std::string_view engine_path);
 
 bool FileExists(std::string_view engine_path);
 bool DirectoryExists(std::string_view engine_path);
 bool RemoveFile(std::string_view engine_path);
+// Renames a file, replacing one that has the new name.
+bool RenameFile(std::string_view from_engine_path, std::string_view to_engine_path);
 bool MakeDirectory(std::string_view engine_path);
 // Names (Mac Roman) of the entries of a folder, without "." and "..".
 std::vector<std::string> ListDirectory(std::string_view engine_path);

@@ -93,6 +93,8 @@ class FontBackend {
   virtual ~FontBackend() = default;
   // Whether a TrueType family of exactly this name (case counts) is available.
   virtual bool IsFaceInstalled(std::string_view face_name) = 0;
+  // See FindFontFile below.
+  virtual std::string FindFontFile(std::string_view file_name) = 0;
   // Makes the faces of a font file available by their family names, until
   // removed. False when the file is not a readable font.
   virtual bool AddFontFile(const std::string& native_path) = 0;
@@ -107,6 +109,10 @@ void UseFontBackend(std::unique_ptr<FontBackend> backend);
 
 // The chosen backend's answers; without one nothing is installed or added.
 bool IsTrueTypeFaceInstalled(std::string_view face_name);
+// The native path of a font file (a bare name such as "Arial.ttf", compared
+// without regard to case) in one of the system's font folders; empty when
+// none holds it.
+std::string FindFontFile(std::string_view file_name);
 bool AddFontFile(const std::string& native_path);
 void RemoveFontFile(const std::string& native_path);
 

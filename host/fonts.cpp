@@ -18,6 +18,10 @@ bool IsTrueTypeFaceInstalled(std::string_view face_name) {
   return ChosenBackend() && ChosenBackend()->IsFaceInstalled(face_name);
 }
 
+std::string FindFontFile(std::string_view file_name) {
+  return ChosenBackend() ? ChosenBackend()->FindFontFile(file_name) : std::string();
+}
+
 bool AddFontFile(const std::string& native_path) {
   return ChosenBackend() && ChosenBackend()->AddFontFile(native_path);
 }

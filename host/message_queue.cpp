@@ -109,6 +109,14 @@ void RemoveWindowMessages(const Window* window) {
 
 bool HasQueuedMessages() { return !TheQueues().posted.empty() || !TheQueues().input.empty(); }
 
+bool IsCloseRequestQueued() {
+  PumpDisplay(0);
+  const std::vector<Window*> top_level = TopLevelWindows();
+  return std::any_of(TheQueues().posted.begin(), TheQueues().posted.end(), [&](const Message& m) {
+    return m.message == kWmClose && std::find(top_level.begin(), top_level.end(), m.window) != top_level.end();
+  });
+}
+
 void ClearMessageQueue() {
   TheQueues().posted.clear();
   TheQueues().input.clear();

@@ -32,6 +32,10 @@ void RemoveMessages(uint32_t first, uint32_t last);
 // Removes every queued message of the window.
 void RemoveWindowMessages(const Window* window);
 bool HasQueuedMessages();
+// After a turn of the display (which turns a close of the window or a
+// termination signal into a close request): whether a close request of a
+// top-level window is queued. The request stays queued.
+bool IsCloseRequestQueued();
 void ClearMessageQueue();
 
 }  // namespace host

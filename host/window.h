@@ -180,9 +180,9 @@ struct PaintInfo {
   bool erased = false;  // the background was erased (kWmEraseBackground returned non-zero)
 };
 // Takes the update region, validates the window and erases the background
-// (kWmEraseBackground) when an erase was asked for.
+// (kWmEraseBackground) when an erase was asked for. Nothing has to end the
+// painting: it draws straight onto the screen.
 PaintInfo BeginPaint(Window* window);
-void EndPaint(Window* window, const PaintInfo& paint);
 // Fills the part of a client area (client coordinates) that shows on the
 // screen with a palette index.
 void FillClientArea(const Window* window, const Region& client_area, uint8_t index);

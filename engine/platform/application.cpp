@@ -199,8 +199,13 @@ void ZQApplication::RunPass() {
   if (background_flag_) return;
   stay_busy_ = false;
   Idle();
-  idle_tasks_.ForEach([](ZQIdleTask* task) {
-    if (!task->IsSuspended()) task->Run();
+  // Tasks added behind the walk run in this pass too, but no task runs twice
+  // in one pass: one that re-adds itself at the tail would run for ever.
+  const uint64_t pass = ++pass_;
+  idle_tasks_.ForEach([pass](ZQIdleTask* task) {
+    if (task->IsSuspended() || task->last_pass_ == pass) return;
+    task->last_pass_ = pass;
+    task->Run();
   });
   if (!took && !stay_busy_ && running_) host::WaitForInput(kIdleWaitMilliseconds);
 }

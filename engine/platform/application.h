@@ -78,9 +78,12 @@ class ZQIdleTask : public ZQLifetime {
   bool IsSuspended() const { return suspended_; }
 
  private:
+  friend class ZQApplication;
+
   ZQHeldFunctor callback_;
   uint32_t priority_;
   bool suspended_ = false;
+  uint64_t last_pass_ = 0;  // the loop pass in which the task last ran
 };
 
 // Lower priorities run first; equal ones in the order they were added.
@@ -203,6 +206,7 @@ class ZQApplication {
   bool non_client_double_click_ = false;
   bool restore_in_progress_ = false;
   bool stay_busy_ = false;
+  uint64_t pass_ = 0;  // loop passes so far
 };
 
 // The one application, or null before it is created and after it is destroyed.

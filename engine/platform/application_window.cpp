@@ -6,6 +6,7 @@
 #include "engine/platform/canvas.h"
 #include "engine/platform/cursor.h"
 #include "engine/platform/input.h"
+#include "engine/platform/menu_bar.h"
 #include "engine/platform/window_child.h"
 #include "host/cursor.h"
 #include "host/message_queue.h"
@@ -67,20 +68,19 @@ intptr_t ZQApplication::Default(uint32_t message, uintptr_t wparam, intptr_t lpa
 intptr_t ZQApplication::HandleMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   ZQWindowChild* child = GetActiveChildWindow();
   switch (message) {
+    // The exclusive screen neither moves nor resizes: its window follows no rectangle and runs no hook.
     case host::kWmMove: {
-      if (display_mode_ != kDisplayExclusive) {
-        host::IntRect placed = host::GetWindowRect(window_);
-        window_rect_.Offset(placed.left - window_rect_.Left(), placed.top - window_rect_.Top());
-      }
+      if (display_mode_ == kDisplayExclusive) return Default(message, wparam, lparam);
+      host::IntRect placed = host::GetWindowRect(window_);
+      window_rect_.Offset(placed.left - window_rect_.Left(), placed.top - window_rect_.Top());
       intptr_t result = Default(message, wparam, lparam);
       Moved();
       return result;
     }
     case host::kWmSize: {
-      if (display_mode_ != kDisplayExclusive) {
-        host::IntRect placed = host::GetWindowRect(window_);
-        window_rect_.Set(placed.left, placed.top, placed.right, placed.bottom);
-      }
+      if (display_mode_ == kDisplayExclusive) return Default(message, wparam, lparam);
+      host::IntRect placed = host::GetWindowRect(window_);
+      window_rect_.Set(placed.left, placed.top, placed.right, placed.bottom);
       intptr_t result = Default(message, wparam, lparam);
       SizeChanged();
       FitMaximizedChild();
@@ -187,8 +187,12 @@ intptr_t ZQApplication::HandleMessage(uint32_t message, uintptr_t wparam, intptr
       }
       ApplyActiveWindowCursor();
       return 1;
-    // The menu bar holds no menus, so no item takes a command.
-    case host::kWmCommand: return Default(message, wparam, lparam);
+    case host::kWmCommand:
+      if (menu_bar_ && menu_bar_->DispatchCommand(static_cast<uint32_t>(wparam & 0xFFFF))) return 0;
+      return Default(message, wparam, lparam);
+    case host::kWmInitMenu:
+      if (menu_bar_) menu_bar_->InitMenus();
+      return 0;
     default: break;
   }
   if (host::IsClientMouseMessage(message)) {
@@ -307,13 +311,14 @@ void ZQApplication::OnActivateApp() {
     Activated();
   }
   if (ZQWindowChild* child = GetActiveChildWindow()) {
+    const ZQWeak<ZQWindowChild> alive(child);
     if (display_mode_ == kDisplayExclusive && child->Canvas()->PrimaryAvailable()) {
       host::MoveWindow(window_, GetScreenRect(0).ToHost(), true);
       child->OnPaint();
     }
     if (cancel_mode_) {
       BeginModal();
-    } else {
+    } else if (alive) {  // unless its paint hook destroyed it
       child->Activate();
     }
   }

@@ -1,6 +1,7 @@
 #include "engine/platform/canvas.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -54,6 +55,31 @@ void CopyRows(ZQMemCanvas& source, ZQMemCanvas& target, const host::IntRect& fro
   source.UnlockBits();
 }
 
+// A rectangle in 64 bits: a position plus a size that CopyRect is given may
+// lie beyond 32 bits until it is clipped to the canvases.
+struct WideRect {
+  int64_t left, top, right, bottom;
+};
+
+// Cuts `rect` to `bounds`, `follower` losing as much on each side; false when nothing is left.
+template <class Rect>
+bool Cut(Rect& rect, Rect& follower, const Rect& bounds) {
+  const Rect cut{std::max(rect.left, bounds.left), std::max(rect.top, bounds.top), std::min(rect.right, bounds.right),
+                 std::min(rect.bottom, bounds.bottom)};
+  if (cut.right <= cut.left || cut.bottom <= cut.top) return false;
+  follower.left += cut.left - rect.left;
+  follower.top += cut.top - rect.top;
+  follower.right -= rect.right - cut.right;
+  follower.bottom -= rect.bottom - cut.bottom;
+  rect = cut;
+  return true;
+}
+
+host::IntRect Narrow(const WideRect& rect) {
+  return {static_cast<int32_t>(rect.left), static_cast<int32_t>(rect.top), static_cast<int32_t>(rect.right),
+          static_cast<int32_t>(rect.bottom)};
+}
+
 }  // namespace
 
 void GetDefaultPalette(ZQPalette& palette) {
@@ -65,15 +91,7 @@ void GetDefaultPalette(ZQPalette& palette) {
 }
 
 bool ZQCanvas::CutRects(host::IntRect& rect, host::IntRect& follower, const host::IntRect& bounds) {
-  const host::IntRect cut{std::max(rect.left, bounds.left), std::max(rect.top, bounds.top),
-                          std::min(rect.right, bounds.right), std::min(rect.bottom, bounds.bottom)};
-  if (!cut.HasArea()) return false;
-  follower.left += cut.left - rect.left;
-  follower.top += cut.top - rect.top;
-  follower.right -= rect.right - cut.right;
-  follower.bottom -= rect.bottom - cut.bottom;
-  rect = cut;
-  return true;
+  return Cut(rect, follower, bounds);
 }
 
 ZQCanvas::ZQCanvas(int32_t depth)
@@ -295,14 +313,20 @@ void ZQCanvas::CopyRect(ZQCanvas& source, const ZQRect& rect, int32_t dest_x, in
 void ZQCanvas::CopyRect(ZQCanvas& source, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dest_x,
                         int32_t dest_y, uint32_t rop, const ZQRegion* clip) {
   if (!((source.depth_ == 8 && depth_ == 8) || depth_ > 8)) return;
-  host::IntRect from{x, y, x + width, y + height};
-  host::IntRect to{dest_x, dest_y, dest_x + width, dest_y + height};
-  if (!CutRects(from, to, host::IntRect{0, 0, source.Width(), source.Height()})) return;
+  // Both canvases cut the rectangles before they are narrowed to 32 bits (cuts
+  // made in any order leave the same rectangles).
+  WideRect wide_from{x, y, int64_t{x} + width, int64_t{y} + height};
+  WideRect wide_to{dest_x, dest_y, int64_t{dest_x} + width, int64_t{dest_y} + height};
+  if (!Cut(wide_from, wide_to, WideRect{0, 0, source.Width(), source.Height()})) return;
+  if (!Cut(wide_to, wide_from, WideRect{0, 0, Width(), Height()})) return;
+  host::IntRect from = Narrow(wide_from);
+  host::IntRect to = Narrow(wide_to);
   if (IsWndCanvas(source) && !static_cast<const ZQWndCanvas&>(source).CutToScreen(from, to)) return;
-  if (!CutRects(to, from, host::IntRect{0, 0, Width(), Height()})) return;
 
   if (!source.BeginBlit(nullptr, false)) return;
-  // The clip: the argument within this canvas's clip region; an empty result clips everything away.
+  // An unset region argument is no argument. The clip: the argument within
+  // this canvas's clip region; an empty result clips everything away.
+  if (clip && !clip->IsSet()) clip = nullptr;
   std::optional<host::Region> region = clip ? clip->ToHost() : clip_region_.ToHost();
   if (clip && region && clip_region_.IsSet()) region->Intersect(*clip_region_.Area());
   if (!BeginBlit(region ? &*region : nullptr, true)) {

@@ -49,6 +49,13 @@ void LeaveJobs(ZQCachedFile* entry) {
 // Taken by the workers while they resolve names and open files.
 std::unique_ptr<std::mutex> file_cache_lock;
 
+// True when `path` names the open file itself.
+bool NamesFile(std::string_view path, const host::File& file) {
+  const std::optional<host::FileStatus> named = host::GetFileStatus(path);
+  const std::optional<host::FileStatus> opened = file.Status();
+  return named && opened && named->IsSameFileAs(*opened);
+}
+
 std::unique_ptr<uint8_t[]> Allocate(int64_t bytes) {
   return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[static_cast<size_t>(std::max<int64_t>(bytes, 1))]);
 }
@@ -57,12 +64,15 @@ std::unique_ptr<uint8_t[]> Allocate(int64_t bytes) {
 
 ZQCachedFile::ZQCachedFile(std::string_view name, std::string_view local_path, const ZQFunctor* done,
                            int32_t priority)
-    : done_callback_(done), priority_(priority), name_(name), local_path_(local_path) {}
+    : done_callback_(done), priority_(priority), name_(name), local_path_(local_path) {
+  if (!local_path_.empty()) partial_path_ = local_path_ + kPartialSuffix;
+}
 
 ZQCachedFile::~ZQCachedFile() {
   StopWorker();
   CloseFiles();
-  if (!local_path_.empty()) host::RemoveFile(local_path_);
+  // The local path is the entry's only once its copy completed there.
+  if (HasLocalCopy()) host::RemoveFile(local_path_);
   Entries().Remove(this);
 }
 
@@ -83,11 +93,7 @@ void ZQCachedFile::Discard() {
   // unfinished copy is of no use to them (they read the source), so it is
   // removed now and a new request for the file makes a new entry.
   discarded_ = true;
-  if (!done_) {
-    if (!local_path_.empty()) host::RemoveFile(local_path_);
-    local_path_.clear();
-    Entries().Remove(this);
-  }
+  if (!done_) Entries().Remove(this);
 }
 
 void ZQCachedFile::CloseFiles() {
@@ -141,9 +147,14 @@ void ZQCachedFile::PerformRequest() {
     case kOpenRequested: {
       std::lock_guard lock(*file_cache_lock);
       const std::string source_path = ResolvePath(name_);
-      destination_ = OpenCacheFile(local_path_, true);
+      // The source is opened first, and a local path that names it (or a
+      // leftover partial copy that does) is refused: creating the copy would
+      // empty the very file it is to copy.
       source_ = OpenCacheFile(source_path, false);
-      if (!destination_.IsOpen() || !source_.IsOpen()) break;
+      if (!source_.IsOpen() || NamesFile(local_path_, source_) || NamesFile(partial_path_, source_)) break;
+      destination_ = OpenCacheFile(partial_path_, true);
+      if (!destination_.IsOpen()) break;
+      partial_created_ = true;
       file_size_ = bytes_remaining_ = source_.Size();
       sector_size_ = DriveSectorSize(source_path);
       step_size_ = RoundStepSize(step_size_, sector_size_);
@@ -167,10 +178,14 @@ void ZQCachedFile::PerformRequest() {
       return;
     }
     case kCloseRequested: {
+      // Only a complete copy takes the local path.
+      const bool flushed = destination_.Flush();
       CloseFiles();
-      const std::optional<host::FileStatus> copy = host::GetFileStatus(local_path_);
+      const std::optional<host::FileStatus> copy = host::GetFileStatus(partial_path_);
       copy_size_ = copy ? copy->size : -1;
-      state_ = copy_size_ == file_size_ ? kVerified : kFailed;
+      if (!flushed || copy_size_ != file_size_ || !host::RenameFile(partial_path_, local_path_)) break;
+      partial_created_ = false;
+      state_ = kVerified;
       return;
     }
     default:
@@ -178,7 +193,13 @@ void ZQCachedFile::PerformRequest() {
   }
   // A request that failed.
   CloseFiles();
+  RemovePartialCopy();
   state_ = kFailed;
+}
+
+void ZQCachedFile::RemovePartialCopy() {
+  if (partial_created_) host::RemoveFile(partial_path_);
+  partial_created_ = false;
 }
 
 bool ZQCachedFile::Step() {
@@ -216,13 +237,22 @@ void ZQCachedFile::StopWorker() {
   LeaveJobs(this);
   if (!HasWorker()) return;
   done_event_->Wait();
+  // A copy stopped after it was verified is complete; any other is not.
+  const bool verified = state_ == kVerified;
   state_ = kFinished;
   request_event_->Set();
   done_event_->Wait();
   worker_.join();
   done_event_.reset();
   request_event_.reset();
-  if (!done_) failed_ = true;
+  if (done_) return;
+  if (verified) {
+    done_ = true;
+    return;
+  }
+  failed_ = true;
+  CloseFiles();
+  RemovePartialCopy();
 }
 
 void ZQCachedFile::SetStepSize(int32_t bytes) {
@@ -360,6 +390,8 @@ int32_t RoundStepSize(int32_t bytes, uint32_t sector_size) {
 
 host::File OpenCacheFile(std::string_view path, bool write) {
   host::File file;
+  // A relative path would depend on the current folder at the time of opening.
+  if (!host::IsAbsolutePath(path)) return file;
   if (!file.Open(path, write ? host::OpenMode::kCreate : host::OpenMode::kRead)) return file;
   if (!write) {
     // Reading the first block tells a medium that cannot be read from one that merely opens.

@@ -40,6 +40,9 @@ class ZQCachedFile {
     kFinished = 9,
   };
   static constexpr int32_t kDefaultStepSize = 8192;
+  // A copy is written under the local path with this suffix and renamed to it
+  // once verified, so the local path never names a partial copy.
+  static constexpr const char* kPartialSuffix = ".part";
   static constexpr int32_t kFinishStepSize = 65536;
 
   ZQCachedFile(const ZQCachedFile&) = delete;
@@ -97,6 +100,7 @@ class ZQCachedFile {
   void PerformRequest();
   void EndWorker(int final_state);
   void CloseFiles();
+  void RemovePartialCopy();
   void InvokeDone();
   // Deletes the entry, or, while streams read it, marks it so that the last
   // stream deletes it.
@@ -109,6 +113,7 @@ class ZQCachedFile {
   bool discarded_ = false;
   std::string name_;
   std::string local_path_;
+  std::string partial_path_;
   int use_count_ = 0;
   int open_streams_ = 0;
   std::unique_ptr<uint8_t[]> image_;
@@ -116,6 +121,7 @@ class ZQCachedFile {
   // Transfer fields, owned by the worker while it works on a request.
   host::File source_;
   host::File destination_;
+  bool partial_created_ = false;
   std::unique_ptr<uint8_t[]> buffer_;
   int64_t file_size_ = 0;
   int64_t bytes_remaining_ = 0;
@@ -161,7 +167,8 @@ uint32_t DriveSectorSize(std::string_view path);
 // The smallest sector size times a power of two that is not below `bytes`.
 int32_t RoundStepSize(int32_t bytes, uint32_t sector_size);
 // Opens a file for the cache: reading (an existing file, whose first block
-// must read) or writing (created anew). Closed when it fails.
+// must read) or writing (created anew). Closed when it fails or when the path
+// is not absolute once its drive is mapped.
 host::File OpenCacheFile(std::string_view path, bool write);
 
 // Module start-up and shutdown: the lock under which workers resolve names and

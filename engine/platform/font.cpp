@@ -171,11 +171,15 @@ bool IsTrueTypeFaceInstalled(std::string_view face_name) { return host::IsTrueTy
 
 ZQTTFont::ZQTTFont(std::string_view face_name, const char* font_file, const char* ttf_folder) {
   if (font_file) {
-    std::string path = ttf_folder ? ttf_folder : "";
-    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
-    path += font_file;
-    path += ".ttf";
-    const std::string native = host::NativePath(path);
+    const std::string file = std::string(font_file) + ".ttf";
+    std::string native;
+    if (ttf_folder && *ttf_folder) {
+      std::string path = ttf_folder;
+      if (path.back() != '\\' && path.back() != '/') path += '\\';
+      native = host::NativePath(path + file);
+    } else {
+      native = host::FindFontFile(file);  // no folder: the system's fonts
+    }
     if (!native.empty() && host::AddFontFile(native)) installed_file_ = native;
   }
   if (IsTrueTypeFaceInstalled(face_name)) name_ = std::string(face_name);

@@ -143,10 +143,10 @@ bool IsTrueTypeFaceInstalled(std::string_view face_name);
 class ZQTTFont : public ZQFont {
  public:
   // With a font file base name, "<ttf folder>\<name>.ttf" is installed for the
-  // font's lifetime first (no folder means the current folder); the host keeps
-  // installed files in its own table, so no separate font resource file is
-  // written. A face that is not installed gives the default face and no name.
-  // Size 16, style 0.
+  // font's lifetime first (without a folder, "<name>.ttf" of the system's font
+  // folders); the host keeps installed files in its own table, so no separate
+  // font resource file is written. A face that is not installed gives the
+  // default face and no name. Size 16, style 0.
   explicit ZQTTFont(std::string_view face_name, const char* font_file = nullptr, const char* ttf_folder = nullptr);
   ~ZQTTFont() override;
 

@@ -18,6 +18,7 @@ ZQList<ZQMenuBar>& Bars() {
 ZQMenuBar::ZQMenuBar() : menu_(new host::Menu()) { Bars().Append(this); }
 
 ZQMenuBar::~ZQMenuBar() {
+  menus_.RemoveAll(true);
   Bars().Remove(this);
   ZQApplication* app = GetApplication();
   if (app && app->MenuBar() == this) {
@@ -29,6 +30,14 @@ ZQMenuBar::~ZQMenuBar() {
   }
   if (current_bar == this) current_bar = nullptr;
   delete menu_;
+}
+
+bool ZQMenuBar::DispatchCommand(uint32_t command) {
+  return menus_.FindFirst([command](ZQMenu* menu) { return menu->TakeCommand(command); }) != nullptr;
+}
+
+void ZQMenuBar::InitMenus() {
+  menus_.ForEach([](ZQMenu* menu) { menu->UpdateItems(); });
 }
 
 ZQMenuBar* GetCurrentMenuBar() { return current_bar; }

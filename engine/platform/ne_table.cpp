@@ -86,13 +86,15 @@ bool NEResourceTable::StoredName(uint16_t table_offset, std::string_view& name) 
 NEResourceLocation NEResourceTable::Locate(uint16_t offset_units, uint16_t length_units) const {
   const uint64_t offset = uint64_t{offset_units} << shift_;
   uint64_t length = uint64_t{length_units} << shift_;
-  if (length == 0 || offset >= file_size_) return {};
+  // A length is the record's own: one that a stream cannot deliver is missing,
+  // before any allowance for padding could cut it down to the file's size.
+  if (length == 0 || offset >= file_size_ || length > std::numeric_limits<int32_t>::max()) return {};
   // The last resource's padding up to the alignment unit need not be stored.
   if (length > file_size_ - offset) {
     if (length - (file_size_ - offset) >= (uint64_t{1} << shift_)) return {};
     length = file_size_ - offset;
   }
-  if (offset > std::numeric_limits<uint32_t>::max() || length > std::numeric_limits<int32_t>::max()) return {};
+  if (offset > std::numeric_limits<uint32_t>::max()) return {};
   return {static_cast<uint32_t>(offset), static_cast<int32_t>(length)};
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/platform/lifetime.h"
 #include "engine/platform/list.h"
 #include "host/resource_image.h"
 
@@ -22,7 +23,8 @@ const char* ResourceTypeName(uint16_t number);
 
 class ZQResourceBlock;
 
-class ZQResourceModule {
+// Streams hold their module weakly: a stream whose module was deleted reads nothing.
+class ZQResourceModule : public ZQLifetime {
  public:
   enum ErrorCode : int { kLoaded = 0, kLoadFailed = 5, kFileNotFound = 7 };
 
@@ -30,7 +32,7 @@ class ZQResourceModule {
   // the resource library of that name, found through the search path.
   explicit ZQResourceModule(std::string_view file_name = {});
   // Blocks that outlive their module keep the resources they found.
-  ~ZQResourceModule();
+  ~ZQResourceModule() override;
   ZQResourceModule(const ZQResourceModule&) = delete;
   ZQResourceModule& operator=(const ZQResourceModule&) = delete;
 

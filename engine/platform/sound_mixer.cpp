@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/clock.h"
+#include "host/message_queue.h"
 
 ZQSoundMixer& ZQSoundMixer::Instance() {
   static ZQSoundMixer mixer;
@@ -172,18 +173,26 @@ void ZQSoundMixer::QueueSound(ZQWaveSound& sound, bool resumed) {
     if (slots_[SlotAt(offset)].prepared && !IsDone(SlotAt(offset))) playing_offset = offset;
   }
   if (playing_offset >= 0 && queued - 1 >= playing_offset + kLead) {
-    LockDevice();
+    // The chunks are taken first, since a streamed sound may read its stream
+    // for them; the device is locked only while they are added to its buffers.
+    std::array<const ZQPlayRecord*, kSlotCount> taken{};
+    const int first_slot = SlotAt(playing_offset + kLead);
+    int count = 0;
     for (int offset = playing_offset + kLead; offset < queued; ++offset) {
-      Slot& slot = slots_[SlotAt(offset)];
-      const ZQPlayRecord& record = TakeChunk(sound, SlotAt(offset));
-      for (int32_t i = 0; i < record.length; ++i) {
-        slot.samples[i] = static_cast<uint8_t>(std::clamp(slot.samples[i] + sound.Scaled(record.data[i]) - kSilence, 0, 255));
-      }
-      if (resumed) {
-        slot.resumed.Append(&sound);
-        resumed = false;
-      }
+      taken[count++] = &TakeChunk(sound, SlotAt(offset));
       if (!playing_.Contains(&sound)) break;
+    }
+    if (resumed) {
+      slots_[first_slot].resumed.Append(&sound);
+      resumed = false;
+    }
+    LockDevice();
+    for (int i = 0; i < count; ++i) {
+      Slot& slot = slots_[(first_slot + i) % kSlotCount];
+      const ZQPlayRecord& record = *taken[i];
+      for (int32_t j = 0; j < record.length; ++j) {
+        slot.samples[j] = static_cast<uint8_t>(std::clamp(slot.samples[j] + sound.Scaled(record.data[j]) - kSilence, 0, 255));
+      }
     }
     UnlockDevice();
   }
@@ -458,9 +467,15 @@ void ZQSoundMixer::Resume(ZQWaveSound& sound) {
 
 void ZQSoundMixer::WaitUntilDone() {
   if (playing_.Count() + draining_.Count() != 1) return;
+  // A sound that loops for ever never ends the wait.
+  const ZQWaveSound* sound = playing_.Count() > 0 ? playing_.First() : draining_.First();
+  if (sound->loop_count_ == -1) return;
   while (AnyActive()) {
     Pump();
-    if (AnyActive()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The wait handles no messages, yet a close of the window ends it; the
+    // close request stays queued for the message loop.
+    if (!AnyActive() || host::IsCloseRequestQueued()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 

@@ -26,7 +26,6 @@ bool ZQIStream::Configure(int32_t chunk_size, uint8_t* caller_buffer) {
   chunk_size_ = chunk_size;
   whole_data_ = chunk_size == kWholeData;
   buffer_ = caller_buffer;
-  caller_buffer_ = caller_buffer != nullptr;
   return true;
 }
 
@@ -37,7 +36,6 @@ void ZQIStream::UseMemory(const uint8_t* memory) {
   whole_data_ = true;
   chunk_size_ = total_size_;
   buffer_ = nullptr;
-  caller_buffer_ = false;
 }
 
 void ZQIStream::RereadLastChunkOf(const ZQIStream& source) {
@@ -81,13 +79,23 @@ int32_t ZQIStream::DeliverWhole() {
 }
 
 int32_t ZQIStream::ReadChunk() {
+  const int32_t got = ReadNextChunk();
+  // A buffer lent through SetBuffer served this read only: the caller may free it now.
+  if (lent_buffer_) {
+    buffer_ = nullptr;
+    lent_buffer_ = false;
+  }
+  return got;
+}
+
+int32_t ZQIStream::ReadNextChunk() {
   if (!opened_) {
     opened_ = true;
     failed_ = !Open();
   }
   if (failed_) return 0;
   if (whole_data_) return DeliverWhole();
-  if (position_ >= total_size_) return 0;
+  if (position_ >= total_size_ || !EnsureBuffer(chunk_size_)) return 0;
   const int32_t got = ReadSource(position_, buffer_, std::min(chunk_size_, total_size_ - position_));
   if (got <= 0) return 0;
   data_ = buffer_;
@@ -98,10 +106,10 @@ int32_t ZQIStream::ReadChunk() {
 
 void ZQIStream::Close() {
   CloseSource();
-  if (own_buffer_) {
-    own_buffer_.reset();
-    buffer_ = nullptr;
-  }
+  // Neither the stream's own buffer nor a caller's outlives the close.
+  own_buffer_.reset();
+  buffer_ = nullptr;
+  lent_buffer_ = false;
   if (!in_memory_) payload_ = nullptr;
   data_ = nullptr;
   position_ = 0;
@@ -117,17 +125,18 @@ void ZQIStream::Seek(int32_t offset) {
 
 void ZQIStream::SetBuffer(int32_t chunk_size, uint8_t* buffer) {
   if (chunk_size < kWholeData) return;
+  // A whole payload stays where the stream keeps it, never in a lent buffer.
+  if (chunk_size == kWholeData) buffer = nullptr;
   if (!opened_) {
     Configure(chunk_size, buffer);
-    return;
+  } else {
+    if (whole_data_ || chunk_size == kWholeData) return;
+    own_buffer_.reset();
+    chunk_size_ = chunk_size == 0 ? kDefaultChunkSize : chunk_size;
+    buffer_ = buffer;
+    data_ = nullptr;
   }
-  if (whole_data_ || chunk_size == kWholeData) return;
-  own_buffer_.reset();
-  chunk_size_ = chunk_size == 0 ? kDefaultChunkSize : chunk_size;
-  buffer_ = buffer;
-  caller_buffer_ = buffer != nullptr;
-  if (!EnsureBuffer(chunk_size_)) failed_ = true;
-  data_ = nullptr;
+  lent_buffer_ = buffer != nullptr;
 }
 
 // ---- files
@@ -185,14 +194,14 @@ ZQFileInfo GetFileInfo(std::string_view file_name) {
 
 ZQIStreamRes::ZQIStreamRes(int16_t id, std::string_view type, ZQResourceModule* module, int32_t chunk_size,
                            uint8_t* buffer)
-    : id_(id), type_(type), module_(module) {
+    : id_(id), type_(type), module_(module), library_(module != nullptr) {
   if (id <= 0 || type.empty() || !Configure(chunk_size, buffer)) return;
   const ZQResourceSize size = ResourceSize(id, type, module);
   if (size.size <= static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) SetTotalSize(static_cast<int32_t>(size.size));
 }
 
 ZQIStreamRes::ZQIStreamRes(const ZQIStreamRes& other)
-    : ZQIStream(other), id_(other.id_), type_(other.type_), module_(other.module_) {}
+    : ZQIStream(other), id_(other.id_), type_(other.type_), module_(other.module_), library_(other.library_) {}
 
 ZQIStreamRes::~ZQIStreamRes() { Close(); }
 
@@ -203,7 +212,8 @@ ZQIStream* ZQIStreamRes::Clone() const {
 }
 
 bool ZQIStreamRes::OpenSource() {
-  block_ = std::make_unique<ZQResourceBlock>(id_, type_, module_);
+  if (library_ && !module_) return false;
+  block_ = std::make_unique<ZQResourceBlock>(id_, type_, module_.Get());
   if (block_->Lock(resource_) != ZQResourceBlock::kOk || block_->Size() < static_cast<uint32_t>(TotalSize())) {
     CloseSource();
     return false;

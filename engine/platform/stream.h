@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/platform/lifetime.h"
 #include "host/files.h"
 
 class ZQCachedFile;
@@ -40,9 +41,11 @@ class ZQIStream {
 
   // Moves the next delivery to `offset`, clamped to the payload.
   void Seek(int32_t offset);
-  // Before opening: chunk size (-1 whole data) and the caller's buffer (null:
-  // the stream allocates one). On an open chunked stream: a new chunk size and
-  // buffer for the next chunks. Ignored on an open whole-data stream.
+  // Before opening: chunk size (-1 whole data). On an open chunked stream: a
+  // new chunk size for the next chunks. Ignored on an open whole-data stream.
+  // A caller's buffer is lent for the next chunk only (the stream lets go of
+  // it after that read, or at Close); null, or whole data, leaves the stream
+  // to use a buffer of its own.
   void SetBuffer(int32_t chunk_size, uint8_t* buffer);
 
   const uint8_t* Data() const { return data_; }
@@ -84,6 +87,7 @@ class ZQIStream {
 
  private:
   bool Open();
+  int32_t ReadNextChunk();
   int32_t DeliverWhole();
 
   const uint8_t* data_ = nullptr;
@@ -93,7 +97,7 @@ class ZQIStream {
   int32_t position_ = 0;
   int32_t chunk_offset_ = 0;
   int32_t share_count_ = 0;
-  bool caller_buffer_ = false;
+  bool lent_buffer_ = false;  // the caller's buffer serves the next chunk only
   bool whole_data_ = false;
   bool opened_ = false;
   bool in_memory_ = false;  // delivers memory that outlives it; stays opened
@@ -128,7 +132,8 @@ class ZQIStreamFile : public ZQIStream {
 };
 
 // A Windows resource of the program itself or of a resource module. Read
-// whole, the resource is used in place (locked) unless the caller gives a buffer.
+// whole, the resource is used in place (locked) unless the caller gives a
+// buffer. A stream whose module was deleted delivers nothing.
 class ZQIStreamRes : public ZQIStream {
  public:
   static constexpr char kClassName[] = "ZQIStreamRes";
@@ -151,7 +156,9 @@ class ZQIStreamRes : public ZQIStream {
 
   int16_t id_ = 0;
   std::string type_;
-  ZQResourceModule* module_ = nullptr;
+  // Null for the program itself; a library that was deleted reads as gone.
+  ZQWeak<ZQResourceModule> module_;
+  bool library_ = false;
   std::unique_ptr<ZQResourceBlock> block_;  // locked while the source is open
   const uint8_t* resource_ = nullptr;
 };

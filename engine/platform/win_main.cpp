@@ -3,6 +3,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/module_registry.h"
 #include "host/display.h"
+#include "host/random.h"
 #include "host/single_instance.h"
 #include "host/window.h"
 #include "host/window_constants.h"
@@ -16,6 +17,7 @@ void BringApplicationToFront() {
 }
 
 int ZQWinMain(ZQGameMain game_main, const std::string& instance_folder) {
+  host::SeedRandom(host::RunSeed());
   RegisterEngineModules();
   host::HandleTerminationSignals();
   SetApplicationClassName(MakeApplicationClassName());

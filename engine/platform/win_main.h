@@ -1,6 +1,7 @@
 #pragma once
-// The program's flow: only one copy runs; the engine's modules start, the
-// game runs, the modules shut down. The command line is not read.
+// The program's flow: the game's random generator is seeded for this run; only
+// one copy runs; the engine's modules start, the game runs, the modules shut
+// down. The command line is not read.
 #include <string>
 
 using ZQGameMain = void (*)();

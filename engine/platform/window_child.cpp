@@ -4,6 +4,7 @@
 #include "engine/platform/canvas.h"
 #include "engine/platform/cursor.h"
 #include "engine/platform/input.h"
+#include "engine/platform/lifetime.h"
 #include "host/cursor.h"
 #include "host/message_queue.h"
 #include "host/window.h"
@@ -123,9 +124,19 @@ void ZQWindowChild::OnSize() { RunHook(ZQChildHook::kSize); }
 
 void ZQWindowChild::SetHook(ZQChildHook slot, const ZQFunctor* hook) { hooks_[static_cast<int>(slot)].Set(hook); }
 
+bool ZQWindowChild::Survives(EventOperation operation) {
+  const ZQWeak<ZQWindowChild> self(this);
+  (this->*operation)();
+  return self.Get() != nullptr;
+}
+
 void ZQWindowChild::Activate() {
   not_yet_shown_ = false;
-  if (active_child && active_child != this) active_child->NotifyDeactivated();
+  if (active_child && active_child != this) {
+    const ZQWeak<ZQWindowChild> self(this);
+    active_child->NotifyDeactivated();
+    if (!self) return;  // the other window's hook destroyed this one
+  }
   active_child = this;
   canvas_->ApplyPalette(nullptr);
   host::ShowWindow(window_, host::kSwShowNa);
@@ -151,7 +162,7 @@ void ZQWindowChild::NotifyActivated() {
   if (host::IsWindowVisible(window_) && !active_flag_) {
     if (!FromMinimized()) {
       CurrentCursorOrDefault()->OnWindowActivate();
-      OnActivate();
+      if (!Survives(&ZQWindowChild::OnActivate)) return;
     }
     active_flag_ = true;
   }
@@ -162,8 +173,9 @@ void ZQWindowChild::NotifyDeactivated() {
   canvas_->UnrealizePalette();
   if (active_flag_) {
     if (!FromMinimized()) {
-      OnDeactivate();
+      const bool survived = Survives(&ZQWindowChild::OnDeactivate);
       CurrentCursorOrDefault()->OnWindowDeactivate();
+      if (!survived) return;
     }
     active_flag_ = false;
   }
@@ -223,7 +235,9 @@ intptr_t ZQWindowChild::WindowProc(host::Window* window, uint32_t message, uintp
     child->window_ = nullptr;  // destroyed with its parent: the object lives on without a window
     return 0;
   }
-  if (!child || !GetApplication()) return host::DefWindowProc(window, message, wparam, lparam);
+  if (!child || child->IsGone() || !GetApplication()) return host::DefWindowProc(window, message, wparam, lparam);
+  // A hook may destroy the window: it is deleted once the dispatch is over.
+  ZQDispatchScope dispatch;
   return child->HandleMessage(message, wparam, lparam);
 }
 
@@ -292,8 +306,9 @@ intptr_t ZQWindowChild::HandleMessage(uint32_t message, uintptr_t wparam, intptr
     }
     case host::kWmNcLButtonDown: {
       app->BeginModal();
+      const ZQWeak<ZQWindowChild> self(this);
       if (active_child != this) Activate();
-      intptr_t result = host::DefWindowProc(window_, message, wparam, lparam);
+      const intptr_t result = self ? host::DefWindowProc(window_, message, wparam, lparam) : 0;
       app->EndModal();
       return result;
     }
@@ -317,6 +332,7 @@ intptr_t ZQWindowChild::HandleSystemCommand(uint32_t message, uintptr_t wparam, 
   ZQApplication* app = GetApplication();
   const uint32_t command = wparam & 0xFFF0;
   app->BeginModal();
+  const ZQWeak<ZQWindowChild> self(this);
   const bool minimized = host::IsMinimized(window_);
   if (command == host::kScSize || command == host::kScMove) {
     in_system_command = true;
@@ -330,12 +346,11 @@ intptr_t ZQWindowChild::HandleSystemCommand(uint32_t message, uintptr_t wparam, 
     OnRestore();
   }
   intptr_t result = 0;
-  const bool dropped = command == host::kScKeyMenu && lparam == '-' && frame_style_ <= kFrameBordered;
-  if (!dropped) result = host::DefWindowProc(window_, message, wparam, lparam);
-  if (command == host::kScMinimize) {
-    OnMinimize();
-    ActivateNextWindow();
+  // The default handling sends messages of its own, whose hooks may destroy the window too.
+  if (self && !(command == host::kScKeyMenu && lparam == '-' && frame_style_ <= kFrameBordered)) {
+    result = host::DefWindowProc(window_, message, wparam, lparam);
   }
+  if (self && command == host::kScMinimize && Survives(&ZQWindowChild::OnMinimize)) ActivateNextWindow();
   in_system_command = restoring_from_minimized = maximizing_from_minimized = false;
   app->EndModal();
   return result;
@@ -383,7 +398,9 @@ ZQWindowChild* FindTopChildWindow() {
   if (!app) return nullptr;
   std::vector<host::Window*> children = host::ChildWindows(app->Window());
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    if (host::IsWindowVisible(*it)) return ChildOf(*it);
+    if (!host::IsWindowVisible(*it)) continue;
+    ZQWindowChild* child = ChildOf(*it);
+    return child && !child->IsGone() ? child : nullptr;
   }
   return nullptr;
 }

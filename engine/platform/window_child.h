@@ -9,11 +9,16 @@
 // Every window owns a ZQWndCanvas, whose palette is realised and released as
 // the window becomes active, is shown or loses activation; the canvas paints
 // the background and supplies the window's cursor.
+//
+// A hook may destroy its own window (DestroyObject, or delete): the window's
+// messages are dispatched in a ZQDispatchScope, and no code touches the
+// window after a hook without first checking that it still lives.
 #include <cstdint>
 #include <memory>
 
 #include "engine/platform/functor.h"
 #include "engine/platform/geometry.h"
+#include "engine/platform/lifetime.h"
 #include "engine/platform/list.h"
 
 namespace host {
@@ -54,14 +59,14 @@ enum class ZQChildHook : int {
 // The class of every engine child window.
 inline constexpr const char kChildWindowClassName[] = "ZQWindowChildClass";
 
-class ZQWindowChild {
+class ZQWindowChild : public ZQLifetime {
  public:
   // With `rect_is_client` the rectangle gives the client area and the frame
   // goes around it. Under exclusive full screen every child window is plain
   // and as large as the application window. The window starts hidden at the
   // bottom of the z-order; Show or Activate shows it.
   ZQWindowChild(const ZQRect& rect, int frame_style, bool rect_is_client);
-  virtual ~ZQWindowChild();
+  ~ZQWindowChild() override;
   ZQWindowChild(const ZQWindowChild&) = delete;
   ZQWindowChild& operator=(const ZQWindowChild&) = delete;
 
@@ -121,6 +126,8 @@ class ZQWindowChild {
   using EventOperation = void (ZQWindowChild::*)();
 
   void RunHook(ZQChildHook slot) { hooks_[static_cast<int>(slot)].Invoke(); }
+  // Runs an event operation; false when it destroyed this window, which must then not be touched.
+  bool Survives(EventOperation operation);
   intptr_t HandleMessage(uint32_t message, uintptr_t wparam, intptr_t lparam);
   intptr_t HandleSystemCommand(uint32_t message, uintptr_t wparam, intptr_t lparam);
   intptr_t HandleSetCursor(uint32_t message, uintptr_t wparam, intptr_t lparam);

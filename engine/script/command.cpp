@@ -7,9 +7,15 @@
 
 namespace {
 
+// The registry, whose entries go with it at program exit.
+struct CommandRegistry {
+  ZQList<ZQScriptCommandEntry> entries;
+  ~CommandRegistry() { entries.RemoveAll(true); }
+};
+
 ZQList<ZQScriptCommandEntry>& Commands() {
-  static ZQList<ZQScriptCommandEntry> commands;
-  return commands;
+  static CommandRegistry registry;
+  return registry.entries;
 }
 
 // A deque keeps the texts in place as arguments are appended, so a text that

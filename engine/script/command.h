@@ -22,7 +22,7 @@ struct ZQScriptCommandEntry {
 void RegisterScriptCommand(const char* name, const ZQFunctor* functor);
 // The first entry of exactly this name (case-sensitive), or null.
 ZQScriptCommandEntry* FindScriptCommand(std::string_view name);
-// Frees every command (program exit, and tests).
+// Frees every command (tests; the registry frees what is left at program exit).
 void ReleaseScriptCommands();
 
 void ClearScriptArgs();

@@ -500,7 +500,10 @@ void ZQScriptInterpreter::Call(const std::vector<int32_t>& words) {
   }
   int32_t entry = 0;
   if (StartsWith(text, '+')) {
-    if (!ProcedureEntry(text, entry) || static_cast<size_t>(frame_.call_depth) >= kCallStackSize) return;
+    if (!ProcedureEntry(text, entry)) return;
+    if (static_cast<size_t>(frame_.call_depth) >= kCallStackSize) {
+      return FatalError("calls nested more than " + std::to_string(kCallStackSize) + " deep");
+    }
     call_stack_[static_cast<size_t>(frame_.call_depth++)] = frame_.position;
     frame_.position = entry;
     if (handler_active_) ++handler_call_depth_;
@@ -511,6 +514,13 @@ void ZQScriptInterpreter::Call(const std::vector<int32_t>& words) {
   status_ = -named;
   started_ = false;
   State().ending = this;
+}
+
+void ZQScriptInterpreter::FatalError(const std::string& reason) {
+  ShowAlert(script_name_ + ": " + reason);
+  started_ = false;
+  status_ = kScriptStopped;
+  RequestQuit(1);
 }
 
 void ZQScriptInterpreter::ProcedureHead(const std::vector<int32_t>& words) {

@@ -117,6 +117,8 @@ class ZQScriptInterpreter : public ZQLifetime {
   void Jump(int32_t target);
   bool ProcedureEntry(const std::string& reference, int32_t& entry) const;
 
+  // Alerts, stops this script where it is and ends the program with exit code 1.
+  void FatalError(const std::string& reason);
   void Call(const std::vector<int32_t>& words);
   void ProcedureHead(const std::vector<int32_t>& words);
   void ForStart(const std::vector<int32_t>& words);
@@ -179,9 +181,10 @@ const std::vector<std::string>& PendingScripts();
 using ZQScriptSayHook = void (*)(std::string_view line);
 void SetScriptSayHook(ZQScriptSayHook hook);
 
-// `quit` (exit code 0) and a fatal script error (a script not found or too
-// long; exit code 1) end the application's loop after the pass in progress,
-// and call this hook, which tells the host the exit code.
+// `quit` (exit code 0) and a fatal script error (a script not found, empty,
+// unreadable or too long, or calls nested past the call stack; exit code 1)
+// end the application's loop after the pass in progress, and call this hook,
+// which tells the host the exit code.
 using ZQScriptQuitHook = void (*)(int exit_code);
 void SetScriptQuitHook(ZQScriptQuitHook hook);
 

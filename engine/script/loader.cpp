@@ -1,7 +1,11 @@
 #include "engine/script/loader.h"
 
+#include <optional>
+
+#include "engine/platform/search_path.h"
 #include "engine/platform/stream.h"
 #include "engine/script/compiled_form.h"
+#include "host/files.h"
 
 namespace {
 
@@ -20,16 +24,41 @@ bool StaysInDataFolders(const std::string& name) {
 }
 
 // No script comes near this size; a larger file is refused before it is read.
-constexpr int32_t kLargestScriptFile = 16 * 1024 * 1024;
+constexpr int64_t kLargestScriptFile = 16 * 1024 * 1024;
 
-// The whole payload of a stream; false when it is empty, unreadable or too large.
-bool ReadWholeStream(ZQIStream& stream, std::vector<uint8_t>& contents) {
-  if (stream.TotalSize() <= 0 || stream.TotalSize() > kLargestScriptFile) return false;
+// What kept a script from being read.
+enum class ReadProblem { kNone, kMissing, kEmpty, kTooLarge, kUnreadable };
+
+std::string Describe(const std::string& name, ReadProblem problem) {
+  switch (problem) {
+    case ReadProblem::kEmpty: return name + " is empty";
+    case ReadProblem::kTooLarge: return name + " is too large";
+    case ReadProblem::kUnreadable: return name + " cannot be read";
+    default: return name + " not found";
+  }
+}
+
+// The whole payload of a stream.
+ReadProblem ReadWholeStream(ZQIStream& stream, std::vector<uint8_t>& contents) {
+  if (stream.TotalSize() > kLargestScriptFile) return ReadProblem::kTooLarge;
+  if (stream.TotalSize() <= 0) return ReadProblem::kEmpty;
   stream.SetBuffer(ZQIStream::kWholeData, nullptr);
   const int32_t size = stream.ReadChunk();
-  if (size <= 0 || !stream.Data()) return false;
+  if (size <= 0 || !stream.Data()) return ReadProblem::kUnreadable;
   contents.assign(stream.Data(), stream.Data() + size);
-  return true;
+  return ReadProblem::kNone;
+}
+
+// The script file of that name, read whole (through the file cache and the search path).
+ReadProblem ReadScriptFile(const std::string& name, std::vector<uint8_t>& contents) {
+  if (!GetFileInfo(name).found) {
+    // Not opened: no such file, one too large for a stream, or one that does not open.
+    const std::optional<host::FileStatus> status = host::GetFileStatus(ResolvePath(name));
+    if (!status) return ReadProblem::kMissing;
+    return status->size > kLargestScriptFile ? ReadProblem::kTooLarge : ReadProblem::kUnreadable;
+  }
+  ZQIStreamFile file(name);
+  return ReadWholeStream(file, contents);
 }
 
 }  // namespace
@@ -37,23 +66,20 @@ bool ReadWholeStream(ZQIStream& stream, std::vector<uint8_t>& contents) {
 ZQScriptRead ReadScriptSource(const std::string& name, ZQScriptStreamFactory factory) {
   ZQScriptRead read;
   const bool allowed = name.size() <= kLongestScriptName && StaysInDataFolders(name);
-  bool found = false;
-  if (allowed) {
-    ZQIStreamFile file(name);
-    found = ReadWholeStream(file, read.contents);
-  }
-  if (!found) {
-    read.contents.clear();
+  ReadProblem problem = allowed ? ReadScriptFile(name, read.contents) : ReadProblem::kMissing;
+  // Only a script that is not there at all is asked of the factory.
+  if (problem == ReadProblem::kMissing) {
     if (!factory) {
       read.alert = "can't find " + name;
       return read;
     }
     std::unique_ptr<ZQIStream> stream = allowed ? factory(name) : nullptr;
-    if (!stream || !ReadWholeStream(*stream, read.contents)) {
-      read.contents.clear();
-      read.alert = name + " not found";
-      return read;
-    }
+    problem = stream ? ReadWholeStream(*stream, read.contents) : ReadProblem::kMissing;
+  }
+  if (problem != ReadProblem::kNone) {
+    read.contents.clear();
+    read.alert = Describe(name, problem);
+    return read;
   }
   if (IsCompiledScript(read.contents)) {
     read.status = ZQScriptReadStatus::kCompiled;

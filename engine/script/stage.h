@@ -107,7 +107,7 @@ struct ZQStageEvent {
 };
 inline constexpr int32_t kStageEventMouseMove = 3;
 
-class ZQTrinketStage : public ZQWindowChild, public ZQLifetime {
+class ZQTrinketStage : public ZQWindowChild {
  public:
   // A child window whose client area is `rect`, over a canvas of `width` by
   // `height` (negative: the rectangle's size); takes the backdrop (may be

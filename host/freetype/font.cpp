@@ -6,12 +6,16 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <strings.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "host/text_encoding.h"
@@ -268,6 +272,29 @@ class FreeTypeFonts : public FontBackend {
       if (alias.windows_name == face_name) return true;
     }
     return !FacesOf(MacRomanToUtf8(face_name)).empty();
+  }
+
+  // Looks in the folders fontconfig scans, with every folder below them.
+  std::string FindFontFile(std::string_view file_name) override {
+    const std::string wanted = MacRomanToUtf8(file_name);
+    if (wanted.empty() || wanted.find('/') != std::string::npos || wanted == "." || wanted == ".." ||
+        !Configuration()) {
+      return {};
+    }
+    std::string found;
+    FcStrList* folders = FcConfigGetFontDirs(Configuration());
+    while (FcChar8* folder = folders ? FcStrListNext(folders) : nullptr) {
+      std::error_code error;
+      for (const auto& entry : std::filesystem::directory_iterator(reinterpret_cast<const char*>(folder), error)) {
+        if (entry.is_regular_file(error) && ::strcasecmp(entry.path().filename().c_str(), wanted.c_str()) == 0) {
+          found = entry.path().string();
+          break;
+        }
+      }
+      if (!found.empty()) break;
+    }
+    if (folders) FcStrListDone(folders);
+    return found;
   }
 
   bool AddFontFile(const std::string& native_path) override {

@@ -118,6 +118,28 @@ TEST_F(FilesTest, StatusFullPathsAndReadsAtAnOffset) {
   EXPECT_EQ(file.ReadAt(-1, buffer, 1), -1);
 }
 
+TEST_F(FilesTest, IdentityRenamingAndAbsolutePaths) {
+  host::File file;
+  ASSERT_TRUE(file.Open("D:\\Data\\RSC\\Sounds.rsc", host::OpenMode::kRead));
+  const auto opened = file.Status();
+  const auto same = host::GetFileStatus("d:\\data\\rsc\\SOUNDS.RSC");
+  const auto other = host::GetFileStatus("D:\\Data\\Scripts\\startup.mps");
+  ASSERT_TRUE(opened && same && other);
+  EXPECT_TRUE(opened->IsSameFileAs(*same));
+  EXPECT_FALSE(opened->IsSameFileAs(*other));
+
+  EXPECT_TRUE(host::RenameFile("D:\\Data\\RSC\\sounds.rsc", "D:\\Data\\RSC\\Moved.rsc"));
+  const auto moved = host::GetFileStatus("D:\\Data\\RSC\\Moved.rsc");
+  ASSERT_TRUE(moved);
+  EXPECT_TRUE(moved->IsSameFileAs(*opened));
+  EXPECT_FALSE(host::RenameFile("D:\\Data\\RSC\\sounds.rsc", "D:\\Data\\RSC\\again.rsc"));
+
+  EXPECT_TRUE(host::IsAbsolutePath("D:\\Data"));
+  EXPECT_TRUE(host::IsAbsolutePath("/srv/data"));
+  EXPECT_FALSE(host::IsAbsolutePath("Data\\RSC"));
+  EXPECT_FALSE(host::IsAbsolutePath("E:\\Data"));  // an unmapped drive
+}
+
 TEST_F(FilesTest, BlockSizeOfTheFileSystemAndTheLocalCacheFolder) {
   const uint32_t block = host::FileSystemBlockSize("D:\\Data\\RSC\\not-yet-there.rsc");
   EXPECT_GE(block, 512u);

@@ -14,6 +14,7 @@
 #include "host/direct_draw.h"
 #include "host/input_events.h"
 #include "host/message_queue.h"
+#include "host/random.h"
 #include "host/screen.h"
 #include "host/single_instance.h"
 #include "host/window.h"
@@ -147,6 +148,23 @@ class SelfDestroyingOwner : public ZQLifetime {
  private:
   ZQIdleTask task_;
 };
+
+TEST_F(ApplicationTest, ATaskRunsAtMostOncePerPass) {
+  auto app = MakeApp();
+  // Re-adding itself moves the task behind the walk's position, again and again.
+  struct ReAdding : ZQIdleTask {
+    explicit ReAdding(ZQApplication* app) : ZQIdleTask(nullptr), app_(app) {}
+    void Run() override {
+      if (++runs < 5) app_->AddIdleTask(this);
+    }
+    ZQApplication* app_;
+    int runs = 0;
+  } re_adding(app.get());
+  PassLimit passes(*app, 2);
+  app->AddIdleTask(&re_adding);
+  app->Run();
+  EXPECT_EQ(re_adding.runs, 2);
+}
 
 TEST_F(ApplicationTest, ObjectsDestroyedDuringAPassAreDeletedAtItsEnd) {
   auto app = MakeApp();
@@ -450,6 +468,24 @@ TEST_F(ApplicationTest, ModulesStartAndShutDownInRegistrationOrder) {
   ASSERT_EQ(RegisteredModules().Count(), 6);
   ShutDownModules();
   EXPECT_FALSE(host::IsDirectDrawLibraryLoaded());
+}
+
+std::vector<int> drawn;
+
+void DrawNumbers() {
+  for (int i = 0; i < 4; ++i) drawn.push_back(host::Random());
+}
+
+TEST_F(ApplicationTest, EachRunOfTheProgramDrawsOtherRandomNumbers) {
+  TempFolder folder;
+  std::vector<std::vector<int>> runs;
+  for (int run = 0; run < 2; ++run) {
+    host::SeedRandom(1);  // whatever came before, the program seeds for itself
+    drawn.clear();
+    EXPECT_EQ(ZQWinMain(DrawNumbers, folder.Path()), 0);
+    runs.push_back(drawn);
+  }
+  EXPECT_NE(runs[0], runs[1]);
 }
 
 void RecordGame() {

@@ -5,6 +5,7 @@
 
 #include "engine/platform/application.h"
 #include "engine/platform/input.h"
+#include "engine/platform/menu_bar.h"
 #include "host/input_events.h"
 #include "host/message_queue.h"
 #include "host/window.h"
@@ -154,6 +155,41 @@ TEST_F(ApplicationWindowTest, ACommandReachesTheDefaultProcedure) {
   Run();
   ASSERT_NE(host::GetMenu(app.Window()), nullptr);
   EXPECT_EQ(host::GetMenu(app.Window())->Count(), 0);
+}
+
+TEST_F(ApplicationWindowTest, CommandsAndMenuInitialisationGoThroughTheMenuBar) {
+  // A pull-down menu that takes command 100.
+  struct TestMenu : ZQMenu {
+    bool TakeCommand(uint32_t command) override {
+      events.push_back("offered " + std::to_string(command));
+      return command == 100;
+    }
+    void UpdateItems() override { events.push_back("update"); }
+  };
+  ZQApplication& app = App(kDisplayFramedWindow);
+  app.MenuBar()->AddMenu(new TestMenu);
+  app.MenuBar()->AddMenu(new TestMenu);
+  host::SendMessage(app.Window(), host::kWmCommand, 100, 0);
+  host::SendMessage(app.Window(), host::kWmCommand, 0x10000 | 7, 0);  // the high word is the notification
+  host::SendMessage(app.Window(), host::kWmInitMenu, 0, 0);
+  EXPECT_EQ(events, (std::vector<std::string>{"offered 100", "offered 7", "offered 7", "update", "update"}));
+}
+
+TEST_F(ApplicationWindowTest, TheExclusiveScreenRunsNoMoveOrSizeHooks) {
+  for (const int mode : {kDisplayFramedWindow, kDisplayExclusive}) {
+    SCOPED_TRACE(mode);
+    events.clear();
+    SetDirectDrawRequested(mode == kDisplayExclusive);
+    ZQApplication& app = App(mode);
+    ASSERT_EQ(app.DisplayMode(), mode);
+    app.SetHook(ZQAppHook::kMoved, Pass(ZQFunctionBinder(LogHook, reinterpret_cast<ZQValue>("moved"))));
+    app.SetHook(ZQAppHook::kSizeChanged, Pass(ZQFunctionBinder(LogHook, reinterpret_cast<ZQValue>("size changed"))));
+    host::SendMessage(app.Window(), host::kWmMove, 0, 0);
+    host::SendMessage(app.Window(), host::kWmSize, 0, 0);
+    const std::vector<std::string> hooks{"moved", "size changed"};
+    EXPECT_EQ(events, mode == kDisplayExclusive ? std::vector<std::string>{} : hooks);
+    app_.reset();
+  }
 }
 
 TEST_F(ApplicationWindowTest, AMaximisedChildCoversTheClientAreaWhenTheWindowIsResized) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "engine/platform/canvas.h"
@@ -271,6 +272,11 @@ TEST(CanvasTest, CopyRectCutsTheSourceAndShiftsTheDestination) {
       {"partly right of the source", 2, 0, 3, 2, 0, 0, {"c.....", "f.....", "......", "......"}},
       {"partly outside the target", 0, 0, 3, 2, 4, -1, {"....de", "......", "......", "......"}},
       {"nothing left", 3, 0, 2, 2, 0, 0, {"......", "......", "......", "......"}},
+      // Positions plus sizes beyond 32 bits are cut, not wrapped.
+      {"a width past the range", 1, 0, INT32_MAX, 2, 0, 0, {"bc....", "ef....", "......", "......"}},
+      {"a size past the range at the destination", 0, 0, INT32_MAX, INT32_MAX, 1, 1,
+       {"......", ".abc..", ".def..", "......"}},
+      {"a destination at the end of the range", 0, 0, 3, 2, INT32_MAX - 1, 0, {"......", "......", "......", "......"}},
   };
   for (const Case& c : cases) {
     auto source = Canvas8(3, 2);
@@ -329,6 +335,12 @@ TEST(CanvasTest, CopyRectHonoursTheTargetsClipRegionAndTheArgument) {
   const ZQRegion elsewhere(0, 0, 2, 1);
   untouched->CopyRect(*source, 0, 0, 4, 1, 0, 0, kSourceCopy, &elsewhere);
   EXPECT_TRUE(AllPixelsAre(untouched->Pixels(), 255));
+  // An unset argument is no argument: the clip region alone applies.
+  auto clipped = Canvas8(4, 1);
+  clipped->SetClipRegion(ZQRegion(1, 0, 4, 1));
+  const ZQRegion unset;
+  clipped->CopyRect(*source, 0, 0, 4, 1, 0, 0, kSourceCopy, &unset);
+  EXPECT_TRUE(PixelsAre(*clipped, 0, 0, {".bcd"}, {{'.', 255}, {'b', 101}, {'c', 102}, {'d', 103}}));
 }
 
 TEST(CanvasTest, CopyRectWithTheKeyBitLeavesTheKeyColourOut) {

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,11 +129,14 @@ TEST_F(FileCacheTest, CopySteppedToCompletionMatchesTheSource) {
   EXPECT_EQ(RunJobs(1), 1);
   entry->WaitWorker();
   const int blocks = (100000 + entry->StepSize() - 1) / entry->StepSize();
-  EXPECT_EQ(RunJobs(), 2 * blocks + 2);
+  EXPECT_EQ(RunJobs(2 * blocks), 2 * blocks);
+  EXPECT_FALSE(LocalExists("sounds.rsc"));  // written under another name until it is verified
+  EXPECT_EQ(RunJobs(), 2);
   EXPECT_TRUE(entry->IsDone());
   EXPECT_TRUE(entry->HasLocalCopy());
   EXPECT_FALSE(entry->HasWorker());
   EXPECT_EQ(Local("sounds.rsc"), contents);
+  EXPECT_EQ(host::ListDirectory("D:\\Local").size(), 2u);  // the copy and ".keep"
   EXPECT_EQ(completed, (std::vector<std::string>{"sounds.rsc"}));
 
   // Readers now use the copy, not the source.
@@ -148,7 +152,8 @@ TEST_F(FileCacheTest, SecondRequestReturnsTheFirstEntryAndReleaseDeletesIt) {
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(CopyFileToLocal("D:\\DATA\\A.RSC", LocalPath("other.rsc"), nullptr, 3, false), entry);
   EXPECT_EQ(entry->UseCount(), 0);
-  EXPECT_TRUE(LocalExists("a.rsc"));  // opened at once: the start flag
+  EXPECT_TRUE(host::FileExists(LocalPath("a.rsc") + ZQCachedFile::kPartialSuffix));  // opened at once: the start flag
+  EXPECT_FALSE(LocalExists("a.rsc"));
   EXPECT_EQ(CopyFileToLocal("", LocalPath("x"), nullptr, 0, false), nullptr);
   EXPECT_EQ(CopyFileToLocal("D:\\Data\\a.rsc", "", nullptr, 0, false), nullptr);
   ReleaseCachedFile("d:\\data\\a.rsc");
@@ -248,6 +253,74 @@ TEST_F(FileCacheTest, StopInMidCopyCleansUp) {
   ReleaseCachedFile("D:\\Data\\release.rsc");
   EXPECT_EQ(FirstFileCacheJob(), nullptr);
   EXPECT_FALSE(LocalExists("release.rsc"));
+}
+
+TEST_F(FileCacheTest, CopyStoppedOnceVerifiedIsDone) {
+  const std::string contents = Pattern(30000, 21);
+  Source("verified.rsc", contents);
+  ZQCachedFile* entry = Copy("verified.rsc", 0, true);
+  const int blocks = (30000 + entry->StepSize() - 1) / entry->StepSize();
+  RunJobs(2 * blocks + 1);  // the last request asks to close and verify
+  entry->WaitWorker();
+  EXPECT_FALSE(entry->IsDone());
+  entry->StopWorker();
+  EXPECT_TRUE(entry->IsDone());
+  EXPECT_FALSE(entry->IsFailed());
+  EXPECT_TRUE(entry->HasLocalCopy());
+  EXPECT_EQ(Local("verified.rsc"), contents);
+  EXPECT_TRUE(entry->Finish());
+}
+
+TEST_F(FileCacheTest, CopyOntoItsOwnSourceIsRefused) {
+  namespace fs = std::filesystem;
+  const std::string contents = Pattern(20000, 23);
+  struct Case {
+    const char* what;
+    std::string local_path;
+    std::string link_to_source;  // below the folder, made before the copy
+    bool hard_link = false;
+  };
+  for (const Case& c : {
+           Case{"the same path", "D:\\Data\\self.rsc", ""},
+           Case{"the same path in other case", "D:\\DATA\\SELF.RSC", ""},
+           Case{"a symbolic link", LocalPath("self.rsc"), "Local/self.rsc"},
+           Case{"a hard link", LocalPath("self.rsc"), "Local/self.rsc", true},
+           Case{"a link where the partial copy goes", LocalPath("self.rsc"), "Local/self.rsc.part"},
+       }) {
+    SCOPED_TRACE(c.what);
+    const std::string source = Source("self.rsc", contents);
+    if (!c.link_to_source.empty()) {
+      const fs::path target = folder_.File("Data/self.rsc");
+      const fs::path link = folder_.File(c.link_to_source);
+      c.hard_link ? fs::create_hard_link(target, link) : fs::create_symlink(target, link);
+    }
+    ZQCachedFile* entry = CopyFileToLocal(source, c.local_path, nullptr, 0, true);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->Finish());
+    EXPECT_EQ(FindCachedFile(source), nullptr);
+    EXPECT_EQ(folder_.Read("Data/self.rsc"), contents);
+    if (!c.link_to_source.empty()) fs::remove(folder_.File(c.link_to_source));
+  }
+}
+
+TEST_F(FileCacheTest, RelativePathsAreRefused) {
+  Source("near.rsc", Pattern(5000));
+  // The same file, named relative to the current folder.
+  std::string relative;
+  for (const char c : host::CurrentDirectory().substr(1)) {
+    if (c == '/') relative += "../";
+  }
+  relative += folder_.Path().substr(1) + "/Data/near.rsc";
+  ASSERT_TRUE(host::FileExists(relative));
+  EXPECT_TRUE(OpenCacheFile("D:\\Data\\near.rsc", false).IsOpen());
+  EXPECT_FALSE(OpenCacheFile(relative, false).IsOpen());
+  EXPECT_FALSE(OpenCacheFile(relative + ".new", true).IsOpen());
+  EXPECT_FALSE(host::FileExists(relative + ".new"));
+  EXPECT_EQ(PreloadFile(relative), nullptr);
+  ZQCachedFile* entry = CopyFileToLocal("D:\\Data\\near.rsc", relative + ".copy", nullptr, 0, true);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_FALSE(entry->Finish());
+  EXPECT_FALSE(host::FileExists(relative + ".copy.part"));
 }
 
 TEST_F(FileCacheTest, EntryReadByAStreamIsDeletedOnlyAfterTheStream) {

@@ -331,6 +331,29 @@ TEST(TrueTypeFontTest, AFontFileIsInstalledForTheFontsLifetime) {
   EXPECT_STREQ(missing.Name(), "DejaVu Sans");
 }
 
+TEST(TrueTypeFontTest, WithoutAFolderTheFileComesFromTheSystemsFontFolders) {
+  // A file of the current folder is not a system font.
+  TempFolder folder;
+  const std::vector<uint8_t> bytes = ReadFile(kDejaVuSans);
+  folder.Write("Face.ttf", std::string(bytes.begin(), bytes.end()));
+  const CurrentFolderScope current(folder.Path());
+  struct Case {
+    const char* file;
+    const char* folder;
+    const char* installed;
+  };
+  for (const Case& c : {
+           Case{"DejaVuSans", nullptr, kDejaVuSans},
+           Case{"dejavusans", "", kDejaVuSans},  // names are compared without regard to case
+           Case{"Face", nullptr, nullptr},
+           Case{"NoSuchFile", nullptr, nullptr},
+       }) {
+    SCOPED_TRACE(c.file);
+    ZQTTFont font("DejaVu Sans", c.file, c.folder);
+    EXPECT_STREQ(font.InstalledFile(), c.installed);
+  }
+}
+
 TEST(NfntToolTest, RasterisedFontsMeasureLikeTheirFace) {
   NfntRasterRequest request;
   request.face_path = kDejaVuSans;

@@ -134,6 +134,16 @@ TEST(NETableTest, ResourcesOutsideTheFileAreMissing) {
     ASSERT_TRUE(table) << damage.offset;
     EXPECT_EQ(table->Find("ASEQ", 2).length, 0) << damage.offset;
   }
+  // A record of 2^31 bytes or more cannot be delivered, even where its padding
+  // would cover the rest of the file.
+  std::vector<uint8_t> huge = FileBytes(resources);
+  Patch(huge, kTableAt, 31);
+  Patch(huge, second_record, 0);
+  Patch(huge, second_record + 2, 1);
+  const std::optional<NEResourceTable> huge_table = ReadNEResourceTable(huge);
+  ASSERT_TRUE(huge_table);
+  EXPECT_EQ(huge_table->Find("ASEQ", 2).length, 0);
+
   // The last resource's padding need not be in the file.
   std::vector<uint8_t> bytes = FileBytes({Resource("ASEQ", 1, Pattern(20))});
   bytes.resize(bytes.size() - 5);

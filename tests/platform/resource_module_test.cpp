@@ -112,6 +112,24 @@ TEST_F(ResourceModuleTest, LibrariesAreFoundThroughTheSearchPath) {
   EXPECT_EQ(ResourceSize(5, "ASEQ", &library).size, 56u);
 }
 
+TEST_F(ResourceModuleTest, StreamsOfADeletedModuleDeliverNothing) {
+  WriteFile("modules.res", std::string(image_.begin(), image_.end()));
+  for (const int32_t chunk_size : {-1, 16}) {
+    SCOPED_TRACE(chunk_size);
+    auto library = std::make_unique<ZQResourceModule>("D:\\modules.res");
+    ZQIStreamRes stream(5, "ASEQ", library.get(), chunk_size);
+    ASSERT_EQ(stream.TotalSize(), 56);
+    ASSERT_GT(stream.ReadChunk(), 0);
+    stream.Close();
+    library.reset();
+    // The program's own resources hold ASEQ 5 too: a stream of the deleted library must not read them.
+    EXPECT_EQ(stream.ReadChunk(), 0);
+    std::unique_ptr<ZQIStream> clone(stream.Clone());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->ReadChunk(), 0);
+  }
+}
+
 TEST_F(ResourceModuleTest, BlocksOutliveTheirModule) {
   WriteFile("modules.res", std::string(image_.begin(), image_.end()));
   auto library = std::make_unique<ZQResourceModule>("D:\\modules.res");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +11,9 @@
 #include "engine/platform/sound.h"
 #include "engine/platform/stream.h"
 #include "host/clock.h"
+#include "host/display.h"
+#include "host/message_queue.h"
+#include "host/window_constants.h"
 #include "tests/platform/rsc_fixture.h"
 #include "tests/support/fake_wave_out.h"
 #include "tests/support/headless_fixture.h"
@@ -53,6 +57,33 @@ struct TestSound {
   ZQIStreamMem stream;
   std::unique_ptr<ZQWaveSound> sound;
   std::vector<std::string> log;
+};
+
+// A chunked stream over bytes in memory that counts its reads, and those made
+// while the mixer holds the device locked.
+class WatchedStream : public ZQIStream {
+ public:
+  WatchedStream(std::vector<uint8_t> bytes, const FakeWaveOut& device) : bytes_(std::move(bytes)), device_(device) {
+    Configure(0, nullptr);
+    SetTotalSize(static_cast<int32_t>(bytes_.size()));
+  }
+  const char* ClassName() const override { return "WatchedStream"; }
+  ZQIStream* Clone() const override { return nullptr; }
+  int reads = 0;
+  int reads_while_locked = 0;
+
+ protected:
+  bool OpenSource() override { return true; }
+  int32_t ReadSource(int32_t offset, uint8_t* destination, int32_t length) override {
+    ++reads;
+    if (device_.IsLocked()) ++reads_while_locked;
+    std::copy_n(bytes_.begin() + offset, length, destination);
+    return length;
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  const FakeWaveOut& device_;
 };
 
 std::vector<uint8_t> Constant(size_t count, uint8_t value) { return std::vector<uint8_t>(count, value); }
@@ -460,6 +491,33 @@ TEST_F(SoundTest, WaitingPlayReturnsWhenTheSoundHasEnded) {
   EXPECT_EQ(device_.PlayedBytes(), SamplePattern(5 * kBuffer));
 }
 
+TEST_F(SoundTest, WaitingPlayOfAnEndlessLoopReturnsAtOnce) {
+  device_.PlayWhenPolled(true);
+  TestSound test(SamplePattern(2 * kBuffer));
+  test.sound->SetLoopCount(-1);
+  ASSERT_EQ(test.sound->Play(0), 1);
+  EXPECT_GT(device_.Queued(), 0) << "still playing";
+  EXPECT_EQ(test.sound->Stop(), 1);
+}
+
+TEST_F(SoundTest, StreamsAreNotReadWhileTheDeviceIsLocked) {
+  TestSound steady(Constant(60 * kBuffer, 140), 22050, "steady");
+  WatchedStream stream(RiffWave(SamplePattern(60 * kBuffer), 22050), device_);
+  ZQWaveSound streamed(&stream, true);
+  steady.sound->Play(1);
+  streamed.Play(1);
+  for (int round = 0; round < 24; ++round) PlayAndPump(1);  // well past its read-ahead
+  ASSERT_EQ(streamed.Pause(), 1);
+  PumpSound();
+  ASSERT_GE(device_.Queued(), 5);
+  const int reads_before = stream.reads;
+  streamed.Resume();  // mixed into the queued buffers: its ring is read for them
+  EXPECT_GT(stream.reads, reads_before);
+  EXPECT_EQ(stream.reads_while_locked, 0);
+  PlayToEnd();
+  EXPECT_EQ(stream.reads_while_locked, 0);
+}
+
 TEST_F(SoundTest, PauseAllAndResumeAll) {
   const std::vector<uint8_t> samples = SamplePattern(3 * kBuffer);
   TestSound a(samples, 22050, "a");
@@ -544,6 +602,28 @@ TEST_F(StreamedSoundTest, StreamedAndWholeCopiesSoundAlike) {
   CloseResourceFile("D:\\sounds.rsc", true);
 }
 
+TEST_F(StreamedSoundTest, StreamsKeepNoBufferOfAGoneSound) {
+  const std::vector<uint8_t> wave = RiffWave(SamplePattern(30000), 22050);
+  WriteResourceFile("sounds.rsc", {Resource("WAVE", 1, std::string(wave.begin(), wave.end()))});
+  OpenResourceFile("D:\\sounds.rsc", true);
+  std::unique_ptr<ZQIStream> stream(OpenResourceStream(1, "WAVE", 0));
+  ASSERT_NE(stream, nullptr);
+  {
+    ZQWaveSound sound(stream.get(), true);  // reads its format and its read-ahead
+    ASSERT_EQ(sound.Play(1), 1);
+    for (int round = 0; round < 30; ++round) {
+      device_.Play(1);
+      PumpSound();
+      PumpSound();  // ring chunks too
+    }
+  }
+  // The sound took its read-ahead and ring with it; the stream reads into a buffer of its own.
+  stream->Seek(0);
+  ASSERT_GT(stream->ReadChunk(), 12);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream->Data()), 4), "RIFF");
+  CloseResourceFile("D:\\sounds.rsc", true);
+}
+
 class SoundPumpTest : public HeadlessTest {
  protected:
   FakeWaveOut device_;
@@ -572,4 +652,22 @@ TEST_F(SoundPumpTest, ThePumpRunsInTheApplicationLoopWhileSoundsExist) {
   EXPECT_EQ(test, nullptr) << "the sound never finished";
   EXPECT_EQ(device_.Played().size(), 5u);
   EXPECT_LT(passes, 100);
+}
+
+TEST_F(SoundPumpTest, WaitingPlayEndsOnACloseRequest) {
+  ZQApplication app(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
+  TestSound test(SamplePattern(8 * kBuffer));
+  // The device never plays: only the close of the window can end the wait.
+  const CallHook close([](ZQValue) { host::RequestClose(); });
+  test.sound->SetStartedHook(&close);
+  ASSERT_EQ(test.sound->Play(0), 1);
+  EXPECT_TRUE(test.sound->IsAudible());
+  bool close_queued = false;
+  host::Message message;
+  for (int taken = 0; taken < 100 && !close_queued && host::TakeMessage(message); ++taken) {
+    close_queued = message.message == host::kWmClose && message.window == app.Window();
+    if (!close_queued) host::DispatchMessage(message);
+  }
+  EXPECT_TRUE(close_queued) << "the close request waits for the loop";
+  EXPECT_EQ(test.sound->Stop(), 1);
 }

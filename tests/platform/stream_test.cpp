@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -105,6 +106,34 @@ TEST_F(StreamTest, CallerBuffersReceiveTheChunks) {
     read += Delivered(stream, count);
   }
   EXPECT_EQ(read, contents);
+}
+
+TEST_F(StreamTest, CallerBuffersAreNotKeptPastTheirReadOrClose) {
+  const std::string contents = Pattern(3000);
+  const std::string path = WriteFile("data.bin", contents);
+  uint8_t lent[1024];
+  uint8_t given[1024];
+  struct Case {
+    const char* what;
+    std::unique_ptr<ZQIStream> stream;
+    uint8_t* buffer;
+    bool close_before_reading_again;
+  };
+  Case cases[] = {
+      {"lent for one read", std::make_unique<ZQIStreamFile>(path, 0), lent, false},
+      {"given at construction", std::make_unique<ZQIStreamFile>(path, 1024, given), given, true},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.buffer == lent) c.stream->SetBuffer(1024, lent);
+    ASSERT_EQ(c.stream->ReadChunk(), 1024);
+    EXPECT_EQ(c.stream->Data(), c.buffer);
+    if (c.close_before_reading_again) c.stream->Close();
+    std::memset(c.buffer, 0xEE, 1024);  // the caller takes its buffer back
+    ASSERT_EQ(c.stream->ReadChunk(), 1024);
+    EXPECT_NE(c.stream->Data(), c.buffer);
+    EXPECT_EQ(std::count(c.buffer, c.buffer + 1024, 0xEE), 1024) << "the stream wrote into a buffer it no longer has";
+  }
 }
 
 TEST_F(StreamTest, CloneRereadsTheLastChunk) {

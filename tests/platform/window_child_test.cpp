@@ -9,6 +9,7 @@
 
 #include "engine/platform/application.h"
 #include "engine/platform/input.h"
+#include "engine/platform/lifetime.h"
 #include "host/clock.h"
 #include "host/input_events.h"
 #include "host/message_queue.h"
@@ -203,6 +204,69 @@ TEST_F(WindowChildTest, TheMousePositionIsInClientCoordinatesThroughThePointHook
   EXPECT_EQ(point, ZQPoint(35, 60));
   SetEventPointHook(previous);
   host::DeliverMouseButton(host::MouseButton::kLeft, false);
+}
+
+TEST_F(WindowChildTest, AHookMayDestroyItsOwnWindow) {
+  // Each case: the hook that destroys the window, and what fires it.
+  struct Case {
+    const char* what;
+    ZQChildHook hook;
+    bool doomed_is_active;
+    std::function<void(ZQWindowChild& doomed, ZQWindowChild& other)> fire;
+  };
+  auto system_command = [](uint32_t command) {
+    return [command](ZQWindowChild& doomed, ZQWindowChild&) {
+      host::SendMessage(doomed.Window(), host::kWmSysCommand, command, 0);
+    };
+  };
+  const Case cases[] = {
+      {"maximize", ZQChildHook::kMaximize, true, system_command(host::kScMaximize)},
+      {"restore", ZQChildHook::kRestore, true, system_command(host::kScRestore)},
+      {"minimize", ZQChildHook::kMinimize, true, system_command(host::kScMinimize)},
+      {"activate", ZQChildHook::kActivate, false, [](ZQWindowChild& doomed, ZQWindowChild&) { doomed.Activate(); }},
+      {"deactivate", ZQChildHook::kDeactivate, true, [](ZQWindowChild&, ZQWindowChild& other) { other.Activate(); }},
+      {"non-client press", ZQChildHook::kActivate, false,
+       [](ZQWindowChild& doomed, ZQWindowChild&) {
+         host::SendMessage(doomed.Window(), host::kWmNcLButtonDown, host::kHtCaption, host::PackPoint(250, 105));
+       }},
+  };
+  // The hook deletes the window, or destroys it by the lifetime rule as scripts do.
+  struct Doom {
+    ZQWindowChild* window;
+    bool by_delete;
+    bool done = false;
+    void Run() {
+      done = true;
+      if (by_delete) {
+        delete window;
+      } else {
+        DestroyObject(window);
+      }
+    }
+  };
+  for (const bool by_delete : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (by_delete ? ", deleted" : ", destroyed"));
+      App();
+      RecordingChild* other = Child("other", ZQRect(100, 100, 200, 200));
+      Doom doom{new ZQWindowChild(ZQRect(200, 100, 400, 300), kFrameCaptionedResizable, true), by_delete};
+      ZQWindowChild& doomed = *doom.window;
+      doomed.SetHook(c.hook, Pass(ZQMemberBinder(&doom, &Doom::Run)));
+      other->Activate();
+      doomed.Show();
+      if (c.doomed_is_active) doomed.Activate();
+      c.fire(doomed, *other);
+      EXPECT_TRUE(doom.done);
+      EXPECT_EQ(TopToBottom(), std::vector<std::string>{"other"});
+      EXPECT_EQ(host::ChildWindows(app_->Window()), std::vector<host::Window*>{other->Window()});
+      EXPECT_FALSE(app_->IsInModalLoop());
+      other->Activate();
+      EXPECT_EQ(GetActiveChildWindow(), other);
+      EXPECT_TRUE(other->IsFlaggedActive());
+      children_.clear();
+      app_.reset();
+    }
+  }
 }
 
 TEST_F(WindowChildTest, PaintingCallsThePaintHook) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "engine/script/loader.h"
 #include "engine/script/variable.h"
 #include "engine/platform/stream.h"
+#include "host/files.h"
 #include "tests/script/script_test_support.h"
 #include "tests/script/test_objects.h"
 
@@ -396,9 +398,20 @@ TEST(ScriptSourceTest, FindingScripts) {
   folder.Write("empty.mps", "");
   folder.Write("big.mps", std::string(65536, ' '));
   folder.Write("compiled.mps", std::string("\x01\0\0\0\0", 5));
+  folder.Write("huge.bin", "");
+  std::filesystem::resize_file(folder.Path() + "/huge.bin", 16 * 1024 * 1024 + 1);  // sparse: quick to make
+  folder.Write("gone.bin", "say gone\n");
+  // The factory's streams: a script found elsewhere, and the ones it cannot deliver.
   ZQScriptStreamFactory factory = [](const std::string& name) -> std::unique_ptr<ZQIStream> {
-    if (name != "elsewhere.mps") return nullptr;
-    return std::make_unique<ZQIStreamFile>("here.mps");
+    if (name == "elsewhere.mps") return std::make_unique<ZQIStreamFile>("here.mps");
+    if (name == "elsewhere-empty.mps") return std::make_unique<ZQIStreamFile>("empty.mps");
+    if (name == "elsewhere-huge.mps") return std::make_unique<ZQIStreamFile>("huge.bin");
+    if (name == "elsewhere-gone.mps") {
+      auto stream = std::make_unique<ZQIStreamFile>("gone.bin");  // measured, then taken away
+      host::RemoveFile("gone.bin");
+      return stream;
+    }
+    return nullptr;
   };
   struct Case {
     std::string name;
@@ -413,8 +426,12 @@ TEST(ScriptSourceTest, FindingScripts) {
       {"missing.mps", false, ZQScriptReadStatus::kFatal, "can't find missing.mps"},
       {"missing.mps", true, ZQScriptReadStatus::kFatal, "missing.mps not found"},
       {"elsewhere.mps", true, ZQScriptReadStatus::kText, ""},
-      {"empty.mps", false, ZQScriptReadStatus::kFatal, "can't find empty.mps"},
-      {"empty.mps", true, ZQScriptReadStatus::kFatal, "empty.mps not found"},
+      {"empty.mps", false, ZQScriptReadStatus::kFatal, "empty.mps is empty"},
+      {"empty.mps", true, ZQScriptReadStatus::kFatal, "empty.mps is empty"},
+      {"elsewhere-empty.mps", true, ZQScriptReadStatus::kFatal, "elsewhere-empty.mps is empty"},
+      {"huge.bin", false, ZQScriptReadStatus::kFatal, "huge.bin is too large"},
+      {"elsewhere-huge.mps", true, ZQScriptReadStatus::kFatal, "elsewhere-huge.mps is too large"},
+      {"elsewhere-gone.mps", true, ZQScriptReadStatus::kFatal, "elsewhere-gone.mps cannot be read"},
       {"big.mps", false, ZQScriptReadStatus::kFatal, "Script too long"},
       {"../here.mps", false, ZQScriptReadStatus::kFatal, "can't find ../here.mps"},
       {folder.Path() + "/here.mps", false, ZQScriptReadStatus::kFatal, "can't find " + folder.Path() + "/here.mps"},

@@ -238,7 +238,7 @@ TEST_F(InterpreterTest, ScriptsThatDoNotLoad) {
   folder_.Write("empty.mps", "");
   interpreter_ = std::make_unique<ZQScriptInterpreter>("empty.mps");
   EXPECT_FALSE(interpreter_->IsLoaded()) << "an empty script is not loaded as an empty program";
-  EXPECT_EQ(alerts_.Texts().back(), "can't find empty.mps");
+  EXPECT_EQ(alerts_.Texts().back(), "empty.mps is empty");
 }
 
 TEST_F(InterpreterTest, YieldSetsTheStatusAndCallsBack) {
@@ -555,10 +555,14 @@ TEST_F(InterpreterTest, CallNameChainsAndStacksAreBounded) {
   EXPECT_FALSE(interpreter_->IsLoaded());
   EXPECT_EQ(quits, std::vector<int>{1});
 
+  // A call beyond the call stack is a fatal error.
+  quits.clear();
   Start("procedure deep\n[\ncall deep\n]\ncall deep\nsay after\n");
   SetScriptStepLimit(100000);
   Passes(5000);
-  EXPECT_TRUE(interpreter_->IsLoaded()) << "a call beyond the call stack does nothing";
+  EXPECT_EQ(alerts_.Texts().back(), "main.mps: calls nested more than 2048 deep");
+  EXPECT_EQ(quits, std::vector<int>{1});
+  EXPECT_TRUE(said.empty()) << "the script does not go on after the outer call";
 
   said.clear();
   Start("procedure nest\n[\nfor i 1 2\n[\ncall nest\n]\n]\ncall nest\nsay after\nwait");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -261,6 +263,30 @@ TEST(LifetimeTest, DestructorsMayDestroyMoreAtTheEndOfADispatch) {
     DestroyObject(first);
   }
   EXPECT_EQ(TestObject::destroyed, 2);
+}
+
+TEST(CommandTest, TheRegistryIsReleasedAtExit) {
+  // A handler whose registered clone says so when it is deleted.
+  struct Handler : ZQFunctor {
+    bool clone = false;
+    ~Handler() override {
+      if (clone) std::fputs("handler released\n", stderr);
+    }
+    void Invoke() override {}
+    void InvokeWith(ZQValue) override {}
+    ZQFunctor* Clone() const override {
+      auto* copy = new Handler;
+      copy->clone = true;
+      return copy;
+    }
+  };
+  EXPECT_EXIT(
+      {
+        const Handler handler;
+        RegisterScriptCommand("PlaySFX", &handler);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "handler released");
 }
 
 TEST(CommandTest, RegistryAndArguments) {

@@ -1,9 +1,5 @@
 #include "tests/script/script_test_support.h"
 
-#include <unistd.h>
-
-#include <climits>
-
 #include "engine/script/compiled_form.h"
 #include "engine/script/dump.h"
 #include "engine/script/variable.h"
@@ -61,12 +57,4 @@ std::string ItemShape(const ZQScriptProgram& program) {
   return shape;
 }
 
-ScriptFolderScope::ScriptFolderScope() {
-  char buffer[PATH_MAX];
-  if (::getcwd(buffer, sizeof buffer)) previous_ = buffer;
-  if (::chdir(folder_.Path().c_str()) != 0) previous_.clear();
-}
-
-ScriptFolderScope::~ScriptFolderScope() {
-  if (!previous_.empty() && ::chdir(previous_.c_str()) != 0) previous_.clear();
-}
+ScriptFolderScope::ScriptFolderScope() : current_(folder_.Path()) {}

@@ -29,7 +29,6 @@ std::string ItemShape(const ZQScriptProgram& program);
 class ScriptFolderScope {
  public:
   ScriptFolderScope();
-  ~ScriptFolderScope();
   ScriptFolderScope(const ScriptFolderScope&) = delete;
   ScriptFolderScope& operator=(const ScriptFolderScope&) = delete;
 
@@ -42,5 +41,5 @@ class ScriptFolderScope {
 
  private:
   TempFolder folder_;
-  std::string previous_;
+  CurrentFolderScope current_;
 };

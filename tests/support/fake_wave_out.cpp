@@ -13,6 +13,7 @@ struct FakeWaveOut::State {
   bool paused = false;
   int pauses = 0;
   int resets = 0;
+  int locks = 0;  // Lock calls not yet matched by Unlock
   std::deque<host::WaveBuffer*> queue;
   std::vector<std::vector<uint8_t>> played;
 
@@ -57,6 +58,8 @@ class Device : public host::WaveOut {
     state_->paused = true;
   }
   void Restart() override { state_->paused = false; }
+  void Lock() override { ++state_->locks; }
+  void Unlock() override { --state_->locks; }
   bool IsDone(const host::WaveBuffer& buffer) override {
     if (state_->play_when_polled) state_->Play(1);
     return WaveOut::IsDone(buffer);
@@ -89,6 +92,7 @@ int FakeWaveOut::Opens() const { return state_->opens; }
 bool FakeWaveOut::IsPaused() const { return state_->paused; }
 int FakeWaveOut::Pauses() const { return state_->pauses; }
 int FakeWaveOut::Resets() const { return state_->resets; }
+bool FakeWaveOut::IsLocked() const { return state_->locks > 0; }
 int FakeWaveOut::Queued() const { return static_cast<int>(state_->queue.size()); }
 int FakeWaveOut::Play(int count) { return state_->Play(count); }
 int FakeWaveOut::PlayAll() { return state_->Play(static_cast<int>(state_->queue.size())); }

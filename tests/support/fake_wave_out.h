@@ -25,6 +25,8 @@ class FakeWaveOut {
   bool IsPaused() const;
   int Pauses() const;
   int Resets() const;
+  // Between the mixer's Lock and Unlock.
+  bool IsLocked() const;
   int Queued() const;
   // Plays up to `count` of the oldest queued buffers (none while paused); returns how many.
   int Play(int count = 1);

@@ -1,5 +1,8 @@
 #include "tests/support/temp_folder.h"
 
+#include <limits.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +23,16 @@ void TempFolder::Write(const std::string& name, const std::string& contents) con
   std::filesystem::path file = File(name);
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << contents;
+}
+
+CurrentFolderScope::CurrentFolderScope(const std::string& folder) {
+  char buffer[PATH_MAX];
+  if (::getcwd(buffer, sizeof buffer)) previous_ = buffer;
+  if (::chdir(folder.c_str()) != 0) previous_.clear();
+}
+
+CurrentFolderScope::~CurrentFolderScope() {
+  if (!previous_.empty() && ::chdir(previous_.c_str()) != 0) previous_.clear();
 }
 
 std::string TempFolder::Read(const std::string& name) const {

@@ -1,6 +1,6 @@
 #pragma once
 // A fresh folder under the system's temporary folder, removed with its contents
-// when the object goes away.
+// when the object goes away; and a folder made the current one for a while.
 #include <string>
 
 class TempFolder {
@@ -20,4 +20,16 @@ class TempFolder {
 
  private:
   std::string path_;
+};
+
+// Makes a folder the current folder while the object lives.
+class CurrentFolderScope {
+ public:
+  explicit CurrentFolderScope(const std::string& folder);
+  ~CurrentFolderScope();
+  CurrentFolderScope(const CurrentFolderScope&) = delete;
+  CurrentFolderScope& operator=(const CurrentFolderScope&) = delete;
+
+ private:
+  std::string previous_;
 };
