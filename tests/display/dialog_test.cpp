@@ -362,3 +362,15 @@ TEST_F(DialogTest, ATaskDeletedWhileSuspendedIsNotResumed) {
   DestroyObject(dialog);
   EXPECT_FALSE(later->IsSuspended());
 }
+
+TEST_F(DialogTest, TheProgramsOwnQuestionBeforeLeaving) {
+  ZQTrinketDialog* dialog = ScriptDialog({"200", "0", "0", "0"});
+  ASSERT_NE(dialog, nullptr);
+  LogDismissal(dialog);
+  const std::vector<ZQTrinket*> children = dialog->Children();
+  ASSERT_EQ(children.size(), 3u);
+  ASSERT_NE(dynamic_cast<ZQDialogText*>(children[0]), nullptr);
+  EXPECT_EQ(static_cast<ZQDialogButton*>(children[2])->Label(), "N\x8Bo");
+  Type('N', 'n');
+  EXPECT_EQ(log_, (std::vector<std::string>{"dismissed 2"}));
+}
