@@ -22,12 +22,8 @@ class DialogControlTest : public StageTest {
   void SetUp() override {
     StageTest::SetUp();
     Box("ground", ZQRect(0, 0, 40, 40), 30, -1);
-    const ZQCanvas& canvas = *Stage().OffscreenCanvas();
-    legend_ = {{'.', 30},
-               {'K', PaletteIndexOf(canvas, dialog_drawing::kBlack)},
-               {'G', PaletteIndexOf(canvas, dialog_drawing::kGrey)},
-               {'g', PaletteIndexOf(canvas, dialog_drawing::kLightGrey)},
-               {'W', PaletteIndexOf(canvas, dialog_drawing::kWhite)}};
+    legend_ = BevelLegend(*Stage().OffscreenCanvas());
+    legend_['.'] = 30;
   }
   void TearDown() override {
     stage_.reset();
@@ -36,16 +32,6 @@ class DialogControlTest : public StageTest {
 
   ZQDialogButton* Button(const char* label, const ZQRect& rect, int32_t id = 5) {
     return new ZQDialogButton(rect, label, id, font_.get(), &Stage());
-  }
-  void Send(uint32_t message, int x, int y) {
-    host::Message event;
-    event.window = Stage().Window();
-    event.message = message;
-    event.lparam = host::PackPoint(x, y);
-    SetCurrentEvent(event);
-    if (message == host::kWmLButtonDown) Stage().OnMouseDown();
-    if (message == host::kWmLButtonUp) Stage().OnMouseUp();
-    if (message == host::kWmMouseMove) Stage().OnMouseMove();
   }
   ::testing::AssertionResult Shows(int left, int top, const std::vector<std::string>& rows) {
     Stage().Update();

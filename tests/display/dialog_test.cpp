@@ -64,19 +64,6 @@ class DialogTest : public StageTest {
     const CallFunctor handler([this] { log_.push_back("dismissed " + scope_.Text("RESULT")); });
     dialog->SetScriptEventHandler("dismissed", &handler, nullptr);
   }
-  void Send(uint32_t message, int x, int y) {
-    host::Message event;
-    event.window = Stage().Window();
-    event.message = message;
-    event.lparam = host::PackPoint(x, y);
-    SetCurrentEvent(event);
-    if (message == host::kWmLButtonDown) Stage().OnMouseDown();
-    if (message == host::kWmLButtonUp) Stage().OnMouseUp();
-  }
-  void Click(int x, int y) {
-    Send(host::kWmLButtonDown, x, y);
-    Send(host::kWmLButtonUp, x, y);
-  }
   // A key typed on the keyboard (with Ctrl held when asked) while the loop runs.
   void Type(uint32_t virtual_key, uint32_t character, bool control = false) {
     RunPasses(8, [&] {
@@ -155,10 +142,6 @@ TEST_F(DialogTest, ThePanel) {
   dialog->Show();
   Stage().Update();
   const ZQCanvas& canvas = *Stage().OffscreenCanvas();
-  const std::map<char, uint32_t> legend{{'K', PaletteIndexOf(canvas, dialog_drawing::kBlack)},
-                                        {'G', PaletteIndexOf(canvas, dialog_drawing::kGrey)},
-                                        {'g', PaletteIndexOf(canvas, dialog_drawing::kLightGrey)},
-                                        {'W', PaletteIndexOf(canvas, dialog_drawing::kWhite)}};
   EXPECT_TRUE(PixelsAre(canvas, 2, 2,
                         {"gggggggK",
                          "gWWWWWGK",
@@ -166,7 +149,7 @@ TEST_F(DialogTest, ThePanel) {
                          "gWggggGK",
                          "gGGGGGGK",
                          "KKKKKKKK"},
-                        legend));
+                        BevelLegend(canvas)));
   DestroyObject(dialog);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/platform/ne_reader.h"
+#include "engine/script/dialog_controls.h"
 #include "engine/platform/resource_registry.h"
 #include "engine/platform/search_path.h"
 #include "host/files.h"
@@ -62,4 +63,11 @@ ResourceFileScope::~ResourceFileScope() {
 
 rsc::NEResource MakeResource(std::string_view type, uint16_t id, std::vector<uint8_t> data) {
   return {rsc::NEName::Type(type), rsc::NEName::Number(id), std::move(data)};
+}
+
+std::map<char, uint32_t> BevelLegend(const ZQCanvas& canvas) {
+  return {{'K', PaletteIndexOf(canvas, dialog_drawing::kBlack)},
+          {'G', PaletteIndexOf(canvas, dialog_drawing::kGrey)},
+          {'g', PaletteIndexOf(canvas, dialog_drawing::kLightGrey)},
+          {'W', PaletteIndexOf(canvas, dialog_drawing::kWhite)}};
 }

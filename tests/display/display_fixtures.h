@@ -4,6 +4,7 @@
 // pixel pictures, and a functor that runs a lambda.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ std::unique_ptr<ZQMemCanvas> PlainCanvas(int32_t width, int32_t height);
 
 // The palette index that holds exactly the colour's channels; 256 when none does.
 uint32_t PaletteIndexOf(const ZQCanvas& canvas, const ZQColor& color);
+
+// The bevel colours of dialogs as picture symbols: 'K' black, 'G' grey, 'g' light grey, 'W' white.
+std::map<char, uint32_t> BevelLegend(const ZQCanvas& canvas);
 
 // Runs a function, with the argument when there is one (0 for Invoke).
 class CallFunctor : public ZQFunctor {
