@@ -127,6 +127,9 @@ class ZQTrinketStage : public ZQWindowChild {
   void OnMouseUp() override;
   // The frame update.
   void Update() override;
+  // Its drawing half: repaints and shows what changed, without ticking the
+  // trinkets (a cursor sprite disappears at once when the window loses the focus).
+  void DrawFrame();
 
   // ---- The stage's own virtual operations, in slot order ----
   // Copies the whole backdrop canvas to the offscreen canvas.
