@@ -357,3 +357,15 @@ TEST_F(DialogTest, TheProgramsOwnQuestionBeforeLeaving) {
   Type('N', 'n');
   EXPECT_EQ(log_, (std::vector<std::string>{"dismissed 2"}));
 }
+
+TEST_F(DialogTest, DraggingThePanelMovesItsChildrenAlong) {
+  ZQTrinketDialog* dialog = Question();
+  ZQTrinket* button = dialog->Children()[0];
+  Send(host::kWmLButtonDown, 105, 105);
+  Send(host::kWmMouseMove, 125, 95);
+  Send(host::kWmLButtonUp, 125, 95);
+  EXPECT_EQ(dialog->Bounds(), ZQRect(120, 90, 320, 190));
+  EXPECT_EQ(button->Bounds(), ZQRect(130, 150, 190, 170));
+  EXPECT_EQ(Stage().Trinkets().Last(), dialog->Children()[1]) << "the panel stays below its children";
+  EXPECT_EQ(ZQTrinketDialog::Current(), dialog);
+}
