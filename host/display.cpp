@@ -2,12 +2,13 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
 #include "host/headless_display.h"
-#include "host/message_box.h"
 #include "host/message_queue.h"
 #include "host/window.h"
 #include "host/window_constants.h"
@@ -29,6 +30,11 @@ DisplayState& State() {
 
 std::atomic<bool> close_signalled{false};
 
+// The open display, for threads that wake it; the user-interface thread
+// changes it only under the lock.
+std::mutex waking_mutex;
+DisplayBackend* waking_display = nullptr;
+
 extern "C" void OnTerminationSignal(int) { close_signalled = true; }
 
 }  // namespace
@@ -45,11 +51,15 @@ DisplayBackend& Display() {
 
 void OpenDisplay() {
   if (State().open) return;
-  if (!Display().Open()) {
-    ShowMessageBox("The display cannot be opened.", "Tamsel", kMbIconError);
+  std::string reason;
+  if (!Display().Open(reason)) {
+    // Without a display no message box can show either.
+    std::fprintf(stderr, "Tamsel: display: %s\n", reason.c_str());
     std::exit(EXIT_FAILURE);
   }
   State().open = true;
+  std::lock_guard lock(waking_mutex);
+  waking_display = State().backend.get();
 }
 
 bool IsDisplayOpen() { return State().open; }
@@ -57,6 +67,10 @@ bool IsDisplayOpen() { return State().open; }
 void CloseDisplay() {
   if (!State().open) return;
   State().open = false;
+  {
+    std::lock_guard lock(waking_mutex);
+    waking_display = nullptr;
+  }
   State().backend->Close();
 }
 
@@ -71,6 +85,11 @@ void PumpDisplay(int timeout_ms) {
     state.backend->Present(screen, screen.TakeChanges());
   }
   Display().PumpEvents(timeout_ms);
+}
+
+void WakeDisplay() {
+  std::lock_guard lock(waking_mutex);
+  if (waking_display) waking_display->Wake();
 }
 
 int AddPumpTask(std::function<void()> task) {

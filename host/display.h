@@ -29,8 +29,8 @@ struct PresentedPicture {
 class DisplayBackend {
  public:
   virtual ~DisplayBackend() = default;
-  // False when the display cannot be opened.
-  virtual bool Open() = 0;
+  // False with the reason when the display cannot be opened.
+  virtual bool Open(std::string& reason) = 0;
   virtual void Close() = 0;
   virtual void Show(bool visible) = 0;
   virtual void SetTitle(std::string_view utf8) = 0;
@@ -50,6 +50,9 @@ class DisplayBackend {
   virtual void PumpEvents(int timeout_ms) = 0;
   // The picture the display shows now; false when it cannot be read.
   virtual bool ReadPresentedPicture(PresentedPicture& picture) = 0;
+  // Ends a wait in PumpEvents at once (or the next one, when none is under
+  // way). Called from any thread while the display is open.
+  virtual void Wake() {}
   // Shows `cursor` over the open display, or none when it is null or not visible.
   virtual void ShowCursor(const Cursor* cursor, bool visible) {
     (void)cursor;
@@ -71,7 +74,8 @@ class DisplayBackend {
 void UseDisplayBackend(std::unique_ptr<DisplayBackend> backend);
 // The chosen display; a headless one until a program chooses.
 DisplayBackend& Display();
-// Opens the display once; a display that cannot open ends the program with a message.
+// Opens the display once; a display that cannot open ends the program with
+// one line on stderr that says why, and exit status 1.
 void OpenDisplay();
 bool IsDisplayOpen();
 // Closes the display at the end of the program.
@@ -81,6 +85,9 @@ void CloseDisplay();
 // into a close request, presents the screen when it changed and takes device
 // events, waiting up to `timeout_ms` for one (DisplayBackend::kWaitForInput: blocking).
 void PumpDisplay(int timeout_ms);
+
+// Ends the open display's wait for input; safe from any thread.
+void WakeDisplay();
 
 // Work done at every pump (such as answering a second instance). Returns an id for RemovePumpTask.
 int AddPumpTask(std::function<void()> task);

@@ -12,7 +12,7 @@ namespace host {
 class HeadlessDisplay : public DisplayBackend {
  public:
   // There is no device to open or close.
-  bool Open() override { return true; }
+  bool Open(std::string&) override { return true; }
   void Close() override {}
   void Show(bool visible) override { shown_ = visible; }
   void SetTitle(std::string_view utf8) override { title_ = std::string(utf8); }

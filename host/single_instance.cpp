@@ -2,17 +2,22 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 
 #include "host/display.h"
 
@@ -22,14 +27,10 @@ namespace {
 // The only request there is.
 constexpr std::string_view kBringToFront = "front\n";
 // How long a connected peer may take to send it.
-constexpr int kRequestTimeoutMilliseconds = 200;
+constexpr auto kRequestTimeout = std::chrono::seconds(2);
+// Peers served at once; later ones wait in the socket's backlog.
+constexpr size_t kMostPeers = 8;
 constexpr size_t kStemLength = 40;
-
-std::string DefaultFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && runtime[0] == '/') return std::string(runtime) + "/tamsel";
-  return "/tmp/tamsel-" + std::to_string(geteuid());
-}
 
 uint64_t Fnv1a(std::string_view text) {
   uint64_t hash = 0xCBF29CE484222325ull;
@@ -48,23 +49,10 @@ bool FillAddress(const std::string& path, sockaddr_un& address) {
   return true;
 }
 
-// Reads the request of a connected peer, refusing peers of other users.
-bool ReadRequest(int fd) {
+bool IsOwnUser(int peer) {
   ucred credentials{};
   socklen_t length = sizeof(credentials);
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || credentials.uid != geteuid()) {
-    return false;
-  }
-  std::string received;
-  char buffer[16];
-  while (received.size() <= kBringToFront.size()) {
-    pollfd wait{fd, POLLIN, 0};
-    if (poll(&wait, 1, kRequestTimeoutMilliseconds) <= 0) break;
-    ssize_t n = read(fd, buffer, sizeof(buffer));
-    if (n <= 0) break;
-    received.append(buffer, static_cast<size_t>(n));
-  }
-  return received == kBringToFront;
+  return getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == geteuid();
 }
 
 void AskToComeToFront(const std::string& socket_path) {
@@ -78,11 +66,178 @@ void AskToComeToFront(const std::string& socket_path) {
   close(fd);
 }
 
+// Whether the folder that holds ours keeps others from replacing it: it must
+// belong to us or to the system, and others may write in it only when it is
+// sticky (as /tmp is), so that they cannot rename what we own.
+bool SafeParent(const std::string& folder, std::string& reason) {
+  const size_t slash = folder.find_last_of('/');
+  const std::string parent = slash == 0 ? "/" : folder.substr(0, slash);
+  struct stat info {};
+  if (stat(parent.c_str(), &info) != 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  const bool owner_ok = info.st_uid == geteuid() || info.st_uid == 0;
+  const bool writers_ok = (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (info.st_mode & S_ISVTX) != 0;
+  if (!S_ISDIR(info.st_mode)) {
+    reason = parent + " is not a folder";
+  } else if (!owner_ok || !writers_ok) {
+    reason = parent + " is open to other users";
+  }
+  return S_ISDIR(info.st_mode) && owner_ok && writers_ok;
+}
+
+// Makes the folder (mode 0700) or checks the one there: a real folder, ours,
+// closed to others (an existing one of ours is closed when it is not).
+bool PrepareFolder(const std::string& folder, std::string& reason) {
+  if (folder.empty() || folder[0] != '/') {
+    reason = "not an absolute path";
+    return false;
+  }
+  if (!SafeParent(folder, reason)) return false;
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    struct stat link {};
+    const bool is_link = error == ELOOP || (lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode));
+    reason = is_link ? "a symbolic link" : error == ENOTDIR ? "not a folder" : std::strerror(error);
+    return false;
+  }
+  struct stat info {};
+  bool safe = fstat(fd, &info) == 0;
+  if (!safe) {
+    reason = std::strerror(errno);
+  } else if (info.st_uid != geteuid()) {
+    reason = "belongs to another user";
+    safe = false;
+  } else if ((info.st_mode & 077) != 0 && fchmod(fd, 0700) != 0) {
+    reason = std::string("open to others and cannot be closed: ") + std::strerror(errno);
+    safe = false;
+  }
+  close(fd);
+  return safe;
+}
+
 }  // namespace
 
-SingleInstance::SingleInstance(std::string folder) : folder_(folder.empty() ? DefaultFolder() : std::move(folder)) {}
+// Serves the listening socket on its own thread: it accepts peers of the
+// same user, reads what each sends until it closes, sends too much or its
+// time runs out, and reports each exact request. Slow peers are served side
+// by side, so none holds up the others.
+class RequestListener {
+ public:
+  RequestListener(int listen_fd, std::function<void()> on_request)
+      : listen_fd_(listen_fd), stop_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), on_request_(std::move(on_request)) {}
+
+  ~RequestListener() {
+    if (thread_.joinable()) {
+      // Writing to the counter cannot fail below its limit.
+      const uint64_t one = 1;
+      [[maybe_unused]] const ssize_t written = write(stop_fd_, &one, sizeof(one));
+      thread_.join();
+    }
+    if (stop_fd_ >= 0) close(stop_fd_);
+    close(listen_fd_);
+  }
+  RequestListener(const RequestListener&) = delete;
+  RequestListener& operator=(const RequestListener&) = delete;
+
+  bool Start() {
+    if (stop_fd_ < 0) return false;
+    thread_ = std::thread([this] { Serve(); });
+    return true;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Peer {
+    int fd;
+    Clock::time_point deadline;
+    std::string received;
+  };
+
+  void Serve() {
+    std::vector<Peer> peers;
+    for (;;) {
+      const bool listening = peers.size() < kMostPeers;
+      std::vector<pollfd> waits{{stop_fd_, POLLIN, 0}};
+      if (listening) waits.push_back({listen_fd_, POLLIN, 0});
+      const size_t first_peer = waits.size();
+      for (const Peer& peer : peers) waits.push_back({peer.fd, POLLIN, 0});
+      if (poll(waits.data(), waits.size(), TimeoutMilliseconds(peers)) < 0 && errno != EINTR) break;
+      if (waits[0].revents != 0) break;
+      const Clock::time_point now = Clock::now();
+      for (size_t i = peers.size(); i-- > 0;) {
+        const bool ready = waits[first_peer + i].revents != 0;
+        if (ready ? Read(peers[i]) : now >= peers[i].deadline) {
+          Finish(peers[i]);
+          peers.erase(peers.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+      }
+      if (listening && waits[1].revents != 0) Accept(peers);
+    }
+    for (Peer& peer : peers) close(peer.fd);
+  }
+
+  // Until the first peer's time runs out; for ever without peers.
+  static int TimeoutMilliseconds(const std::vector<Peer>& peers) {
+    if (peers.empty()) return -1;
+    Clock::time_point first = peers.front().deadline;
+    for (const Peer& peer : peers) first = std::min(first, peer.deadline);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(first - Clock::now()).count();
+    return static_cast<int>(std::max<int64_t>(left, 0));
+  }
+
+  void Accept(std::vector<Peer>& peers) {
+    while (peers.size() < kMostPeers) {
+      const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (fd < 0) return;
+      if (!IsOwnUser(fd)) {
+        close(fd);
+        continue;
+      }
+      peers.push_back({fd, Clock::now() + kRequestTimeout, {}});
+    }
+  }
+
+  // Reads what the peer sent; true when the peer is done (closed, failed or sent too much).
+  static bool Read(Peer& peer) {
+    char buffer[16];
+    const ssize_t n = read(peer.fd, buffer, sizeof(buffer));
+    if (n < 0) return errno != EAGAIN && errno != EINTR;
+    if (n == 0) return true;
+    peer.received.append(buffer, static_cast<size_t>(n));
+    return peer.received.size() > kBringToFront.size();
+  }
+
+  // Reports the request before closing, so that a peer that waits for the
+  // close knows its request has arrived.
+  void Finish(Peer& peer) {
+    if (peer.received == kBringToFront) on_request_();
+    close(peer.fd);
+  }
+
+  int listen_fd_;
+  int stop_fd_;
+  std::function<void()> on_request_;
+  std::thread thread_;
+};
+
+SingleInstance::SingleInstance(std::vector<std::string> folders) : folders_(std::move(folders)) {}
 
 SingleInstance::~SingleInstance() { Release(); }
+
+std::vector<std::string> SingleInstance::DefaultFolders() {
+  std::vector<std::string> folders;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/') folders.push_back(std::string(runtime) + "/tamsel");
+  folders.push_back("/tmp/tamsel-" + std::to_string(geteuid()));
+  return folders;
+}
 
 std::string SingleInstance::FileStem(std::string_view name) {
   std::string stem;
@@ -99,68 +254,82 @@ std::string SingleInstance::FileStem(std::string_view name) {
   return stem + hash;
 }
 
-bool SingleInstance::PrepareFolder() {
-  if (mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  bool safe = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
-              ((info.st_mode & 077) == 0 || fchmod(fd, 0700) == 0);
-  close(fd);
-  return safe;
-}
-
 SingleInstance::Claim SingleInstance::ClaimName(std::string_view name, std::function<void()> bring_to_front) {
   Release();
-  if (!PrepareFolder()) return Claim::kUnavailable;
-  const std::string stem = folder_ + "/" + FileStem(name);
+  folder_.clear();
+  problem_.clear();
+  for (const std::string& folder : folders_) {
+    std::string reason;
+    const Claim claim = ClaimIn(folder, name, reason);
+    if (claim == Claim::kFirst) bring_to_front_ = std::move(bring_to_front);
+    if (claim != Claim::kUnavailable) return claim;
+    problem_ += (problem_.empty() ? "" : "; ") + folder + ": " + reason;
+  }
+  if (folders_.empty()) problem_ = "no folder to hold the lock";
+  return Claim::kUnavailable;
+}
+
+SingleInstance::Claim SingleInstance::ClaimIn(const std::string& folder, std::string_view name, std::string& reason) {
+  if (!PrepareFolder(folder, reason)) return Claim::kUnavailable;
+  const std::string stem = folder + "/" + FileStem(name);
   sockaddr_un address;
-  if (!FillAddress(stem + ".sock", address)) return Claim::kUnavailable;
+  if (!FillAddress(stem + ".sock", address)) {
+    reason = "the path is too long for a socket";
+    return Claim::kUnavailable;
+  }
   lock_fd_ = open((stem + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (lock_fd_ < 0) return Claim::kUnavailable;
+  if (lock_fd_ < 0) {
+    reason = std::string("the lock file: ") + std::strerror(errno);
+    return Claim::kUnavailable;
+  }
   if (flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
-    const bool taken = errno == EWOULDBLOCK;
+    const int error = errno;
     Release();
-    if (!taken) return Claim::kUnavailable;
+    if (error != EWOULDBLOCK) {
+      reason = std::string("the lock file: ") + std::strerror(error);
+      return Claim::kUnavailable;
+    }
+    folder_ = folder;
     AskToComeToFront(stem + ".sock");
     return Claim::kAnotherRuns;
   }
+  folder_ = folder;
 
   // The lock is ours, so a socket left behind by a copy that crashed is stale.
+  // Without a socket this copy still holds the lock; it only cannot be asked to the front.
   socket_path_ = stem + ".sock";
   unlink(socket_path_.c_str());
-  listen_fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (listen_fd_ >= 0 && (bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-                          listen(listen_fd_, 4) != 0)) {
-    close(listen_fd_);
-    listen_fd_ = -1;
+  const int listen_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (listen_fd < 0) return Claim::kFirst;
+  if (bind(listen_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(listen_fd, 4) != 0) {
+    close(listen_fd);
+    return Claim::kFirst;
   }
-  bring_to_front_ = std::move(bring_to_front);
-  if (listen_fd_ >= 0) pump_task_ = AddPumpTask([this] { ServeRequests(); });
+  listener_ = std::make_unique<RequestListener>(listen_fd, [this] {
+    asked_ = true;
+    WakeDisplay();
+  });
+  if (!listener_->Start()) {
+    listener_.reset();
+    return Claim::kFirst;
+  }
+  pump_task_ = AddPumpTask([this] { ServeRequests(); });
   return Claim::kFirst;
 }
 
 void SingleInstance::ServeRequests() {
-  if (listen_fd_ < 0) return;
-  for (;;) {
-    int peer = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (peer < 0) return;
-    bool asked = ReadRequest(peer);
-    close(peer);
-    if (asked && bring_to_front_) bring_to_front_();
-  }
+  if (asked_.exchange(false) && bring_to_front_) bring_to_front_();
 }
 
 void SingleInstance::Release() {
   if (pump_task_) RemovePumpTask(pump_task_);
   pump_task_ = 0;
-  if (listen_fd_ >= 0) {
-    close(listen_fd_);
-    unlink(socket_path_.c_str());
-  }
-  listen_fd_ = -1;
+  listener_.reset();
+  if (!socket_path_.empty()) unlink(socket_path_.c_str());
+  socket_path_.clear();
   if (lock_fd_ >= 0) close(lock_fd_);
   lock_fd_ = -1;
+  asked_ = false;
 }
 
 }  // namespace host

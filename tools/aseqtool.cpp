@@ -1,16 +1,10 @@
-// aseqtool: makes and inspects ASEQ animations and RRGB palettes.
-//   aseqtool picture [--transparent K] IN.png OUT.aseq
-//   aseqtool build [--big-endian] MANIFEST OUT.aseq
-//   aseqtool palette IN.png OUT.rrgb
-//   aseqtool dump FILE.aseq
-//   aseqtool sheet [--palette FILE.rrgb] FILE.aseq OUT.png
-// Pictures are indexed PNGs whose palette indices are the pixels. `dump` and
-// `sheet` read through the game's own loader and renderer.
+// aseqtool: makes and inspects ASEQ animations and RRGB palettes. Pictures
+// are indexed PNGs whose palette indices are the pixels. `dump` and `sheet`
+// read through the game's own loader and renderer.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,37 +17,48 @@
 #include "host/byte_order.h"
 #include "tools/aseq/aseq_dump.h"
 #include "tools/aseq/aseq_manifest.h"
+#include "tools/common/command_line.h"
+#include "tools/common/tool_files.h"
 #include "tools/png/png_file.h"
-#include "tools/write_file.h"
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: aseqtool picture [--transparent K] IN.png OUT.aseq\n"
-               "       aseqtool build [--big-endian] MANIFEST OUT.aseq\n"
-               "       aseqtool palette IN.png OUT.rrgb\n"
-               "       aseqtool dump FILE.aseq\n"
-               "       aseqtool sheet [--palette FILE.rrgb] FILE.aseq OUT.png\n"
-               "\n%s",
-               kAseqManifestFormat);
-  return 2;
+constexpr char kUsage[] =
+    "usage: aseqtool picture [--transparent K] IN.png OUT.aseq\n"
+    "       aseqtool build [--big-endian] MANIFEST OUT.aseq\n"
+    "       aseqtool palette IN.png OUT.rrgb\n"
+    "       aseqtool dump FILE.aseq\n"
+    "       aseqtool sheet [--palette FILE.rrgb] FILE.aseq OUT.png\n"
+    "       aseqtool --help | --version\n"
+    "\n";
+
+// Resources and palettes are far smaller; anything larger is neither.
+constexpr uint64_t kLargestInput = 64 << 20;
+
+const cli::CommandLine& Tool() {
+  static const cli::CommandLine tool("aseqtool", std::string(kUsage) + kAseqManifestFormat);
+  return tool;
 }
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "aseqtool: %s\n", message.c_str());
-  return 1;
+int Usage() { return Tool().UsageError(); }
+
+int Fail(const std::string& what, const std::string& reason) { return Tool().Failure(what, reason); }
+
+// For the readers' messages, which name the file (and line) themselves.
+int Fail(const std::string& what_and_reason) { return Tool().Failure(what_and_reason); }
+
+std::optional<std::vector<uint8_t>> ReadInput(const std::string& path) {
+  std::string reason;
+  auto bytes = cli::ReadInputFile(path, kLargestInput, reason);
+  if (!bytes) Fail(path, reason);
+  return bytes;
 }
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-int WriteOrFail(const std::string& path, const std::vector<uint8_t>& bytes) {
-  return WriteFileWhole(path, bytes) ? 0 : Fail("cannot write " + path);
+// Writes the output unless it is one of the inputs.
+int WriteOrFail(const std::string& path, std::span<const uint8_t> bytes, const std::vector<std::string>& inputs) {
+  if (cli::IsOneOf(path, inputs)) return Fail(path, "is one of the inputs");
+  std::string reason;
+  return cli::WriteOutputFile(path, bytes, reason) ? 0 : Fail(path, reason);
 }
 
 // Splits the options (and the values of those in `with_value`) from the other arguments.
@@ -83,7 +88,7 @@ int Picture(const Arguments& args) {
   for (const auto& [name, value] : args.options) {
     const auto result = std::from_chars(value.data(), value.data() + value.size(), transparent);
     if (result.ec != std::errc() || result.ptr != value.data() + value.size() || transparent < 0 || transparent > 255) {
-      return Fail("--transparent takes a palette index from 0 to 255");
+      return Tool().UsageError("--transparent takes a palette index from 0 to 255");
     }
   }
   if (args.paths.size() != 2) return Usage();
@@ -92,8 +97,8 @@ int Picture(const Arguments& args) {
   if (!ReadIndexedPng(args.paths[0], picture, error)) return Fail(error);
   const std::vector<uint8_t> aseq = EncodeSpritePicture(picture.Pixels(), static_cast<ptrdiff_t>(picture.Pitch()),
                                                         picture.Width(), picture.Height(), transparent);
-  if (aseq.empty()) return Fail(args.paths[0] + " is larger than " + std::to_string(kMaxFrameSide) + " a side");
-  return WriteOrFail(args.paths[1], aseq);
+  if (aseq.empty()) return Fail(args.paths[0], "larger than " + std::to_string(kMaxFrameSide) + " a side");
+  return WriteOrFail(args.paths[1], aseq, {args.paths[0]});
 }
 
 int Build(const Arguments& args) {
@@ -101,7 +106,7 @@ int Build(const Arguments& args) {
   std::string error;
   const std::optional<ZQAseq> aseq = ReadAseqManifest(args.paths[0], error);
   if (!aseq) return Fail(error);
-  return WriteOrFail(args.paths[1], WriteAseq(*aseq, !args.options.empty()));
+  return WriteOrFail(args.paths[1], WriteAseq(*aseq, !args.options.empty()), {args.paths[0]});
 }
 
 int Palette(const Arguments& args) {
@@ -113,20 +118,17 @@ int Palette(const Arguments& args) {
   for (const host::Rgb& color : picture.Colors()) {
     for (uint8_t channel : {color.red, color.green, color.blue}) host::AppendBe(palette, channel * 0x101u, 2);
   }
-  return WriteOrFail(args.paths[1], palette);
+  return WriteOrFail(args.paths[1], palette, {args.paths[0]});
 }
 
 // The resource in a file; prints why and gives nothing when it is not one.
 std::optional<ZQAseq> LoadAseq(const std::string& path, bool* big_endian = nullptr) {
-  std::vector<uint8_t> bytes;
-  if (!ReadFile(path, bytes)) {
-    Fail("cannot read " + path);
-    return std::nullopt;
-  }
+  const std::optional<std::vector<uint8_t>> bytes = ReadInput(path);
+  if (!bytes) return std::nullopt;
   std::string error;
-  std::optional<ZQAseq> aseq = ParseAseq(bytes, &error);
-  if (!aseq) Fail(path + " is not a valid ASEQ resource: " + error);
-  if (big_endian) *big_endian = IsBigEndianAseq(bytes);
+  std::optional<ZQAseq> aseq = ParseAseq(*bytes, &error);
+  if (!aseq) Fail(path, "not a valid ASEQ resource: " + error);
+  if (big_endian) *big_endian = IsBigEndianAseq(*bytes);
   return aseq;
 }
 
@@ -161,13 +163,16 @@ int Sheet(const Arguments& args) {
     const auto grey = static_cast<uint16_t>(i * 0x101);
     palette[i] = ZQColor(grey, grey, grey);
   }
+  std::vector<std::string> inputs{args.paths[0]};
   for (const auto& [name, path] : args.options) {
-    std::vector<uint8_t> data;
-    if (!ReadFile(path, data) || !ReadPaletteData(data, palette)) return Fail(path + " is not an RRGB palette");
+    const std::optional<std::vector<uint8_t>> data = ReadInput(path);
+    if (!data) return 1;
+    if (!ReadPaletteData(*data, palette)) return Fail(path, "not an RRGB palette");
+    inputs.push_back(path);
   }
   const std::optional<ZQAseq> aseq = LoadAseq(args.paths[0]);
   if (!aseq) return 1;
-  if (aseq->FrameCount() == 0) return Fail(args.paths[0] + " has no frames");
+  if (aseq->FrameCount() == 0) return Fail(args.paths[0], "has no frames");
 
   constexpr int32_t kMargin = 4;
   constexpr int32_t kDirections = 8;
@@ -177,7 +182,7 @@ int Sheet(const Arguments& args) {
   }
   const int32_t cell = side + 2 * kMargin;
   ZQMemCanvas sheet(kDirections * cell, aseq->FrameCount() * cell, 32);
-  if (!sheet.HasPixels()) return Fail("the sheet of " + args.paths[0] + " would be too large");
+  if (!sheet.HasPixels()) return Fail(args.paths[0], "its sheet would be too large");
   FillChecker(sheet);
   const ZQRemapTableRef colors = ZQColorRemapTable::Create(0, palette);
   for (int32_t j = 0; j < aseq->FrameCount(); ++j) {
@@ -190,7 +195,9 @@ int Sheet(const Arguments& args) {
                  ZQSpritePaint{nullptr, colors.Get()});
     }
   }
-  return WritePng(sheet.Pixels(), args.paths[1]) ? 0 : Fail("cannot write " + args.paths[1]);
+  const std::vector<uint8_t> png = EncodePng(sheet.Pixels());
+  if (png.empty()) return Fail(args.paths[1], "the sheet cannot be encoded as a PNG");
+  return WriteOrFail(args.paths[1], png, inputs);
 }
 
 }  // namespace
@@ -207,6 +214,7 @@ int main(int argc, char** argv) {
                                       {"palette", {}, {}, Palette},
                                       {"dump", {}, {}, Dump},
                                       {"sheet", {}, {"--palette"}, Sheet}};
+  if (std::optional<int> status = Tool().AnswerStandardOption(cli::Arguments(argc, argv))) return *status;
   if (argc < 2) return Usage();
   for (const Command& command : kCommands) {
     if (command.name != argv[1]) continue;

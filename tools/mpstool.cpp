@@ -1,18 +1,12 @@
 // mpstool: compiles, dumps and lints scripts, and runs one headless.
-//
-//   mpstool dump FILE.mps      the items with their word lists, and the variable records
-//   mpstool lint FILE.mps      compile errors and the traps script writers fall into
-//   mpstool run [--ms-per-pass N] [--run-for MS] [--seed N] FILE.mps
-//                              runs the script on a fake clock, printing each `say` line
-//   mpstool compile [--big-endian] FILE.mps OUT.mps
-//                              writes the compiled form (little-endian unless asked)
-//
 // Scripts that the first one names (relay, call, include) are found beside it.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,71 +17,86 @@
 #include "engine/script/loader.h"
 #include "engine/script/variable.h"
 #include "host/clock.h"
-#include "host/files.h"
 #include "host/message_box.h"
 #include "host/random.h"
 #include "host/text_encoding.h"
+#include "tools/common/command_line.h"
+#include "tools/common/tool_files.h"
 
 namespace {
 
-constexpr int kUsageError = 64;
+constexpr char kUsage[] =
+    "usage: mpstool dump FILE.mps\n"
+    "       mpstool lint FILE.mps\n"
+    "       mpstool run [--ms-per-pass N] [--run-for MS] [--seed N] FILE.mps\n"
+    "       mpstool compile [--big-endian] FILE.mps OUT.mps\n"
+    "       mpstool --help | --version\n"
+    "\n"
+    "dump     the script's items with their word lists, and its variable records\n"
+    "lint     compile errors (exit status 1) and the traps script writers fall\n"
+    "         into, as FILE:LINE: error|warning: ... lines\n"
+    "run      runs the script on a fake clock (N ms per pass, default 10; at most\n"
+    "         MS ms, default 600000; random seed N, default 1) and prints each say\n"
+    "         line; exit status 1 after a fatal alert, 2 when it does not compile\n"
+    "compile  writes the compiled form (little-endian unless --big-endian)\n"
+    "\n"
+    "Scripts that the first one names are found beside it. Alerts go to stderr.\n";
 
-int Usage() {
-  std::fputs(
-      "usage: mpstool dump FILE.mps\n"
-      "       mpstool lint FILE.mps\n"
-      "       mpstool run [--ms-per-pass N] [--run-for MS] [--seed N] FILE.mps\n"
-      "       mpstool compile [--big-endian] FILE.mps OUT.mps\n",
-      stderr);
-  return kUsageError;
-}
+// The script named on the command line, as its messages name it.
+std::string script_path;
 
 // Moves into the script's folder, so that the scripts it names are found
 // beside it, and returns the script's bare name.
-bool EnterScriptFolder(const std::string& path, std::string& name) {
-  const std::filesystem::path script(path);
+bool EnterScriptFolder(const cli::CommandLine& tool, std::string& name) {
+  const std::filesystem::path script(script_path);
   name = script.filename().string();
   const std::filesystem::path folder = script.parent_path();
   if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
-    std::fprintf(stderr, "mpstool: cannot enter the folder of %s\n", path.c_str());
+    tool.Failure(script_path, "cannot enter its folder: " + cli::ErrnoText(errno));
     return false;
   }
   return true;
 }
 
-// Alerts go to stderr, one per line, in UTF-8.
-void SendAlertsToStderr() {
-  host::SetMessageBoxHook([](const host::MessageBoxRequest& request) {
-    std::fprintf(stderr, "%s\n", host::MacRomanToUtf8(request.text).c_str());
+// Alerts go to stderr, one line each, in UTF-8, naming the script.
+void SendAlertsToStderr(const cli::CommandLine& tool) {
+  host::SetMessageBoxHook([&tool](const host::MessageBoxRequest& request) {
+    tool.Failure(script_path, host::MacRomanToUtf8(request.text));
     return static_cast<int>(host::kIdOk);
   });
 }
 
-// A decimal number from `minimum` to one day's milliseconds.
+// One day's milliseconds: the largest number an option takes.
+constexpr long kLargestNumber = 86400000;
+
+// A decimal number from `minimum` to kLargestNumber.
 bool ParseNumber(const char* text, long minimum, long& value) {
-  constexpr long kLargest = 86400000;
   char* end = nullptr;
   value = std::strtol(text, &end, 10);
-  return end != text && *end == '\0' && value >= minimum && value <= kLargest;
+  return end != text && *end == '\0' && value >= minimum && value <= kLargestNumber;
 }
 
-int Dump(const std::string& path) {
+// Compiles the script in its folder; false after its alerts went to stderr.
+bool LoadNamedScript(const cli::CommandLine& tool, ZQScriptProgram& program) {
   std::string name;
-  if (!EnterScriptFolder(path, name)) return 1;
+  if (!EnterScriptFolder(tool, name)) return false;
   ZQScriptVariableTable::Get().Initialize();
-  ZQScriptProgram program;
   ZQScriptCompilation loaded = LoadScriptProgram(name, nullptr, program);
-  if (loaded.outcome != ZQScriptCompilation::kCompiled) {
-    for (const std::string& alert : loaded.alerts) std::fprintf(stderr, "%s\n", host::MacRomanToUtf8(alert).c_str());
-    return 1;
-  }
-  std::fputs(host::MacRomanToUtf8(DumpScriptProgram(program)).c_str(), stdout);
-  return 0;
+  if (loaded.outcome == ZQScriptCompilation::kCompiled) return true;
+  for (const std::string& alert : loaded.alerts) tool.Failure(script_path, host::MacRomanToUtf8(alert));
+  return false;
 }
 
-int Lint(const std::string& path) {
+int Dump(const cli::CommandLine& tool) {
+  ZQScriptProgram program;
+  if (!LoadNamedScript(tool, program)) return cli::kFailure;
+  std::fputs(host::MacRomanToUtf8(DumpScriptProgram(program)).c_str(), stdout);
+  return cli::kSuccess;
+}
+
+int Lint(const cli::CommandLine& tool) {
   std::string name;
-  if (!EnterScriptFolder(path, name)) return 1;
+  if (!EnterScriptFolder(tool, name)) return cli::kFailure;
   ZQScriptVariableTable::Get().Initialize();
   ZQScriptProgram program;
   ZQScriptCompilation compiled = LoadScriptProgram(name, nullptr, program);
@@ -99,26 +108,18 @@ int Lint(const std::string& path) {
                 host::MacRomanToUtf8(diagnostic.message).c_str());
     errors = errors || diagnostic.is_error;
   }
-  return errors ? 1 : 0;
+  return errors ? cli::kFailure : cli::kSuccess;
 }
 
-int Compile(bool big_endian, const std::string& path, const std::string& out_path) {
+int Compile(const cli::CommandLine& tool, bool big_endian, const std::string& out_path) {
+  if (cli::IsOneOf(out_path, {script_path})) return tool.Failure(out_path, "is the script it would be compiled from");
   const std::string output = std::filesystem::absolute(out_path).string();
-  std::string name;
-  if (!EnterScriptFolder(path, name)) return 1;
-  ZQScriptVariableTable::Get().Initialize();
   ZQScriptProgram program;
-  ZQScriptCompilation compiled = LoadScriptProgram(name, nullptr, program);
-  if (compiled.outcome != ZQScriptCompilation::kCompiled) {
-    for (const std::string& alert : compiled.alerts) std::fprintf(stderr, "%s\n", host::MacRomanToUtf8(alert).c_str());
-    return 1;
-  }
+  if (!LoadNamedScript(tool, program)) return cli::kFailure;
   std::vector<uint8_t> bytes = WriteCompiledScript(program, big_endian ? kCompiledBigEndian : kCompiledLittleEndian);
-  if (!host::WriteFileAtomically(output, bytes)) {
-    std::fprintf(stderr, "mpstool: cannot write %s\n", out_path.c_str());
-    return 1;
-  }
-  return 0;
+  std::string reason;
+  if (!cli::WriteOutputFile(output, bytes, reason)) return tool.Failure(out_path, reason);
+  return cli::kSuccess;
 }
 
 // What the run's hooks saw.
@@ -135,9 +136,9 @@ void NoteQuit(int exit_code) {
   if (exit_code != 0) fatal_error = true;
 }
 
-int Run(long ms_per_pass, long run_for, long seed, const std::string& path) {
+int Run(const cli::CommandLine& tool, long ms_per_pass, long run_for, long seed) {
   std::string name;
-  if (!EnterScriptFolder(path, name)) return 1;
+  if (!EnterScriptFolder(tool, name)) return cli::kFailure;
   host::UseFakeClock();
   host::SeedRandom(static_cast<uint32_t>(seed));
   SetScriptSayHook(PrintSayLine);
@@ -164,17 +165,21 @@ int Run(long ms_per_pass, long run_for, long seed, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return Usage();
-  SendAlertsToStderr();
+  const cli::CommandLine tool("mpstool", kUsage);
+  const std::vector<std::string> args = cli::Arguments(argc, argv);
+  if (std::optional<int> status = tool.AnswerStandardOption(args)) return *status;
+  if (args.empty()) return tool.UsageError();
+  SendAlertsToStderr(tool);
   const std::string command = args[0];
   if ((command == "dump" || command == "lint") && args.size() == 2) {
-    return command == "dump" ? Dump(args[1]) : Lint(args[1]);
+    script_path = args[1];
+    return command == "dump" ? Dump(tool) : Lint(tool);
   }
   if (command == "compile") {
     const bool big_endian = args.size() == 4 && args[1] == "--big-endian";
-    if (args.size() != (big_endian ? 4u : 3u)) return Usage();
-    return Compile(big_endian, args[args.size() - 2], args.back());
+    if (args.size() != (big_endian ? 4u : 3u)) return tool.UsageError();
+    script_path = args[args.size() - 2];
+    return Compile(tool, big_endian, args.back());
   }
   if (command == "run") {
     long ms_per_pass = 10, run_for = 600000, seed = 1;
@@ -185,10 +190,15 @@ int main(int argc, char** argv) {
                      : args[i] == "--seed"      ? &seed
                                                 : nullptr;
       if (!target) break;
-      if (!ParseNumber(args[i + 1].c_str(), target == &ms_per_pass ? 1 : 0, *target)) return Usage();
+      const long minimum = target == &ms_per_pass ? 1 : 0;
+      if (!ParseNumber(args[i + 1].c_str(), minimum, *target)) {
+        return tool.UsageError(args[i] + " takes a number from " + std::to_string(minimum) + " to " +
+                               std::to_string(kLargestNumber));
+      }
     }
-    if (i + 1 != args.size()) return Usage();
-    return Run(ms_per_pass, run_for, seed, args[i]);
+    if (i + 1 != args.size()) return tool.UsageError();
+    script_path = args[i];
+    return Run(tool, ms_per_pass, run_for, seed);
   }
-  return Usage();
+  return tool.UsageError();
 }

@@ -1,66 +1,69 @@
-// nfnttool FACE.ttf SIZE OUT.nfnt [--first N --last N] [--big-endian]
-// Rasterises a TrueType face at a pixel size into an NFNT font record in Mac
-// Roman order. The engine indexes a font's tables by character code, so fonts
-// for the game start at character 0 (the default); the record is written with
-// little-endian words unless --big-endian asks for Macintosh order.
+// nfnttool: rasterises a TrueType face at a pixel size into an NFNT font
+// record in Mac Roman order. The engine indexes a font's tables by character
+// code, so fonts for the game start at character 0 (the default); the record
+// is written with little-endian words unless --big-endian asks for Macintosh
+// order.
 #include <charconv>
-#include <cstdio>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "tools/common/command_line.h"
+#include "tools/common/tool_files.h"
 #include "tools/nfnt/nfnt_rasteriser.h"
 #include "tools/nfnt/nfnt_writer.h"
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr, "usage: nfnttool FACE.ttf SIZE OUT.nfnt [--first N --last N] [--big-endian]\n");
-  return 2;
-}
+constexpr char kUsage[] =
+    "usage: nfnttool FACE.ttf SIZE OUT.nfnt [--first N --last N] [--big-endian]\n"
+    "       nfnttool --help | --version\n"
+    "\n"
+    "Rasterises the face at SIZE pixels (the em, 1 to 255) in monochrome into an\n"
+    "NFNT font record for the characters from --first to --last (Mac Roman codes,\n"
+    "0 to 255 by default), with little-endian words unless --big-endian.\n";
 
-bool ParseNumber(std::string_view text, int& value) {
+// Faces are at most a few megabytes; anything far larger is not one.
+constexpr uint64_t kLargestFace = 64 << 20;
+
+bool ParseNumber(std::string_view text, int minimum, int maximum, int& value) {
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size();
+  return result.ec == std::errc() && result.ptr == text.data() + text.size() && value >= minimum && value <= maximum;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) return Usage();
+  const cli::CommandLine tool("nfnttool", kUsage);
+  const std::vector<std::string> args = cli::Arguments(argc, argv);
+  if (std::optional<int> status = tool.AnswerStandardOption(args)) return *status;
+  if (args.size() < 3) return tool.UsageError();
   NfntRasterRequest request;
-  request.face_path = argv[1];
-  if (!ParseNumber(argv[2], request.pixel_size)) return Usage();
-  const std::string out_path = argv[3];
+  request.face_path = args[0];
+  if (!ParseNumber(args[1], 1, 255, request.pixel_size)) return tool.UsageError("SIZE must be from 1 to 255 pixels");
+  const std::string& out_path = args[2];
   bool big_endian = false;
-  for (int i = 4; i < argc; ++i) {
-    const std::string_view option = argv[i];
+  for (size_t i = 3; i < args.size(); ++i) {
+    const std::string& option = args[i];
     if (option == "--big-endian") {
       big_endian = true;
-    } else if ((option == "--first" || option == "--last") && i + 1 < argc) {
-      if (!ParseNumber(argv[++i], option == "--first" ? request.first_char : request.last_char)) return Usage();
+    } else if ((option == "--first" || option == "--last") && i + 1 < args.size()) {
+      if (!ParseNumber(args[++i], 0, 255, option == "--first" ? request.first_char : request.last_char)) {
+        return tool.UsageError(option + " takes a character code from 0 to 255");
+      }
     } else {
-      return Usage();
+      return tool.UsageError();
     }
   }
+  if (request.first_char > request.last_char) return tool.UsageError("--first must not lie above --last");
 
+  std::string reason;
+  if (!cli::ReadInputFile(request.face_path, kLargestFace, reason)) return tool.Failure(request.face_path, reason);
+  if (cli::IsOneOf(out_path, {request.face_path})) return tool.Failure(out_path, "is the face it would be made from");
   NfntFont font;
-  std::string error;
-  if (!RasteriseNfnt(request, font, error)) {
-    std::fprintf(stderr, "nfnttool: %s\n", error.c_str());
-    return 1;
-  }
+  if (!RasteriseNfnt(request, font, reason)) return tool.Failure(request.face_path, reason);
   const std::vector<uint8_t> record = WriteNfnt(font, big_endian);
-  if (record.empty()) {
-    std::fprintf(stderr, "nfnttool: the font does not fit an NFNT record\n");
-    return 1;
-  }
-  std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "nfnttool: cannot write %s\n", out_path.c_str());
-    return 1;
-  }
-  return 0;
+  if (record.empty()) return tool.Failure(request.face_path, "the font does not fit an NFNT record");
+  if (!cli::WriteOutputFile(out_path, record, reason)) return tool.Failure(out_path, reason);
+  return cli::kSuccess;
 }

@@ -1,38 +1,72 @@
-// rsctool: makes and inspects the game's resource files (".rsc").
-//   rsctool build [--name-table] [--shift N] MANIFEST OUT.rsc
-//   rsctool list FILE.rsc
-//   rsctool extract FILE.rsc TYPE ID OUT
-// `list` and `extract` read through the game's own resource-file reader, so
-// they show what the game sees.
+// rsctool: makes and inspects the game's resource files (".rsc"). `list` and
+// `extract` read through the game's own resource-file reader, so they show
+// what the game sees.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "engine/platform/ne_reader.h"
 #include "host/text_encoding.h"
+#include "tools/common/command_line.h"
+#include "tools/common/tool_files.h"
 #include "tools/rsc/ne_writer.h"
-#include "tools/write_file.h"
 
 namespace {
 
-int Usage() {
-  std::fputs(
-      "usage: rsctool build [--name-table] [--shift N] MANIFEST OUT.rsc\n"
-      "       rsctool list FILE.rsc\n"
-      "       rsctool extract FILE.rsc TYPE ID OUT\n",
-      stderr);
-  return 2;
+constexpr char kUsage[] =
+    "usage: rsctool build [--name-table] [--shift N] MANIFEST OUT.rsc\n"
+    "       rsctool list FILE.rsc\n"
+    "       rsctool extract FILE.rsc TYPE ID OUT\n"
+    "       rsctool --help | --version\n"
+    "\n"
+    "build    writes a resource file from a manifest of lines \"TYPE ID FILE\"\n"
+    "         (ID from 1 to 32767, FILE relative to the manifest, '#' starts a\n"
+    "         comment line); --name-table numbers every type and names them in a\n"
+    "         name table; --shift N (0 to 16) sets the alignment shift, else the\n"
+    "         smallest that fits is chosen\n"
+    "list     prints \"TYPE ID LENGTH\" for every resource, sorted by type and id\n"
+    "extract  writes one resource's bytes, up to its alignment unit\n";
+
+// Why the path cannot be read as a file (the system's reason, or that it is
+// not a regular file), or nothing when it can.
+std::string UnreadableReason(const std::string& path) {
+  // Not blocking: a named pipe without a writer would hold the open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return cli::ErrnoText(errno);
+  struct stat info {};
+  const int error = ::fstat(fd, &info) == 0 ? 0 : errno;
+  ::close(fd);
+  if (error != 0) return cli::ErrnoText(error);
+  if (S_ISDIR(info.st_mode)) return cli::ErrnoText(EISDIR);
+  return S_ISREG(info.st_mode) ? std::string() : "not a regular file";
 }
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "rsctool: %s\n", message.c_str());
-  return 1;
+// The resource file's name for the game's reader; false after saying why it is not one.
+bool CheckResourceFile(const cli::CommandLine& tool, const std::string& path, std::string& file) {
+  std::string reason = UnreadableReason(path);
+  file = host::Utf8ToMacRoman(path);
+  if (reason.empty() && !IsNEResourceFile(file)) reason = "not a resource file";
+  if (reason.empty()) return true;
+  tool.Failure(path, reason);
+  return false;
 }
 
-int Build(const std::vector<std::string>& args) {
+int WriteOutput(const cli::CommandLine& tool, const std::string& path, std::span<const uint8_t> bytes) {
+  std::string reason;
+  if (!cli::WriteOutputFile(path, bytes, reason)) return tool.Failure(path, reason);
+  return cli::kSuccess;
+}
+
+int Build(const cli::CommandLine& tool, const std::vector<std::string>& args) {
   rsc::NEWriterOptions options;
   std::vector<std::string> paths;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -41,25 +75,31 @@ int Build(const std::vector<std::string>& args) {
     } else if (args[i] == "--shift" && i + 1 < args.size()) {
       char* end = nullptr;
       const long shift = std::strtol(args[++i].c_str(), &end, 10);
-      if (*end != '\0' || shift < 0 || shift > 16) return Fail("--shift takes a number from 0 to 16");
+      if (args[i].empty() || *end != '\0' || shift < 0 || shift > 16) {
+        return tool.UsageError("--shift takes a number from 0 to 16");
+      }
       options.shift = static_cast<unsigned>(shift);
+    } else if (args[i].starts_with("--")) {
+      return tool.UsageError("unknown option " + args[i]);
     } else {
       paths.push_back(args[i]);
     }
   }
-  if (paths.size() != 2) return Usage();
-  std::string error;
-  const auto resources = rsc::ReadManifest(paths[0], error);
-  if (!resources) return Fail(error);
-  const auto file = rsc::WriteNEResourceFile(*resources, options, error);
-  if (!file) return Fail(error);
-  if (!WriteFileWhole(paths[1], *file)) return Fail("cannot write " + paths[1]);
-  return 0;
+  if (paths.size() != 2) return tool.UsageError();
+  const std::string& out = paths[1];
+  rsc::ManifestError error;
+  const auto manifest = rsc::ReadManifest(paths[0], rsc::LargestResource(options.shift), error);
+  if (!manifest) return tool.Failure(error.what, error.reason);
+  if (cli::IsOneOf(out, manifest->files)) return tool.Failure(out, "is one of the inputs");
+  std::string reason;
+  const auto file = rsc::WriteNEResourceFile(manifest->resources, options, reason);
+  if (!file) return tool.Failure(out, reason);
+  return WriteOutput(tool, out, *file);
 }
 
-int List(const std::string& path) {
-  const std::string file = host::Utf8ToMacRoman(path);
-  if (!IsNEResourceFile(file)) return Fail(path + " is not a resource file");
+int List(const cli::CommandLine& tool, const std::string& path) {
+  std::string file;
+  if (!CheckResourceFile(tool, path, file)) return cli::kFailure;
   std::vector<std::tuple<std::string, int16_t, int32_t>> lines;
   for (const std::string& type : ListNETypes(file)) {
     for (int16_t id : ListNEIds(file, type)) lines.emplace_back(type, id, FindNEResource(file, type, id).length);
@@ -68,32 +108,33 @@ int List(const std::string& path) {
   for (const auto& [type, id, length] : lines) {
     std::printf("%s %d %d\n", host::MacRomanToUtf8(type).c_str(), id, length);
   }
-  return 0;
+  return std::fflush(stdout) == 0 ? cli::kSuccess : tool.SystemFailure("standard output");
 }
 
-int Extract(const std::string& path, const std::string& type, const std::string& id_text, const std::string& out) {
-  const std::string file = host::Utf8ToMacRoman(path);
-  if (!IsNEResourceFile(file)) return Fail(path + " is not a resource file");
+int Extract(const cli::CommandLine& tool, const std::string& path, const std::string& type, const std::string& id_text,
+            const std::string& out) {
   char* end = nullptr;
   const long id = std::strtol(id_text.c_str(), &end, 10);
-  if (id_text.empty() || *end != '\0' || id < 1 || id > 0x7FFF) return Fail("ID must be from 1 to 32767");
+  if (id_text.empty() || *end != '\0' || id < 1 || id > 0x7FFF) return tool.UsageError("ID must be from 1 to 32767");
+  std::string file;
+  if (!CheckResourceFile(tool, path, file)) return cli::kFailure;
+  if (cli::IsOneOf(out, {path})) return tool.Failure(out, "is the resource file it would be extracted from");
   ZQIStreamDLL16 stream(static_cast<int16_t>(id), host::Utf8ToMacRoman(type), file);
-  if (stream.TotalSize() == 0) return Fail(path + " holds no " + type + " " + id_text);
-  if (stream.ReadChunk() != stream.TotalSize()) return Fail("cannot read " + type + " " + id_text + " of " + path);
-  if (!WriteFileWhole(out, std::span<const uint8_t>(stream.Data(), static_cast<size_t>(stream.TotalSize())))) {
-    return Fail("cannot write " + out);
-  }
-  return 0;
+  if (stream.TotalSize() == 0) return tool.Failure(path, "holds no " + type + " " + id_text);
+  if (stream.ReadChunk() != stream.TotalSize()) return tool.Failure(path, "cannot read " + type + " " + id_text);
+  return WriteOutput(tool, out, {stream.Data(), static_cast<size_t>(stream.TotalSize())});
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
-  if (args.empty()) return Usage();
+  const cli::CommandLine tool("rsctool", kUsage);
+  const std::vector<std::string> args = cli::Arguments(argc, argv);
+  if (std::optional<int> status = tool.AnswerStandardOption(args)) return *status;
+  if (args.empty()) return tool.UsageError();
   const std::string& command = args[0];
-  if (command == "build") return Build({args.begin() + 1, args.end()});
-  if (command == "list" && args.size() == 2) return List(args[1]);
-  if (command == "extract" && args.size() == 5) return Extract(args[1], args[2], args[3], args[4]);
-  return Usage();
+  if (command == "build") return Build(tool, {args.begin() + 1, args.end()});
+  if (command == "list" && args.size() == 2) return List(tool, args[1]);
+  if (command == "extract" && args.size() == 5) return Extract(tool, args[1], args[2], args[3], args[4]);
+  return tool.UsageError();
 }

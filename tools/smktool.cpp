@@ -1,16 +1,16 @@
-// smktool: makes small Smacker movies (".smk") and shows what the game's player reads in one.
-//   smktool make MANIFEST OUT.smk
-//   smktool dump FILE.smk
-// `dump` plays the movie through the game's own player, so the changed
+// smktool: makes small Smacker movies (".smk") and shows what the game's
+// player reads in one. `dump` plays the movie through the game's own player, so the changed
 // rectangles it prints are the ones the game copies to the screen.
 #include <cstdio>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/byte_order.h"
 #include "host/movie/movie_sound.h"
 #include "host/movie/smacker_player.h"
+#include "tools/common/command_line.h"
+#include "tools/common/tool_files.h"
 #include "tools/smk/movie_sources.h"
 #include "tools/smk/smk_writer.h"
 
@@ -19,6 +19,7 @@ namespace {
 constexpr char kUsage[] =
     "usage: smktool make MANIFEST OUT.smk\n"
     "       smktool dump FILE.smk\n"
+    "       smktool --help | --version\n"
     "\n"
     "A manifest lists the movie's pictures and sound, one item a line:\n"
     "  fps N                  frames per second (1 to 1000, 10 by default)\n"
@@ -26,39 +27,17 @@ constexpr char kUsage[] =
     "  frame FILE.png [COUNT] an 8-bit indexed picture, shown COUNT frames (1)\n"
     "Files are relative to the manifest; '#' starts a comment line.\n";
 
-constexpr int kUsageError = 64;
-
-int Usage() {
-  std::fputs(kUsage, stderr);
-  return kUsageError;
-}
-
-int Fail(const std::string& what, const std::string& reason) {
-  std::fprintf(stderr, "smktool: %s: %s\n", what.c_str(), reason.c_str());
-  return 1;
-}
-
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) ||
-        !out.flush()) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  return std::rename(temporary.c_str(), path.c_str()) == 0;
-}
+const cli::CommandLine kTool("smktool", kUsage);
 
 int Make(const std::string& manifest, const std::string& out) {
   std::string error;
   const auto movie = smk::ReadManifest(manifest, error);
-  if (!movie) return Fail(manifest, error);
+  if (!movie) return kTool.Failure(manifest, error);
   const auto bytes = smk::WriteMovie(*movie, error);
-  if (!bytes) return Fail(manifest, error);
-  if (!WriteFile(out, *bytes)) return Fail(out, "cannot write the file");
-  return 0;
+  if (!bytes) return kTool.Failure(manifest, error);
+  if (cli::IsOneOf(out, {manifest})) return kTool.Failure(out, "is one of the inputs");
+  if (!cli::WriteOutputFile(out, *bytes, error)) return kTool.Failure(out, error);
+  return cli::kSuccess;
 }
 
 void PrintHeader(const std::vector<uint8_t>& bytes) {
@@ -77,11 +56,12 @@ void PrintHeader(const std::vector<uint8_t>& bytes) {
 
 int Dump(const std::string& path) {
   std::vector<uint8_t> bytes;
-  if (!smk::ReadFileBytes(path, bytes)) return Fail(path, "cannot read the file");
-  if (bytes.size() < 104) return Fail(path, "not a Smacker movie");
+  std::string reason;
+  if (!smk::ReadFileBytes(path, bytes, reason)) return kTool.Failure(path, reason);
+  if (bytes.size() < 104) return kTool.Failure(path, "not a Smacker movie");
   host::SetMovieSoundFactory(host::OpenNullMovieSound);  // dumping plays no sound
   const auto movie = host::SmackerOpenMemory(bytes);
-  if (!movie) return Fail(path, "not a Smacker movie the player can open");
+  if (!movie) return kTool.Failure(path, "not a Smacker movie the player can open");
   PrintHeader(bytes);
   std::vector<uint8_t> picture(static_cast<size_t>(movie->width) * movie->height);
   const auto width = static_cast<int32_t>(movie->width), height = static_cast<int32_t>(movie->height);
@@ -106,12 +86,9 @@ int Dump(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  const std::vector<std::string> args = cli::Arguments(argc, argv);
+  if (std::optional<int> status = kTool.AnswerStandardOption(args)) return *status;
   if (args.size() == 3 && args[0] == "make") return Make(args[1], args[2]);
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
-  return Usage();
+  return kTool.UsageError();
 }

@@ -31,8 +31,11 @@ DisplayFlags& Flags() {
 // The window styles of the display modes.
 constexpr uint32_t kModeStyles[] = {0x02CF0000, 0x02CA0000, 0x82080000, 0x820A0000, 0x82080000};
 
-// How long an empty pass waits for input, so that the loop does not spin.
-constexpr int kIdleWaitMilliseconds = 1;
+// How long a pass that found no message sleeps unless input comes sooner:
+// long enough that a standing program costs next to nothing, and at most
+// half a 1/60 s tick, the shortest step any animation or cursor takes, so
+// that every tick still gets its pass.
+constexpr int kIdleWaitMilliseconds = 8;
 
 }  // namespace
 
@@ -207,7 +210,8 @@ void ZQApplication::RunPass() {
     task->last_pass_ = pass;
     task->Run();
   });
-  if (!took && !stay_busy_ && running_) host::WaitForInput(kIdleWaitMilliseconds);
+  // A message posted during the pass is taken at once by the next one.
+  if (!took && !stay_busy_ && running_ && !host::HasQueuedMessages()) host::WaitForInput(kIdleWaitMilliseconds);
 }
 
 void ZQApplication::AddIdleTask(ZQIdleTask* task) {

@@ -1,5 +1,7 @@
 #include "engine/platform/win_main.h"
 
+#include <cstdio>
+
 #include "engine/platform/application.h"
 #include "engine/platform/module_registry.h"
 #include "host/display.h"
@@ -22,9 +24,14 @@ int ZQWinMain(ZQGameMain game_main, const std::string& instance_folder) {
   host::HandleTerminationSignals();
   SetApplicationClassName(MakeApplicationClassName());
   {
-    host::SingleInstance instance(instance_folder);
-    if (instance.ClaimName(ApplicationClassName(), BringApplicationToFront) ==
-        host::SingleInstance::Claim::kAnotherRuns) {
+    host::SingleInstance instance(instance_folder.empty() ? host::SingleInstance::DefaultFolders()
+                                                          : std::vector<std::string>{instance_folder});
+    const host::SingleInstance::Claim claim = instance.ClaimName(ApplicationClassName(), BringApplicationToFront);
+    if (claim == host::SingleInstance::Claim::kUnavailable) {
+      std::fprintf(stderr, "Tamsel: single-instance lock: no safe folder (%s); this copy runs unguarded\n",
+                   instance.Problem().c_str());
+    }
+    if (claim == host::SingleInstance::Claim::kAnotherRuns) {
       ClearModules();
     } else {
       StartModules();

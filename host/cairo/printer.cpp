@@ -3,9 +3,11 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "host/text_encoding.h"
 
@@ -38,6 +40,58 @@ Paper MakePaper(cups_size_t size, bool landscape) {
   paper.page.offset_x = HundredthsOfMmToPixels(size.left);
   paper.page.offset_y = HundredthsOfMmToPixels(size.top);
   return paper;
+}
+
+// libcups, with the libraries it brings (TLS, Kerberos, service discovery), is
+// loaded at the first print: a run that never prints never pays for it.
+struct CupsLibrary {
+  decltype(&cupsGetDests2) get_dests = nullptr;
+  decltype(&cupsGetDest) get_dest = nullptr;
+  decltype(&cupsFreeDests) free_dests = nullptr;
+  decltype(&cupsCopyDestInfo) copy_dest_info = nullptr;
+  decltype(&cupsGetDestMediaDefault) get_dest_media_default = nullptr;
+  decltype(&cupsFreeDestInfo) free_dest_info = nullptr;
+  decltype(&cupsAddOption) add_option = nullptr;
+  decltype(&cupsFreeOptions) free_options = nullptr;
+  decltype(&cupsCreateJob) create_job = nullptr;
+  decltype(&cupsStartDocument) start_document = nullptr;
+  decltype(&cupsWriteRequestData) write_request_data = nullptr;
+  decltype(&cupsFinishDocument) finish_document = nullptr;
+  decltype(&cupsCancelJob2) cancel_job = nullptr;
+};
+
+template <typename Function>
+bool Resolve(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+std::optional<CupsLibrary> LoadCups() {
+  // Kept for the rest of the run once loaded.
+  void* library = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!library) return std::nullopt;
+  CupsLibrary cups;
+  const bool complete = Resolve(library, "cupsGetDests2", cups.get_dests) &&
+                        Resolve(library, "cupsGetDest", cups.get_dest) &&
+                        Resolve(library, "cupsFreeDests", cups.free_dests) &&
+                        Resolve(library, "cupsCopyDestInfo", cups.copy_dest_info) &&
+                        Resolve(library, "cupsGetDestMediaDefault", cups.get_dest_media_default) &&
+                        Resolve(library, "cupsFreeDestInfo", cups.free_dest_info) &&
+                        Resolve(library, "cupsAddOption", cups.add_option) &&
+                        Resolve(library, "cupsFreeOptions", cups.free_options) &&
+                        Resolve(library, "cupsCreateJob", cups.create_job) &&
+                        Resolve(library, "cupsStartDocument", cups.start_document) &&
+                        Resolve(library, "cupsWriteRequestData", cups.write_request_data) &&
+                        Resolve(library, "cupsFinishDocument", cups.finish_document) &&
+                        Resolve(library, "cupsCancelJob2", cups.cancel_job);
+  if (!complete) return std::nullopt;
+  return cups;
+}
+
+// libcups, or null when it cannot be loaded (printing then finds no printer).
+const CupsLibrary* Cups() {
+  static const std::optional<CupsLibrary> cups = LoadCups();
+  return cups ? &*cups : nullptr;
 }
 
 constexpr cups_size_t kA4{"iso_a4_210x297mm", 21000, 29700, 0, 0, 0, 0};
@@ -87,28 +141,29 @@ class FilePrinter : public PdfPrinter {
 // Sends the PDF to a CUPS destination as one job.
 class CupsPrinter : public PdfPrinter {
  public:
-  CupsPrinter(const Paper& paper, cups_dest_t* dests, int dest_count, cups_dest_t* dest)
-      : PdfPrinter(paper), dests_(dests), dest_count_(dest_count), dest_(dest) {}
-  ~CupsPrinter() override { cupsFreeDests(dest_count_, dests_); }
+  CupsPrinter(const CupsLibrary& cups, const Paper& paper, cups_dest_t* dests, int dest_count, cups_dest_t* dest)
+      : PdfPrinter(paper), cups_(cups), dests_(dests), dest_count_(dest_count), dest_(dest) {}
+  ~CupsPrinter() override { cups_.free_dests(dest_count_, dests_); }
 
  protected:
   bool Deliver(const std::vector<uint8_t>& pdf, const std::string& title) override {
     cups_option_t* options = nullptr;
     int option_count = 0;
-    option_count = cupsAddOption("print-quality", "5", option_count, &options);  // high
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, dest_->name, title.c_str(), option_count, options);
-    cupsFreeOptions(option_count, options);
+    option_count = cups_.add_option("print-quality", "5", option_count, &options);  // high
+    const int job = cups_.create_job(CUPS_HTTP_DEFAULT, dest_->name, title.c_str(), option_count, options);
+    cups_.free_options(option_count, options);
     if (job <= 0) return false;
-    bool sent = cupsStartDocument(CUPS_HTTP_DEFAULT, dest_->name, job, title.c_str(), CUPS_FORMAT_PDF, 1) ==
+    bool sent = cups_.start_document(CUPS_HTTP_DEFAULT, dest_->name, job, title.c_str(), CUPS_FORMAT_PDF, 1) ==
                 HTTP_STATUS_CONTINUE;
-    sent = sent && cupsWriteRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(pdf.data()), pdf.size()) ==
-                       HTTP_STATUS_CONTINUE;
-    sent = cupsFinishDocument(CUPS_HTTP_DEFAULT, dest_->name) == IPP_STATUS_OK && sent;
-    if (!sent) cupsCancelJob2(CUPS_HTTP_DEFAULT, dest_->name, job, 0);
+    sent = sent && cups_.write_request_data(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(pdf.data()),
+                                            pdf.size()) == HTTP_STATUS_CONTINUE;
+    sent = cups_.finish_document(CUPS_HTTP_DEFAULT, dest_->name) == IPP_STATUS_OK && sent;
+    if (!sent) cups_.cancel_job(CUPS_HTTP_DEFAULT, dest_->name, job, 0);
     return sent;
   }
 
  private:
+  const CupsLibrary& cups_;
   cups_dest_t* dests_;
   int dest_count_;
   cups_dest_t* dest_;
@@ -116,16 +171,16 @@ class CupsPrinter : public PdfPrinter {
 
 // The default destination's default paper; A4 with the usual margins when the
 // printer cannot tell.
-cups_size_t DefaultPaper(cups_dest_t* dest) {
+cups_size_t DefaultPaper(const CupsLibrary& cups, cups_dest_t* dest) {
   cups_size_t size = kA4;
   size.left = size.right = size.top = size.bottom = kUsualMargin;
-  if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+  if (cups_dinfo_t* info = cups.copy_dest_info(CUPS_HTTP_DEFAULT, dest)) {
     cups_size_t reported;
-    if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &reported) && reported.width > 0 &&
+    if (cups.get_dest_media_default(CUPS_HTTP_DEFAULT, dest, info, 0, &reported) && reported.width > 0 &&
         reported.length > 0) {
       size = reported;
     }
-    cupsFreeDestInfo(info);
+    cups.free_dest_info(info);
   }
   return size;
 }
@@ -228,14 +283,16 @@ std::unique_ptr<Printer> OpenDefaultPrinter(bool landscape) {
   if (const char* file = std::getenv("TAMSEL_PRINT_TO"); file && *file) {
     return std::make_unique<FilePrinter>(MakePaper(kA4, landscape), file);
   }
+  const CupsLibrary* cups = Cups();
+  if (!cups) return nullptr;
   cups_dest_t* dests = nullptr;
-  const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-  cups_dest_t* dest = cupsGetDest(nullptr, nullptr, count, dests);
+  const int count = cups->get_dests(CUPS_HTTP_DEFAULT, &dests);
+  cups_dest_t* dest = cups->get_dest(nullptr, nullptr, count, dests);
   if (!dest) {
-    cupsFreeDests(count, dests);
+    cups->free_dests(count, dests);
     return nullptr;
   }
-  return std::make_unique<CupsPrinter>(MakePaper(DefaultPaper(dest), landscape), dests, count, dest);
+  return std::make_unique<CupsPrinter>(*cups, MakePaper(DefaultPaper(*cups, dest), landscape), dests, count, dest);
 }
 
 }  // namespace

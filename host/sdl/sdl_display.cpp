@@ -1,13 +1,24 @@
 #include "host/sdl/sdl_display.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
-#include <string>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "host/cursor.h"
 #include "host/input_events.h"
+#include "host/sdl/sdl_connection.h"
 #include "host/sdl/sdl_cursor.h"
 #include "host/sdl/sdl_message_box.h"
 #include "host/text_encoding.h"
@@ -19,6 +30,39 @@ namespace {
 
 // How long a wait for input lasts at most, so that signals and pump tasks are served.
 constexpr int kWaitSliceMilliseconds = 20;
+
+// Whether the machine has a graphics device this user may use (a DRM node):
+// without one GL can only render in software, which is slow to start and
+// heavy, while SDL's own software renderer draws straight into the window.
+bool HasGraphicsDevice() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with("renderD") && !name.starts_with("card")) continue;
+    const int fd = ::open(entry.path().c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+      ::close(fd);
+      return true;
+    }
+  }
+  return false;
+}
+
+// SDL's drivers that show nothing: SDL falls back to them when no screen can
+// be reached, so they serve only a run that asked for one by name.
+bool ShowsNothing(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+
+bool WasAskedFor(std::string_view driver) {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  std::string_view list = asked ? asked : "";
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    const std::string name(list.substr(0, comma));
+    if (name.size() == driver.size() && strncasecmp(name.c_str(), driver.data(), driver.size()) == 0) return true;
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+  }
+  return false;
+}
 
 struct KeyInfo {
   uint32_t virtual_key = 0;
@@ -110,23 +154,45 @@ class SdlDisplay : public DisplayBackend {
  public:
   ~SdlDisplay() override { Close(); }
 
-  bool Open() override {
+  bool Open(std::string& reason) override {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail();
+    // Hints, so that SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the environment still choose.
+    if (!HasGraphicsDevice()) {
+      SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(reason, SDL_GetError());
     video_started_ = true;
-    const bool windowed = IsWindowedRequested();
-    Uint32 flags = SDL_WINDOW_HIDDEN | (windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Screen::kWidth, Screen::kHeight,
-                               flags);
-    if (!window_) return Fail();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && ShowsNothing(driver) && !WasAskedFor(driver)) {
+      return Fail(reason,
+                  "no screen can be reached (is DISPLAY or WAYLAND_DISPLAY set?); "
+                  "SDL_VIDEODRIVER=offscreen runs without one");
+    }
+    // The program's window covers the screen as a borderless window of the
+    // screen's size, as the game's popup window did; full screen proper is
+    // kept for the exclusive display (and would make a start without a
+    // window manager wait for one to answer).
+    SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Screen::kWidth, Screen::kHeight};
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+    if (!IsWindowedRequested() && SDL_GetDisplayBounds(0, &place) == 0) {
+      flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
+    }
+    window_ = SDL_CreateWindow("", place.x, place.y, place.w, place.h, flags);
+    if (!window_) return Fail(reason, SDL_GetError());
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) return Fail();
+    if (!renderer_) return Fail(reason, SDL_GetError());
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, Screen::kWidth,
                                  Screen::kHeight);
-    if (!texture_) return Fail();
-    full_screen_ = !windowed;
+    if (!texture_) return Fail(reason, SDL_GetError());
+    wake_event_ = SDL_RegisterEvents(1);
+    connection_fd_ = SdlConnectionDescriptor(window_);
+    if (connection_fd_ >= 0) {
+      wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+      if (wake_fd_ < 0) connection_fd_ = -1;  // SDL's own wait and wake serve
+    }
     SDL_StartTextInput();
     // SDL shows its own arrow until the program sets a cursor.
     if (ShownCursor()) cursor_.Show(ShownCursor(), IsCursorVisible());
@@ -135,6 +201,9 @@ class SdlDisplay : public DisplayBackend {
 
   void Close() override {
     cursor_.Forget();
+    if (wake_fd_ >= 0) ::close(wake_fd_);
+    wake_fd_ = -1;
+    connection_fd_ = -1;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -212,9 +281,30 @@ class SdlDisplay : public DisplayBackend {
       if (timeout_ms != 0) std::this_thread::sleep_for(std::chrono::milliseconds(Slice(timeout_ms)));
       return;
     }
+    // Each pump of the device costs system calls, so it is pumped at most
+    // once per call (by the wait, or here) and not again right after a wait
+    // ended; queued events are then taken without pumping.
+    if (timeout_ms != 0) {
+      Wait(Slice(timeout_ms));
+    } else if (std::chrono::steady_clock::now() - last_pump_ >= kRepumpInterval) {
+      SDL_PumpEvents();
+      last_pump_ = std::chrono::steady_clock::now();
+    }
     SDL_Event event;
-    if (timeout_ms != 0 && SDL_WaitEventTimeout(&event, Slice(timeout_ms))) Handle(event);
-    while (SDL_PollEvent(&event)) Handle(event);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(event);
+  }
+
+  void Wake() override {
+    if (connection_fd_ >= 0) {
+      const uint64_t one = 1;
+      [[maybe_unused]] const ssize_t written = ::write(wake_fd_, &one, sizeof(one));  // fails only when full
+      return;
+    }
+    // One wake event at a time is enough to end SDL's wait.
+    if (wake_event_ == kNoEvent || wake_pending_.exchange(true)) return;
+    SDL_Event event{};
+    event.type = wake_event_;
+    if (SDL_PushEvent(&event) != 1) wake_pending_ = false;
   }
 
   void ShowCursor(const Cursor* cursor, bool visible) override {
@@ -242,13 +332,39 @@ class SdlDisplay : public DisplayBackend {
   }
 
  private:
-  bool Fail() {
-    SDL_Log("Tamsel display: %s", SDL_GetError());
+  bool Fail(std::string& reason, std::string_view why) {
+    reason = why;
     Close();
     return false;
   }
 
   static int Slice(int timeout_ms) { return timeout_ms < 0 ? kWaitSliceMilliseconds : timeout_ms; }
+
+  // Waits until input or a wake comes, or the time is up; what came is
+  // handled or left in SDL's queue.
+  // On X11 it waits on the connection itself: one pump and one poll, where
+  // SDL's own wait pumps twice more, which a program that stands still pays
+  // for hundreds of times a second.
+  void Wait(int timeout_ms) {
+    if (connection_fd_ < 0) {
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, timeout_ms)) Handle(event);
+      last_pump_ = std::chrono::steady_clock::now();
+      return;
+    }
+    // Whatever was read from the connection before is queued now, so the
+    // connection has nothing waiting unless it becomes readable.
+    SDL_PumpEvents();
+    if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+      pollfd waits[] = {{connection_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+      if (::poll(waits, 2, timeout_ms) > 0) {
+        uint64_t wakes = 0;
+        if (waits[1].revents != 0 && ::read(wake_fd_, &wakes, sizeof(wakes)) < 0) wakes = 0;
+        if (waits[0].revents != 0) SDL_PumpEvents();
+      }
+    }
+    last_pump_ = std::chrono::steady_clock::now();
+  }
 
   void Convert(const Screen& screen, const IntRect& area) {
     std::span<const Rgb> palette = screen.SystemPalette();
@@ -304,9 +420,21 @@ class SdlDisplay : public DisplayBackend {
     Draw();
     SDL_RenderPresent(renderer_);
     redraw_ = false;
+    if (!presented_) NoteFirstFrame();
+    presented_ = true;
+  }
+
+  // TAMSEL_REPORT_FIRST_FRAME=1 says on stdout when the first frame shows, for
+  // measuring the time from launch to a picture.
+  static void NoteFirstFrame() {
+    const char* report = std::getenv("TAMSEL_REPORT_FIRST_FRAME");
+    if (!report || std::string_view(report) != "1") return;
+    std::fputs("Tamsel: first frame presented\n", stdout);
+    std::fflush(stdout);
   }
 
   void Handle(const SDL_Event& event) {
+    if (event.type == wake_event_) wake_pending_ = false;
     switch (event.type) {
       case SDL_QUIT: RequestClose(); break;
       case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
@@ -378,6 +506,15 @@ class SdlDisplay : public DisplayBackend {
   bool full_screen_ = false;
   bool convert_all_ = true;
   bool redraw_ = true;
+  bool presented_ = false;
+  // Input that comes within this of a pump waits for the next one.
+  static constexpr auto kRepumpInterval = std::chrono::milliseconds(1);
+  std::chrono::steady_clock::time_point last_pump_;
+  static constexpr Uint32 kNoEvent = static_cast<Uint32>(-1);
+  Uint32 wake_event_ = kNoEvent;
+  std::atomic<bool> wake_pending_{false};
+  int connection_fd_ = -1;  // the window system's connection, when the display waits on it
+  int wake_fd_ = -1;        // an event counter that Wake() raises, waited on with the connection
 };
 
 }  // namespace

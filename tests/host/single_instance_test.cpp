@@ -6,26 +6,57 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "host/display.h"
+#include "host/headless_display.h"
+#include "tests/support/instance_requests.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 constexpr char kName[] = "CWK: Quorvane 6th Grade 1.0";
 
-// Sends raw bytes to the running copy's socket.
-void Send(const std::string& folder, const std::string& bytes) {
-  std::string path = folder + "/" + host::SingleInstance::FileStem(kName) + ".sock";
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  path.copy(address.sun_path, sizeof(address.sun_path) - 1);
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  close(fd);
-}
+// A peer of the running copy's socket, connected until it is destroyed.
+class Peer {
+ public:
+  explicit Peer(const std::string& folder) {
+    std::string path = folder + "/" + host::SingleInstance::FileStem(kName) + ".sock";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    timeval give_up{10, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &give_up, sizeof(give_up));
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  }
+  ~Peer() { close(fd_); }
+  Peer(const Peer&) = delete;
+  Peer& operator=(const Peer&) = delete;
+
+  bool IsConnected() const { return connected_; }
+  // Sends the bytes and ends the request, then waits until the running copy
+  // has dealt with it (it closes its end once it has decided).
+  bool SendAndWait(const std::string& bytes) {
+    if (write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return false;
+    shutdown(fd_, SHUT_WR);
+    char byte;
+    return recv(fd_, &byte, 1, 0) == 0;
+  }
+  // Whether the running copy still holds the connection open.
+  bool IsHeldOpen() const {
+    char byte;
+    return recv(fd_, &byte, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN;
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+};
 
 TEST(SingleInstanceTest, ASecondCopyIsTurnedAwayAndTheFirstComesToTheFront) {
   TempFolder temp;
@@ -43,8 +74,7 @@ TEST(SingleInstanceTest, ASecondCopyIsTurnedAwayAndTheFirstComesToTheFront) {
     EXPECT_EQ(second.ClaimName(kName, [&] { ++raised_in_second; }), host::SingleInstance::Claim::kAnotherRuns);
     EXPECT_EQ(raised_in_second, 0);
   }
-  first.ServeRequests();
-  EXPECT_EQ(raised, 1);
+  EXPECT_TRUE(ServeUntil(first, [&] { return raised == 1; }));
 
   // Another name is another program.
   host::SingleInstance other(folder);
@@ -56,14 +86,61 @@ TEST(SingleInstanceTest, NothingButTheRequestIsAccepted) {
   int raised = 0;
   host::SingleInstance first(temp.Path());
   ASSERT_EQ(first.ClaimName(kName, [&] { ++raised; }), host::SingleInstance::Claim::kFirst);
-  for (const std::string bytes : {"", "front", "front\nfront\n", "quit\n", "FRONT\n"}) {
-    Send(temp.Path(), bytes);
+  for (const std::string bytes : {"", "front", "front\nfront\n", "quit\n", "FRONT\n", "front\nx"}) {
+    Peer peer(temp.Path());
+    ASSERT_TRUE(peer.IsConnected());
+    ASSERT_TRUE(peer.SendAndWait(bytes)) << bytes;
     first.ServeRequests();
     EXPECT_EQ(raised, 0) << bytes;
   }
-  Send(temp.Path(), "front\n");
+  Peer peer(temp.Path());
+  ASSERT_TRUE(peer.SendAndWait("front\n"));
   first.ServeRequests();
   EXPECT_EQ(raised, 1);
+}
+
+TEST(SingleInstanceTest, ASilentPeerHoldsUpNeitherTheProgramNorOtherPeers) {
+  TempFolder temp;
+  int raised = 0;
+  host::SingleInstance first(temp.Path());
+  ASSERT_EQ(first.ClaimName(kName, [&] { ++raised; }), host::SingleInstance::Claim::kFirst);
+  Peer silent(temp.Path());
+  ASSERT_TRUE(silent.IsConnected());
+  first.ServeRequests();  // returns at once: the program's thread never reads a peer
+  EXPECT_EQ(raised, 0);
+
+  Peer asking(temp.Path());
+  ASSERT_TRUE(asking.SendAndWait("front\n"));
+  first.ServeRequests();
+  EXPECT_EQ(raised, 1);
+  EXPECT_TRUE(silent.IsHeldOpen());
+}
+
+// A headless display that counts the times it was woken.
+class WakeCountingDisplay : public host::HeadlessDisplay {
+ public:
+  void Wake() override { ++wakes; }
+  std::atomic<int> wakes{0};
+};
+
+TEST(SingleInstanceTest, ARequestWakesTheDisplay) {
+  auto owned = std::make_unique<WakeCountingDisplay>();
+  WakeCountingDisplay& display = *owned;
+  host::UseDisplayBackend(std::move(owned));
+  host::OpenDisplay();
+  TempFolder temp;
+  int raised = 0;
+  {
+    host::SingleInstance first(temp.Path());
+    ASSERT_EQ(first.ClaimName(kName, [&] { ++raised; }), host::SingleInstance::Claim::kFirst);
+    Peer peer(temp.Path());
+    ASSERT_TRUE(peer.SendAndWait("front\n"));
+    EXPECT_EQ(display.wakes, 1);
+    host::PumpDisplay(0);  // the display's pump serves the request
+    EXPECT_EQ(raised, 1);
+  }
+  host::CloseDisplay();
+  host::UseHeadlessDisplay();
 }
 
 TEST(SingleInstanceTest, TheNameIsFreeAgainWhenTheFirstCopyEnds) {
@@ -76,7 +153,40 @@ TEST(SingleInstanceTest, TheNameIsFreeAgainWhenTheFirstCopyEnds) {
   EXPECT_EQ(next.ClaimName(kName, [] {}), host::SingleInstance::Claim::kFirst);
 }
 
-TEST(SingleInstanceTest, FoldersOpenToOthersAreClosedAndOthersAreRefused) {
+TEST(SingleInstanceTest, TheUsersRuntimeFolderComesFirstThenOneInTmp) {
+  const std::string in_tmp = "/tmp/tamsel-" + std::to_string(geteuid());
+  struct Case {
+    std::optional<std::string> runtime;
+    std::vector<std::string> folders;
+  };
+  const Case cases[] = {
+      {"/run/user/1000", {"/run/user/1000/tamsel", in_tmp}},
+      {std::nullopt, {in_tmp}},
+      {"", {in_tmp}},
+      {"relative/run", {in_tmp}},
+  };
+  for (const Case& c : cases) {
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", c.runtime);
+    EXPECT_EQ(host::SingleInstance::DefaultFolders(), c.folders) << c.runtime.value_or("(unset)");
+  }
+}
+
+TEST(SingleInstanceTest, AnUnsafeFolderGivesWayToTheNextOne) {
+  TempFolder temp;
+  temp.Write("plain-file", "x");
+  ASSERT_EQ(mkdir(temp.File("real").c_str(), 0700), 0);
+  ASSERT_EQ(symlink(temp.File("real").c_str(), temp.File("link").c_str()), 0);
+  const std::string fallback = temp.File("fallback");
+  host::SingleInstance instance(std::vector<std::string>{temp.File("link"), temp.File("plain-file"), fallback});
+  ASSERT_EQ(instance.ClaimName(kName, [] {}), host::SingleInstance::Claim::kFirst);
+  EXPECT_EQ(instance.Folder(), fallback);
+  struct stat info {};
+  ASSERT_EQ(lstat(fallback.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST(SingleInstanceTest, FoldersOpenToOthersAreClosedAndUnsafeOnesRefusedWithTheirReasons) {
   TempFolder temp;
   ASSERT_EQ(chmod(temp.Path().c_str(), 0755), 0);
   host::SingleInstance instance(temp.Path());
@@ -86,11 +196,25 @@ TEST(SingleInstanceTest, FoldersOpenToOthersAreClosedAndOthersAreRefused) {
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 
   temp.Write("plain-file", "x");
-  host::SingleInstance on_file(temp.File("plain-file"));
-  EXPECT_EQ(on_file.ClaimName(kName, [] {}), host::SingleInstance::Claim::kUnavailable);
   ASSERT_EQ(symlink(temp.Path().c_str(), temp.File("link").c_str()), 0);
-  host::SingleInstance through_link(temp.File("link"));
-  EXPECT_EQ(through_link.ClaimName(kName, [] {}), host::SingleInstance::Claim::kUnavailable);
+  ASSERT_EQ(mkdir(temp.File("open").c_str(), 0777), 0);
+  ASSERT_EQ(chmod(temp.File("open").c_str(), 0777), 0);
+  std::vector<std::string> folders = {temp.File("plain-file"), temp.File("link"), temp.File("open") + "/tamsel",
+                                      "relative"};
+  std::string expected = temp.File("plain-file") + ": not a folder; " + temp.File("link") + ": a symbolic link; " +
+                         temp.File("open") + "/tamsel: " + temp.File("open") + " is open to other users; " +
+                         "relative: not an absolute path";
+  // Only the superuser can give a folder to another user.
+  ASSERT_EQ(mkdir(temp.File("theirs").c_str(), 0700), 0);
+  if (chown(temp.File("theirs").c_str(), 65534, 65534) == 0) {
+    folders.push_back(temp.File("theirs"));
+    expected += "; " + temp.File("theirs") + ": belongs to another user";
+  }
+  host::SingleInstance refused(folders);
+  EXPECT_EQ(refused.ClaimName(kName, [] {}), host::SingleInstance::Claim::kUnavailable);
+  EXPECT_EQ(refused.Problem(), expected);
+  struct stat open_folder {};
+  ASSERT_EQ(stat(temp.File("open/tamsel").c_str(), &open_folder), -1);  // nothing was made there
 }
 
 TEST(SingleInstanceTest, FileNamesAreSafeAndTellNamesApart) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/platform/menu_bar.h"
 #include "engine/platform/module_registry.h"
 #include "engine/platform/win_main.h"
+#include "host/clock.h"
 #include "host/direct_draw.h"
 #include "host/input_events.h"
 #include "host/message_queue.h"
@@ -21,6 +23,7 @@
 #include "host/window_constants.h"
 #include "tests/support/alert_recorder.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/instance_requests.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -251,32 +254,90 @@ TEST_F(ApplicationTest, InTheBackgroundTheLoopOnlyWaitsForMessagesAndDispatchesT
   EXPECT_EQ(events, (std::vector<std::string>{"task"}));
 }
 
-// A display that records how long the loop waits.
-class TimedDisplay : public host::HeadlessDisplay {
+// A display on the fake clock: a wait for input lets fake time pass until
+// the wait is over, or until the input a test scheduled arrives and ends it.
+class SleepingDisplay : public host::HeadlessDisplay {
  public:
   void PumpEvents(int timeout_ms) override {
-    if (timeout_ms > 0) waits.push_back(timeout_ms);
+    if (timeout_ms <= 0) return;
+    ++waits;
+    if (input_at && *input_at - host::NowMilliseconds() <= static_cast<uint32_t>(timeout_ms)) {
+      host::SetFakeClock(*input_at);
+      input_at.reset();
+      host::DeliverMouseMove({320, 240});
+    } else {
+      host::AdvanceFakeClock(static_cast<uint32_t>(timeout_ms));
+    }
   }
-  std::vector<int> waits;
+  std::optional<uint32_t> input_at;
+  int waits = 0;
 };
 
-TEST_F(ApplicationTest, EmptyPassesWaitAMomentUnlessATaskStaysBusy) {
-  auto owned = std::make_unique<TimedDisplay>();
-  TimedDisplay& display = *owned;
+// Counts the loop's passes and ends it once the fake clock has moved on by a while.
+class StandingTime {
+ public:
+  StandingTime(ZQApplication& app, uint32_t milliseconds)
+      : app_(app),
+        end_(host::NowMilliseconds() + milliseconds),
+        task_(Pass(ZQMemberBinder(this, &StandingTime::Count))) {
+    app.AddIdleTask(&task_);
+  }
+  ~StandingTime() { app_.RemoveIdleTask(&task_); }
+  int Passes() const { return passes_; }
+
+ private:
+  void Count() {
+    ++passes_;
+    if (static_cast<int32_t>(host::NowMilliseconds() - end_) >= 0) app_.Quit();
+  }
+
+  ZQApplication& app_;
+  uint32_t end_;
+  int passes_ = 0;
+  ZQIdleTask task_;
+};
+
+std::vector<uint32_t> mouse_move_times;
+
+void RecordMouseMoveTime(ZQValue) {
+  if (GetCurrentEvent().message == host::kWmMouseMove) mouse_move_times.push_back(host::NowMilliseconds());
+}
+
+TEST_F(ApplicationTest, AStandingLoopSleepsBetweenPassesAndInputEndsTheSleep) {
+  auto owned = std::make_unique<SleepingDisplay>();
+  SleepingDisplay& display = *owned;
   host::UseDisplayBackend(std::move(owned));
   auto app = MakeApp();
+  {
+    StandingTime second(*app, 1000);
+    app->Run();
+    // At most one pass per 4 ms: the loop sleeps; at least two per 1/60 s
+    // tick: animations, cursors and the sound pump still get their turn in time.
+    EXPECT_GE(second.Passes(), 120);
+    EXPECT_LE(second.Passes(), 250);
+  }
+
+  // Input that comes during a sleep is handled when it comes.
+  mouse_move_times.clear();
+  app->SetHook(ZQAppHook::kBeforeDispatch, Pass(ZQFunctionBinder(RecordMouseMoveTime, 0)));
+  const uint32_t input_at = host::NowMilliseconds() + 503;
+  display.input_at = input_at;
+  {
+    StandingTime second(*app, 1000);
+    app->Run();
+  }
+  EXPECT_EQ(mouse_move_times, (std::vector<uint32_t>{input_at}));
+  app->SetHook(ZQAppHook::kBeforeDispatch, nullptr);
+
+  // A task with work left keeps the loop from sleeping.
+  display.waits = 0;
+  ZQIdleTask busy(Pass(ZQMemberBinder<ZQApplication>(app.get(), &ZQApplication::StayBusy)));
+  app->AddIdleTask(&busy);
   {
     PassLimit passes(*app, 3);
     app->Run();
   }
-  EXPECT_EQ(display.waits, (std::vector<int>{1, 1}));  // the last pass quits instead of waiting
-
-  display.waits.clear();
-  ZQIdleTask busy(Pass(ZQMemberBinder<ZQApplication>(app.get(), &ZQApplication::StayBusy)));
-  app->AddIdleTask(&busy);
-  PassLimit passes(*app, 3);
-  app->Run();
-  EXPECT_TRUE(display.waits.empty());
+  EXPECT_EQ(display.waits, 0);
   app->RemoveIdleTask(&busy);
 }
 
@@ -508,8 +569,18 @@ TEST_F(ApplicationTest, TheProgramRunsOnlyOnce) {
   EXPECT_EQ(ZQWinMain(RecordGame, folder.Path()), 0);
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(RegisteredModules().Count(), 0);
-  running.ServeRequests();
-  EXPECT_EQ(raised, 1);
+  EXPECT_TRUE(ServeUntil(running, [&] { return raised == 1; }));
+}
+
+TEST_F(ApplicationTest, WithoutASafeFolderForTheLockTheProgramSaysSoAndRuns) {
+  TempFolder folder;
+  folder.Write("plain-file", "x");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ZQWinMain(RecordGame, folder.File("plain-file")), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Tamsel: single-instance lock: no safe folder (" + folder.File("plain-file") +
+                ": not a folder); this copy runs unguarded\n");
+  EXPECT_EQ(events, (std::vector<std::string>{"game"}));
 }
 
 TEST_F(ApplicationTest, TheRunningCopyComesBackFromTheMinimisedState) {

@@ -38,7 +38,7 @@ expect "seeded runs" "$first" "$second"
 script bad.mps 'say fine' 'say (1+2'
 "$mpstool" run bad.mps >out.txt 2>err.txt; status=$?
 expect "compile error status" 2 "$status"
-expect "compile error stderr" "2: say (1+2" "$(cat err.txt)"
+expect "compile error stderr" "mpstool: bad.mps: 2: say (1+2" "$(cat err.txt)"
 expect "compile error stdout" "" "$(cat out.txt)"
 
 # A fatal alert: 1, its text on stderr; what was said before stays on stdout.
@@ -46,10 +46,10 @@ script lost.mps 'say before' 'relay nowhere.mps'
 out=$("$mpstool" run lost.mps 2>err.txt); status=$?
 expect "fatal status" 1 "$status"
 expect "fatal stdout" "before" "$out"
-expect "fatal stderr" "can't find nowhere.mps" "$(cat err.txt)"
+expect "fatal stderr" "mpstool: lost.mps: can't find nowhere.mps" "$(cat err.txt)"
 "$mpstool" run missing.mps >/dev/null 2>err.txt; status=$?
 expect "missing first script status" 1 "$status"
-expect "missing first script stderr" "can't find missing.mps" "$(cat err.txt)"
+expect "missing first script stderr" "mpstool: missing.mps: can't find missing.mps" "$(cat err.txt)"
 
 # A script that waits forever ends at --run-for.
 script waits.mps 'say waiting' 'wait'
@@ -92,9 +92,21 @@ head -c 20 little.mps >cut.mps
 "$mpstool" dump cut.mps >/dev/null 2>err.txt; expect "damaged dump status" 1 "$?"
 grep -q damaged err.txt || fail "damaged: $(cat err.txt)"
 
-# Usage errors.
-"$mpstool" >/dev/null 2>&1; expect "no arguments" 64 "$?"
-"$mpstool" run --ms-per-pass 0 waits.mps >/dev/null 2>&1; expect "zero ms per pass" 64 "$?"
-"$mpstool" frobnicate x >/dev/null 2>&1; expect "unknown command" 64 "$?"
+# An output that is the input is refused and the script stays as it was;
+# an output that cannot be written says why and leaves nothing behind.
+cp dice.mps same.mps
+"$mpstool" compile same.mps ./same.mps 2>err.txt; expect "compile onto itself status" 1 "$?"
+expect "compile onto itself stderr" "mpstool: ./same.mps: is the script it would be compiled from" "$(cat err.txt)"
+cmp -s dice.mps same.mps || fail "compile onto itself changed the script"
+mkdir folder.mps
+"$mpstool" compile dice.mps folder.mps 2>err.txt; expect "compile onto a folder status" 1 "$?"
+expect "compile onto a folder stderr" "mpstool: folder.mps: Is a directory" "$(cat err.txt)"
+"$mpstool" compile dice.mps missing/out.mps 2>err.txt; expect "compile into a missing folder status" 1 "$?"
+grep -q '^mpstool: missing/out.mps: cannot make a temporary file in .*/missing: No such file or directory$' err.txt ||
+  fail "compile into a missing folder: $(cat err.txt)"
+[ -z "$(find . -name '.tmp-*')" ] || fail "a failed compile left a temporary file"
+
+# The command-line convention: --help and --version on stdout, usage errors on stderr with 64.
+check_command_line_convention mpstool "$mpstool" "" "run --ms-per-pass 0 waits.mps" "frobnicate x" "dump"
 
 finish mpstool

@@ -1,11 +1,13 @@
 // The application on the real SDL display (run under Xvfb by with_xvfb.sh):
 // it opens in mode 2, runs passes, and the picture the display shows is read
-// back, at the screen's own size and in a wider window with bars at the sides.
+// back, at the screen's own size and in a wider window with bars at the sides;
+// a wake from another thread ends its wait for input.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -110,6 +112,17 @@ TEST(SdlDisplaySmokeTest, ModeTwoOpensRunsAndShowsTheScreenScaledWithItsAspect) 
     RunUntil(app, [&] { return host::CursorPosition() == host::IntPoint{screen_x, 240}; });
     EXPECT_EQ(host::CursorPosition(), (host::IntPoint{screen_x, 240}));
   }
+
+  // A wake from another thread ends a long wait for input (as a second copy's request does).
+  RunUntil(app, [] { return true; });
+  std::thread waker([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    host::WakeDisplay();
+  });
+  const auto waiting_since = std::chrono::steady_clock::now();
+  host::PumpDisplay(60000);
+  waker.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - waiting_since, std::chrono::seconds(30));
 }
 
 }  // namespace

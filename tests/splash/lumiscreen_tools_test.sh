@@ -44,7 +44,8 @@ run "add of a missing picture" 1 "$store_tool" add S2 --image gone.jpg --show Ap
 failure_line "add of a missing picture" lumiscreen-store gone.jpg "No such file or directory"
 run "default with a folder as picture" 1 "$store_tool" default App D1 --image "$work"
 failure_line "default with a folder as picture" lumiscreen-store "$work" "not a file"
-"$store_tool" list | grep -q 'S2\|D1' && fail "a refused record was stored"
+# (matched as keys and ids: the store's folder name may hold the letters too)
+"$store_tool" list | grep -qE '^ *S2\\$|ID = "(S2|D1)"' && fail "a refused record was stored"
 
 # Dates are days of the calendar; --start also takes 0.
 for dates in "--stop 20261399" "--stop 20260230" "--start 20261301" "--stop 0" "--start 123"; do

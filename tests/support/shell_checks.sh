@@ -19,3 +19,27 @@ finish() {  # finish TOOL
   fi
   echo "$1: all checks passed"
 }
+# check_command_line_convention TOOL PROGRAM [ARGUMENTS OF A USAGE ERROR]...
+# --help prints the usage on stdout and exits 0; --version prints "TOOL
+# VERSION" and exits 0; each usage error (one string of blank-separated
+# arguments, "" for none) prints the usage on stderr, nothing on stdout, and
+# exits 64.
+check_command_line_convention() {
+  local tool=$1 program=$2 out status arguments
+  shift 2
+  out=$("$program" --help 2>err.txt); status=$?
+  expect "$tool --help status" 0 "$status"
+  [[ "$out" == "usage: $tool"[[:space:]]* ]] || fail "$tool --help printed: $out"
+  [ -s err.txt ] && fail "$tool --help wrote on stderr: $(cat err.txt)"
+  out=$("$program" --version 2>err.txt); status=$?
+  expect "$tool --version status" 0 "$status"
+  [[ "$out" =~ ^$tool\ [0-9]+(\.[0-9]+)+$ ]] || fail "$tool --version printed: $out"
+  for arguments in "$@"; do
+    local -a words=()
+    read -ra words <<<"$arguments"
+    "$program" "${words[@]}" >out.txt 2>err.txt; status=$?
+    expect "$tool $arguments: usage error status" 64 "$status"
+    [ -s out.txt ] && fail "$tool $arguments: a usage error wrote on stdout"
+    grep -qE "^usage: $tool( |\$)" err.txt || fail "$tool $arguments: no usage on stderr: $(cat err.txt)"
+  done
+}

@@ -116,7 +116,30 @@ grep -q "bad.manifest:2:" err.txt || fail "build did not name the line: $(cat er
 "$aseqtool" picture walk.manifest x.aseq 2>/dev/null && fail "picture accepted a manifest"
 "$aseqtool" sheet --palette walk.manifest walk.aseq x.png 2>/dev/null && fail "sheet accepted a short palette"
 "$aseqtool" 2>usage.txt
-expect "status without arguments" 2 $?
+expect "status without arguments" 64 $?
 grep -q "A manifest holds one item a line" usage.txt || fail "the usage does not explain manifests"
+"$aseqtool" --help | grep -q "A manifest holds one item a line" || fail "--help does not explain manifests"
+
+# Inputs that are folders or devices are refused with the reason; an output
+# that is one of the inputs is refused and the input stays.
+mkdir folder
+for case in "dump folder|folder: Is a directory" "build /dev/zero x.aseq|/dev/zero: not a regular file" \
+  "dump /dev/zero|/dev/zero: not a regular file"; do
+  IFS='|' read -r arguments message <<<"$case"
+  read -ra words <<<"$arguments"
+  "$aseqtool" "${words[@]}" >out.txt 2>err.txt; status=$?
+  expect "$arguments: status" 1 "$status"
+  expect "$arguments: message" "aseqtool: $message" "$(cat err.txt)"
+done
+cp one.png same.png
+"$aseqtool" palette same.png same.png 2>err.txt; expect "palette onto its picture: status" 1 "$?"
+expect "palette onto its picture" "aseqtool: same.png: is one of the inputs" "$(cat err.txt)"
+cmp -s one.png same.png || fail "palette onto its picture changed it"
+"$aseqtool" sheet walk.aseq walk.aseq 2>/dev/null && fail "sheet onto its animation succeeded"
+"$aseqtool" dump walk.aseq >/dev/null || fail "sheet onto its animation damaged it"
+[ -z "$(find . -name '.tmp-*')" ] || fail "a failed run left a temporary file"
+
+check_command_line_convention aseqtool "$aseqtool" "" "frobnicate" "dump" "picture --transparent 256 one.png x.aseq" \
+  "build --frobnicate walk.manifest x.aseq"
 
 finish aseqtool

@@ -38,18 +38,72 @@ $listing"
   { cat zeds.bin; head -c 12 /dev/zero; } | cmp -s - out.bin || fail "$variant: extracted bytes differ"
 done
 
-# Not a resource file: one line on stderr, nothing on stdout, status 1.
-"$rsctool" list game.manifest >out.txt 2>err.txt
-status=$?
-[ $status -eq 1 ] || fail "list of a manifest exited $status"
-[ ! -s out.txt ] || fail "list of a manifest printed on stdout"
-[ "$(wc -l <err.txt)" -eq 1 ] || fail "list of a manifest printed $(wc -l <err.txt) lines on stderr"
+# Not a resource file: one line on stderr that says why, nothing on stdout, status 1.
+mkdir folder
+for case in "game.manifest:not a resource file" "missing.rsc:No such file or directory" \
+  "folder:Is a directory" "/dev/null:not a regular file"; do
+  path=${case%%:*}
+  "$rsctool" list "$path" >out.txt 2>err.txt
+  status=$?
+  [ $status -eq 1 ] || fail "list of $path exited $status"
+  [ ! -s out.txt ] || fail "list of $path printed on stdout"
+  expect "list of $path" "rsctool: $path: ${case#*:}" "$(cat err.txt)"
+done
 
 # Errors of the other commands.
-"$rsctool" extract plain.rsc WAVE 11 out.bin 2>/dev/null && fail "extract of a missing resource succeeded"
-printf 'WAVE 0 hello.bin\n' >bad.manifest
-"$rsctool" build bad.manifest bad.rsc 2>/dev/null && fail "build accepted id 0"
-[ ! -e bad.rsc ] || fail "a failed build left a file"
-"$rsctool" 2>/dev/null && fail "no arguments succeeded"
+"$rsctool" extract plain.rsc WAVE 11 out.bin 2>err.txt && fail "extract of a missing resource succeeded"
+expect "extract of a missing resource" "rsctool: plain.rsc: holds no WAVE 11" "$(cat err.txt)"
+"$rsctool" extract plain.rsc WAVE 10 plain.rsc 2>/dev/null && fail "extract onto the resource file succeeded"
+"$rsctool" list plain.rsc >/dev/null || fail "extract onto the resource file damaged it"
+
+# build refuses what it cannot make a sound file of, says where and why, and
+# leaves an existing output as it was.
+cp plain.rsc kept.rsc
+head -c 1048560 /dev/zero >largest.bin
+head -c 1048561 /dev/zero >too-large.bin
+truncate -s 2G two-gigabytes.bin  # sparse: refused before it is read
+truncate -s 17M huge.manifest
+build_fails() {  # build_fails NAME EXPECTED-STDERR MANIFEST-TEXT [OPTIONS...]
+  local name=$1 expected=$2
+  printf '%s\n' "$3" >case.manifest
+  "$rsctool" build "${@:4}" case.manifest kept.rsc 2>err.txt
+  local status=$?
+  expect "$name: status" 1 "$status"
+  expect "$name: message" "$expected" "$(cat err.txt)"
+  cmp -s plain.rsc kept.rsc || fail "$name: the old output changed"
+}
+build_fails "id 0" "rsctool: case.manifest:1: expected TYPE ID FILE, with ID from 1 to 32767" "WAVE 0 hello.bin"
+build_fails "folder" "rsctool: case.manifest:2: sub: Is a directory" "$(printf 'WAVE 1 hello.bin\nWAVE 2 sub')"
+build_fails "missing entry" "rsctool: case.manifest:1: nothing.bin: No such file or directory" "WAVE 1 nothing.bin"
+build_fails "device" "rsctool: case.manifest:1: /dev/zero: not a regular file" "WAVE 1 /dev/zero"
+build_fails "duplicate" "rsctool: case.manifest:3: WAVE 9 is already on line 1" \
+  "$(printf 'WAVE 9 hello.bin\nWAVE 10 hello.bin\nWAVE 9 zeds.bin')"
+build_fails "too large at shift 4" "rsctool: case.manifest:1: too-large.bin: larger than 1048560 bytes" \
+  "WAVE 1 too-large.bin" --shift 4
+build_fails "2 GiB" "rsctool: case.manifest:1: two-gigabytes.bin: larger than 2147418112 bytes" \
+  "WAVE 1 two-gigabytes.bin" --shift 16
+"$rsctool" build folder out.rsc 2>err.txt; expect "folder manifest status" 1 "$?"
+expect "folder manifest" "rsctool: folder: Is a directory" "$(cat err.txt)"
+"$rsctool" build huge.manifest out.rsc 2>err.txt; expect "huge manifest status" 1 "$?"
+expect "huge manifest" "rsctool: huge.manifest: larger than 16777216 bytes" "$(cat err.txt)"
+[ ! -e out.rsc ] || fail "a failed build left a file"
+
+# The largest resource at a shift fits, with its whole length listed.
+printf 'WAVE 1 largest.bin\n' >largest.manifest
+"$rsctool" build --shift 4 largest.manifest largest.rsc || fail "build of the largest resource at shift 4 failed"
+expect "largest resource" "WAVE 1 1048560" "$("$rsctool" list largest.rsc)"
+
+# An output that is one of the inputs is refused and the input stays.
+cp game.manifest same.manifest
+"$rsctool" build same.manifest same.manifest 2>err.txt; expect "output is the manifest status" 1 "$?"
+expect "output is the manifest" "rsctool: same.manifest: is one of the inputs" "$(cat err.txt)"
+cmp -s game.manifest same.manifest || fail "building onto the manifest changed it"
+"$rsctool" build game.manifest sub/palette.bin 2>/dev/null && fail "building onto an entry succeeded"
+expect "entry kept" "palette" "$(cat sub/palette.bin)"
+[ -z "$(find . -name '.tmp-*')" ] || fail "a failed build left a temporary file"
+
+check_command_line_convention rsctool "$rsctool" "" "list" "build game.manifest" \
+  "build --shift 17 game.manifest x.rsc" "build --frobnicate game.manifest x.rsc" \
+  "extract plain.rsc WAVE 0 out.bin" "frobnicate"
 
 finish rsctool

@@ -42,13 +42,16 @@ check_failure "no frames" make empty.manifest out.smk
 printf 'fps 10\nsound sunrise-00.png\nframe sunrise-00.png\n' >sound.manifest
 check_failure "a picture as a sound" make sound.manifest out.smk
 [ -e out.smk ] && fail "a failed make left out.smk"
+mkdir folder
+check_failure "dump of a folder" dump folder
+expect "dump of a folder: message" "smktool: folder: Is a directory" "$(cat err.txt)"
+check_failure "a device as manifest" make /dev/zero out.smk
+expect "a device as manifest: message" "smktool: /dev/zero: not a regular file" "$(cat err.txt)"
+cp sunrise.manifest same.manifest
+check_failure "make onto the manifest" make same.manifest same.manifest
+cmp -s sunrise.manifest same.manifest || fail "make onto the manifest changed it"
+[ -z "$(find . -name '.tmp-*')" ] || fail "a failed make left a temporary file"
 
-# Usage: --help on stdout with status 0, anything else wrong with status 64.
-"$smktool" --help >out.txt 2>err.txt
-expect "--help status" 0 "$?"
-grep -q '^usage: smktool make' out.txt || fail "--help prints no usage"
-"$smktool" make only-one-argument >out.txt 2>err.txt
-expect "usage status" 64 "$?"
-grep -q '^usage: smktool make' err.txt || fail "a usage error prints no usage"
+check_command_line_convention smktool "$smktool" "" "make only-one-argument" "dump" "frobnicate x"
 
 finish smktool

@@ -4,15 +4,18 @@
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <vector>
 
 #include "engine/script/aseq_writer.h"
+#include "tools/common/tool_files.h"
 #include "tools/png/png_file.h"
 
 namespace {
+
+// A manifest has a line per frame or entry; anything larger is not one.
+constexpr uint64_t kLargestManifest = 16 << 20;
 
 struct FrameSource {
   ZQSpriteFrame frame;
@@ -157,11 +160,13 @@ class LineReader {
 }  // namespace
 
 std::optional<ZQAseq> ReadAseqManifest(const std::string& path, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = "cannot open " + path;
+  std::string reason;
+  const auto text = cli::ReadInputFile(path, kLargestManifest, reason);
+  if (!text) {
+    error = path + ": " + reason;
     return std::nullopt;
   }
+  std::istringstream in(std::string(text->begin(), text->end()));
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   Description description;
   std::string line;

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "tools/lumiscreen/command_line.h"
+#include "tools/common/command_line.h"
 
 namespace {
 
-using lumiscreen_tools::CommandLine;
+using cli::CommandLine;
 
 constexpr const char* kUsage =
     "usage: lumiscreen-host APPKEY [--last] [--local] [--soversion N | --library FILE]\n"

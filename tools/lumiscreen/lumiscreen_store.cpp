@@ -16,13 +16,13 @@
 
 #include "splash/store.h"
 #include "splash/store_writer.h"
-#include "tools/lumiscreen/command_line.h"
+#include "tools/common/command_line.h"
 #include "tools/lumiscreen/jpeg_writer.h"
 
 namespace {
 
 using namespace lumiscreen;
-using lumiscreen_tools::CommandLine;
+using cli::CommandLine;
 
 constexpr const char* kUsage = R"(usage: lumiscreen-store [--store FILE] COMMAND [ARGUMENTS]
        lumiscreen-store --help | --version
@@ -208,7 +208,7 @@ int CheckRecordWords(Arguments& args, const std::string& command, std::string& i
   if (!args.Problem().empty()) return kCommandLine.UsageError(args.Problem());
   if (image_name.empty()) return kCommandLine.UsageError(command + " needs --image FILE");
   image_name = AbsolutePicture(image_name);
-  return image_name.empty() ? lumiscreen_tools::kExitFailure : 0;
+  return image_name.empty() ? cli::kFailure : 0;
 }
 
 // The store refused a change: its file, and SQLite's reason.

@@ -76,7 +76,7 @@ bool RasteriseNfnt(const NfntRasterRequest& request, NfntFont& font, std::string
   std::unique_ptr<FT_LibraryRec_, LibraryCloser> library(raw_library);
   FT_Face raw_face = nullptr;
   if (FT_New_Face(library.get(), request.face_path.c_str(), 0, &raw_face) != 0) {
-    error = "cannot read the face " + request.face_path;
+    error = "not a face FreeType can read";
     return false;
   }
   std::unique_ptr<FT_FaceRec_, FaceCloser> face(raw_face);

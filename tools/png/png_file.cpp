@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -52,7 +54,7 @@ struct PngReader {
 bool ReadIndexedPng(const std::string& path, host::Bitmap& picture, std::string& error) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) {
-    error = "cannot open " + path;
+    error = path + ": " + std::strerror(errno);
     return false;
   }
   std::string message = "not a PNG file";
@@ -60,7 +62,7 @@ bool ReadIndexedPng(const std::string& path, host::Bitmap& picture, std::string&
   reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, OnPngError, OnPngWarning);
   reader.info = reader.png ? png_create_info_struct(reader.png) : nullptr;
   if (!reader.info) {
-    error = "out of memory";
+    error = path + ": out of memory";
     return false;
   }
   if (!ReadHeader(reader.png, reader.info, file.get())) {
@@ -68,13 +70,13 @@ bool ReadIndexedPng(const std::string& path, host::Bitmap& picture, std::string&
     return false;
   }
   if (png_get_color_type(reader.png, reader.info) != PNG_COLOR_TYPE_PALETTE) {
-    error = path + " is not an indexed (palette) PNG";
+    error = path + ": not an indexed (palette) PNG";
     return false;
   }
   host::Bitmap read;
   if (!read.Create(static_cast<int>(png_get_image_width(reader.png, reader.info)),
                    static_cast<int>(png_get_image_height(reader.png, reader.info)), 8)) {
-    error = path + " is too large";
+    error = path + ": too large";
     return false;
   }
   png_colorp palette = nullptr;
@@ -94,23 +96,47 @@ bool ReadIndexedPng(const std::string& path, host::Bitmap& picture, std::string&
   return true;
 }
 
-bool WritePng(const host::Bitmap& bitmap, const std::string& path) {
-  if (bitmap.IsEmpty()) return false;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) return false;
+namespace {
+
+// Collects libpng's output in memory.
+void AppendToBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  bytes->insert(bytes->end(), data, data + length);
+}
+void FlushNothing(png_structp) {}
+
+// Runs libpng's writer over prepared rows; false after its long jump.
+bool WriteRows(png_structp png, png_infop info, const host::Bitmap& bitmap, std::vector<png_color>& palette,
+               png_bytepp rows, std::vector<uint8_t>& bytes) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  const bool indexed = bitmap.Bits() <= 8;
+  png_set_write_fn(png, &bytes, AppendToBytes, FlushNothing);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.Width()), static_cast<png_uint_32>(bitmap.Height()), 8,
+               indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (indexed) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePng(const host::Bitmap& bitmap) {
+  if (bitmap.IsEmpty()) return {};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    return false;
+    return {};
   }
   const bool indexed = bitmap.Bits() <= 8;
-  const int width = bitmap.Width(), height = bitmap.Height();
   // Rows converted before libpng runs, so that nothing needs cleaning up after its long jump.
-  std::vector<std::vector<png_byte>> rows(static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) {
+  std::vector<std::vector<png_byte>> rows(static_cast<size_t>(bitmap.Height()));
+  for (int y = 0; y < bitmap.Height(); ++y) {
     auto& row = rows[static_cast<size_t>(y)];
-    for (int x = 0; x < width; ++x) {
+    for (int x = 0; x < bitmap.Width(); ++x) {
       if (indexed) {
         row.push_back(static_cast<png_byte>(bitmap.PixelAt(x, y)));
       } else {
@@ -123,19 +149,17 @@ bool WritePng(const host::Bitmap& bitmap, const std::string& path) {
   for (const host::Rgb& color : bitmap.Colors()) palette.push_back(png_color{color.red, color.green, color.blue});
   std::vector<png_bytep> row_pointers;
   for (auto& row : rows) row_pointers.push_back(row.data());
-
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  if (indexed) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-  png_write_info(png, info);
-  png_write_image(png, row_pointers.data());
-  png_write_end(png, nullptr);
+  std::vector<uint8_t> bytes;
+  const bool written = WriteRows(png, info, bitmap, palette, row_pointers.data(), bytes);
   png_destroy_write_struct(&png, &info);
-  return true;
+  if (!written) bytes.clear();
+  return bytes;
+}
+
+bool WritePng(const host::Bitmap& bitmap, const std::string& path) {
+  const std::vector<uint8_t> bytes = EncodePng(bitmap);
+  if (bytes.empty()) return false;
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return false;
+  return std::fclose(file.release()) == 0;
 }

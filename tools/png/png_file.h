@@ -2,7 +2,9 @@
 // PNG files for the tools and the tests (libpng): indexed pictures read as
 // 8-bit bitmaps whose pixels are the palette indices, and bitmaps written as
 // indexed (palette depths) or RGB pictures.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/bitmap.h"
 
@@ -11,6 +13,8 @@
 // False for any other kind of PNG or an unreadable file; `error` says why.
 bool ReadIndexedPng(const std::string& path, host::Bitmap& picture, std::string& error);
 
-// Writes a bitmap as a PNG: palette depths with their colour table, deeper
-// ones as RGB. False when it cannot be written.
+// A bitmap as PNG bytes: palette depths with their colour table, deeper ones
+// as RGB. Empty when it cannot be encoded.
+std::vector<uint8_t> EncodePng(const host::Bitmap& bitmap);
+// The same written to a file. False when it cannot be written.
 bool WritePng(const host::Bitmap& bitmap, const std::string& path);

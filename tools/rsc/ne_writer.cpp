@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 
 #include "engine/platform/resource_module.h"
+#include "tools/common/tool_files.h"
 
 namespace rsc {
 namespace {
@@ -19,6 +18,10 @@ constexpr uint16_t kNameTableType = 0x800F;
 constexpr uint16_t kFirstNamedTypeNumber = 0x100;
 constexpr unsigned kSmallestShift = 4;
 constexpr unsigned kLargestShift = 16;
+// The reader takes a resource's length in bytes as a signed 32-bit number.
+constexpr uint64_t kLargestLength = 0x7FFFFFFF;
+// A manifest has a line per resource; anything larger is not one.
+constexpr uint64_t kLargestManifest = 16 << 20;
 constexpr char kModuleName[] = "RESOURCES";
 
 // A real-mode program that says what the file is and ends, for DOS.
@@ -189,7 +192,7 @@ std::optional<std::vector<uint8_t>> WriteNEResourceFile(const std::vector<NEReso
     for (Payload& payload : payloads) {
       const size_t units = (payload.data->size() + unit - 1) / unit;
       payload.place = at;
-      fits = fits && at / unit <= 0xFFFF && units <= 0xFFFF;
+      fits = fits && at / unit <= 0xFFFF && units <= 0xFFFF && units * unit <= kLargestLength;
       at += units * unit;
     }
     if (fits) break;
@@ -287,16 +290,28 @@ std::optional<std::vector<uint8_t>> WriteNEResourceFile(const std::vector<NEReso
   return std::move(out.Vector());
 }
 
-std::optional<std::vector<NEResource>> ReadManifest(const std::filesystem::path& manifest, std::string& error) {
-  std::ifstream in(manifest);
-  if (!in) {
-    error = "cannot read " + manifest.string();
+uint64_t LargestResource(std::optional<unsigned> shift) {
+  uint64_t largest = 0;
+  for (unsigned s = shift.value_or(kSmallestShift); s <= shift.value_or(kLargestShift); ++s) {
+    largest = std::max(largest, std::min<uint64_t>(0xFFFF, kLargestLength >> s) << s);
+  }
+  return largest;
+}
+
+std::optional<Manifest> ReadManifest(const std::filesystem::path& manifest, uint64_t largest_resource,
+                                     ManifestError& error) {
+  Manifest read;
+  read.files.push_back(manifest.string());
+  const auto text = cli::ReadInputFile(manifest.string(), kLargestManifest, error.reason);
+  if (!text) {
+    error.what = manifest.string();
     return std::nullopt;
   }
-  std::vector<NEResource> resources;
+  std::istringstream lines(std::string(text->begin(), text->end()));
+  std::map<std::pair<NEName, uint16_t>, int> first_lines;
   std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    const std::string where = manifest.string() + ":" + std::to_string(number) + ": ";
+  for (int number = 1; std::getline(lines, line); ++number) {
+    error.what = manifest.string() + ":" + std::to_string(number);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::istringstream fields(line);
     std::string type, id_text, file;
@@ -306,19 +321,24 @@ std::optional<std::vector<NEResource>> ReadManifest(const std::filesystem::path&
     char* end = nullptr;
     const long id = std::strtol(id_text.c_str(), &end, 10);
     if (id_text.empty() || *end != '\0' || id < 1 || id > 0x7FFF || file.empty()) {
-      error = where + "expected TYPE ID FILE, with ID from 1 to 32767";
+      error.reason = "expected TYPE ID FILE, with ID from 1 to 32767";
       return std::nullopt;
     }
-    const std::filesystem::path path = manifest.parent_path() / file;
-    std::ifstream data(path, std::ios::binary);
+    const auto [first, added] = first_lines.try_emplace({NEName::Type(type), static_cast<uint16_t>(id)}, number);
+    if (!added) {
+      error.reason = type + " " + id_text + " is already on line " + std::to_string(first->second);
+      return std::nullopt;
+    }
+    const std::string path = (manifest.parent_path() / file).string();
+    auto data = cli::ReadInputFile(path, largest_resource, error.reason);
     if (!data) {
-      error = where + "cannot read " + path.string();
+      error.reason = path + ": " + error.reason;
       return std::nullopt;
     }
-    resources.push_back({NEName::Type(type), NEName::Number(static_cast<uint16_t>(id)),
-                         {std::istreambuf_iterator<char>(data), std::istreambuf_iterator<char>()}});
+    read.resources.push_back({NEName::Type(type), NEName::Number(static_cast<uint16_t>(id)), std::move(*data)});
+    read.files.push_back(path);
   }
-  return resources;
+  return read;
 }
 
 }  // namespace rsc

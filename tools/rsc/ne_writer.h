@@ -2,6 +2,7 @@
 // Writes resource files (".rsc"): Windows 3.x New Executable modules that hold
 // nothing but resources, as the game's resource-file reader reads them. Used
 // by rsctool and by tests that need resource files.
+#include <compare>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -21,7 +22,7 @@ struct NEName {
   static NEName Text(std::string_view t) { return {false, 0, std::string(t)}; }
   // A standard type name ("BITMAP", "CURSOR", ...) stands for its number; any other is a name.
   static NEName Type(std::string_view name);
-  bool operator==(const NEName&) const = default;
+  auto operator<=>(const NEName&) const = default;
 };
 
 struct NEResource {
@@ -42,8 +43,28 @@ struct NEWriterOptions {
 std::optional<std::vector<uint8_t>> WriteNEResourceFile(const std::vector<NEResource>& resources,
                                                         const NEWriterOptions& options, std::string& error);
 
+// The largest resource a file can hold, in bytes: its length in units of
+// 2^shift must fit the table's 16-bit field and, counted in bytes, the
+// reader's signed 32-bit length. Without a shift, the largest at any shift.
+uint64_t LargestResource(std::optional<unsigned> shift);
+
+// What a manifest names: the resources in manifest order and the files read.
+struct Manifest {
+  std::vector<NEResource> resources;
+  std::vector<std::string> files;  // the manifest first, then each resource's file
+};
+
+// Where reading a manifest failed ("game.manifest:3" or a file's path) and why.
+struct ManifestError {
+  std::string what;
+  std::string reason;
+};
+
 // Reads a manifest: one resource a line, "TYPE ID FILE", FILE relative to the
-// manifest's folder; blank lines and lines starting with '#' are skipped.
-std::optional<std::vector<NEResource>> ReadManifest(const std::filesystem::path& manifest, std::string& error);
+// manifest's folder; blank lines and lines starting with '#' are skipped. A
+// line that names a TYPE and ID already named, a file that cannot be read or
+// is not a regular file, and a file larger than `largest_resource` are refused.
+std::optional<Manifest> ReadManifest(const std::filesystem::path& manifest, uint64_t largest_resource,
+                                     ManifestError& error);
 
 }  // namespace rsc

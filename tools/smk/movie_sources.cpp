@@ -5,14 +5,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "host/byte_order.h"
+#include "tools/common/tool_files.h"
 
 namespace smk {
 namespace {
+
+// Sounds, pictures and movies for tests and the demo are small; a manifest has
+// a line per frame. Anything far larger is none of them.
+constexpr uint64_t kLargestSource = 256 << 20;
+constexpr uint64_t kLargestManifest = 16 << 20;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -81,11 +86,11 @@ std::string Trim(const std::string& text) {
 
 }  // namespace
 
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason) {
+  auto read = cli::ReadInputFile(path, kLargestSource, reason);
+  if (!read) return false;
+  bytes = std::move(*read);
+  return true;
 }
 
 std::optional<IndexedPicture> ReadIndexedPng(const std::string& path, std::string& error) {
@@ -136,10 +141,7 @@ bool WriteIndexedPng(const IndexedPicture& picture, const std::string& path) {
 
 std::optional<SoundTrack> ReadPcmWave(const std::string& path, std::string& error) {
   std::vector<uint8_t> bytes;
-  if (!ReadFileBytes(path, bytes)) {
-    error = "cannot read the file";
-    return std::nullopt;
-  }
+  if (!ReadFileBytes(path, bytes, error)) return std::nullopt;
   if (bytes.size() < 12 || std::string(bytes.begin(), bytes.begin() + 4) != "RIFF" ||
       std::string(bytes.begin() + 8, bytes.begin() + 12) != "WAVE") {
     error = "not a RIFF WAVE file";
@@ -197,11 +199,9 @@ std::vector<uint8_t> PcmWaveBytes(const SoundTrack& sound) {
 }
 
 std::optional<Movie> ReadManifest(const std::string& path, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = "cannot read the manifest";
-    return std::nullopt;
-  }
+  const auto text = cli::ReadInputFile(path, kLargestManifest, error);
+  if (!text) return std::nullopt;
+  std::istringstream in(std::string(text->begin(), text->end()));
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   auto relative = [&](const std::string& name) { return (folder / name).string(); };
   Movie movie;

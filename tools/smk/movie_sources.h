@@ -26,8 +26,9 @@ bool WriteIndexedPng(const IndexedPicture& picture, const std::string& path);
 std::optional<SoundTrack> ReadPcmWave(const std::string& path, std::string& error);
 std::vector<uint8_t> PcmWaveBytes(const SoundTrack& sound);
 
-// The whole file's bytes; false when it cannot be read.
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes);
+// The whole file's bytes; false with the reason when it cannot be read or is
+// not a regular file of a size a movie source may have.
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason);
 
 // A manifest: lines of `fps N`, `sound FILE.wav` and `frame FILE.png [COUNT]`
 // (the picture shown COUNT frames, 1 by default), files relative to the
