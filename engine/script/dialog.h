@@ -1,8 +1,9 @@
 #pragma once
-// Script dialogs: a grey raised panel that the engine draws on the stage,
-// with child trinkets (push buttons, static texts, bitmaps, RPButtons, any
-// script trinket), built by script methods or from a DIALOG template of the
-// program's resources. One dialog exists at a time.
+// Script dialogs: the engine paints the panel itself, in bevelled grey,
+// over the stage; its controls are trinkets that it holds (the dialog
+// controls, pictures, sprite buttons, or whatever trinket a script hands it).
+// Scripts fill a dialog with methods, or the program's DIALOG templates lay
+// it out. There is never more than one.
 //
 // While the dialog is up the game stands still: every other trinket ignores
 // the mouse, the keys and ticks; every idle task but the stage's frame update
