@@ -5,10 +5,10 @@
 // Scripts fill a dialog with methods, or the program's DIALOG templates lay
 // it out. There is never more than one.
 //
-// While the dialog is up the game stands still: every other trinket ignores
-// the mouse, the keys and ticks; every idle task but the stage's frame update
-// is suspended (scripts included); sound is paused; frames reach the window
-// even while the game has turned blitting off. A button's click, or its key
+// While the dialog is up the game stands still: no other trinket takes the
+// mouse or keys or ticks; of the idle tasks only the frame update keeps
+// running (scripts wait); sound is paused; frames reach the window even while
+// the game has turned blitting off. A button's click, or its key
 // (a mnemonic, Space or Enter for the DEFAULT button, Esc for the ESCAPE
 // one), dismisses the dialog with an id: "dismissed" fires with the id in
 // RESULT, then the script variable that held the dialog takes the id, which
