@@ -126,4 +126,28 @@ std::optional<std::string> ProgramVersionString(std::string_view key) {
   return std::nullopt;
 }
 
+std::optional<std::string> ReadStringTableEntry(std::span<const uint8_t> block, int index) {
+  LeCursor cursor(block);
+  for (int i = 0; i <= index; ++i) {
+    uint16_t units = 0;
+    if (!cursor.U16(units) || !cursor.Has(size_t{units} * 2)) return std::nullopt;
+    if (i < index) {
+      cursor.Seek(cursor.Pos() + size_t{units} * 2);
+      continue;
+    }
+    if (units == 0) return std::nullopt;
+    std::string utf8;
+    for (uint16_t k = 0, unit = 0; k < units && cursor.U16(unit); ++k) AppendUtf8(utf8, unit);
+    return Utf8ToMacRoman(utf8);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> LoadProgramString(uint16_t id) {
+  const ResourceImage::Entry* entry =
+      ProgramResources().Find(ResourceName::Number(kResString), ResourceName::Number(static_cast<uint16_t>(id / 16 + 1)));
+  if (!entry) return std::nullopt;
+  return ReadStringTableEntry(entry->data, id % 16);
+}
+
 }  // namespace host

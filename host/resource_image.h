@@ -68,4 +68,11 @@ std::optional<std::string> QueryVersionString(std::span<const uint8_t> version_b
 // The same, from the program's own version resource.
 std::optional<std::string> ProgramVersionString(std::string_view key);
 
+// String tables come in blocks of 16 strings: string `id` is entry id % 16 of
+// the block named id / 16 + 1, each entry a count of UTF-16 units and the units.
+// An entry in Mac Roman; nothing when it is empty or the block is malformed.
+std::optional<std::string> ReadStringTableEntry(std::span<const uint8_t> block, int index);
+// A string of the program's own string table.
+std::optional<std::string> LoadProgramString(uint16_t id);
+
 }  // namespace host

@@ -18,7 +18,7 @@ void BringApplicationToFront() {
   host::SetForegroundWindow(window);
 }
 
-int ZQWinMain(ZQGameMain game_main, const std::string& instance_folder) {
+int ZQWinMain(ZQGameMain game_main, const std::string& instance_folder, bool single_instance) {
   host::SeedRandom(host::RunSeed());
   RegisterEngineModules();
   host::HandleTerminationSignals();
@@ -26,7 +26,9 @@ int ZQWinMain(ZQGameMain game_main, const std::string& instance_folder) {
   {
     host::SingleInstance instance(instance_folder.empty() ? host::SingleInstance::DefaultFolders()
                                                           : std::vector<std::string>{instance_folder});
-    const host::SingleInstance::Claim claim = instance.ClaimName(ApplicationClassName(), BringApplicationToFront);
+    const host::SingleInstance::Claim claim = single_instance
+                                                  ? instance.ClaimName(ApplicationClassName(), BringApplicationToFront)
+                                                  : host::SingleInstance::Claim::kFirst;
     if (claim == host::SingleInstance::Claim::kUnavailable) {
       std::fprintf(stderr, "Tamsel: single-instance lock: no safe folder (%s); this copy runs unguarded\n",
                    instance.Problem().c_str());

@@ -7,8 +7,9 @@
 using ZQGameMain = void (*)();
 
 // Returns the program's exit status. `instance_folder` chooses where the
-// single-instance lock lives (empty: the user's runtime folder).
-int ZQWinMain(ZQGameMain game_main, const std::string& instance_folder = {});
+// single-instance lock lives (empty: the user's runtime folder); runs that
+// show nothing (headless ones) claim no instance and run beside any other.
+int ZQWinMain(ZQGameMain game_main, const std::string& instance_folder = {}, bool single_instance = true);
 
 // What a later copy's request does in the running one: the application
 // window comes back from the minimised state and to the front.

@@ -49,6 +49,11 @@ void RegisterScriptCommand(const char* name, const ZQFunctor* functor) {
   commands.Append(entry);
 }
 
+void RegisterScriptFunction(const char* name, ZQFunctionBinder::Function function) {
+  const ZQFunctionBinder binder(function, 0);
+  RegisterScriptCommand(name, &binder);
+}
+
 ZQScriptCommandEntry* FindScriptCommand(std::string_view name) {
   return Commands().FindFirst([&](ZQScriptCommandEntry* entry) { return entry->has_name && entry->name == name; });
 }

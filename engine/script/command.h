@@ -20,6 +20,8 @@ struct ZQScriptCommandEntry {
 // Replaces an entry of exactly this name; keeps a clone of the functor. A null
 // functor gives an entry without handler, a null name one without name or handler.
 void RegisterScriptCommand(const char* name, const ZQFunctor* functor);
+// The same for a plain function, which gets 0 as its argument.
+void RegisterScriptFunction(const char* name, ZQFunctionBinder::Function function);
 // The first entry of exactly this name (case-sensitive), or null.
 ZQScriptCommandEntry* FindScriptCommand(std::string_view name);
 // Frees every command (tests; the registry frees what is left at program exit).

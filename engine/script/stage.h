@@ -72,10 +72,11 @@ class ZQBackdrop {
   virtual void LoadPictureResource(ZQResourceBlock*) {}
   // The canvas holding the picture; null in the base.
   virtual ZQCanvas* Canvas() { return nullptr; }
-  // Keeps the pixels under the rectangle before something is stamped there; nothing in the base.
-  virtual void SavePatch(const ZQRect&) {}
-  // Puts the kept pixels back and drops them; nothing in the base.
-  virtual void RestorePatch() {}
+  // Keeps the pixels under the rectangle before `stamper` is stamped there;
+  // nothing in the base.
+  virtual void SavePatch(const ZQRect&, const ZQTrinket* /*stamper*/) {}
+  // Puts back the pixels kept for the stamper's latest stamp and drops them; nothing in the base.
+  virtual void RestorePatch(const ZQTrinket* /*stamper*/) {}
   // Repaints the region of `target`. Nonzero means that it painted and
   // `painted` holds the painted bounds; the base fills the region white and returns 0.
   virtual int DrawRegion(ZQCanvas& target, const ZQRegion& region, ZQRect& painted);

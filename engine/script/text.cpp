@@ -307,7 +307,7 @@ void RText::Stamp() {
   ZQTrinketStage* stage = Stage();
   if (ZQBackdrop* backdrop = stage ? stage->Backdrop() : nullptr) {
     SetAttribute(kAttributeStamped, 1);
-    backdrop->SavePatch(Bounds());
+    backdrop->SavePatch(Bounds(), this);
     Invalidate();
     if (ZQCanvas* picture = backdrop->Canvas()) DrawInto(picture);
   }
@@ -319,7 +319,7 @@ void RText::Unstamp() {
   if (!IsStamped()) return;
   ZQTrinketStage* stage = Stage();
   if (ZQBackdrop* backdrop = stage ? stage->Backdrop() : nullptr) {
-    backdrop->RestorePatch();
+    backdrop->RestorePatch(this);
     SetAttribute(kAttributeStamped, 0);
   }
   SetVisible(1);

@@ -1,11 +1,14 @@
-// The game program. It takes no arguments but the command-line convention's
-// --help and --version.
+// The game program. Besides the command-line convention's --help and
+// --version it takes only "--headless" and its options, which run the game
+// without a display (game/app/headless_run.h).
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/platform/application.h"
 #include "engine/platform/win_main.h"
+#include "game/app/game_main.h"
+#include "game/app/headless_run.h"
 #include "host/cairo/pdf_printer.h"
 #include "host/freetype/freetype_fonts.h"
 #include "host/resource_image.h"
@@ -18,10 +21,13 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: Tamsel\n"
+    "       Tamsel --headless [--ms-per-pass N] [--run-for MS] [--seed N] [--input FILE]\n"
+    "                         [--say] [--shot MS:FILE.png]...\n"
     "       Tamsel --help | --version\n"
     "\n"
-    "Runs the game; only one copy runs per user. Its screen covers the whole\n"
-    "screen, scaled with its proportions kept.\n"
+    "Runs the game in the data tree of the current folder; only one copy runs per\n"
+    "user. Its screen covers the whole screen, scaled with its proportions kept.\n"
+    "--headless runs it without a display on a fake clock (see the README).\n"
     "\n"
     "Environment:\n"
     "  TAMSEL_WINDOWED=1         show the game in a window instead\n"
@@ -29,14 +35,8 @@ constexpr char kUsage[] =
     "  TAMSEL_PRINT_TO=FILE.pdf  print to that file instead of the printer\n"
     "  SDL_VIDEODRIVER=offscreen run without a display (nothing is shown)\n";
 
-// The game's main routine: the application's window runs its loop until it is
-// closed. The system checks, the stage, the script commands and the start-up
-// script join here as the game is built.
-void RunGame() {
-  auto* application = new ZQApplication(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
-  application->Run();
-  delete application;
-}
+// Reviews and tests tell bad headless options by this status.
+constexpr int kBadHeadlessOptions = 2;
 
 }  // namespace
 
@@ -44,8 +44,17 @@ int main(int argc, char** argv) {
   const cli::CommandLine command_line("Tamsel", kUsage);
   const std::vector<std::string> arguments = cli::Arguments(argc, argv);
   if (std::optional<int> status = command_line.AnswerStandardOption(arguments)) return *status;
-  if (!arguments.empty()) return command_line.UsageError("unexpected argument " + arguments.front());
   host::InstallProgramResources(EmbeddedProgramResources());
+  if (!arguments.empty() && arguments.front() == "--headless") {
+    HeadlessOptions options;
+    std::string error;
+    if (!ParseHeadlessOptions({arguments.begin() + 1, arguments.end()}, options, error)) {
+      std::fprintf(stderr, "Tamsel: %s\n", error.c_str());
+      return kBadHeadlessOptions;
+    }
+    return RunHeadless(options);
+  }
+  if (!arguments.empty()) return command_line.UsageError("unexpected argument " + arguments.front());
   host::UseSdlDisplay();
   host::UseSdlWaveOut();
   host::UseFreeTypeFonts();

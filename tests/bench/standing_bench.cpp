@@ -1,9 +1,9 @@
-// What a player's machine pays for the game standing on its black screen:
-// the time from launch to the first presented frame, the resident memory
-// after 3 s, and the processor time used over the next 10 s. Each is the
-// median of several runs of the program; run on a display (under Xvfb by
-// CTest: `ctest -C Benchmark -L benchmark`).
-//   standing_bench TAMSEL [RUNS]
+// What a player's machine pays for the game standing on the first scene of a
+// data tree (the demo's): the time from launch to the first presented frame,
+// the resident memory after 3 s, and the processor time used over the next
+// 10 s. Each is the median of several runs of the program; run on a display
+// (under Xvfb by CTest: `ctest -C Benchmark -L benchmark`).
+//   standing_bench TAMSEL DATA_TREE [RUNS]
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -77,7 +77,7 @@ bool WaitForFirstFrame(int fd, Clock::time_point deadline) {
   return true;
 }
 
-std::optional<Figures> RunOnce(const char* program) {
+std::optional<Figures> RunOnce(const std::string& program, const char* tree) {
   char runtime[] = "/tmp/standing-bench-XXXXXX";
   if (!mkdtemp(runtime)) return std::nullopt;
   int out[2];
@@ -86,9 +86,10 @@ std::optional<Figures> RunOnce(const char* program) {
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(out[1], STDOUT_FILENO);
+    if (chdir(tree) != 0) _exit(127);
     setenv("XDG_RUNTIME_DIR", runtime, 1);
     setenv("TAMSEL_REPORT_FIRST_FRAME", "1", 1);
-    execl(program, program, static_cast<char*>(nullptr));
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);
@@ -138,18 +139,20 @@ void Report(const char* figure, const std::vector<double>& values, const char* u
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fputs("usage: standing_bench TAMSEL [RUNS]\n", stderr);
+  if (argc < 3 || argc > 4) {
+    std::fputs("usage: standing_bench TAMSEL DATA_TREE [RUNS]\n", stderr);
     return 64;
   }
-  const int runs = argc == 3 ? std::atoi(argv[2]) : 5;
+  const int runs = argc == 4 ? std::atoi(argv[3]) : 5;
   if (runs < 1) {
     std::fputs("standing_bench: RUNS must be at least 1\n", stderr);
     return 64;
   }
+  // The program starts in the tree: its own path must not depend on the current folder.
+  const std::string program = std::filesystem::absolute(argv[1]).string();
   std::vector<double> first_frame, resident, cpu;
   for (int run = 0; run < runs; ++run) {
-    const auto figures = RunOnce(argv[1]);
+    const auto figures = RunOnce(program, argv[2]);
     if (!figures) {
       std::fprintf(stderr, "standing_bench: run %d of %s gave no figures\n", run + 1, argv[1]);
       return 1;

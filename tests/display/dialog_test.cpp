@@ -29,7 +29,7 @@
 
 namespace {
 
-class DialogTest : public StageTest {
+class ScriptDialogTest : public StageTest {
  protected:
   void SetUp() override {
     StageTest::SetUp();
@@ -97,7 +97,7 @@ class DialogTest : public StageTest {
 
 }  // namespace
 
-TEST_F(DialogTest, MethodsBuildAHiddenDialogThatPausesTheGameWhenShown) {
+TEST_F(ScriptDialogTest, MethodsBuildAHiddenDialogThatPausesTheGameWhenShown) {
   BoxTrinket* other = Box("other", ZQRect(0, 0, 20, 20));
   ZQTrinketDialog* dialog = ScriptDialog({"100", "100", "300", "200"});
   ASSERT_NE(dialog, nullptr);
@@ -137,7 +137,7 @@ TEST_F(DialogTest, MethodsBuildAHiddenDialogThatPausesTheGameWhenShown) {
   EXPECT_EQ(ZQTrinketDialog::Current(), nullptr);
 }
 
-TEST_F(DialogTest, ThePanel) {
+TEST_F(ScriptDialogTest, ThePanel) {
   ZQTrinketDialog* dialog = ZQTrinketDialog::FromRect(ZQRect(2, 2, 10, 8), &Stage());
   dialog->Show();
   Stage().Update();
@@ -153,7 +153,7 @@ TEST_F(DialogTest, ThePanel) {
   DestroyObject(dialog);
 }
 
-TEST_F(DialogTest, TemplatesGiveCentredDialogsOfTheirButtonsTextsAndPictures) {
+TEST_F(ScriptDialogTest, TemplatesGiveCentredDialogsOfTheirButtonsTextsAndPictures) {
   const TestDialogResourcesScope resources;
   struct Case {
     int32_t id;
@@ -198,7 +198,7 @@ TEST_F(DialogTest, TemplatesGiveCentredDialogsOfTheirButtonsTextsAndPictures) {
   }
 }
 
-TEST_F(DialogTest, AMissingOrShortTemplateMakesNoDialogAndLeavesTheGameAlone) {
+TEST_F(ScriptDialogTest, AMissingOrShortTemplateMakesNoDialogAndLeavesTheGameAlone) {
   BoxTrinket* other = Box("other", ZQRect(0, 0, 20, 20));
   std::vector<uint8_t> whole = TestDialogResources();
   host::ResourceImage image;
@@ -217,7 +217,7 @@ TEST_F(DialogTest, AMissingOrShortTemplateMakesNoDialogAndLeavesTheGameAlone) {
   host::InstallProgramResources(EmbeddedProgramResources());
 }
 
-TEST_F(DialogTest, MnemonicsDismissWithAndWithoutCtrl) {
+TEST_F(ScriptDialogTest, MnemonicsDismissWithAndWithoutCtrl) {
   Question();
   Type('S', 's');
   EXPECT_EQ(log_, (std::vector<std::string>{"dismissed 1"}));
@@ -230,7 +230,7 @@ TEST_F(DialogTest, MnemonicsDismissWithAndWithoutCtrl) {
   EXPECT_EQ(scope_.Text("dlg"), "2");
 }
 
-TEST_F(DialogTest, SpaceEnterAndEscWithoutMarkedButtonsDoNothing) {
+TEST_F(ScriptDialogTest, SpaceEnterAndEscWithoutMarkedButtonsDoNothing) {
   ZQTrinketDialog* dialog = Question();
   Type(' ', ' ');
   Type(host::kVkReturn, 13);
@@ -240,7 +240,7 @@ TEST_F(DialogTest, SpaceEnterAndEscWithoutMarkedButtonsDoNothing) {
   EXPECT_TRUE(log_.empty());
 }
 
-TEST_F(DialogTest, DismissalEndsThePauseAndTheGameGoesOn) {
+TEST_F(ScriptDialogTest, DismissalEndsThePauseAndTheGameGoesOn) {
   BoxTrinket* before = Box("before", ZQRect(0, 0, 20, 20));
   Question();
   EXPECT_TRUE(GameStandsStill(before));
@@ -268,7 +268,7 @@ TEST_F(DialogTest, DismissalEndsThePauseAndTheGameGoesOn) {
   EXPECT_GT(task_runs_, 0);
 }
 
-TEST_F(DialogTest, TheNewTrinketFlagsTheGameHadComeBack) {
+TEST_F(ScriptDialogTest, TheNewTrinketFlagsTheGameHadComeBack) {
   Stage().SetFlags(kTrinketNoFlyOn);
   ZQTrinketDialog* dialog = Question();
   DestroyObject(dialog);
@@ -279,7 +279,7 @@ TEST_F(DialogTest, TheNewTrinketFlagsTheGameHadComeBack) {
   EXPECT_EQ(Stage().NewTrinketFlags(), 0) << "a dialog never shown";
 }
 
-TEST_F(DialogTest, TheDismissedHandlerMayMoveTheDialogToAnotherVariable) {
+TEST_F(ScriptDialogTest, TheDismissedHandlerMayMoveTheDialogToAnotherVariable) {
   ZQTrinketDialog* dialog = Question();
   const CallFunctor handler([this] {
     ZQScriptObject* taken = scope_.table().FindObject("dlg", true);
@@ -301,7 +301,7 @@ TEST_F(DialogTest, TheDismissedHandlerMayMoveTheDialogToAnotherVariable) {
   EXPECT_EQ(ZQTrinketDialog::Current(), nullptr);
 }
 
-TEST_F(DialogTest, OnlyOneDialogAtATime) {
+TEST_F(ScriptDialogTest, OnlyOneDialogAtATime) {
   ZQTrinketDialog* first = ScriptDialog({"100", "100", "300", "200"});
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(CreateScriptObject("ZQTrinketDialog", {"10", "10", "60", "60"}), nullptr);
@@ -315,7 +315,7 @@ TEST_F(DialogTest, OnlyOneDialogAtATime) {
   EXPECT_NE(ScriptDialog({"10", "10", "60", "60"}), nullptr);
 }
 
-TEST_F(DialogTest, AddTrinketTakesOnlyAFreeTrinketOfItsStage) {
+TEST_F(ScriptDialogTest, AddTrinketTakesOnlyAFreeTrinketOfItsStage) {
   ZQTrinketDialog* dialog = ScriptDialog({"100", "100", "300", "200"});
   const int alive = BoxTrinket::alive;
   scope_.Var("box").BindObject(Box("box", ZQRect(120, 120, 140, 140)));
@@ -335,7 +335,7 @@ TEST_F(DialogTest, AddTrinketTakesOnlyAFreeTrinketOfItsStage) {
   EXPECT_EQ(scope_.Text("box"), "box") << "its variable let go of it";
 }
 
-TEST_F(DialogTest, ATaskDeletedWhileSuspendedIsNotResumed) {
+TEST_F(ScriptDialogTest, ATaskDeletedWhileSuspendedIsNotResumed) {
   ZQTrinketDialog* dialog = Question();
   ASSERT_TRUE(task_->IsSuspended());
   task_.reset();
@@ -346,7 +346,7 @@ TEST_F(DialogTest, ATaskDeletedWhileSuspendedIsNotResumed) {
   EXPECT_FALSE(later->IsSuspended());
 }
 
-TEST_F(DialogTest, TheProgramsOwnQuestionBeforeLeaving) {
+TEST_F(ScriptDialogTest, TheProgramsOwnQuestionBeforeLeaving) {
   ZQTrinketDialog* dialog = ScriptDialog({"200", "0", "0", "0"});
   ASSERT_NE(dialog, nullptr);
   LogDismissal(dialog);
@@ -358,7 +358,7 @@ TEST_F(DialogTest, TheProgramsOwnQuestionBeforeLeaving) {
   EXPECT_EQ(log_, (std::vector<std::string>{"dismissed 2"}));
 }
 
-TEST_F(DialogTest, DraggingThePanelMovesItsChildrenAlong) {
+TEST_F(ScriptDialogTest, DraggingThePanelMovesItsChildrenAlong) {
   ZQTrinketDialog* dialog = Question();
   ZQTrinket* button = dialog->Children()[0];
   Send(host::kWmLButtonDown, 105, 105);

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# The game program on a display (run under with_xvfb.sh): it starts, turns a
-# second copy away, and ends in order with status 0 when sent SIGTERM.
+# The game program on a display (run under with_xvfb.sh), in a data tree: it
+# starts, turns a second copy away, and ends in order with status 0 when sent
+# SIGTERM.
 set -u
-program=${1:?usage: program_smoke.sh PROGRAM}
+program=${1:?usage: program_smoke.sh PROGRAM DATA_TREE}
+tree=${2:?usage: program_smoke.sh PROGRAM DATA_TREE}
+cd "$tree" || exit 1
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
 first=

@@ -11,6 +11,21 @@ ZQSpriteFrame FrameOf(const IndexPicture& picture) {
   return *frame;
 }
 
+// Where pixel (c, r) of a W x H frame drawn at (x, y) lands, by the table of directions.
+std::pair<int32_t, int32_t> Landing(int32_t direction, int32_t x, int32_t y, int32_t w, int32_t h, int32_t c,
+                                    int32_t r) {
+  switch (direction) {
+    case 0: return {x + c, y + r};
+    case 1: return {x + w - 1 - c, y + r};
+    case 2: return {x + c, y + h - 1 - r};
+    case 3: return {x + w - 1 - c, y + h - 1 - r};
+    case 4: return {x + h - 1 - r, y + c};
+    case 5: return {x + r, y + c};
+    case 6: return {x + h - 1 - r, y + w - 1 - c};
+    default: return {x + r, y + w - 1 - c};
+  }
+}
+
 IndexPicture RandomPicture(std::mt19937& random, int32_t max_width, int32_t max_height) {
   auto pick = [&](int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(random); };
   IndexPicture picture;

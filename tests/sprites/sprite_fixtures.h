@@ -3,6 +3,7 @@
 // encoder, and random pictures that mix the kinds of runs real art has.
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "engine/script/aseq.h"
@@ -20,6 +21,10 @@ struct IndexPicture {
 };
 
 ZQSpriteFrame FrameOf(const IndexPicture& picture);
+
+// Where pixel (c, r) of a W x H frame drawn at (x, y) lands, by the table of directions.
+std::pair<int32_t, int32_t> Landing(int32_t direction, int32_t x, int32_t y, int32_t w, int32_t h, int32_t c,
+                                    int32_t r);
 
 // Sides from 1 to the maxima; rows made of stretches of transparent pixels,
 // single colours and noise, some longer than one run can hold.

@@ -126,21 +126,6 @@ TEST(SpriteRendererTest, DirectionsAboveSevenDrawAndHitNothing) {
   EXPECT_TRUE(SpriteHitTest(frame, 0, 0, 0x100, 0, 0));
 }
 
-// Where pixel (c, r) of a W x H frame drawn at (x, y) lands, by the table of directions.
-std::pair<int32_t, int32_t> Landing(int32_t direction, int32_t x, int32_t y, int32_t w, int32_t h, int32_t c,
-                                    int32_t r) {
-  switch (direction) {
-    case 0: return {x + c, y + r};
-    case 1: return {x + w - 1 - c, y + r};
-    case 2: return {x + c, y + h - 1 - r};
-    case 3: return {x + w - 1 - c, y + h - 1 - r};
-    case 4: return {x + h - 1 - r, y + c};
-    case 5: return {x + r, y + c};
-    case 6: return {x + h - 1 - r, y + w - 1 - c};
-    default: return {x + r, y + w - 1 - c};
-  }
-}
-
 // What drawing must give, pixel by pixel from the picture the frame was made from.
 host::Bitmap Reference(const host::Bitmap& before, const IndexPicture& picture, int32_t x, int32_t y, int32_t direction,
                        const ZQRect& clip, const ZQColorEffects& effects, const ZQPalette& colors) {

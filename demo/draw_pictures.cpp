@@ -1,0 +1,367 @@
+// Draws the demo's pictures as indexed PNG files: the first scene (a house
+// with a garden under a summer sky) and the frames of a bird that flies over
+// it. Every picture uses one palette, whose program colours (entries 10 to
+// 245) are set here; the others stay black for the static colours.
+//
+//   draw_pictures OUT_FOLDER
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/bitmap.h"
+#include "tools/png/png_file.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr double kPi = 3.14159265358979;
+
+// Palette entries.
+enum Ink : uint8_t {
+  kSkyTop = 10,  // the sky's shades run from here to kSkyTop + kSkyShades - 1
+  kSun = 50,
+  kSunRim,
+  kSunRay,
+  kCloud,
+  kCloudShade,
+  kFarHill,
+  kFarHillShade,
+  kNearHill,
+  kNearHillShade,
+  kGrass,
+  kGrassDark,
+  kGrassLight,
+  kPath,
+  kPathEdge,
+  kWall,
+  kWallShade,
+  kRoof,
+  kRoofDark,
+  kDoor,
+  kDoorKnob,
+  kGlass,
+  kFrame,
+  kChimney,
+  kTrunk,
+  kTrunkDark,
+  kLeaves,
+  kLeavesDark,
+  kLeavesLight,
+  kApple,
+  kFlowerRed,
+  kFlowerYellow,
+  kFlowerPink,
+  kFlowerCentre,
+  kFence,
+  kFenceShade,
+  kOutline,
+  kBird,
+  kBirdWing,
+  kBirdBeak,
+  kTransparent = 0,  // black, a static colour: the frames' see-through pixels
+};
+constexpr int kSkyShades = 40;
+
+struct Colour {
+  uint8_t r, g, b;
+};
+
+void SetPalette(host::Bitmap& picture) {
+  auto set = [&](int index, Colour c) { picture.Colors()[static_cast<size_t>(index)] = {c.r, c.g, c.b}; };
+  for (int i = 0; i < kSkyShades; ++i) {
+    const double t = static_cast<double>(i) / (kSkyShades - 1);
+    set(kSkyTop + i, {static_cast<uint8_t>(60 + 110 * t), static_cast<uint8_t>(130 + 90 * t), static_cast<uint8_t>(220 + 20 * t)});
+  }
+  set(kSun, {250, 214, 60});
+  set(kSunRim, {240, 170, 40});
+  set(kSunRay, {250, 228, 120});
+  set(kCloud, {240, 244, 250});
+  set(kCloudShade, {200, 212, 230});
+  set(kFarHill, {96, 150, 120});
+  set(kFarHillShade, {80, 130, 108});
+  set(kNearHill, {90, 170, 70});
+  set(kNearHillShade, {70, 146, 58});
+  set(kGrass, {100, 184, 64});
+  set(kGrassDark, {74, 150, 48});
+  set(kGrassLight, {140, 206, 90});
+  set(kPath, {222, 196, 140});
+  set(kPathEdge, {186, 156, 104});
+  set(kWall, {244, 226, 180});
+  set(kWallShade, {214, 192, 146});
+  set(kRoof, {200, 60, 50});
+  set(kRoofDark, {150, 40, 36});
+  set(kDoor, {140, 86, 46});
+  set(kDoorKnob, {240, 200, 70});
+  set(kGlass, {150, 206, 240});
+  set(kFrame, {250, 250, 244});
+  set(kChimney, {160, 80, 60});
+  set(kTrunk, {126, 84, 50});
+  set(kTrunkDark, {96, 62, 36});
+  set(kLeaves, {56, 140, 56});
+  set(kLeavesDark, {40, 110, 44});
+  set(kLeavesLight, {90, 170, 70});
+  set(kApple, {220, 40, 40});
+  set(kFlowerRed, {230, 60, 70});
+  set(kFlowerYellow, {250, 220, 60});
+  set(kFlowerPink, {240, 140, 190});
+  set(kFlowerCentre, {250, 190, 40});
+  set(kFence, {236, 236, 226});
+  set(kFenceShade, {190, 190, 180});
+  set(kOutline, {50, 40, 40});
+  set(kBird, {60, 70, 110});
+  set(kBirdWing, {40, 48, 84});
+  set(kBirdBeak, {240, 160, 40});
+}
+
+class Canvas {
+ public:
+  Canvas(int width, int height, uint8_t background) {
+    picture_.Create(width, height, 8);
+    SetPalette(picture_);
+    for (int y = 0; y < height; ++y) Row(0, width, y, background);
+  }
+  host::Bitmap& Picture() { return picture_; }
+
+  void Dot(int x, int y, uint8_t ink) {
+    if (x >= 0 && y >= 0 && x < picture_.Width() && y < picture_.Height()) picture_.SetPixelAt(x, y, ink);
+  }
+  void Row(int x0, int x1, int y, uint8_t ink) {
+    for (int x = x0; x < x1; ++x) Dot(x, y, ink);
+  }
+  void Box(int left, int top, int right, int bottom, uint8_t ink) {
+    for (int y = top; y < bottom; ++y) Row(left, right, y, ink);
+  }
+  void Ellipse(double cx, double cy, double rx, double ry, uint8_t ink) {
+    for (int y = static_cast<int>(cy - ry); y <= static_cast<int>(cy + ry) + 1; ++y) {
+      const double dy = (y + 0.5 - cy) / ry;
+      if (dy * dy > 1) continue;
+      const double half = rx * std::sqrt(1 - dy * dy);
+      Row(static_cast<int>(std::lround(cx - half)), static_cast<int>(std::lround(cx + half)), y, ink);
+    }
+  }
+  void Disc(double cx, double cy, double r, uint8_t ink) { Ellipse(cx, cy, r, r, ink); }
+  // A filled polygon, even-odd, sampled at pixel centres.
+  void Polygon(const std::vector<std::pair<double, double>>& points, uint8_t ink) {
+    double top = 1e9, bottom = -1e9;
+    for (const auto& p : points) {
+      top = std::min(top, p.second);
+      bottom = std::max(bottom, p.second);
+    }
+    for (int y = static_cast<int>(top); y <= static_cast<int>(bottom); ++y) {
+      const double sy = y + 0.5;
+      std::vector<double> crossings;
+      for (size_t i = 0; i < points.size(); ++i) {
+        const auto& a = points[i];
+        const auto& b = points[(i + 1) % points.size()];
+        if ((a.second <= sy) != (b.second <= sy)) {
+          crossings.push_back(a.first + (sy - a.second) * (b.first - a.first) / (b.second - a.second));
+        }
+      }
+      std::sort(crossings.begin(), crossings.end());
+      for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+        Row(static_cast<int>(std::lround(crossings[i])), static_cast<int>(std::lround(crossings[i + 1])), y, ink);
+      }
+    }
+  }
+  // Fills every pixel below the curve y = top(x).
+  template <class Top>
+  void Below(Top top, uint8_t ink) {
+    for (int x = 0; x < picture_.Width(); ++x) {
+      for (int y = std::max(0, static_cast<int>(top(x))); y < picture_.Height(); ++y) Dot(x, y, ink);
+    }
+  }
+
+ private:
+  host::Bitmap picture_;
+};
+
+// A small repeatable sequence for grass and flowers.
+class Scatter {
+ public:
+  int Next(int range) {
+    state_ = state_ * 1103515245u + 12345u;
+    return static_cast<int>((state_ >> 16) % static_cast<uint32_t>(range));
+  }
+
+ private:
+  uint32_t state_ = 20260417;
+};
+
+void DrawSky(Canvas& c) {
+  for (int y = 0; y < 300; ++y) c.Row(0, kWidth, y, static_cast<uint8_t>(kSkyTop + std::min(kSkyShades - 1, y * kSkyShades / 300)));
+}
+
+void DrawSun(Canvas& c) {
+  const double cx = 548, cy = 78;
+  for (int i = 0; i < 12; ++i) {
+    const double a = i * kPi / 6;
+    const double s = std::sin(a), k = std::cos(a);
+    c.Polygon({{cx + 46 * k - 6 * s, cy + 46 * s + 6 * k}, {cx + 70 * k, cy + 70 * s}, {cx + 46 * k + 6 * s, cy + 46 * s - 6 * k}},
+              kSunRay);
+  }
+  c.Disc(cx, cy, 42, kSunRim);
+  c.Disc(cx, cy, 38, kSun);
+  // A smile: the game is for children.
+  c.Disc(cx - 13, cy - 8, 4, kOutline);
+  c.Disc(cx + 13, cy - 8, 4, kOutline);
+  for (int x = -16; x <= 16; ++x) {
+    const double y = cy + 10 + 8 * std::sqrt(std::max(0.0, 1 - (x / 17.0) * (x / 17.0)));
+    c.Box(static_cast<int>(cx + x), static_cast<int>(y), static_cast<int>(cx + x) + 1, static_cast<int>(y) + 3, kOutline);
+  }
+}
+
+void DrawCloud(Canvas& c, double x, double y, double size) {
+  const double parts[][3] = {{0, 8, 22}, {26, 0, 28}, {54, 8, 22}, {14, 14, 20}, {40, 14, 20}};
+  for (const auto& p : parts) c.Disc(x + p[0] * size, y + p[1] * size + 3, p[2] * size, kCloudShade);
+  for (const auto& p : parts) c.Disc(x + p[0] * size, y + p[1] * size, p[2] * size, kCloud);
+}
+
+void DrawHills(Canvas& c) {
+  auto far = [](int x) { return 236 + 22 * std::sin(x / 90.0) + 12 * std::sin(x / 37.0 + 1.3); };
+  auto near = [](int x) { return 292 + 26 * std::sin(x / 120.0 + 2.2) + 8 * std::sin(x / 45.0); };
+  c.Below([&](int x) { return far(x) + 4; }, kFarHillShade);
+  c.Below(far, kFarHill);
+  c.Below([&](int x) { return far(x) + 40; }, kFarHillShade);
+  c.Below(near, kNearHill);
+  c.Below([&](int x) { return near(x) + 30; }, kNearHillShade);
+  c.Below([](int x) { return 352 + 6 * std::sin(x / 70.0); }, kGrass);
+}
+
+void DrawGrass(Canvas& c, Scatter& scatter) {
+  for (int i = 0; i < 900; ++i) {
+    const int x = scatter.Next(kWidth), y = 360 + scatter.Next(120);
+    const uint8_t ink = scatter.Next(3) == 0 ? kGrassLight : kGrassDark;
+    c.Box(x, y - 2 - scatter.Next(4), x + 1, y, ink);
+  }
+}
+
+void DrawPath(Canvas& c) {
+  c.Polygon({{236, 336}, {262, 336}, {330, 400}, {360, 480}, {250, 480}, {248, 404}}, kPathEdge);
+  c.Polygon({{240, 338}, {258, 338}, {324, 402}, {350, 480}, {258, 480}, {254, 404}}, kPath);
+}
+
+void DrawHouse(Canvas& c) {
+  const int left = 150, right = 330, top = 230, bottom = 340;
+  c.Box(290, 160, 314, 214, kOutline);
+  c.Box(292, 162, 312, 214, kChimney);
+  c.Box(left - 2, top - 2, right + 2, bottom + 2, kOutline);
+  c.Box(left, top, right, bottom, kWall);
+  c.Box(left, top, left + 12, bottom, kWallShade);
+  c.Polygon({{left - 22, top + 4}, {(left + right) / 2.0, 146}, {right + 22, top + 4}}, kOutline);
+  c.Polygon({{left - 16, top}, {(left + right) / 2.0, 152}, {right + 16, top}}, kRoof);
+  // Rows of tiles, inside the roof.
+  const double middle = (left + right) / 2.0, half_base = (right - left) / 2.0 + 16;
+  for (int y = 170; y < top - 2; y += 12) {
+    const double half = half_base * (y - 152) / (top - 152) - 4;
+    c.Row(static_cast<int>(middle - half), static_cast<int>(middle + half), y, kRoofDark);
+  }
+  // The door on the path, a window on each side.
+  c.Box(223, 268, 259, 342, kOutline);
+  c.Box(226, 271, 256, 340, kDoor);
+  c.Disc(250, 308, 3, kDoorKnob);
+  for (int wx : {168, 278}) {
+    c.Box(wx - 2, 258, wx + 38, 298, kOutline);
+    c.Box(wx, 260, wx + 36, 296, kFrame);
+    c.Box(wx + 3, 263, wx + 17, 277, kGlass);
+    c.Box(wx + 19, 263, wx + 33, 277, kGlass);
+    c.Box(wx + 3, 279, wx + 17, 293, kGlass);
+    c.Box(wx + 19, 279, wx + 33, 293, kGlass);
+  }
+  // A round window under the roof.
+  c.Disc(240, 200, 15, kOutline);
+  c.Disc(240, 200, 13, kFrame);
+  c.Disc(240, 200, 10, kGlass);
+}
+
+void DrawTree(Canvas& c) {
+  c.Polygon({{452, 370}, {462, 250}, {486, 250}, {496, 370}}, kTrunkDark);
+  c.Polygon({{456, 368}, {465, 250}, {481, 250}, {488, 368}}, kTrunk);
+  const double leaves[][3] = {{474, 196, 62}, {424, 230, 44}, {522, 232, 46}, {440, 172, 40}, {508, 166, 42}};
+  for (const auto& l : leaves) c.Disc(l[0], l[1] + 5, l[2] + 3, kLeavesDark);
+  for (const auto& l : leaves) c.Disc(l[0], l[1], l[2], kLeaves);
+  for (const auto& l : leaves) c.Disc(l[0] - l[2] / 4, l[1] - l[2] / 4, l[2] / 2.2, kLeavesLight);
+  const double apples[][2] = {{446, 214}, {498, 190}, {474, 240}, {520, 222}, {432, 180}, {486, 158}};
+  for (const auto& a : apples) {
+    c.Disc(a[0], a[1], 7, kOutline);
+    c.Disc(a[0], a[1], 6, kApple);
+  }
+}
+
+void DrawFence(Canvas& c) {
+  for (int x = 14; x < 140; x += 22) {
+    c.Polygon({{x, 354}, {x + 7, 344}, {x + 14, 354}, {x + 14, 392}, {x, 392}}, kFenceShade);
+    c.Polygon({{x + 1, 355}, {x + 7, 347}, {x + 13, 355}, {x + 13, 390}, {x + 1, 390}}, kFence);
+  }
+  c.Box(8, 362, 146, 368, kFenceShade);
+  c.Box(8, 378, 146, 384, kFenceShade);
+}
+
+void DrawFlowers(Canvas& c, Scatter& scatter) {
+  const uint8_t petals[] = {kFlowerRed, kFlowerYellow, kFlowerPink};
+  for (int i = 0; i < 34; ++i) {
+    const int x = 10 + scatter.Next(620), y = 394 + scatter.Next(80);
+    if (x > 236 && x < 372) continue;  // not on the path
+    c.Box(x, y, x + 2, y + 12, kGrassDark);
+    const uint8_t petal = petals[scatter.Next(3)];
+    for (int k = 0; k < 5; ++k) {
+      const double a = k * 2 * kPi / 5;
+      c.Disc(x + 1 + 5 * std::cos(a), y + 5 * std::sin(a), 3.2, petal);
+    }
+    c.Disc(x + 1, y, 2.5, kFlowerCentre);
+  }
+}
+
+host::Bitmap DrawScene() {
+  Canvas c(kWidth, kHeight, kSkyTop);
+  Scatter scatter;
+  DrawSky(c);
+  DrawSun(c);
+  DrawCloud(c, 60, 60, 1.0);
+  DrawCloud(c, 330, 40, 0.8);
+  DrawCloud(c, 200, 110, 0.6);
+  DrawHills(c);
+  DrawGrass(c, scatter);
+  DrawPath(c);
+  DrawFence(c);
+  DrawHouse(c);
+  DrawTree(c);
+  DrawFlowers(c, scatter);
+  return std::move(c.Picture());
+}
+
+// One frame of the bird: its wings at `lift` from -1 (down) to 1 (up).
+host::Bitmap DrawBird(double lift) {
+  Canvas c(48, 36, kTransparent);
+  const double wing = -14 * lift;
+  c.Polygon({{22, 18}, {4, 18 + wing}, {10, 20 + wing * 0.6}, {24, 22}}, kBirdWing);
+  c.Ellipse(24, 20, 13, 7, kBird);
+  c.Disc(35, 16, 6, kBird);
+  c.Polygon({{40, 15}, {47, 17}, {40, 19}}, kBirdBeak);
+  c.Dot(36, 14, kFrame);
+  c.Polygon({{26, 18}, {40, 18 + wing}, {36, 21 + wing * 0.6}, {28, 22}}, kBirdWing);
+  return std::move(c.Picture());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: draw_pictures OUT_FOLDER\n", stderr);
+    return 64;
+  }
+  const std::string folder = argv[1];
+  bool written = WritePng(DrawScene(), folder + "/scene.png");
+  const double lifts[] = {1.0, 0.3, -0.6, -1.0, -0.4, 0.5};
+  for (size_t i = 0; i < std::size(lifts); ++i) {
+    written = WritePng(DrawBird(lifts[i]), folder + "/bird_" + std::to_string(i) + ".png") && written;
+  }
+  if (!written) {
+    std::fprintf(stderr, "draw_pictures: cannot write into %s\n", folder.c_str());
+    return 1;
+  }
+  return 0;
+}

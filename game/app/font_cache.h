@@ -1,0 +1,23 @@
+#pragma once
+// The fonts that texts share: one font object per NFNT resource id, counted
+// by its users. A font that cannot be had (no loader, no resource, a record
+// that does not read) is stood in for by the system font, so that text still
+// shows.
+#include <cstdint>
+
+class ZQFont;
+class ZQIStream;
+
+using ZQFontLoader = ZQIStream* (*)(int16_t id);
+
+// Never null. Each call is one more user of the font.
+ZQFont* GetFontById(int16_t id);
+// Registers a font object the cache then owns, or counts one more user of it.
+ZQFont* GetFontByObject(ZQFont* font);
+// One user fewer; the last one deletes the font. Unknown fonts are ignored.
+void ReleaseFont(ZQFont* font);
+// Deletes every font (at shutdown).
+void DestroyFontCache();
+void SetFontLoaderHook(ZQFontLoader loader);
+// How many fonts the cache holds.
+int CachedFontCount();

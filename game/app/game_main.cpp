@@ -1,0 +1,210 @@
+#include "game/app/game_main.h"
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "engine/platform/application.h"
+#include "engine/platform/functor.h"
+#include "engine/platform/input.h"
+#include "engine/platform/sound.h"
+#include "engine/platform/stream.h"
+#include "engine/script/animation.h"
+#include "engine/script/color_tables.h"
+#include "engine/script/interpreter.h"
+#include "engine/script/movie.h"
+#include "game/app/cursor_cache.h"
+#include "game/app/font_cache.h"
+#include "game/app/game_stage.h"
+#include "game/app/level_data.h"
+#include "game/app/messages.h"
+#include "game/app/palette_filter.h"
+#include "game/app/resource_folders.h"
+#include "game/app/scene_commands.h"
+#include "host/random.h"
+
+namespace {
+
+constexpr char kStartupScript[] = "startup.mps";
+
+GameStart& Start() {
+  static GameStart start;
+  return start;
+}
+
+ZQScriptInterpreter* startup_script = nullptr;
+
+void Step(std::string_view step) {
+  if (Start().on_step) Start().on_step(step);
+}
+
+void OutOfMemoryHandler() { OnOutOfMemory(); }
+
+void InstallMemoryAndPaletteHooks() {
+  std::set_new_handler(OutOfMemoryHandler);
+  GameStage::SetPaletteFilterHook(BrightenPalette);
+  RSmackerMovie::SetPaletteFilterHook(BrightenPalette);
+}
+
+void QuitGame(ZQValue) {
+  if (ZQApplication* application = GetApplication()) application->Quit();
+}
+// Until a script object takes the stage's keys, Escape ends the game as the close request does.
+void QuitOnEscape(ZQValue) {
+  if (GetEventKey() == kKeyEscape) QuitGame(0);
+}
+void PauseGameHook(ZQValue) { PauseGame(); }
+void ResumeGameHook(ZQValue) { ResumeGame(); }
+
+void InstallAppHooks(ZQApplication& application) {
+  // The start cursor (scene cursor 1001) is shown here once scene cursors join the game.
+  const ZQFunctionBinder quit(QuitGame, 0);
+  const ZQFunctionBinder pause(PauseGameHook, 0);
+  const ZQFunctionBinder resume(ResumeGameHook, 0);
+  application.SetQuitHook(&quit);
+  application.SetActivateHook(&resume);
+  application.SetDeactivateHook(&pause);
+  application.SetModalEndHook(&resume);
+  application.SetModalBeginHook(&pause);
+}
+
+std::unique_ptr<ZQIStream> OpenScriptFileStream(const std::string& name) {
+  return std::make_unique<ZQIStreamFile>(name, ZQIStream::kWholeData);
+}
+
+// At every `yield`: a status of 0 lets frames reach the window.
+void OnScriptYield(ZQValue) {
+  GameStage* stage = TheGameStage();
+  if (!stage || !startup_script) return;
+  if (startup_script->Status() == kScriptOneStatement) {
+    stage->EnableBlit();
+  } else {
+    stage->DisableBlit();
+  }
+}
+
+// At every change of script the stage goes black until the next script lets frames through.
+void OnScriptsFinished(ZQValue) {
+  if (GameStage* stage = TheGameStage()) {
+    stage->GoToBlack();
+    stage->DisableBlit();
+  }
+}
+
+// The script classes of the engine and the game that scripts make by name,
+// registered again on every run (a second run in one process replaces them).
+void RegisterGameClasses() {
+  UnregisterAnimationClass();
+  RegisterAnimationClass();
+  RSmackerMovie::Unregister();
+  RSmackerMovie::Register();
+  RegisterLevelDataClasses();
+}
+
+void RegisterGameCommands() {
+  // Sound commands come first once they join the game.
+  RegisterResourceFileCommands();
+  RegisterSceneCommands();
+  // Then the progress ledger's commands.
+  startup_script = new ZQScriptInterpreter(kStartupScript, OpenScriptFileStream);
+  const ZQFunctionBinder yield(OnScriptYield, 0);
+  const ZQFunctionBinder finished(OnScriptsFinished, 0);
+  startup_script->SetYieldCallback(&yield);
+  startup_script->SetFinishCallback(&finished);
+  startup_script->Start();
+}
+
+void DeleteStartupScript() {
+  delete startup_script;
+  startup_script = nullptr;
+}
+
+void ShutDown(ZQApplication* application, GameStage* stage) {
+  Step("delete the start-up script");
+  DeleteStartupScript();
+  Step("destroy the font cache");
+  DestroyFontCache();
+  // Actions, the progress tables, game sound, the scene cursor and the
+  // player list are released here, in this order, as they join the game.
+  Step("release the resource files");
+  ReleaseResourceFiles();
+  Step("delete the stage");
+  SetGameStage(nullptr);
+  delete stage;
+  // The cursors go after the stage, whose trinkets may still point at them.
+  Step("destroy the cursor cache");
+  DestroyCursorCache();
+  ReleaseSceneRemapTable();
+  Step("delete the application");
+  delete application;
+}
+
+}  // namespace
+
+void SetGameStart(GameStart start) { Start() = std::move(start); }
+
+void OnOutOfMemory() {
+  // A handler that returns would be called again for the same request; the
+  // message shows once and the game ends.
+  static bool shown = false;
+  if (!shown) {
+    shown = true;
+    ShowFatalMessage(kMessageOutOfMemory);
+  }
+  std::_Exit(EXIT_FAILURE);
+}
+
+void PauseGame() {
+  // Fidgets, motion paths, simple lines and timers stop here first as they join the game.
+  PauseAudio();
+}
+
+void ResumeGame() {
+  // Fidgets, motion paths, simple lines and timers start here first as they join the game.
+  ResumeAudio();
+}
+
+ZQRect CenteredStageRect(const ZQRect& screen) {
+  const int32_t w = screen.Width(), h = screen.Height();
+  return ZQRect((w - 640) / 2, (h - 480) / 2, (w + 640) / 2, (h + 480) / 2);
+}
+
+ZQScriptInterpreter* StartupScript() { return startup_script; }
+
+void RunGame() {
+  const GameStart& start = Start();
+  Step("install the memory and palette hooks");
+  InstallMemoryAndPaletteHooks();
+  Step("check the system");
+  int display_mode = kDisplayScreen;
+  if (!CheckSystem(display_mode, start.probe)) return;
+  Step("set up the resource folders");
+  if (!SetUpResourceFolders()) {
+    ShowFatalMessage(kMessageNoResourceFiles);
+    ReleaseResourceFiles();
+    return;
+  }
+  Step("seed the random generator");
+  host::SeedRandom(start.seed ? *start.seed : host::RunSeed());
+  Step("create the application");
+  auto* application = new ZQApplication(display_mode, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
+  Step("create the stage");
+  auto* stage = new GameStage(CenteredStageRect(GetScreenRect(0)));
+  SetGameStage(stage);
+  ZQTrinketStage::SetCurrentStage(stage);
+  const ZQFunctionBinder quit_on_escape(QuitOnEscape, 0);
+  stage->SetKeyDownHook(&quit_on_escape);
+  Step("install the resource hooks");
+  InstallResourceHooks();
+  Step("install the application hooks");
+  InstallAppHooks(*application);
+  Step("register the game's classes and commands");
+  RegisterGameClasses();
+  RegisterGameCommands();
+  SetSyncEventHandlers(true);
+  Step("run the loop");
+  if (start.before_loop) start.before_loop();
+  application->Run();
+  if (start.after_loop) start.after_loop();
+  ShutDown(application, stage);
+}

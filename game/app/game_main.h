@@ -1,0 +1,44 @@
+#pragma once
+// The game's main routine: the start-up checks, the resource folders, the
+// application window and the game stage, the game's hooks into the engine,
+// its script commands and the start-up script, then the message loop, and
+// afterwards everything taken down again in a fixed order.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "engine/platform/geometry.h"
+#include "game/app/system_checks.h"
+
+class ZQScriptInterpreter;
+
+// What a run may change: tests and headless runs fix the random seed, answer
+// the system checks, drive the loop and follow the steps.
+struct GameStart {
+  // The random seed; one from the time and the process id when empty.
+  std::optional<uint32_t> seed;
+  SystemProbe probe = ThisSystem();
+  // Run just before the message loop starts and just after it ends.
+  std::function<void()> before_loop;
+  std::function<void()> after_loop;
+  // Told each step of the start-up and the shutdown as it is taken.
+  std::function<void(std::string_view step)> on_step;
+};
+
+// Sets what the next RunGame uses.
+void SetGameStart(GameStart start);
+// The main routine (the program's ZQWinMain calls it once).
+void RunGame();
+
+// The application's pause and resume: the things that move on their own stop
+// and the sound device pauses while the game is not in front or a system
+// modal loop runs.
+void PauseGame();
+void ResumeGame();
+// The stage's rectangle: 640 by 480 pixels in the middle of the screen.
+ZQRect CenteredStageRect(const ZQRect& screen);
+// The start-up interpreter, or null when none runs.
+ZQScriptInterpreter* StartupScript();
+// Out of memory: message 1021, then the process ends.
+[[noreturn]] void OnOutOfMemory();

@@ -1,0 +1,333 @@
+#include "game/app/headless_run.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <limits>
+#include <memory>
+
+#include "engine/platform/application.h"
+#include "engine/platform/functor.h"
+#include "engine/platform/win_main.h"
+#include "engine/script/interpreter.h"
+#include "game/app/game_main.h"
+#include "host/cairo/pdf_printer.h"
+#include "host/clock.h"
+#include "host/display.h"
+#include "host/files.h"
+#include "host/freetype/freetype_fonts.h"
+#include "host/headless_display.h"
+#include "host/input_events.h"
+#include "host/message_box.h"
+#include "host/modal_dialog.h"
+#include "host/screen.h"
+#include "host/text_encoding.h"
+#include "host/wave_out.h"
+#include "host/window_constants.h"
+#include "tools/png/png_file.h"
+
+namespace {
+
+constexpr uint32_t kLongestPass = 86400000;
+
+bool ParseNumber(std::string_view text, uint32_t minimum, uint32_t maximum, uint32_t& value) {
+  uint64_t parsed = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return false;
+  if (parsed < minimum || parsed > maximum) return false;
+  value = static_cast<uint32_t>(parsed);
+  return true;
+}
+
+bool ParseCoordinate(std::string_view text, int& value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && !text.empty() && value > -32768 && value < 32768;
+}
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t at = 0;
+  while (at < line.size()) {
+    at = line.find_first_not_of(" \t", at);
+    if (at == std::string_view::npos) break;
+    size_t end = line.find_first_of(" \t", at);
+    if (end == std::string_view::npos) end = line.size();
+    words.push_back(line.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+bool ParseInputLine(std::string_view line, HeadlessInput& input) {
+  const std::vector<std::string_view> words = Words(line);
+  if (words.size() < 2 || !ParseNumber(words[0], 0, std::numeric_limits<uint32_t>::max(), input.at)) return false;
+  const std::string_view kind = words[1];
+  if (kind == "down" || kind == "up" || kind == "move") {
+    input.kind = kind == "down" ? HeadlessInput::kDown : kind == "up" ? HeadlessInput::kUp : HeadlessInput::kMove;
+    return words.size() == 4 && ParseCoordinate(words[2], input.x) && ParseCoordinate(words[3], input.y);
+  }
+  if (kind == "key") {
+    if (words.size() != 3) return false;
+    std::optional<HeadlessInput> key = KeyNamed(words[2]);
+    if (!key) return false;
+    input.kind = HeadlessInput::kKey;
+    input.virtual_key = key->virtual_key;
+    input.character = key->character;
+    return true;
+  }
+  if (kind == "char") {
+    // The characters after one blank, as they stand (a blank may be one).
+    const size_t start = line.find("char") + 5;
+    if (start > line.size()) return false;
+    input.kind = HeadlessInput::kChar;
+    input.text = host::Utf8ToMacRoman(line.substr(start));
+    return !input.text.empty();
+  }
+  if (kind == "close") {
+    input.kind = HeadlessInput::kClose;
+    return words.size() == 2;
+  }
+  return false;
+}
+
+void Deliver(const HeadlessInput& input) {
+  switch (input.kind) {
+    case HeadlessInput::kDown:
+    case HeadlessInput::kUp:
+      host::DeliverMouseMove({input.x, input.y});
+      host::DeliverMouseButton(host::MouseButton::kLeft, input.kind == HeadlessInput::kDown);
+      break;
+    case HeadlessInput::kMove: host::DeliverMouseMove({input.x, input.y}); break;
+    case HeadlessInput::kKey: {
+      host::KeyStroke key;
+      key.virtual_key = input.virtual_key;
+      key.scan_code = static_cast<uint8_t>(input.virtual_key);
+      key.character = input.character;
+      host::DeliverKey(key);
+      key.down = false;
+      key.character = 0;
+      host::DeliverKey(key);
+      break;
+    }
+    case HeadlessInput::kChar: host::DeliverCharacters(input.text); break;
+    case HeadlessInput::kClose: host::RequestClose(); break;
+  }
+}
+
+// Moves the fake clock on after every pass, brings the input due by the next
+// pass, writes the shots that are due and ends the run in time.
+class HeadlessDriver {
+ public:
+  HeadlessDriver(const HeadlessOptions& options, std::vector<HeadlessInput> inputs)
+      : options_(options), inputs_(std::move(inputs)), shots_(options.shots) {
+    std::stable_sort(shots_.begin(), shots_.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+  }
+
+  void Start() {
+    start_ = host::NowMilliseconds();
+    const ZQMemberBinder<HeadlessDriver> pass(this, &HeadlessDriver::Pass);
+    task_ = std::make_unique<ZQIdleTask>(&pass);
+    if (ZQApplication* application = GetApplication()) application->AddIdleTask(task_.get());
+  }
+  void Stop() { task_.reset(); }
+  bool ShotFailed() const { return shot_failed_; }
+
+ private:
+  void Pass() {
+    const uint32_t elapsed = host::NowMilliseconds() - start_;
+    for (; next_shot_ < shots_.size() && shots_[next_shot_].at <= elapsed; ++next_shot_) WriteShot(shots_[next_shot_]);
+    if (elapsed >= options_.run_for) {
+      if (ZQApplication* application = GetApplication()) application->Quit();
+      return;
+    }
+    host::AdvanceFakeClock(options_.ms_per_pass);
+    const uint32_t next = elapsed + options_.ms_per_pass;
+    for (; next_input_ < inputs_.size() && inputs_[next_input_].at <= next; ++next_input_) Deliver(inputs_[next_input_]);
+  }
+
+  void WriteShot(const HeadlessShot& shot) {
+    if (WritePng(host::TheScreen().Pixels(), shot.path)) return;
+    std::fprintf(stderr, "Tamsel: cannot write %s\n", shot.path.c_str());
+    shot_failed_ = true;
+  }
+
+  const HeadlessOptions& options_;
+  std::vector<HeadlessInput> inputs_;
+  std::vector<HeadlessShot> shots_;
+  size_t next_input_ = 0;
+  size_t next_shot_ = 0;
+  uint32_t start_ = 0;
+  bool shot_failed_ = false;
+  std::unique_ptr<ZQIdleTask> task_;
+};
+
+bool fatal_seen = false;
+
+void PrintSayLine(std::string_view line) {
+  const std::string utf8 = host::MacRomanToUtf8(line);
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+void NoteScriptQuit(int exit_code) {
+  if (exit_code != 0) fatal_seen = true;
+}
+
+// Boxes and dialogs cannot be answered here: each is told on stderr and answered
+// with its first button, or with going on.
+void AnswerBoxesOnStderr() {
+  host::SetMessageBoxHook([](const host::MessageBoxRequest& request) {
+    const std::string text = host::MacRomanToUtf8(request.text);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if ((request.flags & host::kMbIconMask) == host::kMbIconError) fatal_seen = true;
+    return host::MessageBoxButtons(request.flags).front().id;
+  });
+  host::SetDialogHook([](const host::DialogRequest& request) {
+    for (const auto& [id, text] : request.texts) std::fprintf(stderr, "%s\n", host::MacRomanToUtf8(text).c_str());
+    return host::DialogAnswer{host::kDialogCancel, {}};
+  });
+}
+
+}  // namespace
+
+std::optional<HeadlessInput> KeyNamed(std::string_view name) {
+  struct NamedKey {
+    std::string_view name;
+    uint32_t virtual_key;
+    uint32_t character;
+  };
+  static constexpr NamedKey kKeys[] = {
+      {"Escape", host::kVkEscape, 27}, {"Return", host::kVkReturn, 13}, {"space", host::kVkSpace, ' '},
+      {"Tab", host::kVkTab, 9},        {"BackSpace", host::kVkBack, 8}, {"Left", host::kVkLeft, 0},
+      {"Right", host::kVkRight, 0},    {"Up", host::kVkUp, 0},          {"Down", host::kVkDown, 0},
+      {"Home", host::kVkHome, 0},      {"End", host::kVkEnd, 0},        {"Prior", host::kVkPrior, 0},
+      {"Next", host::kVkNext, 0},      {"Insert", host::kVkInsert, 0},  {"Delete", host::kVkDelete, 0},
+  };
+  HeadlessInput key;
+  key.kind = HeadlessInput::kKey;
+  for (const NamedKey& named : kKeys) {
+    if (named.name == name) {
+      key.virtual_key = named.virtual_key;
+      key.character = named.character;
+      return key;
+    }
+  }
+  if (name.size() == 1) {
+    const char c = name[0];
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      key.virtual_key = host::kVkA + static_cast<uint32_t>((c | 0x20) - 'a');
+    } else if (c >= '0' && c <= '9') {
+      key.virtual_key = host::kVk0 + static_cast<uint32_t>(c - '0');
+    } else {
+      return std::nullopt;
+    }
+    key.character = static_cast<uint8_t>(c);
+    return key;
+  }
+  uint32_t function_key = 0;
+  if (name.size() >= 2 && name[0] == 'F' && ParseNumber(name.substr(1), 1, 12, function_key)) {
+    key.virtual_key = host::kVkF1 + function_key - 1;
+    return key;
+  }
+  return std::nullopt;
+}
+
+bool ParseHeadlessOptions(const std::vector<std::string>& arguments, HeadlessOptions& options, std::string& error) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& option = arguments[i];
+    if (option == "--say") {
+      options.say = true;
+      continue;
+    }
+    if (option != "--ms-per-pass" && option != "--run-for" && option != "--seed" && option != "--input" &&
+        option != "--shot") {
+      error = "unknown option " + option;
+      return false;
+    }
+    if (i + 1 == arguments.size()) {
+      error = option + " needs a value";
+      return false;
+    }
+    const std::string& value = arguments[++i];
+    bool good = true;
+    if (option == "--ms-per-pass") {
+      good = ParseNumber(value, 1, kLongestPass, options.ms_per_pass);
+    } else if (option == "--run-for") {
+      good = ParseNumber(value, 0, std::numeric_limits<int32_t>::max(), options.run_for);
+    } else if (option == "--seed") {
+      uint32_t seed = 0;
+      good = ParseNumber(value, 0, std::numeric_limits<uint32_t>::max(), seed);
+      options.seed = seed;
+    } else if (option == "--input") {
+      options.input_file = value;
+      good = !value.empty();
+    } else {
+      const size_t colon = value.find(':');
+      HeadlessShot shot;
+      good = colon != std::string::npos && colon + 1 < value.size() &&
+             ParseNumber(std::string_view(value).substr(0, colon), 0, std::numeric_limits<int32_t>::max(), shot.at);
+      shot.path = value.substr(colon == std::string::npos ? value.size() : colon + 1);
+      options.shots.push_back(shot);
+    }
+    if (!good) {
+      error = "bad value for " + option + ": " + value;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ParseHeadlessInput(std::string_view text, std::vector<HeadlessInput>& inputs, std::string& error) {
+  size_t at = 0;
+  for (int number = 1; at < text.size(); ++number) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || line[first] == '#') continue;
+    HeadlessInput input;
+    if (!ParseInputLine(line.substr(first), input)) {
+      error = "line " + std::to_string(number) + ": cannot read \"" + std::string(line) + "\"";
+      return false;
+    }
+    inputs.push_back(std::move(input));
+  }
+  std::stable_sort(inputs.begin(), inputs.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+  return true;
+}
+
+int RunHeadless(const HeadlessOptions& options) {
+  std::vector<HeadlessInput> inputs;
+  if (options.input_file) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!host::ReadWholeFile(host::Utf8ToMacRoman(*options.input_file), bytes)) {
+      std::fprintf(stderr, "Tamsel: cannot read the input file %s\n", options.input_file->c_str());
+      return 2;
+    }
+    if (!ParseHeadlessInput(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), inputs, error)) {
+      std::fprintf(stderr, "Tamsel: %s: %s\n", options.input_file->c_str(), error.c_str());
+      return 2;
+    }
+  }
+  host::UseHeadlessDisplay();
+  host::SetWaveOutFactory({});
+  host::UseFakeClock();
+  host::UseFreeTypeFonts();
+  host::UseCupsPrinting();
+  AnswerBoxesOnStderr();
+  if (options.say) SetScriptSayHook(PrintSayLine);
+  SetScriptQuitHook(NoteScriptQuit);
+
+  HeadlessDriver driver(options, std::move(inputs));
+  GameStart start;
+  start.seed = options.seed;
+  start.before_loop = [&driver] { driver.Start(); };
+  start.after_loop = [&driver] { driver.Stop(); };
+  SetGameStart(std::move(start));
+  ZQWinMain(RunGame, {}, false);
+  std::fflush(stdout);
+  return fatal_seen || driver.ShotFailed() ? 1 : 0;
+}

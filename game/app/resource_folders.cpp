@@ -1,0 +1,193 @@
+#include "game/app/resource_folders.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/platform/file_cache.h"
+#include "engine/platform/functor.h"
+#include "engine/platform/ne_reader.h"
+#include "engine/platform/resource_registry.h"
+#include "engine/platform/search_path.h"
+#include "engine/script/animation.h"
+#include "engine/script/command.h"
+#include "engine/script/stage.h"
+#include "engine/script/trinket.h"
+#include "game/app/cursor_cache.h"
+#include "game/app/font_cache.h"
+#include "game/app/game_stage.h"
+#include "game/app/level_data.h"
+#include "game/app/settings.h"
+#include "host/files.h"
+
+namespace {
+
+constexpr int16_t kArrowCursorId = 1000;
+constexpr int16_t kGrabCursorId = 1002;
+
+std::vector<ResourceFileEntry>& Entries() {
+  static std::vector<ResourceFileEntry> entries;
+  return entries;
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(), LowerAscii);
+  return lower;
+}
+
+ResourceFileEntry* FindEntry(std::string_view name) {
+  const std::string wanted = Lower(name);
+  for (ResourceFileEntry& entry : Entries()) {
+    if (entry.name == wanted) return &entry;
+  }
+  return nullptr;
+}
+
+bool HasRscEnding(const std::string& lower_name) {
+  constexpr std::string_view kEnding = ".rsc";
+  return lower_name.size() > kEnding.size() && lower_name.ends_with(kEnding);
+}
+
+void AddResourceFileEntry(const std::string& name) {
+  Entries().push_back(ResourceFileEntry{name});
+  OpenResourceFile(name, true);
+}
+
+// Command bodies: arguments from the argument list, optional numbers 0 when missing.
+bool NextFlag() { return std::atoi(NextScriptArg()) != 0; }
+
+void ActivateCommand(ZQValue) {
+  const std::string name = NextScriptArg();
+  ActivateResourceFileEntry(name, NextFlag());
+}
+void CacheCommand(ZQValue) {
+  const std::string name = NextScriptArg();
+  const bool copy = NextFlag();
+  CacheResourceFileEntry(name, copy, NextFlag());
+}
+void DeactivateAllCommand(ZQValue) { DeactivateAllResourceFileEntries(NextFlag()); }
+void DeactivateCommand(ZQValue) { DeactivateResourceFileEntry(NextScriptArg()); }
+void UncacheAllCommand(ZQValue) { UncacheAllResourceFileEntries(NextFlag()); }
+void UncacheCommand(ZQValue) { UncacheResourceFileEntry(NextScriptArg()); }
+void HotSpotCommand(ZQValue) {
+  const auto id = static_cast<int16_t>(std::atoi(NextScriptArg()));
+  const int32_t x = std::atoi(NextScriptArg());
+  AddCursorHotSpot(id, ZQPoint(x, std::atoi(NextScriptArg())));
+}
+
+}  // namespace
+
+bool SetUpResourceFolders() {
+  EnableResourceHeaderCache();
+  for (const char* folder : {"RSC\\", "Scripts\\", "Movies\\"}) AddSearchFolder(folder);
+  const std::string& root = DataRootFolder();
+  for (const char* folder : {"RSC\\", "Scripts\\", "Movies\\"}) AddSearchFolder(root + folder);
+  return ScanResourceFiles(root + "RSC\\");
+}
+
+bool ScanResourceFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const std::string& name : host::ListDirectory(folder)) {
+    const std::string lower = Lower(name);
+    if (HasRscEnding(lower) && !host::DirectoryExists(folder + name)) names.push_back(lower);
+  }
+  // The order decides which file answers an id that several hold.
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    if (!FindEntry(name)) AddResourceFileEntry(name);
+  }
+  return !names.empty();
+}
+
+const std::vector<ResourceFileEntry>& ResourceFileEntries() { return Entries(); }
+
+void ActivateResourceFileEntry(std::string_view name, bool keep_active) {
+  ResourceFileEntry* entry = FindEntry(name);
+  if (!entry || entry->active) return;
+  ActivateResourceFile(entry->name);
+  entry->active = true;
+  entry->keep_active = keep_active;
+}
+
+void DeactivateResourceFileEntry(std::string_view name) {
+  ResourceFileEntry* entry = FindEntry(name);
+  if (!entry || !entry->active || entry->keep_active) return;
+  DeactivateResourceFile(entry->name);
+  entry->active = false;
+}
+
+void DeactivateAllResourceFileEntries(bool force) {
+  for (ResourceFileEntry& entry : Entries()) {
+    if (!entry.active || (entry.keep_active && !force)) continue;
+    DeactivateResourceFile(entry.name);
+    entry.active = false;
+  }
+}
+
+void CacheResourceFileEntry(std::string_view name, bool copy, bool keep_cached) {
+  ResourceFileEntry* entry = FindEntry(name);
+  if (!entry || IsFileCached(entry->name)) return;
+  if (copy) {
+    CopyFileToLocal(entry->name, LocalCopyPath(*entry), nullptr, 0, false);
+  } else {
+    PreloadFile(entry->name);
+  }
+  entry->keep_cached = keep_cached;
+}
+
+void UncacheResourceFileEntry(std::string_view name) {
+  ResourceFileEntry* entry = FindEntry(name);
+  if (entry && IsFileCached(entry->name) && !entry->keep_cached) ReleaseCachedFile(entry->name);
+}
+
+void UncacheAllResourceFileEntries(bool force) {
+  for (const ResourceFileEntry& entry : Entries()) {
+    if (IsFileCached(entry.name) && (force || !entry.keep_cached)) ReleaseCachedFile(entry.name);
+  }
+}
+
+std::string LocalCopyPath(const ResourceFileEntry& entry) { return SettingsFolder() + entry.name; }
+
+void RegisterResourceFileCommands() {
+  RegisterScriptFunction("ActivateDLL", ActivateCommand);
+  RegisterScriptFunction("CacheDLL", CacheCommand);
+  RegisterScriptFunction("DeactivateAllDLLs", DeactivateAllCommand);
+  RegisterScriptFunction("DeactivateDLL", DeactivateCommand);
+  RegisterScriptFunction("UncacheAllDLLs", UncacheAllCommand);
+  RegisterScriptFunction("UncacheDLL", UncacheCommand);
+  RegisterScriptFunction("HotSpot", HotSpotCommand);
+}
+
+ZQIStream* LoadAseqResource(int16_t id) { return OpenResourceStream(id, "ASEQ", ZQIStream::kWholeData); }
+ZQIStream* LoadWaveResource(int16_t id) { return OpenResourceStream(id, "WAVE", ZQIStream::kWholeData); }
+ZQIStream* LoadNfntResource(int16_t id) { return OpenResourceStream(id, "NFNT", ZQIStream::kWholeData); }
+ZQIStream* LoadRrgbResource(int16_t id) { return OpenResourceStream(id, "RRGB", ZQIStream::kWholeData); }
+ZQIStream* LoadTextResource(int16_t id) { return OpenResourceStream(id, "TEXT", ZQIStream::kWholeData); }
+ZQIStream* LoadWaveResourceChunked(int16_t id, int32_t chunk_size) { return OpenResourceStream(id, "WAVE", chunk_size); }
+
+void InstallResourceHooks() {
+  GameStage::SetPictureLoaderHook(LoadAseqResource);
+  GameStage::SetPaletteLoaderHook(LoadRrgbResource);
+  ZQAnimation::SetLoaderHook(LoadAseqResource);
+  ZQAnimation::SetSoundLoaderHook(LoadWaveResource);
+  RCliffData::SetLoaderHook(LoadTextResource);
+  SetFontLoaderHook(LoadNfntResource);
+  // The text, character, group, hot-spot, action and activity
+  // classes take their loaders and cursors here as they join the game.
+  ZQTrinketStage::SetStageDefaultCursor(GetCursorById(kArrowCursorId), false);
+  ZQTrinket::SetDefaultGrabCursor(GetCursorById(kGrabCursorId));
+  ZQTrinket::SetDefaultHoverCursor(GetCursorById(kGrabCursorId));
+}
+
+void ReleaseResourceFiles() {
+  ClearCursorHotSpots();
+  UncacheAllResourceFileEntries(true);
+  DeactivateAllResourceFileEntries(true);
+  for (const ResourceFileEntry& entry : Entries()) {
+    // Takes back the opening and activation made at start-up.
+    CloseResourceFile(entry.name, true);
+  }
+  Entries().clear();
+}

@@ -1,0 +1,221 @@
+#include "game/app/game_main.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/platform/application.h"
+#include "engine/platform/win_main.h"
+#include "engine/script/command.h"
+#include "engine/script/interpreter.h"
+#include "game/app/game_stage.h"
+#include "game/app/messages.h"
+#include "host/clock.h"
+#include "host/input_events.h"
+#include "host/message_box.h"
+#include "host/random.h"
+#include "host/resource_image.h"
+#include "host/screen.h"
+#include "host/window_constants.h"
+#include "resources/program_resources.h"
+#include "tests/game/game_fixture.h"
+#include "tests/support/fake_wave_out.h"
+
+namespace {
+
+// Everything a run tells, in order: "step ...", "fatal N", "say ...".
+std::vector<std::string> events;
+
+void Say(std::string_view line) { events.push_back("say " + std::string(line)); }
+
+SystemProbe GoodComputer() {
+  SystemProbe probe = ThisSystem();
+  probe.free_memory = [] { return std::optional<uint64_t>(uint64_t{1} << 30); };
+  probe.free_disk = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 30); };
+  return probe;
+}
+
+const std::vector<std::string> kStartUp = {
+    "step install the memory and palette hooks",
+    "step check the system",
+    "step set up the resource folders",
+    "step seed the random generator",
+    "step create the application",
+    "step create the stage",
+    "step install the resource hooks",
+    "step install the application hooks",
+    "step register the game's classes and commands",
+    "step run the loop"};
+const std::vector<std::string> kShutdown = {
+    "step delete the start-up script", "step destroy the font cache", "step release the resource files",
+    "step delete the stage",           "step destroy the cursor cache", "step delete the application"};
+
+std::vector<std::string> Joined(std::vector<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+class GameMainTest : public GameFolderTest {
+ protected:
+  void SetUp() override {
+    GameFolderTest::SetUp();
+    events.clear();
+    SetScriptSayHook(Say);
+    previous_box_ = host::SetMessageBoxHook([](const host::MessageBoxRequest& request) {
+      for (int id = 1000; id <= 1030; ++id) {
+        if (request.text == LoadMessageText(id)) events.push_back("fatal " + std::to_string(id));
+      }
+      return host::kIdOk;
+    });
+    WriteResourceFile("Data/RSC/scene.rsc",
+                      {GameResource("ASEQ", 100, ScenePicture(20, 30)), GameResource("RRGB", 100, PaletteData(0))});
+  }
+  void TearDown() override {
+    host::SetMessageBoxHook(std::move(previous_box_));
+    SetScriptSayHook(nullptr);
+    ResetScriptScheduler();
+    ReleaseScriptCommands();
+    GameFolderTest::TearDown();
+  }
+
+  void Script(const std::string& name, const std::string& lines) {
+    std::string text = lines;
+    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at) text[at] = '\r';
+    Write("Data/Scripts/" + name, text);
+  }
+
+  // Runs the game as the program does; `each_pass` runs at the end of every
+  // pass of the loop with the pass's number, and the run ends after 200 passes.
+  void Run(std::function<void(int pass)> each_pass, SystemProbe probe = GoodComputer()) {
+    struct Driver {
+      std::function<void(int)> each_pass;
+      int pass = 0;
+      std::unique_ptr<ZQIdleTask> task;
+      void Pass() {
+        each_pass(pass++);
+        host::AdvanceFakeClock(10);
+        if (pass > 200) GetApplication()->Quit();
+      }
+    } driver{std::move(each_pass), 0, nullptr};
+    GameStart start;
+    start.seed = 7;
+    start.probe = std::move(probe);
+    start.on_step = [](std::string_view step) { events.push_back("step " + std::string(step)); };
+    start.before_loop = [&driver] {
+      const ZQMemberBinder<Driver> pass(&driver, &Driver::Pass);
+      driver.task = std::make_unique<ZQIdleTask>(&pass);
+      GetApplication()->AddIdleTask(driver.task.get());
+    };
+    start.after_loop = [&driver] { driver.task.reset(); };
+    SetGameStart(std::move(start));
+    ZQWinMain(RunGame, {}, false);
+    SetGameStart(GameStart());
+  }
+
+  host::MessageBoxHook previous_box_;
+};
+
+TEST_F(GameMainTest, AFailedCheckEndsTheGameBeforeAnyWindow) {
+  SystemProbe probe = GoodComputer();
+  probe.is_386_processor = [] { return true; };
+  Run([](int) { ADD_FAILURE() << "the loop ran"; }, probe);
+  EXPECT_EQ(events, (std::vector<std::string>{kStartUp[0], kStartUp[1], "fatal 1010"}));
+  EXPECT_FALSE(Display().IsShown());
+}
+
+TEST_F(GameMainTest, NoResourceFileEndsTheGameBeforeAnyWindow) {
+  std::filesystem::remove(Folder().File("Data/RSC/scene.rsc"));
+  Run([](int) { ADD_FAILURE() << "the loop ran"; });
+  EXPECT_EQ(events, (std::vector<std::string>{kStartUp[0], kStartUp[1], kStartUp[2], "fatal 1030"}));
+  EXPECT_FALSE(Display().IsShown());
+}
+
+TEST_F(GameMainTest, ANormalRunShowsTheFirstSceneAndEndsInOrder) {
+  Script("startup.mps", "Scene 100\nyield go\nsay shown\npause 0.5\nquit\n");
+  int shown_at = -1;
+  uint32_t first_draw = 0;
+  Run([&](int pass) {
+    if (shown_at < 0 && host::TheScreen().PixelAt(10, 10) == 20 && host::TheScreen().PixelAt(630, 470) == 30) {
+      shown_at = pass;
+      first_draw = static_cast<uint32_t>(host::Random());
+    }
+  });
+  EXPECT_EQ(events, Joined({kStartUp, {"say shown"}, kShutdown}));
+  EXPECT_GE(shown_at, 0) << "the scene never reached the screen";
+  host::SeedRandom(7);
+  EXPECT_EQ(first_draw, static_cast<uint32_t>(host::Random())) << "the seed was not the one asked for";
+}
+
+TEST_F(GameMainTest, ACloseRequestMidSceneRunsTheWholeShutdown) {
+  Script("startup.mps", "Scene 100\nyield go\nsay waiting\nwait\nsay never\n");
+  Run([](int pass) {
+    if (pass == 20) host::RequestClose();
+  });
+  EXPECT_EQ(events, Joined({kStartUp, {"say waiting"}, kShutdown}));
+}
+
+TEST_F(GameMainTest, EscapeEndsTheGameLikeTheCloseRequest) {
+  Script("startup.mps", "Scene 100\nyield go\nwait\n");
+  int ended_by = -1;
+  Run([&](int pass) {
+    if (pass == 20) {
+      host::DeliverKey({host::kVkEscape, 1, false, true, false, 27});
+      ended_by = pass;
+    }
+  });
+  EXPECT_EQ(events, Joined({kStartUp, kShutdown}));
+  EXPECT_EQ(ended_by, 20);
+}
+
+TEST_F(GameMainTest, EachChangeOfScriptStartsOnABlackStageOffTheWindow) {
+  Script("startup.mps", "Scene 100\nyield go\npause 0.2\nrelay second.mps\n");
+  Script("second.mps", "say second\nyield slow\nsay after\nScene 100\nyield go\nwait\n");
+  std::vector<std::string> seen;
+  Run([&](int pass) {
+    GameStage* stage = TheGameStage();
+    const std::string state = std::to_string(host::TheScreen().PixelAt(630, 470)) + (stage->BlitEnabled() ? " on" : " off");
+    if (seen.empty() || seen.back() != state) seen.push_back(state);
+    if (pass == 150) host::RequestClose();
+  });
+  // Black and on before the first frame; the scene; black and off from the
+  // relay on, through the second script's first scene, until its "yield go".
+  EXPECT_EQ(seen, (std::vector<std::string>{"0 on", "30 on", "0 off", "0 on", "30 on"}));
+  EXPECT_EQ(events, Joined({kStartUp, {"say second", "say after"}, kShutdown}));
+}
+
+TEST_F(GameMainTest, TheSoundDevicePausesWhileTheGameIsNotInFront) {
+  FakeWaveOut device;
+  Script("startup.mps", "wait\n");
+  std::vector<bool> paused;
+  Run([&](int pass) {
+    if (pass != 5) return;
+    GetApplication()->OnDeactivateApp();
+    paused.push_back(device.IsPaused());
+    GetApplication()->OnActivateApp();
+    paused.push_back(device.IsPaused());
+    GetApplication()->BeginModal();
+    paused.push_back(device.IsPaused());
+    GetApplication()->EndModal();
+    paused.push_back(device.IsPaused());
+    GetApplication()->Quit();
+  });
+  EXPECT_EQ(paused, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST(StageRect, TheStageIsCentredOnTheScreen) {
+  EXPECT_EQ(CenteredStageRect(ZQRect(0, 0, 1024, 768)), ZQRect(192, 144, 832, 624));
+  EXPECT_EQ(CenteredStageRect(ZQRect(0, 0, 640, 480)), ZQRect(0, 0, 640, 480));
+  EXPECT_EQ(CenteredStageRect(ZQRect(0, 0, 641, 481)), ZQRect(0, 0, 640, 480));
+}
+
+TEST(OutOfMemory, TheMessageShowsOnceAndTheGameEnds) {
+  host::InstallProgramResources(EmbeddedProgramResources());
+  EXPECT_EXIT(OnOutOfMemory(), ::testing::ExitedWithCode(1), "continuar jogando Clube dos Brelvanos");
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// The program's dialog templates and string table, and modal dialogs on the
+// headless display.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/dialog_template.h"
+#include "host/input_events.h"
+#include "host/modal_dialog.h"
+#include "host/resource_image.h"
+#include "host/screen.h"
+#include "host/text_encoding.h"
+#include "host/window.h"
+#include "host/window_constants.h"
+#include "tests/support/headless_fixture.h"
+
+namespace {
+
+// A control as one line: "id class style x,y,w,h text".
+std::string Describe(const host::DialogControl& c) {
+  return std::to_string(c.id) + " " + std::to_string(c.class_number) + " " + std::to_string(c.style & 0xF) + " " +
+         std::to_string(c.x) + "," + std::to_string(c.y) + "," + std::to_string(c.width) + "," +
+         std::to_string(c.height) + " " + c.text;
+}
+
+class DialogTest : public HeadlessTest {};
+
+TEST_F(DialogTest, TheWarningDialogsTemplate) {
+  const std::optional<host::DialogTemplate> dialog = host::LoadProgramDialog(128);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->caption, "Quorvane 6th Grade");
+  EXPECT_EQ(dialog->face_name, "MS Sans Serif");
+  EXPECT_EQ(dialog->point_size, 8);
+  EXPECT_EQ(dialog->width, 223);
+  EXPECT_EQ(dialog->height, 109);
+  std::vector<std::string> controls;
+  for (const auto& control : dialog->controls) controls.push_back(Describe(control));
+  EXPECT_EQ(controls, (std::vector<std::string>{"3 128 1 166,88,50,14 Sair", "2 128 0 48,88,50,14 Continuar",
+                                                 "101 130 0 7,6,209,60 ", "102 128 3 7,70,12,10 ",
+                                                 "103 130 0 25,71,191,8 "}));
+  const std::optional<host::DialogTemplate> notice = host::LoadProgramDialog(129);
+  ASSERT_TRUE(notice);
+  ASSERT_NE(notice->Control(1), nullptr);
+  EXPECT_EQ(Describe(*notice->Control(1)), "1 128 1 129,74,50,14 OK");
+  EXPECT_FALSE(host::LoadProgramDialog(130));
+}
+
+TEST_F(DialogTest, ATruncatedTemplateIsRefused) {
+  const host::ResourceImage::Entry* entry = host::ProgramResources().Find(
+      host::ResourceName::Number(host::kResDialog), host::ResourceName::Number(128));
+  ASSERT_NE(entry, nullptr);
+  for (size_t cut = 0; cut + 3 < entry->data.size(); ++cut) {
+    EXPECT_FALSE(host::ParseDialogTemplate(entry->data.first(cut))) << cut;
+  }
+}
+
+TEST_F(DialogTest, TheStringTable) {
+  EXPECT_EQ(host::LoadProgramString(1027),
+            host::Utf8ToMacRoman("Clique aqui se não quiser que esta mensagem reapareça."));
+  EXPECT_EQ(host::LoadProgramString(1028), "Erro de Sistema");
+  EXPECT_EQ(host::LoadProgramString(1003), std::nullopt);
+  EXPECT_EQ(host::LoadProgramString(5000), std::nullopt);
+  const std::vector<uint8_t> block = {1, 0, 'A', 0, 2, 0, 'B', 0, 'C', 0, 5, 0, 'D', 0};
+  EXPECT_EQ(host::ReadStringTableEntry(block, 0), "A");
+  EXPECT_EQ(host::ReadStringTableEntry(block, 1), "BC");
+  EXPECT_EQ(host::ReadStringTableEntry(block, 2), std::nullopt);
+  EXPECT_EQ(host::ReadStringTableEntry(block, 3), std::nullopt);
+}
+
+// Shows dialog 128 and gives the input once the program waits for it.
+host::DialogAnswer Answer(host::HeadlessDisplay& display, const std::function<void()>& input) {
+  bool given = false;
+  display.SetWaitHandler([&] {
+    ASSERT_FALSE(given) << "the dialog went on waiting";
+    given = true;
+    input();
+  });
+  host::DialogRequest request{*host::LoadProgramDialog(128), {{101, "Aviso"}, {103, "Não mostrar"}}};
+  host::DialogAnswer answer = host::RunModalDialog(request);
+  display.SetWaitHandler({});
+  return answer;
+}
+
+void Press(uint32_t key, uint32_t character) {
+  host::DeliverKey({key, static_cast<uint8_t>(key), false, true, false, character});
+}
+
+TEST_F(DialogTest, KeysAndTheCloseRequestEndTheDialog) {
+  EXPECT_EQ(Answer(Display(), [] { Press(host::kVkReturn, 13); }).result, 3);
+  EXPECT_EQ(Answer(Display(), [] { Press(host::kVkEscape, 27); }).result, host::kDialogCancel);
+  EXPECT_EQ(Answer(Display(), [] { host::RequestClose(); }).result, host::kDialogCancel);
+  EXPECT_TRUE(host::TopLevelWindows().empty());
+}
+
+TEST_F(DialogTest, TheDialogIsDrawnInTheMiddleOfTheScreen) {
+  Answer(Display(), [] {
+    // The caption bar's blue across the top of the dialog, the grey face below, black around.
+    const host::Screen& screen = host::TheScreen();
+    const host::Rgb caption = screen.SystemPalette()[screen.PixelAt(320, 240 - 60)];
+    EXPECT_EQ(screen.SystemPalette()[screen.PixelAt(320, 240)], (host::Rgb{192, 192, 192}));
+    EXPECT_EQ(screen.PixelAt(5, 5), 0);
+    EXPECT_NE(caption, (host::Rgb{0, 0, 0}));
+    Press(host::kVkEscape, 27);
+  });
+}
+
+}  // namespace
