@@ -112,7 +112,7 @@ TEST_F(DialogControlTest, ArrowLabelsDrawTrianglesUnlessTheyHaveAMnemonic) {
 TEST_F(DialogControlTest, AClickCountsOnlyWhenReleasedOnTheButton) {
   ZQDialogButton* button = Button("OK", ZQRect(10, 10, 30, 20), 7);
   int clicks = 0;
-  const CallFunctor receiver([&] { ++clicks; });
+  const CallFunction receiver([&] { ++clicks; });
   button->SetReceiver(&receiver);
 
   Send(host::kWmLButtonDown, 15, 15);

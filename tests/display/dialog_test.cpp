@@ -34,7 +34,7 @@ class ScriptDialogTest : public StageTest {
   void SetUp() override {
     StageTest::SetUp();
     ZQTrinketDialog::Register();
-    const CallFunctor count([this] { ++task_runs_; });
+    const CallFunction count([this] { ++task_runs_; });
     task_ = std::make_unique<ZQIdleTask>(&count);
     app_->AddIdleTask(task_.get());
   }
@@ -61,7 +61,7 @@ class ScriptDialogTest : public StageTest {
     return dialog;
   }
   void LogDismissal(ZQTrinketDialog* dialog) {
-    const CallFunctor handler([this] { log_.push_back("dismissed " + scope_.Text("RESULT")); });
+    const CallFunction handler([this] { log_.push_back("dismissed " + scope_.Text("RESULT")); });
     dialog->SetScriptEventHandler("dismissed", &handler, nullptr);
   }
   // A key typed on the keyboard (with Ctrl held when asked) while the loop runs.
@@ -76,7 +76,7 @@ class ScriptDialogTest : public StageTest {
   // Passes of the application's loop; `first` runs in the first one (the loop drops earlier input).
   void RunPasses(int passes, const std::function<void()>& first = {}) {
     int done = 0;
-    const CallFunctor idle([&] {
+    const CallFunction idle([&] {
       if (done++ == 0 && first) first();
       if (done >= passes) app_->Quit();
     });
@@ -281,7 +281,7 @@ TEST_F(ScriptDialogTest, TheNewTrinketFlagsTheGameHadComeBack) {
 
 TEST_F(ScriptDialogTest, TheDismissedHandlerMayMoveTheDialogToAnotherVariable) {
   ZQTrinketDialog* dialog = Question();
-  const CallFunctor handler([this] {
+  const CallFunction handler([this] {
     ZQScriptObject* taken = scope_.table().FindObject("dlg", true);
     scope_.Var("other").BindObject(taken);
   });
@@ -339,7 +339,7 @@ TEST_F(ScriptDialogTest, ATaskDeletedWhileSuspendedIsNotResumed) {
   ZQTrinketDialog* dialog = Question();
   ASSERT_TRUE(task_->IsSuspended());
   task_.reset();
-  const CallFunctor nothing([] {});
+  const CallFunction nothing([] {});
   auto later = std::make_unique<ZQIdleTask>(&nothing);
   app_->AddIdleTask(later.get());
   DestroyObject(dialog);

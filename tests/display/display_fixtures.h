@@ -1,9 +1,8 @@
 #pragma once
 // Fixtures shared by the tests of texts, dialogs, buttons, bitmaps and
 // cursor sprites: a small bitmap font with known metrics, plain canvases for
-// pixel pictures, and a functor that runs a lambda.
+// pixel pictures, resource files and legends.
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,7 +11,7 @@
 
 #include "engine/platform/canvas.h"
 #include "engine/platform/font.h"
-#include "engine/platform/functor.h"
+#include "tests/support/call_function.h"
 #include "tests/support/temp_folder.h"
 #include "tools/rsc/ne_writer.h"
 
@@ -31,18 +30,6 @@ uint32_t PaletteIndexOf(const ZQCanvas& canvas, const ZQColor& color);
 // The bevel colours of dialogs as picture symbols: 'K' black, 'G' grey, 'g' light grey, 'W' white.
 std::map<char, uint32_t> BevelLegend(const ZQCanvas& canvas);
 
-// Runs a function, with the argument when there is one (0 for Invoke).
-class CallFunctor : public ZQFunctor {
- public:
-  explicit CallFunctor(std::function<void(ZQValue)> call) : call_(std::move(call)) {}
-  explicit CallFunctor(std::function<void()> call) : call_([call = std::move(call)](ZQValue) { call(); }) {}
-  void InvokeWith(ZQValue argument) override { call_(argument); }
-  void Invoke() override { call_(0); }
-  ZQFunctor* Clone() const override { return new CallFunctor(*this); }
-
- private:
-  std::function<void(ZQValue)> call_;
-};
 
 // A resource file written into a folder that stands for drive D (on the
 // search path), opened and activated while the object lives.

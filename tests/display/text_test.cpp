@@ -262,7 +262,7 @@ TEST_F(TextTest, TheStageCanvasForgetsTheFontOfADestroyedText) {
 TEST_F(TextTest, TheDestroyCallbackRunsOnceAndMayDestroyTheTextAgain) {
   RText* text = BoxText("abc", ZQRect(0, 0, 40, 10), 0);
   int calls = 0;
-  const CallFunctor callback([&](ZQValue argument) {
+  const CallFunction callback([&](ZQValue argument) {
     ++calls;
     EXPECT_EQ(argument, reinterpret_cast<ZQValue>(text));
     DestroyObject(text);  // a group that removes and destroys its member
@@ -275,7 +275,7 @@ TEST_F(TextTest, TheDestroyCallbackRunsOnceAndMayDestroyTheTextAgain) {
   EXPECT_EQ(calls, 1);
 
   RText* deleted = BoxText("abc", ZQRect(0, 0, 40, 10), 0);
-  const CallFunctor count([&] { ++calls; });
+  const CallFunction count([&] { ++calls; });
   deleted->SetDestroyCallback(&count);
   delete deleted;  // an owner that deletes it directly
   EXPECT_EQ(calls, 2);
