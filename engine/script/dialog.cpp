@@ -7,8 +7,10 @@
 #include "engine/platform/input.h"
 #include "engine/platform/sound.h"
 #include "engine/script/bitmap_trinket.h"
+#include "engine/script/button.h"
 #include "engine/script/canvas_scopes.h"
 #include "engine/script/command.h"
+#include "engine/script/cursor_sprite.h"
 #include "engine/script/dialog_controls.h"
 #include "engine/script/members.h"
 #include "engine/script/numbers.h"
@@ -23,6 +25,7 @@ struct DialogState {
   ZQTrinketDialog* current = nullptr;
   int32_t result = -1;
   ZQCursor* saved_cursor = nullptr;
+  ZQAnimatedCursor* dialog_cursor = nullptr;
   bool pause_pending = false;
   bool paused = false;
   bool saved_manage_cursors = true;
@@ -137,6 +140,16 @@ ZQTrinketDialog::ZQTrinketDialog(ZQTrinketStage* stage, const ZQRect& layout, in
   SetTopLayer(kTopLayerDialog);
   SetBoundsRect(layout);
   state.saved_cursor = GetCurrentCursor();
+  state.dialog_cursor = new ZQAnimatedCursor(kCursorArrow, stage);
+  // The game stands still, but the pointer goes on moving.
+  if (ZQAnimation* pointer = state.dialog_cursor->Inner()) pointer->ClearFlags(kTrinketStandStill);
+}
+
+void ZQTrinketDialog::PutBackCursor() {
+  DialogState& state = State();
+  if (ZQTrinketStage* stage = Stage()) stage->Canvas()->SetCursor(state.saved_cursor);
+  DestroyObject(state.dialog_cursor);
+  state.dialog_cursor = nullptr;
 }
 
 ZQTrinketDialog* ZQTrinketDialog::FromRect(const ZQRect& rect, ZQTrinketStage* stage) {
@@ -201,6 +214,7 @@ void ZQTrinketDialog::TearDown() {
   torn_down_ = true;
   DialogState& state = State();
   if (state.current == this) state.current = nullptr;
+  if (state.dialog_cursor) PutBackCursor();
   state.saved_cursor = nullptr;
   state.result = -1;
   state.pause_pending = false;
@@ -247,6 +261,7 @@ void ZQTrinketDialog::Show() {
   DialogState& state = State();
   ZQTrinketStage* stage = Stage();
   if (!stage) return;
+  if (state.dialog_cursor) state.dialog_cursor->Select(nullptr);
   if (!shown_) {
     shown_ = true;
     state.saved_manage_cursors = stage->ManagesCursors();
@@ -267,9 +282,8 @@ void ZQTrinketDialog::Show() {
 
 void ZQTrinketDialog::Dismiss(int32_t id) {
   if (IsGone()) return;
-  DialogState& state = State();
-  state.result = id;
-  if (ZQTrinketStage* stage = Stage()) stage->Canvas()->SetCursor(state.saved_cursor);
+  State().result = id;
+  PutBackCursor();
   ZQScriptVariableTable& table = ZQScriptVariableTable::Get();
   if (!table.IsInitialized() || !table.FindObjectVariable(this)) return DestroyObject(this);
   const ZQWeak<ZQTrinketDialog> self(this);
@@ -318,6 +332,16 @@ ZQDialogText* ZQTrinketDialog::AddText(const ZQRect& rect, const char* text) {
   auto* control = new ZQDialogText(rect, text, font_.get(), Stage());
   AddChild(control);
   return control;
+}
+
+RPButton* ZQTrinketDialog::AddRPButton(int32_t x, int32_t y, int32_t animation_id, std::string_view mark) {
+  RPButton* button = RPButton::FromResource(animation_id, ZQPoint(x, y), Stage());
+  if (!button) return nullptr;
+  button->SetReceiver(Dismisser(button, static_cast<int16_t>(animation_id)).get());
+  if (mark == "DEFAULT" || mark == "default") button->SetId(kDefaultButtonId);
+  if (mark == "ESCAPE" || mark == "escape") button->SetId(kEscapeButtonId);
+  AddChild(button);
+  return button;
 }
 
 RTBitmap* ZQTrinketDialog::AddBitmap(int32_t x, int32_t y, int16_t bitmap_id) {
@@ -375,6 +399,7 @@ void ZQTrinketDialog::RegisterMembers() {
       .DefaultMethod([](ZQTrinketDialog& dialog) { dialog.Show(); })
       .Method("show", [](ZQTrinketDialog& dialog) { dialog.Show(); })
       .Method("addButton", &ZQTrinketDialog::AddButtonFromArguments)
+      .Method("addRPButton", &ZQTrinketDialog::AddRPButtonFromArguments)
       .Method("addText", &ZQTrinketDialog::AddTextFromArguments)
       .Method("addBitmap", &ZQTrinketDialog::AddBitmapFromArguments)
       .Method("addTrinket", &ZQTrinketDialog::AddTrinketFromArguments);
@@ -386,6 +411,12 @@ void ZQTrinketDialog::AddButtonFromArguments() {
   const std::string text = NextScriptArg();
   const auto id = static_cast<int16_t>(NextScriptInteger());
   AddButton(ZQRect(x1, y1, x2, y2), text, id);
+}
+
+void ZQTrinketDialog::AddRPButtonFromArguments() {
+  const int32_t x = NextScriptInteger(), y = NextScriptInteger();
+  const int32_t id = NextScriptInteger();
+  AddRPButton(x, y, id, NextScriptArg());
 }
 
 void ZQTrinketDialog::AddTextFromArguments() {

@@ -27,6 +27,7 @@
 #include "engine/platform/lifetime.h"
 #include "engine/script/trinket.h"
 
+class RPButton;
 class RTBitmap;
 class ZQCursor;
 class ZQDialogButton;
@@ -117,6 +118,10 @@ class ZQTrinketDialog : public ZQTrinketContainer {
   // Children made for the dialog, in stage coordinates. Buttons dismiss the dialog with `id`.
   ZQDialogButton* AddButton(const ZQRect& rect, std::string_view text, int16_t id);
   ZQDialogText* AddText(const ZQRect& rect, const char* text);
+  // A sprite button of ASEQ resource `animation_id` at (x, y) that dismisses
+  // the dialog with that id; "DEFAULT" (or "default") makes it the button of
+  // Space and Enter, "ESCAPE" (or "escape") the button of Esc.
+  RPButton* AddRPButton(int32_t x, int32_t y, int32_t animation_id, std::string_view mark);
   // A picture from (x, y) to the dialog's bottom-right corner at most.
   RTBitmap* AddBitmap(int32_t x, int32_t y, int16_t bitmap_id);
   // A trinket made elsewhere: only one of this stage that is neither the
@@ -136,6 +141,7 @@ class ZQTrinketDialog : public ZQTrinketContainer {
   ZQTrinketDialog(ZQTrinketStage* stage, const ZQRect& layout, int32_t resource_id);
   // Script methods.
   void AddButtonFromArguments();
+  void AddRPButtonFromArguments();
   void AddTextFromArguments();
   void AddBitmapFromArguments();
   void AddTrinketFromArguments();
@@ -146,6 +152,8 @@ class ZQTrinketDialog : public ZQTrinketContainer {
   // Dismisses with the id of the first child marked `marker`.
   void DismissWithMarked(int32_t marker);
   void PauseGame();
+  // The pointer the game had comes back; the dialog's own goes.
+  void PutBackCursor();
   // Undoes everything the dialog did to the game; once.
   void TearDown();
 
