@@ -147,7 +147,15 @@ ZQTrinketDialog::ZQTrinketDialog(ZQTrinketStage* stage, const ZQRect& layout, in
 
 void ZQTrinketDialog::PutBackCursor() {
   DialogState& state = State();
-  if (ZQTrinketStage* stage = Stage()) stage->Canvas()->SetCursor(state.saved_cursor);
+  if (ZQTrinketStage* stage = Stage()) {
+    // Selected, not only handed to the window: the window may still name it
+    // as its cursor while the dialog's own was current.
+    if (state.saved_cursor) {
+      state.saved_cursor->Select(stage->Canvas());
+    } else {
+      stage->Canvas()->SetCursor(nullptr);
+    }
+  }
   DestroyObject(state.dialog_cursor);
   state.dialog_cursor = nullptr;
 }

@@ -10,7 +10,10 @@
 #include "engine/platform/application.h"
 #include "engine/platform/input.h"
 #include "engine/platform/sound.h"
+#include "engine/platform/stream.h"
+#include "engine/script/aseq_writer.h"
 #include "engine/script/bitmap_trinket.h"
+#include "engine/script/button.h"
 #include "engine/script/command.h"
 #include "engine/script/dialog.h"
 #include "engine/script/dialog_controls.h"
@@ -24,10 +27,18 @@
 #include "tests/display/display_fixtures.h"
 #include "tests/script/stage_fixture.h"
 #include "tests/script/test_objects.h"
+#include "tests/sprites/animation_fixture.h"
 #include "tests/support/picture.h"
 #include "tests/support/res_image_writer.h"
 
 namespace {
+
+// Sprite buttons 50 and 51: one look, 4 by 3 pixels.
+ZQIStream* LoadSpriteButton(int16_t id) {
+  static const std::vector<uint8_t> bytes = WriteAseq(TestAseq({{kHold, Show(0), kEnd}}, 10, {}, 1));
+  if (id != 50 && id != 51) return nullptr;
+  return new ZQIStreamMem(static_cast<int32_t>(bytes.size()), bytes.data());
+}
 
 class ScriptDialogTest : public StageTest {
  protected:
@@ -368,4 +379,37 @@ TEST_F(ScriptDialogTest, DraggingThePanelMovesItsChildrenAlong) {
   EXPECT_EQ(button->Bounds(), ZQRect(130, 150, 190, 170));
   EXPECT_EQ(Stage().Trinkets().Last(), dialog->Children()[1]) << "the panel stays below its children";
   EXPECT_EQ(ZQTrinketDialog::Current(), dialog);
+}
+
+TEST_F(ScriptDialogTest, SpriteButtonsMarkedDefaultAndEscapeAnswerTheirKeys) {
+  ZQAnimation::SetLoaderHook(LoadSpriteButton);
+  struct Case {
+    uint32_t virtual_key;
+    uint32_t character;
+    const char* dismissed;
+  };
+  const Case cases[] = {{' ', ' ', "dismissed 50"}, {host::kVkReturn, 13, "dismissed 50"}, {host::kVkEscape, 27, "dismissed 51"}};
+  for (const Case& c : cases) {
+    log_.clear();
+    ZQTrinketDialog* dialog = ScriptDialog({"100", "100", "300", "200"});
+    dialog->CallScriptMethod("addRPButton", {"110", "160", "50", "DEFAULT"});
+    dialog->CallScriptMethod("addRPButton", {"200", "160", "51", "escape"});
+    dialog->CallScriptMethod("addRPButton", {"250", "160", "52", "DEFAULT"});
+    EXPECT_EQ(dialog->Children().size(), 2u) << "no animation 52";
+    LogDismissal(dialog);
+    dialog->CallScriptMethod("show", {});
+    Type(c.virtual_key, c.character);
+    EXPECT_EQ(log_, (std::vector<std::string>{c.dismissed})) << c.character;
+  }
+
+  ZQTrinketDialog* dialog = ScriptDialog({"100", "100", "300", "200"});
+  dialog->CallScriptMethod("addRPButton", {"200", "160", "51", "other"});
+  LogDismissal(dialog);
+  dialog->CallScriptMethod("show", {});
+  log_.clear();
+  Type(host::kVkEscape, 27);
+  EXPECT_TRUE(log_.empty()) << "an unmarked sprite button";
+  Click(201, 161);
+  EXPECT_EQ(log_, (std::vector<std::string>{"dismissed 51"})) << "its click";
+  ZQAnimation::SetLoaderHook(nullptr);
 }
