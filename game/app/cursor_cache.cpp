@@ -6,6 +6,7 @@
 
 #include "engine/platform/cursor.h"
 #include "engine/platform/resource_registry.h"
+#include "engine/script/button.h"
 #include "engine/script/stage.h"
 #include "engine/script/trinket.h"
 
@@ -71,5 +72,7 @@ void DestroyCursorCache() {
   ZQTrinketStage::SetStageDefaultCursor(nullptr, false);
   ZQTrinket::SetDefaultGrabCursor(nullptr);
   ZQTrinket::SetDefaultHoverCursor(nullptr);
+  RPButton::SetDefaultGrabCursor(nullptr);
+  RPButton::SetDefaultHoverCursor(nullptr);
   Cursors().clear();
 }
