@@ -1,18 +1,22 @@
 // Draws the demo's pictures as indexed PNG files: the first scene (a house
-// with a garden under a summer sky) and the frames of a bird that flies over
-// it. Every picture uses one palette, whose program colours (entries 10 to
-// 245) are set here; the others stay black for the static colours.
+// with a garden under a summer sky), the frames of a bird that flies over
+// it, the three looks of a button and the pointer shown over dialogs; and
+// writes the button's click sound. Every picture uses one palette, whose
+// program colours (entries 10 to 245) are set here; the others stay black
+// for the static colours.
 //
 //   draw_pictures OUT_FOLDER
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "host/bitmap.h"
 #include "tools/png/png_file.h"
+#include "tools/smk/movie_sources.h"
 
 namespace {
 
@@ -62,6 +66,14 @@ enum Ink : uint8_t {
   kBird,
   kBirdWing,
   kBirdBeak,
+  kButtonFace,
+  kButtonLight,
+  kButtonShadow,
+  kButtonPressed,
+  kButtonGrey,
+  kButtonGreyLight,
+  kButtonMark,
+  kPointerEdge,
   kTransparent = 0,  // black, a static colour: the frames' see-through pixels
 };
 constexpr int kSkyShades = 40;
@@ -115,6 +127,14 @@ void SetPalette(host::Bitmap& picture) {
   set(kBird, {60, 70, 110});
   set(kBirdWing, {40, 48, 84});
   set(kBirdBeak, {240, 160, 40});
+  set(kButtonFace, {70, 130, 200});
+  set(kButtonLight, {150, 196, 240});
+  set(kButtonShadow, {30, 60, 110});
+  set(kButtonPressed, {50, 100, 170});
+  set(kButtonGrey, {150, 150, 156});
+  set(kButtonGreyLight, {196, 196, 200});
+  set(kButtonMark, {250, 250, 240});
+  set(kPointerEdge, {252, 252, 252});
 }
 
 class Canvas {
@@ -346,6 +366,49 @@ host::Bitmap DrawBird(double lift) {
   return std::move(c.Picture());
 }
 
+enum class Look { kUp, kPressed, kDisabled };
+
+// One look of the demo's button, 96 by 32: a plaque with a "go on" mark,
+// pushed in one pixel when pressed, grey when it cannot be pressed.
+host::Bitmap DrawButton(Look look) {
+  Canvas c(96, 32, kTransparent);
+  const bool grey = look == Look::kDisabled;
+  const int in = look == Look::kPressed ? 1 : 0;
+  c.Box(2, 1, 96, 32, kButtonShadow);
+  c.Box(in, in, 94 + in, 30 + in, grey ? kButtonGreyLight : kButtonLight);
+  c.Box(2 + in, 2 + in, 94 + in, 30 + in, grey ? kButtonGrey : look == Look::kPressed ? kButtonPressed : kButtonFace);
+  c.Polygon({{40.0 + in, 8.0 + in}, {58.0 + in, 16.0 + in}, {40.0 + in, 24.0 + in}},
+            grey ? kButtonGreyLight : kButtonMark);
+  return std::move(c.Picture());
+}
+
+// The pointer shown over dialogs: an arrow whose tip is the top-left pixel.
+host::Bitmap DrawPointer() {
+  Canvas c(12, 19, kTransparent);
+  c.Polygon({{0, 0}, {0, 17}, {4, 13}, {7, 19}, {10, 18}, {7, 12}, {12, 12}}, kPointerEdge);
+  c.Polygon({{1, 2}, {1, 14}, {4, 11}, {7, 17}, {8, 16}, {5, 10}, {9, 10}}, kOutline);
+  return std::move(c.Picture());
+}
+
+// The button's click: 60 ms of a falling tick, 8-bit mono at 22050 samples a second.
+smk::SoundTrack Click() {
+  smk::SoundTrack sound;
+  sound.rate = 22050;
+  sound.bits = 8;
+  const int samples = static_cast<int>(sound.rate) * 60 / 1000;
+  for (int i = 0; i < samples; ++i) {
+    const double t = static_cast<double>(i) / sound.rate;
+    const double wave = std::sin(2 * kPi * 1800 * t) * std::exp(-60.0 * t);
+    sound.samples.push_back(static_cast<uint8_t>(std::lround(128 + 100 * wave)));
+  }
+  return sound;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  return static_cast<bool>(out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -359,6 +422,11 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < std::size(lifts); ++i) {
     written = WritePng(DrawBird(lifts[i]), folder + "/bird_" + std::to_string(i) + ".png") && written;
   }
+  written = WritePng(DrawButton(Look::kUp), folder + "/button_up.png") && written;
+  written = WritePng(DrawButton(Look::kPressed), folder + "/button_pressed.png") && written;
+  written = WritePng(DrawButton(Look::kDisabled), folder + "/button_disabled.png") && written;
+  written = WritePng(DrawPointer(), folder + "/pointer.png") && written;
+  written = WriteFile(folder + "/click.wav", smk::PcmWaveBytes(Click())) && written;
   if (!written) {
     std::fprintf(stderr, "draw_pictures: cannot write into %s\n", folder.c_str());
     return 1;

@@ -10,6 +10,7 @@
 
 #include "engine/platform/functor.h"
 #include "engine/platform/geometry.h"
+#include "engine/platform/lifetime.h"
 #include "engine/platform/list.h"
 
 namespace host {
@@ -58,13 +59,14 @@ enum class ZQAppHook : int {
 };
 
 // A piece of periodic work: its callback runs once per loop pass while the
-// task is on the application's idle list and not suspended.
-class ZQIdleTask {
+// task is on the application's idle list and not suspended. Those who keep a
+// task they do not own (to resume it later) hold it in a ZQWeak.
+class ZQIdleTask : public ZQLifetime {
  public:
   // Keeps a clone of the callback; the task does not add itself to the list.
   explicit ZQIdleTask(const ZQFunctor* callback, uint32_t priority = 0);
   // Leaves the idle list, also while the loop is walking it (a task may delete itself when it runs).
-  virtual ~ZQIdleTask();
+  ~ZQIdleTask() override;
   ZQIdleTask(const ZQIdleTask&) = delete;
   ZQIdleTask& operator=(const ZQIdleTask&) = delete;
 
@@ -124,6 +126,8 @@ class ZQApplication {
   // Inserts by priority (behind equal ones), taking the task out first if it is there.
   void AddIdleTask(ZQIdleTask* task);
   void RemoveIdleTask(ZQIdleTask* task);
+  // In the order they run.
+  ZQList<ZQIdleTask>& IdleTasks() { return idle_tasks_; }
 
   // Hooks keep a clone of the functor; null removes the hook.
   void SetHook(ZQAppHook slot, const ZQFunctor* hook);

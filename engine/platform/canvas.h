@@ -64,9 +64,11 @@ class ZQCanvas {
   void SetClipRegion(const ZQRegion& region) { clip_region_.Assign(region); }
   const ZQRegion& ClipRegion() const { return clip_region_; }
   void SetFillEnabled(bool enabled) { fill_enabled_ = enabled; }
+  bool GetFillEnabled() const { return fill_enabled_; }
   void SetFrameEnabled(bool enabled) { frame_enabled_ = enabled; }
   bool GetFrameEnabled() const { return frame_enabled_; }
   void SetFillColor(const ZQColor& color) { fill_color_ = color; }
+  const ZQColor& GetFillColor() const { return fill_color_; }
   void SetPenColor(const ZQColor& color) { pen_color_ = color; }
   const ZQColor& GetPenColor() const { return pen_color_; }
   void SetTextColor(const ZQColor& color) { text_color_ = color; }

@@ -107,5 +107,6 @@ void PauseAllSounds() { ZQSoundMixer::Instance().PauseAll(); }
 void ResumeAllSounds() { ZQSoundMixer::Instance().ResumeAll(); }
 void PauseAudio() { ZQSoundMixer::Instance().PauseAudio(); }
 void ResumeAudio() { ZQSoundMixer::Instance().ResumeAudio(); }
+bool IsAudioPaused() { return ZQSoundMixer::Instance().IsAudioPaused(); }
 void AddAudioTimeListener(ZQFunctor* listener) { ZQSoundMixer::Instance().AddListener(listener); }
 void RemoveAudioTimeListener(ZQFunctor* listener) { ZQSoundMixer::Instance().RemoveListener(listener); }

@@ -164,6 +164,8 @@ void ResumeAllSounds();
 void PauseAudio();
 // Tells every audio-time listener how long the device was paused, then restarts it.
 void ResumeAudio();
+// Between PauseAudio and ResumeAudio: nothing plays, and no sound ends.
+bool IsAudioPaused();
 // Listeners are invoked with a signed number of milliseconds the audio fell
 // behind (a device pause, or the mixer running late). The caller keeps the functor.
 void AddAudioTimeListener(ZQFunctor* listener);

@@ -42,6 +42,7 @@ class ZQSoundMixer {
   void ResumeAll();
   void PauseAudio();
   void ResumeAudio();
+  bool IsAudioPaused() const { return audio_paused_; }
   void AddListener(ZQFunctor* listener) { listeners_.Append(listener); }
   void RemoveListener(ZQFunctor* listener) { listeners_.Remove(listener); }
 

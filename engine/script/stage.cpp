@@ -116,7 +116,11 @@ void ZQTrinketStage::Update() {
   TickTrinkets();
   if (!self) return;
   if (after_tick_hook_) after_tick_hook_->Invoke();
-  if (!self || !dirty_) return;
+  if (self) DrawFrame();
+}
+
+void ZQTrinketStage::DrawFrame() {
+  if (!dirty_) return;
   dirty_ = false;
   RedrawBackdrop();
   DrawTrinkets();

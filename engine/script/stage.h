@@ -128,6 +128,9 @@ class ZQTrinketStage : public ZQWindowChild {
   void OnMouseUp() override;
   // The frame update.
   void Update() override;
+  // Its drawing half: repaints and shows what changed, without ticking the
+  // trinkets (a cursor sprite disappears at once when the window loses the focus).
+  void DrawFrame();
 
   // ---- The stage's own virtual operations, in slot order ----
   // Copies the whole backdrop canvas to the offscreen canvas.
@@ -167,6 +170,8 @@ class ZQTrinketStage : public ZQWindowChild {
   // The frame task runs again and the whole canvas is repainted.
   void Resume();
   bool IsSuspended() const { return suspended_; }
+  // The idle task of the frame update.
+  ZQIdleTask* FrameTask() const { return frame_task_.get(); }
   // The stage clock of the last tick pass, in milliseconds.
   uint32_t Clock() const { return clock_; }
   // Milliseconds the clock has been held back so far.

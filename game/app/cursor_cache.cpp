@@ -6,6 +6,7 @@
 
 #include "engine/platform/cursor.h"
 #include "engine/platform/resource_registry.h"
+#include "engine/script/button.h"
 #include "engine/script/stage.h"
 #include "engine/script/trinket.h"
 #include "game/objects/game_animation.h"
@@ -74,5 +75,7 @@ void DestroyCursorCache() {
   ZQTrinket::SetDefaultHoverCursor(nullptr);
   RAnimation::SetDefaultGrabCursor(nullptr);
   RAnimation::SetDefaultHoverCursor(nullptr);
+  RPButton::SetDefaultGrabCursor(nullptr);
+  RPButton::SetDefaultHoverCursor(nullptr);
   Cursors().clear();
 }

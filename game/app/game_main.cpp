@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "engine/platform/application.h"
 #include "engine/platform/functor.h"
@@ -10,9 +11,14 @@
 #include "engine/platform/sound.h"
 #include "engine/platform/stream.h"
 #include "engine/script/animation.h"
+#include "engine/script/bitmap_trinket.h"
+#include "engine/script/button.h"
 #include "engine/script/color_tables.h"
+#include "engine/script/dialog.h"
 #include "engine/script/interpreter.h"
 #include "engine/script/movie.h"
+#include "engine/script/rotated_text.h"
+#include "engine/script/text.h"
 #include "game/app/cursor_cache.h"
 #include "game/app/font_cache.h"
 #include "game/app/game_stage.h"
@@ -100,8 +106,15 @@ void OnScriptsFinished(ZQValue) {
 void RegisterGameClasses() {
   UnregisterAnimationClass();
   RegisterAnimationClass();
-  RSmackerMovie::Unregister();
-  RSmackerMovie::Register();
+  using Registration = void (*)();
+  const std::pair<Registration, Registration> classes[] = {
+      {RSmackerMovie::Unregister, RSmackerMovie::Register}, {RText::Unregister, RText::Register},
+      {RPButton::Unregister, RPButton::Register},           {ZQTrinketDialog::Unregister, ZQTrinketDialog::Register},
+      {RVText::Unregister, RVText::Register},               {RTBitmap::Unregister, RTBitmap::Register}};
+  for (const auto& [unregister, reregister] : classes) {
+    unregister();
+    reregister();
+  }
   RegisterGameObjectClasses();
   RegisterLevelDataClasses();
 }

@@ -114,8 +114,10 @@ void Deliver(const HeadlessInput& input) {
   }
 }
 
-// Moves the fake clock on after every pass, brings the input due by the next
-// pass, writes the shots that are due and ends the run in time.
+// Moves the fake clock on at every pass, brings the input due by the next
+// pass, writes the shots that are due and ends the run in time. It runs as
+// the application's idle operation rather than as an idle task, since the
+// game suspends its idle tasks while a script dialog is up.
 class HeadlessDriver {
  public:
   HeadlessDriver(const HeadlessOptions& options, std::vector<HeadlessInput> inputs)
@@ -126,10 +128,11 @@ class HeadlessDriver {
   void Start() {
     start_ = host::NowMilliseconds();
     const ZQMemberBinder<HeadlessDriver> pass(this, &HeadlessDriver::Pass);
-    task_ = std::make_unique<ZQIdleTask>(&pass);
-    if (ZQApplication* application = GetApplication()) application->AddIdleTask(task_.get());
+    if (ZQApplication* application = GetApplication()) application->SetHook(ZQAppHook::kIdle, &pass);
   }
-  void Stop() { task_.reset(); }
+  void Stop() {
+    if (ZQApplication* application = GetApplication()) application->SetHook(ZQAppHook::kIdle, nullptr);
+  }
   bool ShotFailed() const { return shot_failed_; }
 
  private:
@@ -158,7 +161,6 @@ class HeadlessDriver {
   size_t next_shot_ = 0;
   uint32_t start_ = 0;
   bool shot_failed_ = false;
-  std::unique_ptr<ZQIdleTask> task_;
 };
 
 bool fatal_seen = false;

@@ -9,8 +9,12 @@
 #include "engine/platform/resource_registry.h"
 #include "engine/platform/search_path.h"
 #include "engine/script/animation.h"
+#include "engine/script/button.h"
 #include "engine/script/command.h"
+#include "engine/script/cursor_sprite.h"
+#include "engine/script/rotated_text.h"
 #include "engine/script/stage.h"
+#include "engine/script/text.h"
 #include "engine/script/trinket.h"
 #include "game/app/cursor_cache.h"
 #include "game/app/font_cache.h"
@@ -179,16 +183,24 @@ void InstallResourceHooks() {
   ZQAnimation::SetSoundLoaderHook(LoadWaveResource);
   RCliffData::SetLoaderHook(LoadTextResource);
   SetFontLoaderHook(LoadNfntResource);
-  // The text, character, action and activity classes take their loaders and
-  // cursors here, in their places among these, as they join the game.
-  RMultiTrinket::SetCursorHook(GetCursorById);
-  RHotSpot::SetCursorHook(GetCursorById);
+  RText::SetFontHook([](int32_t id) { return GetFontById(static_cast<int16_t>(id)); });
+  RText::SetFontReleaseHook(ReleaseFont);
+  RText::SetCursorHook([](int32_t id) { return GetCursorById(static_cast<int16_t>(id)); });
+  RVText::SetFontHook([](int32_t id) { return GetFontById(static_cast<int16_t>(id)); });
+  RVText::SetFontReleaseHook(ReleaseFont);
+  // The character, action and activity classes take their loaders and
+  // cursors here as they join the game.
+  SetAnimatedCursorMaker(MakeAnimatedCursor);
   ZQTrinketStage::SetStageDefaultCursor(GetCursorById(kArrowCursorId), false);
   ZQTrinket::SetDefaultGrabCursor(GetCursorById(kGrabCursorId));
   ZQTrinket::SetDefaultHoverCursor(GetCursorById(kGrabCursorId));
+  RPButton::SetDefaultGrabCursor(GetCursorById(kGrabCursorId));
+  RPButton::SetDefaultHoverCursor(GetCursorById(kGrabCursorId));
   RAnimation::SetDefaultGrabCursor(GetCursorById(kArrowCursorId));
   RAnimation::SetDefaultHoverCursor(GetCursorById(kArrowCursorId));
   RAnimation::SetCursorHook(GetCursorById);
+  RMultiTrinket::SetCursorHook(GetCursorById);
+  RHotSpot::SetCursorHook(GetCursorById);
   // Bounces sound their hits as the game's other effects sound.
   RBounce::SetSoundEffectHook([](int16_t id) { PlaySoundEffect(id, true, 1); });
 }

@@ -12,12 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include "host/cursor.h"
 #include "host/input_events.h"
+#include "host/scaled_picture.h"
 #include "host/sdl/sdl_connection.h"
 #include "host/sdl/sdl_cursor.h"
 #include "host/sdl/sdl_message_box.h"
@@ -33,7 +35,7 @@ constexpr int kWaitSliceMilliseconds = 20;
 
 // Whether the machine has a graphics device this user may use (a DRM node):
 // without one GL can only render in software, which is slow to start and
-// heavy, while SDL's own software renderer draws straight into the window.
+// heavy, while SDL's plain window surface is written straight to the window.
 bool HasGraphicsDevice() {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
@@ -156,12 +158,8 @@ class SdlDisplay : public DisplayBackend {
 
   bool Open(std::string& reason) override {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // Hints, so that SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the environment still choose.
-    if (!HasGraphicsDevice()) {
-      SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
+    // A hint, so that SDL_FRAMEBUFFER_ACCELERATION in the environment still chooses.
+    if (!HasGraphicsDevice()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(reason, SDL_GetError());
     video_started_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -181,12 +179,6 @@ class SdlDisplay : public DisplayBackend {
     }
     window_ = SDL_CreateWindow("", place.x, place.y, place.w, place.h, flags);
     if (!window_) return Fail(reason, SDL_GetError());
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) return Fail(reason, SDL_GetError());
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, Screen::kWidth,
-                                 Screen::kHeight);
-    if (!texture_) return Fail(reason, SDL_GetError());
     wake_event_ = SDL_RegisterEvents(1);
     connection_fd_ = SdlConnectionDescriptor(window_);
     if (connection_fd_ >= 0) {
@@ -204,12 +196,11 @@ class SdlDisplay : public DisplayBackend {
     if (wake_fd_ >= 0) ::close(wake_fd_);
     wake_fd_ = -1;
     connection_fd_ = -1;
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (frame_) SDL_FreeSurface(frame_);
     if (window_) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
+    frame_ = nullptr;
     window_ = nullptr;
+    picture_ = ScaledPicture();
     if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_started_ = false;
     // The last part of SDL to go takes SDL's own helpers (D-Bus and the like) with it.
@@ -221,7 +212,7 @@ class SdlDisplay : public DisplayBackend {
     shown_ = visible;
     if (visible) {
       SDL_ShowWindow(window_);
-      convert_all_ = true;
+      redraw_ = true;
     } else {
       SDL_HideWindow(window_);
     }
@@ -268,12 +259,23 @@ class SdlDisplay : public DisplayBackend {
 
   void Present(const Screen& screen, const ScreenChanges& changes) override {
     if (!shown_) {
-      if (changes.Any()) convert_all_ = true;  // shown later, the whole screen must be converted
+      if (changes.Any()) redraw_ = true;  // shown later, the whole screen must be converted
       return;
     }
-    IntRect area = changes.palette || convert_all_ ? Screen::Bounds() : changes.area;
-    if (area.HasArea()) Convert(screen, area);
-    if (area.HasArea() || redraw_) Render();
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    if (picture_.Resize(surface->w, surface->h) || !frame_) {
+      if (frame_) SDL_FreeSurface(frame_);
+      frame_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (!frame_) return;
+      redraw_ = true;
+    }
+    if (redraw_) {
+      picture_.FillBorder(0xFF000000u, static_cast<uint8_t*>(frame_->pixels), static_cast<size_t>(frame_->pitch));
+      ShowArea(screen, Screen::Bounds(), surface);
+      return;
+    }
+    if (changes.Any()) ShowArea(screen, changes.palette ? Screen::Bounds() : changes.area, surface);
   }
 
   void PumpEvents(int timeout_ms) override {
@@ -316,17 +318,14 @@ class SdlDisplay : public DisplayBackend {
   }
 
   bool ReadPresentedPicture(PresentedPicture& picture) override {
-    if (!renderer_ || !shown_) return false;
-    int width = 0, height = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return false;
-    picture.width = width;
-    picture.height = height;
-    picture.pixels.assign(static_cast<size_t>(width) * height, 0);
-    // The back buffer is undefined after a present: draw the picture again and read it before showing it.
-    Draw();
-    bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, picture.pixels.data(),
-                                     width * 4) == 0;
-    SDL_RenderPresent(renderer_);
+    SDL_Surface* surface = window_ && shown_ && presented_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!surface) return false;
+    picture.width = surface->w;
+    picture.height = surface->h;
+    picture.pixels.assign(static_cast<size_t>(surface->w) * surface->h, 0);
+    const bool read = SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                                        surface->pitch, SDL_PIXELFORMAT_ARGB8888, picture.pixels.data(),
+                                        surface->w * 4) == 0;
     for (uint32_t& pixel : picture.pixels) pixel &= 0xFFFFFF;
     return read;
   }
@@ -366,62 +365,35 @@ class SdlDisplay : public DisplayBackend {
     last_pump_ = std::chrono::steady_clock::now();
   }
 
-  void Convert(const Screen& screen, const IntRect& area) {
+  // Converts the screen's `area` into the frame and shows that part of the
+  // frame in the window (all of it after a redraw).
+  void ShowArea(const Screen& screen, const IntRect& area, SDL_Surface* surface) {
     std::span<const Rgb> palette = screen.SystemPalette();
     uint32_t colors[256];
     for (int i = 0; i < 256; ++i) {
       colors[i] = 0xFF000000u | static_cast<uint32_t>(palette[i].red) << 16 |
                   static_cast<uint32_t>(palette[i].green) << 8 | palette[i].blue;
     }
-    SDL_Rect rect{area.left, area.top, area.Width(), area.Height()};
-    void* locked = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, &rect, &locked, &pitch) != 0) return;
-    for (int y = 0; y < rect.h; ++y) {
-      const uint8_t* source = screen.Pixels().Row(area.top + y) + area.left;
-      auto* target = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked) + static_cast<size_t>(y) * pitch);
-      for (int x = 0; x < rect.w; ++x) target[x] = colors[source[x]];
-    }
-    SDL_UnlockTexture(texture_);
-    convert_all_ = false;
-  }
-
-  // Where the screen goes in the window: as large as fits with its aspect kept, centred.
-  SDL_Rect Placement() const {
-    int width = Screen::kWidth, height = Screen::kHeight;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    SDL_Rect placed{0, 0, width, width * Screen::kHeight / Screen::kWidth};
-    if (placed.h > height) placed = {0, 0, height * Screen::kWidth / Screen::kHeight, height};
-    placed.x = (width - placed.w) / 2;
-    placed.y = (height - placed.h) / 2;
-    return placed;
+    IntRect window = picture_.Convert(screen, area, colors, static_cast<uint8_t*>(frame_->pixels),
+                                      static_cast<size_t>(frame_->pitch));
+    if (redraw_) window = {0, 0, picture_.Width(), picture_.Height()};
+    SDL_Rect rect{window.left, window.top, window.Width(), window.Height()};
+    if (rect.w <= 0 || rect.h <= 0) return;
+    SDL_Rect target = rect;
+    if (SDL_BlitSurface(frame_, &rect, surface, &target) != 0) return;
+    if (SDL_UpdateWindowSurfaceRects(window_, &rect, 1) != 0) return;
+    redraw_ = false;
+    if (!presented_) NoteFirstFrame();
+    presented_ = true;
   }
 
   // A point of the window (in the window's units) on the screen.
   IntPoint ToScreen(int x, int y) const {
-    int window_width = 1, window_height = 1, output_width = 1, output_height = 1;
+    int window_width = 1, window_height = 1;
     SDL_GetWindowSize(window_, &window_width, &window_height);
-    SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
-    const SDL_Rect placed = Placement();
-    if (window_width <= 0 || window_height <= 0 || placed.w <= 0 || placed.h <= 0) return {};
-    const int64_t px = int64_t{x} * output_width / window_width - placed.x;
-    const int64_t py = int64_t{y} * output_height / window_height - placed.y;
-    return {static_cast<int>(px * Screen::kWidth / placed.w), static_cast<int>(py * Screen::kHeight / placed.h)};
-  }
-
-  void Draw() {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    const SDL_Rect placed = Placement();
-    SDL_RenderCopy(renderer_, texture_, nullptr, &placed);
-  }
-
-  void Render() {
-    Draw();
-    SDL_RenderPresent(renderer_);
-    redraw_ = false;
-    if (!presented_) NoteFirstFrame();
-    presented_ = true;
+    if (window_width <= 0 || window_height <= 0) return {};
+    return picture_.ToScreen(static_cast<int>(int64_t{x} * picture_.Width() / window_width),
+                             static_cast<int>(int64_t{y} * picture_.Height() / window_height));
   }
 
   // TAMSEL_REPORT_FIRST_FRAME=1 says on stdout when the first frame shows, for
@@ -498,13 +470,14 @@ class SdlDisplay : public DisplayBackend {
   }
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  // The window's picture, kept in a format of our own and copied to the
+  // window's surface (whatever its format) where it changed.
+  SDL_Surface* frame_ = nullptr;
+  ScaledPicture picture_;
   SdlCursor cursor_;
   bool video_started_ = false;
   bool shown_ = false;
   bool full_screen_ = false;
-  bool convert_all_ = true;
   bool redraw_ = true;
   bool presented_ = false;
   // Input that comes within this of a pump waits for the next one.

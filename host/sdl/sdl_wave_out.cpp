@@ -11,6 +11,34 @@
 namespace host {
 namespace {
 
+// SDL's audio subsystem starts with the first device and stays up until the
+// program ends. Stopping it waits for SDL's device-watching thread, which
+// sleeps a tenth of a second at a time, and the mixer opens and closes the
+// device several times (the start-up test at two rates, movies taking the
+// device and giving it back): each stop would cost the game that wait.
+class AudioSubsystem {
+ public:
+  static bool Start(std::string* error) {
+    static AudioSubsystem subsystem;
+    if (!subsystem.started_ && error) *error = subsystem.error_;
+    return subsystem.started_;
+  }
+
+ private:
+  AudioSubsystem() {
+    started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!started_) error_ = SDL_GetError();
+  }
+  ~AudioSubsystem() {
+    if (!started_) return;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+  }
+
+  bool started_ = false;
+  std::string error_;
+};
+
 // SDL's audio device, fed by SDL's audio thread from the queued buffers. The
 // device lock (SDL's, which the audio callback runs under) guards the queue
 // and the buffers' bytes.
@@ -20,15 +48,10 @@ class SdlWaveOut : public WaveOut {
   ~SdlWaveOut() override {
     if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for a running callback
     queue_.CompleteAll();
-    if (subsystem_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
   bool Open(std::string* error) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      if (error) *error = SDL_GetError();
-      return false;
-    }
-    subsystem_started_ = true;
+    if (!AudioSubsystem::Start(error)) return false;
     SDL_AudioSpec wanted{};
     wanted.freq = static_cast<int>(rate_);
     wanted.format = AUDIO_U8;
@@ -79,7 +102,6 @@ class SdlWaveOut : public WaveOut {
 
   uint32_t rate_;
   SDL_AudioDeviceID device_ = 0;
-  bool subsystem_started_ = false;
   PlayQueue queue_;
 };
 

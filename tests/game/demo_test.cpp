@@ -10,6 +10,8 @@
 #include <iterator>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/platform/canvas.h"
 #include "engine/script/color_tables.h"
@@ -81,6 +83,66 @@ TEST(DemoTree, TheFirstSceneIsTheHouseAndGarden) {
                                                                 static_cast<uint8_t>(expected[i].Blue() >> 8)};
     EXPECT_EQ(shown, wanted) << "entry " << i;
   }
+}
+
+// Runs Tamsel headless in the demo tree with the input lines; the lines it said.
+std::string RunDemo(const TempFolder& output, const std::string& input, uint32_t run_for,
+                    const std::vector<std::pair<uint32_t, std::string>>& shots) {
+  output.Write("input.txt", input);
+  std::string command = std::string("cd '") + TAMSEL_DEMO_TREE + "' && '" + TAMSEL_PROGRAM +
+                        "' --headless --say --run-for " + std::to_string(run_for) + " --input '" +
+                        output.File("input.txt") + "'";
+  for (const auto& [at, name] : shots) command += " --shot " + std::to_string(at) + ":'" + output.File(name) + "'";
+  command += " > '" + output.File("said.txt") + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return output.Read("said.txt");
+}
+
+bool IsLightGrey(const host::Bitmap& screen, int x, int y) {
+  return screen.Colors()[screen.PixelAt(x, y)] == host::Rgb{192, 192, 192};
+}
+
+TEST(DemoTree, TheGardenAsksItsQuestionAndTheProgramsOwnDialogLetsThePlayerLeave) {
+  TempFolder output;
+  // The button, answered "Sim"; the button again, answered "Não"; then "Sim" to leaving.
+  const std::string input =
+      "5000 move 540 436\n5000 down 540 436\n5010 up 540 436\n6500 char s\n"
+      "7000 down 540 436\n7010 up 540 436\n8000 char n\n9000 char s\n";
+  const std::string said = RunDemo(output, input, 12000,
+                                   {{4500, "garden.png"}, {5800, "question.png"}, {8500, "leave.png"},
+                                    {11000, "after.png"}});
+  EXPECT_EQ(said, "Bem-vindo ao jardim!\nQue bom!\n");
+  EXPECT_FALSE(std::ifstream(output.File("after.png")).good()) << "the game ended on leaving";
+
+  host::Bitmap garden, question, leave, button, scene;
+  std::string error;
+  ASSERT_TRUE(ReadIndexedPng(std::string(TAMSEL_DEMO_WORK) + "/scene.png", scene, error)) << error;
+  ASSERT_TRUE(ReadIndexedPng(output.File("garden.png"), garden, error)) << error;
+  ASSERT_TRUE(ReadIndexedPng(output.File("question.png"), question, error)) << error;
+  ASSERT_TRUE(ReadIndexedPng(output.File("leave.png"), leave, error)) << error;
+  ASSERT_TRUE(ReadIndexedPng(std::string(TAMSEL_DEMO_WORK) + "/button_up.png", button, error)) << error;
+  // The button stands where its animation puts it, as drawn.
+  int differing = 0;
+  for (int y = 0; y < button.Height(); ++y) {
+    for (int x = 0; x < button.Width(); ++x) {
+      if (button.PixelAt(x, y) != 0) differing += garden.PixelAt(500 + x, 420 + y) != button.PixelAt(x, y);
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  // The sign on the grass and the label along the path, in the outline colour (index 85) over the scene.
+  auto ink_in = [&](int left, int top, int right, int bottom) {
+    int ink = 0;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x) ink += garden.PixelAt(x, y) == 85 && scene.PixelAt(x, y) != 85;
+    }
+    return ink;
+  };
+  EXPECT_GT(ink_in(20, 430, 480, 476), 200);
+  EXPECT_GT(ink_in(600, 110, 628, 330), 200);
+  // The script's question, then the program's own question centred on the stage.
+  EXPECT_TRUE(IsLightGrey(question, 175, 155) && IsLightGrey(question, 465, 285));
+  EXPECT_FALSE(IsLightGrey(garden, 175, 155));
+  EXPECT_TRUE(IsLightGrey(leave, 170, 290) && IsLightGrey(leave, 470, 180));
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include "engine/platform/input.h"
 #include "engine/script/object.h"
 #include "host/input_events.h"
+#include "host/message.h"
 #include "host/screen.h"
+#include "host/window_constants.h"
 #include "tests/support/picture.h"
 
 std::vector<std::string> stage_log;
@@ -197,6 +199,26 @@ void StageTest::LogBackdropHooks() {
   backdrop->SetMouseUpHandler(&up);
   backdrop->SetMouseMoveHandler(&move);
   backdrop->SetDoubleClickHandler(&twice);
+}
+
+void StageTest::Send(uint32_t message, int x, int y) {
+  host::Message event;
+  event.window = stage_->Window();
+  event.message = message;
+  event.lparam = host::PackPoint(x, y);
+  SetCurrentEvent(event);
+  switch (message) {
+    case host::kWmLButtonDown: stage_->OnMouseDown(); break;
+    case host::kWmLButtonUp: stage_->OnMouseUp(); break;
+    case host::kWmMouseMove: stage_->OnMouseMove(); break;
+    case host::kWmLButtonDoubleClick: stage_->OnDoubleClick(); break;
+    default: break;
+  }
+}
+
+void StageTest::Click(int x, int y) {
+  Send(host::kWmLButtonDown, x, y);
+  Send(host::kWmLButtonUp, x, y);
 }
 
 void StageTest::LogWindowHooks() {

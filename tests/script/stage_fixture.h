@@ -83,6 +83,10 @@ class StageTest : public HeadlessTest {
   BoxTrinket* Box(const std::string& name, const ZQRect& bounds, uint8_t color = 40, int32_t z = 0);
   // Backdrop and window hooks that log.
   void LogBackdropHooks();
+  // Delivers a mouse message (down, up, move or double click) at a point of
+  // the stage window to the window's event slot, as the window would.
+  void Send(uint32_t message, int x, int y);
+  void Click(int x, int y);
   void LogWindowHooks();
 
   std::unique_ptr<ZQApplication> app_;

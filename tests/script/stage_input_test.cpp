@@ -21,28 +21,9 @@ class StageInputTest : public StageTest {
     LogBackdropHooks();
     LogWindowHooks();
   }
-  // Delivers a message to the stage window's event slot, as the window would.
-  void Send(uint32_t message, int x, int y) {
-    host::Message event;
-    event.window = Stage().Window();
-    event.message = message;
-    event.lparam = host::PackPoint(x, y);
-    SetCurrentEvent(event);
-    switch (message) {
-      case host::kWmLButtonDown: Stage().OnMouseDown(); break;
-      case host::kWmLButtonUp: Stage().OnMouseUp(); break;
-      case host::kWmMouseMove: Stage().OnMouseMove(); break;
-      case host::kWmLButtonDoubleClick: Stage().OnDoubleClick(); break;
-      default: break;
-    }
-  }
   void Down(int x, int y) { Send(host::kWmLButtonDown, x, y); }
   void Up(int x, int y) { Send(host::kWmLButtonUp, x, y); }
   void Move(int x, int y) { Send(host::kWmMouseMove, x, y); }
-  void Click(int x, int y) {
-    Down(x, y);
-    Up(x, y);
-  }
   void Key(uint32_t key) {
     host::Message event;
     event.window = Stage().Window();

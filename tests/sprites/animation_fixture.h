@@ -9,6 +9,7 @@
 
 #include "engine/script/animation.h"
 #include "tests/script/stage_fixture.h"
+#include "tests/support/call_function.h"
 
 // Entries: frame `code` at offset (x, y) with `param`, and the controls.
 ZQAseqEntry Show(int16_t code, int16_t x = 0, int16_t y = 0, int16_t param = 0);
@@ -26,18 +27,6 @@ inline constexpr uint8_t kFrameIndex = 100;
 
 // An entry list as text, for comparisons: "hold 0 1 cue7 loop end".
 std::string EntriesText(const ZQAnimation& animation);
-
-// A callback that runs a test's function.
-class CallFunction : public ZQFunctor {
- public:
-  explicit CallFunction(std::function<void()> call) : call_(std::move(call)) {}
-  void InvokeWith(ZQValue) override { call_(); }
-  void Invoke() override { call_(); }
-  ZQFunctor* Clone() const override { return new CallFunction(*this); }
-
- private:
-  std::function<void()> call_;
-};
 
 class AnimationTest : public StageTest {
  protected:

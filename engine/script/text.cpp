@@ -1,0 +1,377 @@
+#include "engine/script/text.h"
+
+#include "engine/platform/canvas.h"
+#include "engine/platform/cursor.h"
+#include "engine/platform/font.h"
+#include "engine/script/canvas_scopes.h"
+#include "engine/script/command.h"
+#include "engine/script/members.h"
+#include "engine/script/numbers.h"
+#include "engine/script/stage.h"
+#include "engine/script/text_layout.h"
+
+namespace {
+
+RText::FontHook font_hook = nullptr;
+RText::FontReleaseHook font_release_hook = nullptr;
+RText::CursorHook cursor_hook = nullptr;
+ZQScriptClassRecord text_class;
+
+ZQScriptObject* CreateText() {
+  const std::string text = NextScriptArg();
+  const auto color_index = static_cast<int16_t>(NextScriptInteger());
+  const int32_t x = NextScriptInteger();
+  const int32_t y = NextScriptInteger();
+  const int32_t n = NextScriptInteger();
+  const std::string h = NextScriptArg();
+  const int32_t wrap = NextScriptInteger();
+  ZQTrinketStage* stage = ZQTrinketStage::CurrentStage();
+  if (!stage) return nullptr;
+  if (h.empty()) return new RText(text, ZQPoint(x, y), nullptr, color_index, n, stage);
+  const int32_t height = script_numbers::ReadInteger(h.c_str());
+  return new RText(text, ZQRect(x, y, x + n, y + height), nullptr, color_index, wrap, stage);
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+}  // namespace
+
+void RText::Register() { RegisterScriptClass(&text_class, kClassName, CreateText); }
+void RText::Unregister() { UnregisterScriptClass(&text_class); }
+void RText::SetFontHook(FontHook hook) { font_hook = hook; }
+void RText::SetFontReleaseHook(FontReleaseHook hook) { font_release_hook = hook; }
+void RText::SetCursorHook(CursorHook hook) { cursor_hook = hook; }
+
+// ---- Construction and destruction ----
+
+RText::RText(ZQTrinketStage* stage, ZQFont* font, int16_t color_index)
+    : ZQTrinket(stage, kRedrawExactRegion), font_(font), color_index_(color_index) {
+  if (!font_ && StageCanvas()) font_ = StageCanvas()->GetFont();
+}
+
+RText::RText(std::string_view text, const ZQRect& box, ZQFont* font, int16_t color_index, int32_t wrap,
+             ZQTrinketStage* stage)
+    : RText(stage, font, color_index) {
+  wrap_ = wrap;
+  SetBoundsRect(box);
+  const std::string copy(text);
+  SetText(copy.c_str());
+}
+
+RText::RText(std::string_view text, const ZQPoint& anchor, ZQFont* font, int16_t color_index, int32_t centre,
+             ZQTrinketStage* stage)
+    : RText(stage, font, color_index) {
+  centre_ = centre;
+  point_anchored_ = true;
+  point_x_ = anchor.X();
+  point_y_ = anchor.Y();
+  const std::string copy(text);
+  SetText(copy.c_str());
+}
+
+RText::RText(const RText& other)
+    : ZQTrinket(other),
+      centre_(other.centre_),
+      point_anchored_(other.point_anchored_),
+      wrap_(other.wrap_),
+      linefeed_(other.linefeed_),
+      font_(other.font_),
+      made_font_(other.made_font_),
+      point_x_(other.point_x_),
+      point_y_(other.point_y_),
+      color_index_(other.color_index_),
+      ink_left_(other.ink_left_) {
+  if (other.font_id_ && font_hook) {
+    font_ = font_hook(*other.font_id_);
+    font_id_ = other.font_id_;
+  } else {
+    // A font handed in by the source's maker is the source's to give back.
+    releases_font_ = false;
+  }
+  if (!font_ && StageCanvas()) font_ = StageCanvas()->GetFont();
+  SetText(other.text_.c_str());
+}
+
+RText::~RText() {
+  RunDestroyCallback();
+  ReleaseFont();
+}
+
+void RText::OnDestroy() {
+  RunDestroyCallback();
+  ZQTrinket::OnDestroy();
+}
+
+void RText::RunDestroyCallback() {
+  // Detached before the call: whatever the callback does, it never runs again.
+  std::unique_ptr<ZQFunctor> callback = std::move(destroy_callback_);
+  if (callback) callback->InvokeWith(reinterpret_cast<ZQValue>(this));
+}
+
+ZQScriptObject* RText::Clone() {
+  auto* copy = new RText(*this);
+  CopyScriptObject(this, copy);
+  return copy;
+}
+
+void RText::WriteArgs(std::string& out) const {
+  auto number = [](int32_t value) { return " " + script_numbers::FormatInteger(value); };
+  out += Quoted(text_) + number(color_index_) + number(Bounds().Left()) + number(Bounds().Top());
+  if (point_anchored_) {
+    out += number(centre_);
+  } else {
+    out += number(Bounds().Width()) + number(Bounds().Height()) + number(wrap_);
+  }
+}
+
+// ---- Script members ----
+
+void RText::RegisterMembers() {
+  ZQTrinket::RegisterMembers();
+  ZQScriptMembers<RText> members(*this);
+  members.Property("center", &RText::SetCenter, &RText::Center)
+      .Property("colorIndex", &RText::SetColorIndex, &RText::ColorIndex)
+      .ReadOnlyProperty("fontAscent", [](RText& text) { return text.Font() ? text.Font()->Ascent() : 0; })
+      .ReadOnlyProperty("fontDescent", [](RText& text) { return text.Font() ? text.Font()->Descent() : 0; })
+      .ReadOnlyProperty("fontLeading", [](RText& text) { return text.Font() ? text.Font()->Leading() : 0; })
+      .Property("pointX", &RText::SetPointX, &RText::PointX)
+      .Property("pointY", &RText::SetPointY, &RText::PointY)
+      .Property("text", &RText::SetText, [](RText& text) -> const std::string& { return text.Text(); })
+      .ReadOnlyProperty("textHeight",
+                        [](RText& text) { return text.Font() ? text.Font()->Ascent() + text.Font()->Descent() : 0; })
+      .ReadOnlyProperty("textWidth", [](RText& text) { return text.Font() ? text.Font()->TextWidth(text.Text()) : 0; })
+      .Property("userData", [](RText& text, std::string_view data) { text.SetUserData(data); },
+                [](RText& text) -> const std::string& { return text.user_data_; })
+      .Property("wrap", &RText::SetWrap, &RText::Wrap)
+      .WriteOnlyProperty("linefeed", &RText::SetLinefeed)
+      .WriteOnlyProperty("cursor", &RText::SetCursorById)
+      .WriteOnlyProperty("font", &RText::SetFontProperty)
+      .Method("stamp", [](RText& text) { text.Stamp(); })
+      .Method("unstamp", [](RText& text) { text.Unstamp(); });
+}
+
+void RText::SetPointX(int32_t x) {
+  point_x_ = x;
+  Layout();
+}
+
+void RText::SetPointY(int32_t y) {
+  point_y_ = y;
+  Layout();
+}
+
+void RText::SetLinefeed(int32_t linefeed) {
+  linefeed_ = linefeed;
+  if (linefeed) wrap_ = 1;
+}
+
+void RText::SetCursorById(int32_t value) {
+  if ((value & 0xFFFF) == 0) return;
+  made_cursor_.reset();
+  if (cursor_hook) {
+    cursor_ = cursor_hook(value);
+  } else {
+    made_cursor_ = std::make_unique<ZQCursor>(static_cast<int16_t>(value), nullptr);
+    cursor_ = made_cursor_.get();
+  }
+  const ZQWeak<RText> self(this);
+  SetHoverCursor(cursor_);  // runs hover tracking again, which may reach a handler
+  if (self) SetGrabCursor(cursor_);
+}
+
+void RText::SetFontProperty(const char* value) {
+  const std::string a1 = NextScriptArg();
+  const std::string a2 = NextScriptArg();
+  const std::string a3 = NextScriptArg();
+  auto number = [](const std::string& text) { return script_numbers::ReadInteger(text.c_str()); };
+  if (!a3.empty()) {
+    color_index_ = static_cast<int16_t>(number(value));
+    SetFontByName(a1, number(a2), number(a3));
+  } else if (!a2.empty()) {
+    SetFontByName(a1, number(a2), number(value));
+  } else if (!a1.empty()) {
+    color_index_ = static_cast<int16_t>(number(value));
+    SetFontById(number(a1));
+  } else {
+    SetFontById(number(value));
+  }
+}
+
+// ---- Text, font and appearance ----
+
+ZQFont* RText::Font() const {
+  if (font_) return font_;
+  ZQCanvas* canvas = StageCanvas();
+  return canvas ? canvas->GetFont() : nullptr;
+}
+
+void RText::SetText(const char* text) {
+  if (!text) return;
+  ZQFont* font = Font();
+  std::optional<ZQRect> bounds_before;
+  if (has_text_ && font) {
+    ZQRect old;
+    font->TextBounds(old, text_);
+    if (centre_) {
+      point_x_ = Bounds().Left() + old.Width() / 2;
+      point_y_ = Bounds().Top() + old.Height() / 2;
+    }
+    ZQTrinketStage* current = ZQTrinketStage::CurrentStage();
+    const ZQCanvas* canvas = current ? current->OffscreenCanvas() : nullptr;
+    if (!canvas || *MoveLimits() != ZQRect(0, 0, canvas->Width(), canvas->Height())) bounds_before = Bounds();
+  }
+  text_ = std::string(StripEnclosingQuotes(text));
+  has_text_ = true;
+  const ZQWeak<RText> self(this);
+  Layout();
+  if (!self || !bounds_before) return;
+  // A text dragged within limits keeps them where they were around it.
+  const ZQRect& after = Bounds();
+  const ZQRect& limits = *MoveLimits();
+  SetMoveLimits(ZQRect(limits.Left() + after.Left() - bounds_before->Left(),
+                       limits.Top() + after.Top() - bounds_before->Top(),
+                       limits.Right() + after.Right() - bounds_before->Right(),
+                       limits.Bottom() + after.Bottom() - bounds_before->Bottom()));
+}
+
+void RText::SetCenter(int32_t centre) {
+  centre_ = centre;
+  Layout();
+}
+
+void RText::SetColorIndex(int32_t index) {
+  color_index_ = static_cast<int16_t>(index);
+  Invalidate();
+}
+
+void RText::SetWrap(int32_t wrap) {
+  wrap_ = wrap;
+  Invalidate();
+}
+
+int RText::SetFontById(int32_t id) {
+  if (!font_hook) return 0;
+  ReleaseFont();
+  font_ = font_hook(id);
+  font_id_ = id;
+  Layout();
+  return 1;
+}
+
+void RText::SetFontByName(std::string_view face_name, int32_t style, int32_t size) {
+  ReleaseFont();
+  made_font_ = std::make_shared<ZQTTFont>(face_name);
+  made_font_->SetStyle(style);
+  made_font_->SetSize(size);
+  font_ = made_font_.get();
+  Layout();
+}
+
+void RText::SetDestroyCallback(const ZQFunctor* callback) {
+  destroy_callback_.reset(callback ? callback->Clone() : nullptr);
+}
+
+void RText::ReleaseFont() {
+  ZQFont* font = font_;
+  // The stage canvas must not keep drawing with a font that may go now.
+  ZQCanvas* canvas = StageCanvas();
+  if (font && canvas && canvas->GetFont() == font) canvas->SetFont(nullptr);
+  if (!made_font_ && font && releases_font_ && font_release_hook) font_release_hook(font);
+  made_font_.reset();
+  font_ = nullptr;
+  font_id_.reset();
+  releases_font_ = true;
+}
+
+void RText::Layout() {
+  ZQFont* font = Font();
+  ZQRect rect = ZQRect::kEmpty;
+  if (font) font->TextBounds(rect, text_);
+  ink_left_ = rect.Left();
+  Invalidate();
+  if (!point_anchored_) return;
+  if (rect.IsNotEmpty()) {
+    if (centre_) {
+      rect.Offset(point_x_ - rect.Width() / 2 - rect.Left(), point_y_ - rect.Height() / 2 - rect.Top());
+    } else {
+      rect.Offset(point_x_ - rect.Left(), point_y_ - rect.Top());
+    }
+  }
+  SetBoundsRect(rect);
+}
+
+// ---- Stamping ----
+
+void RText::Stamp() {
+  if (IsStamped()) return;
+  ZQTrinketStage* stage = Stage();
+  if (ZQBackdrop* backdrop = stage ? stage->Backdrop() : nullptr) {
+    SetAttribute(kAttributeStamped, 1);
+    backdrop->SavePatch(Bounds(), this);
+    Invalidate();
+    if (ZQCanvas* picture = backdrop->Canvas()) DrawInto(picture);
+  }
+  SetVisible(0);
+  SetUpdateState(kUpdateClean);
+}
+
+void RText::Unstamp() {
+  if (!IsStamped()) return;
+  ZQTrinketStage* stage = Stage();
+  if (ZQBackdrop* backdrop = stage ? stage->Backdrop() : nullptr) {
+    backdrop->RestorePatch(this);
+    SetAttribute(kAttributeStamped, 0);
+  }
+  SetVisible(1);
+  Invalidate();
+}
+
+// ---- Drawing ----
+
+void RText::Draw() { DrawInto(StageCanvas()); }
+
+void RText::DrawInto(ZQCanvas* canvas) {
+  if (!canvas) return;
+  ZQFont* previous_font = canvas->GetFont();
+  canvas->SetFont(Font());
+  const ZQFont& font = *canvas->GetFont();
+  canvas->SetTextColor(ZQColor(static_cast<int32_t>(color_index_)));
+  // Nothing lands outside the bounds, where the stage would never repaint it.
+  const ZQClipScope clip(*canvas, Bounds());
+
+  const ZQRect& box = Bounds();
+  const int32_t ascent = font.Ascent();
+  if (point_anchored_) {
+    canvas->DrawText(box.Left() - ink_left_, box.Top() + ascent, text_);
+  } else if (!wrap_) {
+    canvas->DrawText(LineX(font, text_), box.Top() + (box.Height() - font.Descent() + ascent) / 2, text_);
+  } else {
+    DrawWrapped(*canvas, font);
+  }
+  canvas->SetFont(previous_font);
+}
+
+int32_t RText::LineX(const ZQFont& font, std::string_view run) const {
+  const ZQRect& box = Bounds();
+  if (!centre_) return box.Left() - ink_left_;
+  return box.Left() + (box.Width() - font.TextWidth(run)) / 2 - ink_left_ / 2;
+}
+
+void RText::DrawWrapped(ZQCanvas& canvas, const ZQFont& font) {
+  const ZQRect& box = Bounds();
+  const ZQTextMeasure measure = [&font](std::string_view run) { return font.TextWidth(run); };
+  const int32_t line_step = font.Ascent() + font.Descent() + font.Leading();
+  int32_t baseline = box.Top() + font.Ascent();
+  if (centre_) {
+    // The middle of the lines sits on the middle of the box.
+    const int32_t count = CountCentredLines(text_, box.Width(), linefeed_ != 0, measure);
+    baseline = box.Top() + box.Height() / 2 - ((count - 1) / 2) * line_step - (count % 2 == 0 ? line_step / 2 : 0);
+  }
+  for (const ZQTextLine& line : BreakTextLines(text_, box.Width(), linefeed_ != 0, measure)) {
+    if (line.length > 0) {
+      const std::string_view run = std::string_view(text_).substr(line.start, line.length);
+      canvas.DrawText(LineX(font, run), baseline, run);
+    }
+    baseline += line_step;
+  }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Where the controls of a dialog template land in pixels, as the window
+// system's dialog manager places them: dialog units become pixels through
+// the base units of the template's font (the average width of the letters
+// A to Z and a to z, and the text height; the system font without
+// DS_SETFONT), x * base x / 4 and y * base y / 8, inside the classic frame
+// and caption of the dialog window.
+#include <string>
+#include <vector>
+
+#include "host/dialog_template.h"
+#include "host/geometry.h"
+
+namespace host {
+
+// The window parts around the client area, in pixels.
+inline constexpr int kDialogCaptionHeight = 19;
+inline constexpr int kDialogFrameWidth = 3;  // a modal or dialog frame, and a caption's
+inline constexpr int kThickFrameWidth = 4;
+inline constexpr int kThinBorderWidth = 1;
+// Screen pixels per inch, which turn a font's points into pixels.
+inline constexpr int kScreenPixelsPerInch = 96;
+
+struct DialogBaseUnits {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const DialogBaseUnits&, const DialogBaseUnits&) = default;
+};
+
+struct DialogControlLayout {
+  DialogControl control;
+  // "button", "static", "edit", "listbox", "scrollbar" or "combobox" for the
+  // predefined ordinals, a named class lower-cased, else empty.
+  std::string class_name;
+  IntRect rect;  // from the window's top-left corner
+};
+
+struct DialogLayout {
+  int width = 0;  // the whole window, frame and caption included
+  int height = 0;
+  int font_height = 0;  // the text height of the dialog's font
+  DialogBaseUnits base;
+  std::vector<DialogControlLayout> controls;
+};
+
+DialogLayout LayOutDialog(const DialogTemplate& dialog);
+
+}  // namespace host

@@ -1,0 +1,119 @@
+// Reading DIALOG templates (standard and extended, compiled by windres from
+// fixtures/dialogs.rc) and laying them out in pixels as the dialog manager would.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/dialog_layout.h"
+#include "host/dialog_template.h"
+#include "host/resource_image.h"
+#include "tests/display/dialog_fixtures.h"
+
+namespace {
+
+std::string Hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%X", value);
+  return text;
+}
+
+// "class id 'text' x,y wxh style" for each control, after the dialog's own line.
+std::string Shape(const host::DialogTemplate& dialog) {
+  std::string shape = (dialog.extended ? "DIALOGEX " : "DIALOG ") + std::to_string(dialog.width) + "x" +
+                      std::to_string(dialog.height) + " " + Hex(dialog.style) + " '" + dialog.caption + "' " +
+                      std::to_string(dialog.point_size) + " '" + dialog.face_name + "'";
+  for (const host::DialogControl& c : dialog.controls) {
+    shape += "\n" + (c.class_is_number ? Hex(c.class_number) : c.class_name) + " " + std::to_string(c.id) + " " +
+             (c.text_is_number ? "#" + std::to_string(c.text_number) : "'" + c.text + "'") + " " +
+             std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.width) + "x" +
+             std::to_string(c.height) + " " + Hex(c.style);
+  }
+  return shape;
+}
+
+std::span<const uint8_t> DialogData(const host::ResourceImage& image, uint16_t id) {
+  const host::ResourceImage::Entry* entry =
+      image.Find(host::ResourceName::Number(host::kResDialog), host::ResourceName::Number(id));
+  return entry ? entry->data : std::span<const uint8_t>();
+}
+
+class DialogTemplateTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(image_.Load(bytes_)); }
+  std::vector<uint8_t> bytes_ = TestDialogResources();
+  host::ResourceImage image_;
+};
+
+}  // namespace
+
+TEST_F(DialogTemplateTest, StandardAndExtendedTemplates) {
+  const auto standard = host::ParseDialogTemplate(DialogData(image_, 300));
+  ASSERT_TRUE(standard);
+  EXPECT_EQ(Shape(*standard),
+            "DIALOG 160x80 80C000C0 'Pergunta' 8 'MS Sans Serif'\n"
+            "82 101 'Voc\x90 quer sair?' 8,8 144x20 50020000\n"
+            "80 1 '&Sim' 20,56 50x14 50010001\n"
+            "80 2 '&N\x8Bo' 90,56 50x14 50010000\n"
+            "80 102 'Lembrar' 8,36 60x10 50010003\n"
+            "80 103 'Um' 80,36 30x10 50010009\n"
+            "80 104 'Grupo' 4,30 110x20 50000007\n"
+            "STATIC 105 '' 120,8 30x10 50000007\n"
+            "STATIC 106 #310 130,30 20x20 5000000E\n"
+            "81 107 '' 8,20 50x12 50810000");
+  const auto extended = host::ParseDialogTemplate(DialogData(image_, 301));
+  ASSERT_TRUE(extended);
+  EXPECT_EQ(Shape(*extended),
+            "DIALOGEX 120x60 80C000C0 'Estendido' 8 'MS Sans Serif'\n"
+            "82 101 'Pronto' 8,8 100x10 50020002\n"
+            "80 4471 '&Ok' 35,36 50x14 50010000");
+}
+
+TEST_F(DialogTemplateTest, TruncatedTemplatesAreRefused) {
+  for (uint16_t id : {300, 301}) {
+    const std::span<const uint8_t> whole = DialogData(image_, id);
+    ASSERT_FALSE(whole.empty());
+    for (size_t size = 0; size < whole.size(); ++size) {
+      // The last control may end in padding that the template does not need.
+      if (host::ParseDialogTemplate(whole.first(size))) {
+        EXPECT_GE(size + 4, whole.size()) << id << " cut to " << size;
+      }
+    }
+  }
+}
+
+TEST_F(DialogTemplateTest, ControlsArePlacedInPixelsInsideTheFrame) {
+  const auto dialog = host::ParseDialogTemplate(DialogData(image_, 301));
+  ASSERT_TRUE(dialog);
+  const host::DialogLayout layout = host::LayOutDialog(*dialog);
+  const host::DialogBaseUnits base = layout.base;
+  ASSERT_GT(base.x, 0);
+  ASSERT_GT(base.y, 0);
+  EXPECT_EQ(layout.font_height, base.y);
+  EXPECT_EQ(layout.width, 2 * host::kDialogFrameWidth + (120 * base.x + 2) / 4);
+  EXPECT_EQ(layout.height, 2 * host::kDialogFrameWidth + host::kDialogCaptionHeight + (60 * base.y + 4) / 8);
+  ASSERT_EQ(layout.controls.size(), 2u);
+  EXPECT_EQ(layout.controls[0].class_name, "static");
+  EXPECT_EQ(layout.controls[1].class_name, "button");
+  const host::IntRect& button = layout.controls[1].rect;
+  EXPECT_EQ(button.left, host::kDialogFrameWidth + (35 * base.x + 2) / 4);
+  EXPECT_EQ(button.top, host::kDialogFrameWidth + host::kDialogCaptionHeight + (36 * base.y + 4) / 8);
+  EXPECT_EQ(button.Width(), (50 * base.x + 2) / 4);
+  EXPECT_EQ(button.Height(), (14 * base.y + 4) / 8);
+}
+
+TEST_F(DialogTemplateTest, TheTemplateFontGivesTheBaseUnitsAndTheSystemFontStandsInWithoutOne) {
+  const auto with_font = host::ParseDialogTemplate(DialogData(image_, 300));
+  const auto without_font = host::ParseDialogTemplate(DialogData(image_, 302));
+  ASSERT_TRUE(with_font && without_font);
+  const host::DialogLayout small = host::LayOutDialog(*with_font);
+  const host::DialogLayout system = host::LayOutDialog(*without_font);
+  // 8 points make letters 11 pixels high (DejaVu Sans stands for the face
+  // named); the system font stands in at 14 pixels, in bold.
+  EXPECT_EQ(small.base, (host::DialogBaseUnits{7, 13}));
+  EXPECT_EQ(system.base, (host::DialogBaseUnits{10, 16}));
+  EXPECT_EQ(system.font_height, 16);
+}

@@ -1,0 +1,100 @@
+// RVText on the headless stage, in the small block font (characters 2 by 3
+// pixels, 3 apart, ascent 3) over a plain box of index 30.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/platform/font.h"
+#include "engine/script/animation.h"
+#include "engine/script/command.h"
+#include "engine/script/rotated_text.h"
+#include "tests/display/display_fixtures.h"
+#include "tests/script/stage_fixture.h"
+#include "tests/support/picture.h"
+
+namespace {
+
+ZQFont* block_font = nullptr;
+std::vector<ZQFont*> released;
+ZQFont* BlockFontById(int32_t) { return block_font; }
+void NoteRelease(ZQFont* font) { released.push_back(font); }
+
+class RotatedTextTest : public StageTest {
+ protected:
+  void SetUp() override {
+    StageTest::SetUp();
+    block_font = font_.get();
+    released.clear();
+    RVText::SetFontHook(BlockFontById);
+    RVText::SetFontReleaseHook(NoteRelease);
+    RVText::Register();
+    Box("ground", ZQRect(0, 0, 40, 40), 30, -1);
+  }
+  void TearDown() override {
+    stage_.reset();
+    RVText::Unregister();
+    RVText::SetFontHook(nullptr);
+    RVText::SetFontReleaseHook(nullptr);
+    StageTest::TearDown();
+  }
+
+  std::unique_ptr<ZQNFNTFont> font_ = BlockFont();
+};
+
+}  // namespace
+
+TEST_F(RotatedTextTest, TheTextReadsUpwardsInItsBox) {
+  auto* text = static_cast<RVText*>(CreateScriptObject("RVText", {"10", "10", "15", "22", "ab", "20", "7"}));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->Bounds(), ZQRect(10, 10, 15, 22));
+  EXPECT_FALSE(text->IsTouchy());
+  Stage().Update();
+  // Drawn along a 12 by 5 picture from x = 1 with its baseline at 2, then turned.
+  EXPECT_TRUE(PixelsAre(*Stage().OffscreenCanvas(), 10, 10,
+                        {".....",
+                         ".....",
+                         ".....",
+                         ".....",
+                         ".....",
+                         ".....",
+                         "##...",
+                         "##...",
+                         ".....",
+                         "##...",
+                         "##...",
+                         "....."},
+                        {{'.', 30}, {'#', 20}}));
+  DestroyObject(text);
+  EXPECT_EQ(released, (std::vector<ZQFont*>{block_font}));
+}
+
+TEST_F(RotatedTextTest, ThePictureHasTheBoxsSidesSwapped) {
+  RVText* text = RVText::WithFontId(ZQRect(0, 0, 40, 200), "texto", 20, 7, &Stage());
+  ASSERT_NE(text->Inner(), nullptr);
+  const ZQSpriteFrame* frame = text->Inner()->CurrentFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->Width(), 200);
+  EXPECT_EQ(frame->Height(), 40);
+  EXPECT_FALSE(Stage().Trinkets().FindFirst([text](ZQTrinket* t) { return t == text->Inner(); }))
+      << "only the text draws its picture";
+}
+
+TEST_F(RotatedTextTest, BoxesWithoutAreaOrTooLargeAreRefused) {
+  for (const ZQRect& box : {ZQRect(0, 0, 0, 10), ZQRect(0, 0, 10, -5), ZQRect(0, 0, 9000, 10), ZQRect::kEmpty}) {
+    EXPECT_EQ(RVText::WithFontId(box, "x", 20, 7, &Stage()), nullptr);
+    EXPECT_EQ(RVText::WithFaceName(box, "x", 20, "Arial", 0, 12, &Stage()), nullptr);
+  }
+}
+
+TEST_F(RotatedTextTest, AFaceByNameLendsTheWindowFontItsSizeAndStyleOnlyWhileDrawing) {
+  ZQTTFont window_font("Arial");
+  Stage().Canvas()->SetFont(&window_font);
+  RVText* text = RVText::WithFaceName(ZQRect(0, 0, 30, 100), "Ol\x87", 20, "Times", kFontBold, 24, &Stage());
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(text->Inner(), nullptr);
+  EXPECT_EQ(window_font.Size(), 16);
+  EXPECT_EQ(window_font.Style(), 0);
+  DestroyObject(text);
+  Stage().Canvas()->SetFont(nullptr);
+}

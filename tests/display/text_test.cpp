@@ -1,0 +1,319 @@
+// RText on the headless stage, drawn with a small bitmap font whose
+// characters are 2 by 3 blocks 3 pixels apart (ascent 3, descent 1, leading 1).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/platform/cursor.h"
+#include "engine/script/command.h"
+#include "engine/script/text.h"
+#include "tests/display/display_fixtures.h"
+#include "tests/script/stage_fixture.h"
+#include "tests/support/picture.h"
+
+namespace {
+
+const std::map<char, uint32_t> kInk{{'.', 30}, {'#', 20}};
+
+// A font cache in small: one font per id, counted by its users.
+struct FakeFontCache {
+  std::map<int32_t, std::unique_ptr<ZQNFNTFont>> fonts;
+  std::map<const ZQFont*, int> users;
+  std::vector<const ZQFont*> released_unknown;
+};
+FakeFontCache* cache = nullptr;
+
+ZQFont* CachedFont(int32_t id) {
+  auto& font = cache->fonts[id];
+  if (!font) font = BlockFont();
+  ++cache->users[font.get()];
+  return font.get();
+}
+
+void ReleaseCachedFont(ZQFont* font) {
+  auto found = cache->users.find(font);
+  if (found == cache->users.end()) return cache->released_unknown.push_back(font);
+  --found->second;
+}
+
+ZQCursor* hook_cursor = nullptr;
+ZQCursor* CursorFromHook(int32_t) { return hook_cursor; }
+
+class TextTest : public StageTest {
+ protected:
+  void SetUp() override {
+    StageTest::SetUp();
+    cache = &cache_;
+    RText::SetFontHook(CachedFont);
+    RText::SetFontReleaseHook(ReleaseCachedFont);
+    RText::Register();
+  }
+  void TearDown() override {
+    stage_.reset();
+    RText::Unregister();
+    RText::SetFontHook(nullptr);
+    RText::SetFontReleaseHook(nullptr);
+    RText::SetCursorHook(nullptr);
+    cache = nullptr;
+    StageTest::TearDown();
+  }
+
+  RText* BoxText(const char* text, const ZQRect& box, int32_t wrap) {
+    auto* made = new RText(text, box, font_.get(), 20, wrap, &Stage());
+    BindScriptClass(made, RText::kClassName);
+    return made;
+  }
+  // A script-made text: the arguments as a script gives them.
+  RText* ScriptText(std::initializer_list<const char*> arguments) {
+    return static_cast<RText*>(CreateScriptObject("RText", arguments));
+  }
+  // A set statement: the words before the last are the argument list, the last is the value.
+  static void SetProperty(RText* text, const char* name, const std::vector<std::string>& words) {
+    ClearScriptArgs();
+    for (size_t i = 0; i + 1 < words.size(); ++i) PushScriptArg(words[i]);
+    text->SetScriptProperty(name, words.back().c_str());
+  }
+
+  std::unique_ptr<ZQNFNTFont> font_ = BlockFont();
+  FakeFontCache cache_;
+};
+
+}  // namespace
+
+TEST_F(TextTest, BoxTextsAreCentredAndWrappedLineByLine) {
+  auto canvas = PlainCanvas(12, 10);
+  RText* wrapped = BoxText("ab cd", ZQRect(0, 0, 12, 10), 1);
+  wrapped->DrawInto(canvas.get());
+  EXPECT_TRUE(PixelsAre(*canvas, 0, 0,
+                        {"...##.##....",
+                         "...##.##....",
+                         "...##.##....",
+                         "............",
+                         "............",
+                         "...##.##....",
+                         "...##.##....",
+                         "...##.##....",
+                         "............",
+                         "............"},
+                        kInk));
+
+  // Without wrap the baseline is centred whatever the centre flag says; the
+  // flag moves the text sideways only.
+  canvas = PlainCanvas(12, 10);
+  RText* single = BoxText("ab", ZQRect(0, 0, 12, 10), 0);
+  single->SetCenter(0);
+  single->DrawInto(canvas.get());
+  EXPECT_TRUE(PixelsAre(*canvas, 0, 2, {"............", "##.##.......", "##.##.......", "##.##.......", "............"},
+                        kInk));
+
+  // Nothing is drawn outside the box.
+  canvas = PlainCanvas(12, 10);
+  RText* wide = BoxText("abcdefgh", ZQRect(2, 0, 8, 10), 0);
+  wide->DrawInto(canvas.get());
+  EXPECT_TRUE(PixelsAre(*canvas, 0, 4, {"..##.##.....", "..##.##....."}, kInk));
+}
+
+TEST_F(TextTest, WrappedAccentsDigitsAndLineEndsAreDrawnWhole) {
+  struct Case {
+    const char* text;
+    int32_t linefeed;
+    std::vector<std::string> rows;  // the ink rows of each line, one line per 5 rows
+  };
+  // Box 9 wide: three characters a line; the text hangs from the top (centre off).
+  const Case cases[] = {
+      {"voc\x90 \x8E", 0, {"##.##.##.", "##....##."}},
+      {"Total: 15", 0, {"##.##.##.", "##.##.##.", "##.##...."}},
+      {"ab\rc", 1, {"##.##....", "##......."}},
+  };
+  for (const Case& c : cases) {
+    auto canvas = PlainCanvas(9, 15);
+    RText* text = BoxText(c.text, ZQRect(0, 0, 9, 15), 1);
+    text->SetCenter(0);
+    text->SetScriptProperty("linefeed", c.linefeed ? "1" : "0");
+    text->DrawInto(canvas.get());
+    for (size_t line = 0; line < c.rows.size(); ++line) {
+      const std::string& ink = c.rows[line];
+      EXPECT_TRUE(PixelsAre(*canvas, 0, static_cast<int>(line) * 5, {ink, ink, ink}, kInk)) << c.text << " line " << line;
+    }
+    DestroyObject(text);
+  }
+}
+
+TEST_F(TextTest, PointTextsStayCentredOnTheirAnchorAsTheTextChanges) {
+  auto* text = new RText("ab", ZQPoint(6, 5), font_.get(), 20, 1, &Stage());
+  EXPECT_EQ(text->Bounds(), ZQRect(4, 3, 9, 7)) << "the ink box, 5 by 4, centred on (6, 5)";
+  text->SetText("abcd");
+  EXPECT_EQ(text->Bounds(), ZQRect(1, 3, 12, 7));
+
+  // A dragged text stays centred where it was dragged to, its move limits moving with it.
+  text->SetMoveLimits(ZQRect(10, 10, 100, 100));
+  text->MoveTo(21, 13);
+  text->SetText("ab");
+  EXPECT_EQ(text->Bounds(), ZQRect(24, 13, 29, 17));
+  EXPECT_EQ(text->PointX(), 26);
+  EXPECT_EQ(*text->MoveLimits(), ZQRect(13, 10, 97, 100));
+
+  auto* hanging = new RText("ab", ZQPoint(6, 5), font_.get(), 20, 0, &Stage());
+  EXPECT_EQ(hanging->Bounds(), ZQRect(6, 5, 11, 9)) << "the top-left corner on the anchor";
+  auto canvas = PlainCanvas(12, 10);
+  hanging->DrawInto(canvas.get());
+  EXPECT_TRUE(PixelsAre(*canvas, 5, 4, {"......", ".##.##", ".##.##", ".##.##", "......"}, kInk));
+}
+
+TEST_F(TextTest, ScriptFactoryMembersAndArguments) {
+  RText* point = ScriptText({"\"Ol\x87\"", "20", "10", "20", "1"});
+  ASSERT_NE(point, nullptr);
+  EXPECT_TRUE(point->IsPointAnchored());
+  EXPECT_STREQ(point->GetScriptProperty("text"), "Ol\x87");
+  EXPECT_STREQ(point->GetScriptProperty("pointX"), "10");
+  std::string args;
+  point->WriteArgs(args);
+  EXPECT_EQ(args, "\"Ol\x87\" 20 " + std::to_string(point->Bounds().Left()) + " " +
+                      std::to_string(point->Bounds().Top()) + " 1");
+
+  RText* box = ScriptText({"texto", "21", "5", "6", "30", "10", "1"});
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(box->IsPointAnchored());
+  EXPECT_EQ(box->Bounds(), ZQRect(5, 6, 35, 16));
+  args.clear();
+  box->WriteArgs(args);
+  EXPECT_EQ(args, "\"texto\" 21 5 6 30 10 1");
+
+  box->SetScriptProperty("text", "\"");
+  EXPECT_STREQ(box->GetScriptProperty("text"), "\"") << "a lone quote is kept";
+  EXPECT_STREQ(box->GetScriptProperty("userData"), "");
+  box->SetScriptProperty("userData", "ficha 3");
+  EXPECT_STREQ(box->GetScriptProperty("userData"), "ficha 3");
+
+  box->SetScriptProperty("wrap", "0");
+  box->SetScriptProperty("linefeed", "0");
+  EXPECT_STREQ(box->GetScriptProperty("wrap"), "0") << "linefeed 0 leaves wrap as it is";
+  box->SetScriptProperty("linefeed", "1");
+  EXPECT_STREQ(box->GetScriptProperty("wrap"), "1");
+}
+
+TEST_F(TextTest, TheFourFontForms) {
+  RText* text = ScriptText({"abc", "20", "0", "0", "40", "10", "0"});
+  ASSERT_NE(text, nullptr);
+  SetProperty(text, "font", {"7"});
+  EXPECT_EQ(text->Font(), cache_.fonts[7].get());
+  EXPECT_STREQ(text->GetScriptProperty("textWidth"), "9");
+  EXPECT_STREQ(text->GetScriptProperty("textHeight"), "4");
+  SetProperty(text, "font", {"8", "44"});
+  EXPECT_EQ(text->Font(), cache_.fonts[8].get());
+  EXPECT_EQ(text->ColorIndex(), 44);
+  EXPECT_EQ(cache_.users[cache_.fonts[7].get()], 0) << "the earlier font went back";
+
+  SetProperty(text, "font", {"Arial", "1", "12"});
+  ASSERT_STREQ(text->Font()->ClassName(), "ZQTTFont");
+  EXPECT_EQ(text->Font()->Size(), 12);
+  EXPECT_EQ(text->Font()->Style(), 1);
+  EXPECT_EQ(text->ColorIndex(), 44);
+  SetProperty(text, "font", {"Arial", "0", "14", "45"});
+  EXPECT_EQ(text->Font()->Size(), 14);
+  EXPECT_EQ(text->ColorIndex(), 45);
+  EXPECT_EQ(cache_.users[cache_.fonts[8].get()], 0);
+
+  RText::SetFontHook(nullptr);
+  SetProperty(text, "font", {"9"});
+  EXPECT_EQ(text->Font()->Size(), 14) << "without the hook the font stays";
+}
+
+TEST_F(TextTest, CopiesHoldTheirOwnReferenceToTheFont) {
+  RText* by_id = ScriptText({"abc", "20", "0", "0", "40", "10", "0"});
+  SetProperty(by_id, "font", {"7"});
+  auto* copy = static_cast<RText*>(by_id->Clone());
+  const ZQFont* font = cache_.fonts[7].get();
+  EXPECT_EQ(cache_.users[font], 2);
+  DestroyObject(by_id);
+  EXPECT_EQ(cache_.users[font], 1) << "the copy still holds it";
+  DestroyObject(copy);
+  EXPECT_EQ(cache_.users[font], 0);
+
+  // A face made by name lives as long as the last text that uses it.
+  RText* by_name = ScriptText({"abc", "20", "0", "0", "40", "10", "0"});
+  SetProperty(by_name, "font", {"Arial", "0", "12"});
+  auto* named_copy = static_cast<RText*>(by_name->Clone());
+  DestroyObject(by_name);
+  EXPECT_EQ(named_copy->Font()->Size(), 12);
+  EXPECT_STREQ(named_copy->GetScriptProperty("textWidth"), std::to_string(named_copy->Font()->TextWidth("abc")).c_str());
+
+  // A font the maker handed in is the maker's reference, given back once.
+  auto* given = new RText("abc", ZQRect(0, 0, 40, 10), CachedFont(3), 20, 0, &Stage());
+  auto* given_copy = static_cast<RText*>(given->Clone());
+  EXPECT_EQ(given_copy->Font(), cache_.fonts[3].get());
+  DestroyObject(given_copy);
+  EXPECT_EQ(cache_.users[cache_.fonts[3].get()], 1);
+  DestroyObject(given);
+  EXPECT_EQ(cache_.users[cache_.fonts[3].get()], 0);
+}
+
+TEST_F(TextTest, TheStageCanvasForgetsTheFontOfADestroyedText) {
+  RText* text = ScriptText({"abc", "20", "0", "0", "40", "10", "0"});
+  SetProperty(text, "font", {"Arial", "0", "12"});
+  Stage().OffscreenCanvas()->SetFont(text->Font());
+  DestroyObject(text);
+  EXPECT_STREQ(Stage().OffscreenCanvas()->GetFont()->ClassName(), "ZQSysFont");
+}
+
+TEST_F(TextTest, TheDestroyCallbackRunsOnceAndMayDestroyTheTextAgain) {
+  RText* text = BoxText("abc", ZQRect(0, 0, 40, 10), 0);
+  int calls = 0;
+  const CallFunction callback([&](ZQValue argument) {
+    ++calls;
+    EXPECT_EQ(argument, reinterpret_cast<ZQValue>(text));
+    DestroyObject(text);  // a group that removes and destroys its member
+  });
+  text->SetDestroyCallback(&callback);
+  {
+    ZQDispatchScope dispatch;
+    DestroyObject(text);
+  }
+  EXPECT_EQ(calls, 1);
+
+  RText* deleted = BoxText("abc", ZQRect(0, 0, 40, 10), 0);
+  const CallFunction count([&] { ++calls; });
+  deleted->SetDestroyCallback(&count);
+  delete deleted;  // an owner that deletes it directly
+  EXPECT_EQ(calls, 2);
+}
+
+TEST_F(TextTest, StampingDrawsIntoTheBackdropOnce) {
+  RText* text = BoxText("ab", ZQRect(0, 0, 12, 10), 0);
+  Stage().Update();
+  ZQCanvas* picture = Stage().Backdrop()->Canvas();
+  text->Unstamp();
+  EXPECT_TRUE(text->IsVisible()) << "unstamping an unstamped text does nothing";
+  text->SetScriptProperty("colorIndex", "21");
+  text->CallScriptMethod("stamp");
+  EXPECT_TRUE(text->IsStamped());
+  EXPECT_FALSE(text->IsVisible());
+  const std::map<char, uint32_t> stamped{{'#', 21}};
+  EXPECT_TRUE(PixelsAre(*picture, 3, 3, {"##"}, stamped) && PixelsAre(*picture, 6, 3, {"##"}, stamped));
+  text->SetScriptProperty("colorIndex", "22");
+  text->CallScriptMethod("stamp");
+  EXPECT_TRUE(PixelsAre(*picture, 3, 3, {"##"}, stamped)) << "stamping twice stamps once";
+  text->CallScriptMethod("unstamp");
+  EXPECT_FALSE(text->IsStamped());
+  EXPECT_TRUE(text->IsVisible());
+}
+
+TEST_F(TextTest, CursorProperty) {
+  RText* text = BoxText("abc", ZQRect(0, 0, 40, 10), 0);
+  text->SetScriptProperty("cursor", "65536");
+  EXPECT_EQ(text->HoverCursor(), nullptr) << "low 16 bits 0: ignored";
+  ZQCursor wait(kCursorWait, nullptr);
+  hook_cursor = &wait;
+  RText::SetCursorHook(CursorFromHook);
+  text->SetScriptProperty("cursor", "1002");
+  EXPECT_EQ(text->HoverCursor(), &wait);
+  EXPECT_EQ(text->GrabCursor(), &wait);
+  RText::SetCursorHook(nullptr);
+  text->SetScriptProperty("cursor", "-2");
+  ASSERT_NE(text->HoverCursor(), nullptr);
+  EXPECT_EQ(text->HoverCursor()->Id(), kCursorWait) << "a cursor of its own";
+  DestroyObject(text);
+}
