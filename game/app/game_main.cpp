@@ -28,6 +28,7 @@
 #include "game/app/resource_folders.h"
 #include "game/app/scene_commands.h"
 #include "game/app/sound_effects.h"
+#include "game/objects/character.h"
 #include "game/objects/motion_paths.h"
 #include "game/objects/object_classes.h"
 #include "game/objects/timer.h"
@@ -175,7 +176,7 @@ void OnOutOfMemory() {
 }
 
 void PauseGame() {
-  // Fidgets stop here first once characters join the game.
+  PauseFidgets();
   PauseAllPaths();
   PauseSimpleLines();
   StopTimers();
@@ -183,7 +184,7 @@ void PauseGame() {
 }
 
 void ResumeGame() {
-  // Fidgets start here first once characters join the game.
+  ResumeFidgets();
   ResumeAllPaths();
   ResumeSimpleLines();
   StartTimers();

@@ -22,6 +22,7 @@
 #include "game/app/level_data.h"
 #include "game/app/settings.h"
 #include "game/app/sound_effects.h"
+#include "game/objects/character.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/group.h"
 #include "game/objects/hot_spot.h"
@@ -199,6 +200,7 @@ void InstallResourceHooks() {
   RAnimation::SetDefaultGrabCursor(GetCursorById(kArrowCursorId));
   RAnimation::SetDefaultHoverCursor(GetCursorById(kArrowCursorId));
   RAnimation::SetCursorHook(GetCursorById);
+  RCharacter::SetCursorHook(GetCursorById);
   RMultiTrinket::SetCursorHook(GetCursorById);
   RHotSpot::SetCursorHook(GetCursorById);
   // Bounces sound their hits as the game's other effects sound.

@@ -1,5 +1,6 @@
 #include "game/objects/object_classes.h"
 
+#include "game/objects/character.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/group.h"
 #include "game/objects/hot_spot.h"
@@ -12,6 +13,7 @@ void RegisterGameObjectClasses() {
   RegisterGameAnimationClass();
   RegisterGroupClass();
   RegisterMotionPathClasses();
+  RegisterCharacterClass();
   RegisterTimerClass();
   RegisterHotSpotClass();
   RegisterListClass();
@@ -21,6 +23,7 @@ void UnregisterGameObjectClasses() {
   UnregisterListClass();
   UnregisterHotSpotClass();
   UnregisterTimerClass();
+  UnregisterCharacterClass();
   UnregisterMotionPathClasses();
   UnregisterGroupClass();
   UnregisterGameAnimationClass();

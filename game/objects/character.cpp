@@ -1,0 +1,725 @@
+#include "game/objects/character.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "engine/platform/application.h"
+#include "engine/platform/resource_registry.h"
+#include "engine/platform/sound.h"
+#include "engine/platform/stream.h"
+#include "engine/script/members.h"
+#include "engine/script/stage.h"
+#include "engine/script/variable.h"
+#include "game/objects/character_detail.h"
+#include "game/objects/game_animation.h"
+#include "game/objects/group.h"
+#include "game/objects/lip_sync.h"
+#include "game/objects/script_values.h"
+
+namespace {
+
+ZQScriptClassRecord character_class;
+RCharacter::CursorHook cursor_hook = nullptr;
+ZQWeak<RCharacter> speaker;
+ZQWeak<RCharacter> last_finished;
+// z offsets of head, arm and body.
+std::array<int32_t, RCharacter::kPartCount> part_z_offsets{};
+
+// The lip-sync resource type of each part.
+constexpr const char* kLipTypes[RCharacter::kPartCount] = {"LIPS", "LIP3", "LIP2"};
+constexpr char kOperators[] = "+-*/=#><";
+// Words a run of digits may say: its last three places.
+constexpr size_t kSpokenPlaces = 3;
+
+bool IsResourceId(int32_t id) { return id >= 1 && id <= INT16_MAX; }
+
+// The frame indices of the part's table for recording `id`, or nothing.
+std::optional<std::vector<int16_t>> ReadLipTable(int32_t id, const char* type) {
+  if (!IsResourceId(id) || !ResourceExists(static_cast<int16_t>(id), type)) return std::nullopt;
+  const std::unique_ptr<ZQIStream> stream(OpenResourceStream(static_cast<int16_t>(id), type, ZQIStream::kWholeData));
+  if (!stream) return std::nullopt;
+  const int32_t size = stream->ReadChunk();
+  if (size <= 0 || !stream->Data()) return std::nullopt;
+  return ParseLipTable(std::span<const uint8_t>(stream->Data(), static_cast<size_t>(size)));
+}
+
+void AppendRunIds(std::string_view run, int32_t base, std::vector<int32_t>& ids) {
+  if (run == "0") {
+    ids.push_back(base);
+    return;
+  }
+  for (size_t i = 0; i < run.size(); ++i) {
+    const int32_t digit = run[i] - '0';
+    const size_t places = run.size() - i;
+    if (digit == 0 || places > kSpokenPlaces) continue;
+    if (places == 3) {
+      ids.push_back(base + digit + 27);
+    } else if (places == 2) {
+      if (digit == 1 && run[i + 1] != '0') {
+        ids.push_back(base + (run[i + 1] - '0') + 9);
+        ++i;
+      } else {
+        ids.push_back(base + digit + 18);
+      }
+    } else {
+      ids.push_back(base + digit);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<int32_t> NumberToSoundIds(std::string_view text, int32_t number_base, int32_t operator_base) {
+  std::vector<int32_t> ids;
+  size_t run_start = 0;
+  size_t run_length = 0;
+  // The end of the text ends the last run as any other character does.
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const char c = i < text.size() ? text[i] : '\0';
+    if (c >= '0' && c <= '9') {
+      if (run_length == 0) run_start = i;
+      ++run_length;
+      continue;
+    }
+    if (run_length > 0) AppendRunIds(text.substr(run_start, run_length), number_base, ids);
+    run_length = 0;
+    if (c == '\0') continue;
+    if (const char* op = std::strchr(kOperators, c)) ids.push_back(operator_base + static_cast<int32_t>(op - kOperators));
+  }
+  return ids;
+}
+
+// ---- Callbacks ----
+
+RCharacter::Callback RCharacter::Bind(Method method, intptr_t value) { return Callback(this, method, value); }
+
+// ---- Class-wide values ----
+
+void RCharacter::SetCursorHook(CursorHook hook) { cursor_hook = hook; }
+
+void RCharacter::SetPartZOffsets(int32_t head, int32_t body, int32_t arm) { part_z_offsets = {head, arm, body}; }
+
+RCharacter* RCharacter::Speaker() { return speaker.Get(); }
+
+void RCharacter::SetSpeaker(RCharacter* character) { speaker.Reset(character); }
+
+// ---- Construction and destruction ----
+
+RCharacter::RCharacter(int32_t x, int32_t y, int32_t z)
+    : group_(std::make_unique<RMultiTrinket>()), origin_(x, y), base_z_(z) {
+  group_->HideAll();
+  const Callback mouse_down = Bind(&RCharacter::FireMouseEvent, 0);
+  const Callback double_click = Bind(&RCharacter::FireMouseEvent, 1);
+  group_->SetMouseDownHandler(&mouse_down);
+  group_->SetDoubleClickHandler(&double_click);
+  const Callback run = Bind(&RCharacter::RunFidgetsTask);
+  fidget_task_ = std::make_unique<ZQIdleTask>(&run, 0);
+  if (ZQApplication* application = GetApplication()) application->AddIdleTask(fidget_task_.get());
+}
+
+RCharacter::~RCharacter() { Retire(); }
+
+void RCharacter::OnDestroy() { Retire(); }
+
+void RCharacter::LeaveIdleList() {
+  if (ZQApplication* application = GetApplication(); application && fidget_task_) {
+    application->RemoveIdleTask(fidget_task_.get());
+  }
+}
+
+void RCharacter::Retire() {
+  if (retired_) return;
+  retired_ = true;
+  ZQDispatchScope dispatch;
+  if (last_finished.Get() == this) last_finished.Reset();
+  if (speaker.Get() == this) speaker.Reset();
+  // Each watcher leaves the list before it runs, so it runs once.
+  while (!destroy_watchers_.empty()) {
+    const std::unique_ptr<ZQFunctor> handler = std::move(destroy_watchers_.front().handler);
+    destroy_watchers_.erase(destroy_watchers_.begin());
+    if (handler) handler->Invoke();
+  }
+  LeaveIdleList();
+  DestroyObject(special_.Get());
+  speech_.clear();
+  current_element_.reset();
+  for (const std::unique_ptr<FidgetGroup>& group : groups_) DestroyFidgetAnimations(*group);
+  groups_.clear();
+  current_group_ = nullptr;
+  done_.Clear();
+  group_->RemoveAll();
+  for (ZQWeak<RAnimation>& part : parts_) {
+    DestroyObject(part.Get());
+    part.Reset();
+  }
+}
+
+void RCharacter::AddDestroyWatcher(const void* key, const ZQFunctor* handler) {
+  const bool known = std::any_of(destroy_watchers_.begin(), destroy_watchers_.end(),
+                                 [key](const Watcher& watcher) { return watcher.key == key; });
+  if (known || retired_) return;
+  destroy_watchers_.push_back(Watcher{key, std::unique_ptr<ZQFunctor>(handler ? handler->Clone() : nullptr)});
+}
+
+void RCharacter::RemoveDestroyWatcher(const void* key) {
+  std::erase_if(destroy_watchers_, [key](const Watcher& watcher) { return watcher.key == key; });
+}
+
+void RCharacter::FireMouseEvent(intptr_t double_click) {
+  ZQDispatchScope dispatch;
+  FireScriptEvent(double_click ? "dblClick" : "mouseDown");
+}
+
+// ---- Parts ----
+
+RAnimation* RCharacter::PartAt(int32_t part) const {
+  return part >= 0 && part < kPartCount ? parts_[static_cast<size_t>(part)].Get() : nullptr;
+}
+
+RAnimation* RCharacter::SpecialAnimation() const { return special_.Get(); }
+
+RAnimation* RCharacter::MakeAnimation(int32_t id) {
+  RAnimation* animation = RAnimation::Load(id, kEmbeddedPosition, kEmbeddedPosition, ZQTrinketStage::CurrentStage());
+  if (!animation) return nullptr;
+  animation->LoadSounds(-1);
+  animation->SetMovable(movable_);
+  return animation;
+}
+
+void RCharacter::DressAnimation(RAnimation& animation, int32_t z, int32_t movable) {
+  animation.SetZ(z);
+  animation.SetVisible(1);
+  animation.SetMovable(movable);
+  const Callback mouse_down = Bind(&RCharacter::FireMouseEvent, 0);
+  const Callback double_click = Bind(&RCharacter::FireMouseEvent, 1);
+  animation.SetMouseDownHandler(&mouse_down);
+  animation.SetDoubleClickHandler(&double_click);
+  if (grab_cursor_) animation.SetGrabCursor(grab_cursor_);
+  if (hover_cursor_) {
+    animation.SetHoverCursor(hover_cursor_);
+    // Hover events may drop anything; the caller checks.
+    if (ZQTrinketStage* stage = animation.Stage()) stage->RefreshHover(true);
+  }
+}
+
+void RCharacter::SetHeadBodyArm(int32_t part, int32_t id) {
+  if (part < 0 || part >= kPartCount || retired_) return;
+  ZQDispatchScope dispatch;
+  ZQWeak<RAnimation>& slot = parts_[static_cast<size_t>(part)];
+  if (RAnimation* old = slot.Get()) {
+    group_->RemoveMember(old);
+    DestroyObject(old);
+  }
+  slot.Reset();
+  RAnimation* made = MakeAnimation(id);
+  if (!made) return;
+  slot.Reset(made);
+  int32_t& settle = settle_[static_cast<size_t>(part)];
+  made->SelectSequence(0, true);
+  if (settle >= made->FrameCount()) settle = 1;
+  made->GoToFrame(settle, true);
+  made->SetZ(base_z_ + part_z_offsets[static_cast<size_t>(part)]);
+  made->SetMovable(0);
+  // A hidden character's new part stays hidden until the character is shown.
+  if (!visible_) made->SetVisible(0);
+  // The class's init handler is script code, which may drop the character.
+  BindScriptClass(made, "ZQAnimation");
+  if (IsGone() || !slot) return;
+  group_->AddMember(made, false, false, false);
+  if (IsGone()) return;
+  const ZQRegion region = Region();
+  if (!IsEmptyRegion(region)) origin_ = ZQPoint(region.Bounds().Left(), region.Bounds().Top());
+}
+
+ZQRegion RCharacter::Region() const {
+  ZQRegion region(0, 0, 0, 0);
+  for (const ZQWeak<RAnimation>& part : parts_) {
+    if (RAnimation* animation = part.Get()) region.Unite(animation->Region());
+  }
+  return region;
+}
+
+void RCharacter::SetSettlePose(int32_t head, int32_t body, int32_t arm) {
+  const std::array<int32_t, kPartCount> frames{head, arm, body};
+  for (int32_t part = 0; part < kPartCount; ++part) {
+    int32_t& settle = settle_[static_cast<size_t>(part)];
+    settle = frames[static_cast<size_t>(part)];
+    RAnimation* animation = PartAt(part);
+    if (!animation) continue;
+    if (settle < 1 || settle >= animation->FrameCount()) settle = 1;
+    animation->SelectSequence(0, true);
+    animation->GoToFrame(settle, true);
+  }
+}
+
+void RCharacter::SetBaseZ(int32_t z) {
+  const int32_t change = z - base_z_;
+  base_z_ = z;
+  for (ZQWeak<RAnimation>& part : parts_) {
+    if (RAnimation* animation = part.Get()) animation->SetZ(animation->Z() + change);
+  }
+}
+
+void RCharacter::SetPartZ(int32_t head, int32_t body, int32_t arm) {
+  const std::array<int32_t, kPartCount> zs{head, arm, body};
+  int32_t lowest = 32767;
+  for (int32_t part = 0; part < kPartCount; ++part) {
+    RAnimation* animation = PartAt(part);
+    if (!animation) continue;
+    animation->SetZ(zs[static_cast<size_t>(part)]);
+    lowest = std::min(lowest, animation->Z());
+  }
+  base_z_ = lowest;
+}
+
+void RCharacter::MoveTo(int32_t x, int32_t y) {
+  group_->MoveTo(x, y);
+  offset_ = ZQPoint(x - origin_.X(), y - origin_.Y());
+}
+
+void RCharacter::MoveXTo(int32_t x) {
+  const ZQRegion region = Region();
+  const int32_t left = IsEmptyRegion(region) ? 0 : region.Bounds().Left();
+  group_->MoveBy(x - left, 0);
+  offset_ = ZQPoint(x - origin_.X(), offset_.Y());
+}
+
+void RCharacter::SetCursorIds(int32_t hover_id, int32_t grab_id) {
+  group_->SetCursors(grab_id, hover_id);
+  if (!cursor_hook) return;
+  if (hover_id != 0) hover_cursor_ = cursor_hook(static_cast<int16_t>(hover_id));
+  if (grab_id != 0) grab_cursor_ = cursor_hook(static_cast<int16_t>(grab_id));
+}
+
+// ---- Speech ----
+
+std::array<int32_t, RCharacter::kPartCount> RCharacter::AppendLipSync(int32_t id, bool settle_entry) {
+  std::array<int32_t, kPartCount> added{-1, -1, -1};
+  for (int32_t part = 0; part < kPartCount; ++part) {
+    RAnimation* animation = PartAt(part);
+    if (!animation) continue;
+    const std::optional<std::vector<int16_t>> frames = ReadLipTable(id, kLipTypes[part]);
+    animation->GoToFrame(1, false);
+    const int32_t sequence = animation->SequenceIndex();
+    const ZQAseq::Sequence& entries = animation->Data().Entries(sequence);
+    const auto playing = static_cast<size_t>(animation->Data().PlayLength(sequence));
+    const std::vector<ZQAseqEntry> lip_sync =
+        BuildLipSequence(frames, std::span<const ZQAseqEntry>(entries.data(), playing), animation->FrameCount(),
+                         settle_[static_cast<size_t>(part)], settle_entry);
+    const int32_t count = animation->AddSequence(lip_sync);
+    if (count == 0) continue;
+    added[static_cast<size_t>(part)] = count - 1;
+    int32_t& base = lip_base_[static_cast<size_t>(part)];
+    if (base < 0) base = count - 1;
+  }
+  return added;
+}
+
+void RCharacter::AddSpeechElement(int32_t id, bool settle_entry, int32_t chunk_size) {
+  auto element = std::make_unique<SpeechElement>();
+  element->sequences = AppendLipSync(id, settle_entry);
+  if (IsResourceId(id)) element->stream.reset(OpenResourceStream(static_cast<int16_t>(id), "WAVE", chunk_size));
+  if (element->stream) {
+    element->sound = std::make_unique<ZQWaveSound>(element->stream.get(), false);
+    element->sound->Load();
+    element->sound->SetLoopCount(1);
+    const auto index = static_cast<intptr_t>(speech_.size());
+    const Callback started = Bind(&RCharacter::StartLipSync, index);
+    const Callback finished = Bind(&RCharacter::OnElementFinished, index);
+    element->sound->SetStartedHook(&started);
+    element->sound->SetFinishedHook(&finished);
+  }
+  speech_.push_back(std::move(element));
+}
+
+void RCharacter::PlayFrom(size_t index) {
+  for (size_t k = index; k < speech_.size(); ++k) {
+    current_element_ = k;
+    ZQWaveSound* sound = speech_[k]->sound.get();
+    // A recording that is missing or cannot play is skipped, so that the speech ends.
+    if (sound && sound->Play(1)) return;
+    if (IsGone()) return;
+  }
+  if (!EndSpeech()) return;
+  FireFinishedIfLast();
+}
+
+void RCharacter::StartLipSync(intptr_t index) {
+  if (!current_element_ || *current_element_ != static_cast<size_t>(index)) return;
+  const SpeechElement& element = *speech_[static_cast<size_t>(index)];
+  for (int32_t part = 0; part < kPartCount; ++part) {
+    RAnimation* animation = PartAt(part);
+    const int32_t sequence = element.sequences[static_cast<size_t>(part)];
+    if (!animation || sequence < 0) continue;
+    animation->ClearFlags(kTrinketNoTick);
+    animation->Play();
+    animation->SelectSequence(sequence, true);
+    animation->GoToFrame(1, true);
+    animation->Resume();
+  }
+}
+
+void RCharacter::OnElementFinished(intptr_t index) {
+  if (!current_element_ || *current_element_ != static_cast<size_t>(index)) return;
+  ZQDispatchScope dispatch;
+  const auto next = static_cast<size_t>(index) + 1;
+  if (next < speech_.size()) {
+    for (ZQWeak<RAnimation>& part : parts_) {
+      if (RAnimation* animation = part.Get()) animation->GoToFrame(1, false);
+    }
+    PlayFrom(next);
+    return;
+  }
+  if (!EndSpeech()) return;
+  FireFinishedIfLast();
+}
+
+void RCharacter::RemoveLipSequences() {
+  for (int32_t part = 0; part < kPartCount; ++part) {
+    int32_t& base = lip_base_[static_cast<size_t>(part)];
+    RAnimation* animation = PartAt(part);
+    if (animation) {
+      animation->GoToFrame(1, false);
+      // Only the sequences the speech added go; the part's own stay.
+      for (int32_t n = animation->SequenceCount() - 1; base >= 0 && n >= base; --n) animation->DeleteSequence(n);
+      animation->SelectSequence(0, true);
+    }
+    base = -1;
+  }
+}
+
+void RCharacter::SettleParts() {
+  group_->HideAll();
+  for (int32_t part = 0; part < kPartCount; ++part) {
+    RAnimation* animation = PartAt(part);
+    if (!animation) continue;
+    animation->GoToFrame(1, false);
+    animation->SelectSequence(0, true);
+    animation->GoToFrame(settle_[static_cast<size_t>(part)], true);
+  }
+  group_->ShowAll();
+}
+
+bool RCharacter::EndSpeech() {
+  ZQDispatchScope dispatch;
+  current_element_.reset();
+  RemoveLipSequences();
+  if (visible_) {
+    if (state_ == kFidgeting) EndFidget(current_group_);
+    SettleParts();
+  }
+  // Destroying a sound runs none of its hooks.
+  const std::vector<std::unique_ptr<SpeechElement>> ended = std::move(speech_);
+  speech_.clear();
+  state_ = kIdle;
+  RescheduleFidgets();
+  if (speaker.Get() == this) speaker.Reset();
+  return Finish();
+}
+
+bool RCharacter::Finish() {
+  last_finished.Reset(this);
+  done_.Invoke();
+  return !IsGone();
+}
+
+void RCharacter::FireFinishedIfLast() {
+  if (last_finished.Get() == this) FireScriptEvent("finished");
+}
+
+void RCharacter::EndAtOnce(bool speech) {
+  if (speech ? EndSpeech() : EndAnimation()) FireFinishedIfLast();
+}
+
+void RCharacter::PlaySpeech(int32_t id, const ZQFunctor* done, int32_t stream_flag) {
+  ZQDispatchScope dispatch;
+  // Stopped before the new handler is stored, so that the old activity ends with its own.
+  Stop();
+  if (IsGone()) return;
+  SetDoneHandler(done);
+  if (!visible_) {
+    if (done_) EndAtOnce(true);
+    return;
+  }
+  if (paused_) return;
+  if (RCharacter* other = speaker.Get(); other && other != this) {
+    other->EndSpeech();
+    if (IsGone()) return;
+  }
+  speaker.Reset(this);
+  AddSpeechElement(id, false, stream_flag ? ZQIStream::kWholeData : 0);
+  state_ = kSpeaking;
+  PlayFrom(0);
+}
+
+void RCharacter::SayNumber(std::string_view text, const ZQFunctor* done, int32_t stream_flag) {
+  ZQDispatchScope dispatch;
+  Stop();
+  if (IsGone()) return;
+  SetDoneHandler(done);
+  if (!visible_) {
+    if (done_) EndAtOnce(true);
+    return;
+  }
+  if (paused_) return;
+  const std::vector<int32_t> ids = NumberToSoundIds(text, number_base_, operator_base_);
+  // A text without words (empty, "00") ends at once as an empty one does.
+  if (ids.empty()) {
+    EndAtOnce(true);
+    return;
+  }
+  for (int32_t id : ids) AddSpeechElement(id, true, stream_flag ? ZQIStream::kWholeData : 0);
+  state_ = kSpeaking;
+  PlayFrom(0);
+}
+
+// ---- Whole-body animations ----
+
+void RCharacter::PlayAnim(int32_t id, const ZQFunctor* done, int32_t count, int32_t hide_parts, int32_t cue_sound,
+                          int32_t cue_frame) {
+  ZQDispatchScope dispatch;
+  Stop();
+  if (IsGone()) return;
+  SetDoneHandler(done);
+  if (!visible_) {
+    if (done_) EndAtOnce(false);
+    return;
+  }
+  if (paused_) return;
+  state_ = kAnimating;
+  hide_parts_ = (hide_parts & 1) != 0;
+  if (hide_parts_) group_->HideAll();
+  RAnimation* animation = MakeAnimation(id);
+  // Without an animation there is nothing to wait for.
+  if (!animation) {
+    EndAtOnce(false);
+    return;
+  }
+  special_.Reset(animation);
+  if (!MoveLimitsEnabled()) {
+    int32_t dx = offset_.X(), dy = offset_.Y();
+    animation->MoveBy(dx, dy);
+  }
+  animation->SetLoopCount(count);
+  if (cue_sound != 0) animation->AddSoundCue(cue_sound, cue_frame);
+  DressAnimation(*animation, base_z_, movable_);
+  if (IsGone() || !special_) return;
+  const Callback paused = Bind(&RCharacter::OnAnimationPaused);
+  animation->SetPausedCallback(&paused, true);
+  animation->Play();
+}
+
+bool RCharacter::EndAnimation() {
+  ZQDispatchScope dispatch;
+  if (state_ == kAnimating) {
+    // Its own paused callback may be running: the deletion waits for the dispatch to end.
+    DestroyObject(special_.Get());
+    special_.Reset();
+    if (hide_parts_) group_->ShowAll();
+  }
+  state_ = kIdle;
+  RescheduleFidgets();
+  return Finish();
+}
+
+void RCharacter::OnAnimationPaused(intptr_t) {
+  if (state_ != kAnimating) return;
+  ZQDispatchScope dispatch;
+  if (EndAnimation()) FireFinishedIfLast();
+}
+
+// ---- Stop, visibility, pause ----
+
+void RCharacter::Stop() {
+  ZQDispatchScope dispatch;
+  switch (state_) {
+    case kSpeaking:
+      if (!EndSpeech()) return;
+      break;
+    case kAnimating:
+      if (!EndAnimation()) return;
+      break;
+    case kFidgeting:
+      if (current_group_ && current_group_->speech) {
+        if (!EndSpeech()) return;
+      } else {
+        EndFidget(current_group_);
+      }
+      break;
+    case kIdle: break;
+  }
+  state_ = kIdle;
+}
+
+void RCharacter::Hide() {
+  visible_ = false;
+  Stop();
+  if (IsGone()) return;
+  group_->HideAll();
+}
+
+void RCharacter::Show() {
+  visible_ = true;
+  group_->ShowAll();
+}
+
+void RCharacter::Pause() {
+  if (paused_) return;
+  paused_ = true;
+  ZQWaveSound* sound = current_element_ ? speech_[*current_element_]->sound.get() : nullptr;
+  switch (state_) {
+    case kSpeaking:
+      if (sound) sound->Pause();
+      group_->Pause();
+      break;
+    case kAnimating: group_->Pause(); break;
+    case kFidgeting:
+      if (current_group_ && current_group_->speech && sound) sound->Pause();
+      PauseFidgetAnimations(true);
+      break;
+    case kIdle: break;
+  }
+}
+
+void RCharacter::Resume() {
+  if (!paused_) return;
+  paused_ = false;
+  ZQWaveSound* sound = current_element_ ? speech_[*current_element_]->sound.get() : nullptr;
+  switch (state_) {
+    case kSpeaking:
+      if (sound) sound->Resume();
+      group_->Resume();
+      break;
+    case kAnimating: group_->Resume(); break;
+    case kFidgeting:
+      if (current_group_ && current_group_->speech && sound) sound->Resume();
+      PauseFidgetAnimations(false);
+      break;
+    case kIdle: break;
+  }
+  RescheduleFidgets();
+}
+
+// ---- Script class ----
+
+void RCharacter::RegisterMembers() {
+  ZQScriptMembers<RCharacter> members(*this);
+  members.Event("finished").Event("mouseDown").Event("dblClick");
+  members.WriteOnlyProperty("setHead", [](RCharacter& c, int32_t id) { c.SetHeadBodyArm(kHead, id); })
+      .WriteOnlyProperty("setArm", [](RCharacter& c, int32_t id) { c.SetHeadBodyArm(kArm, id); })
+      .WriteOnlyProperty("setBody", [](RCharacter& c, int32_t id) { c.SetHeadBodyArm(kBody, id); })
+      .WriteOnlyProperty("z",
+                         [](RCharacter& c, const char* last) {
+                           const std::vector<int32_t> values = PropertyIntegers(last);
+                           if (values.size() >= 3) {
+                             c.SetPartZ(values[0], values[1], values[2]);
+                           } else {
+                             c.SetBaseZ(values.back());
+                           }
+                         })
+      .WriteOnlyProperty("setSettlePose",
+                         [](RCharacter& c, const char* last) {
+                           std::vector<int32_t> values = PropertyIntegers(last);
+                           values.resize(3, 1);
+                           c.SetSettlePose(values[0], values[1], values[2]);
+                         })
+      .WriteOnlyProperty("movable",
+                         [](RCharacter& c, int32_t value) {
+                           c.movable_ = (value & 1) != 0;
+                           c.group_->SetMovable(value & 1);
+                         })
+      .WriteOnlyProperty("touchy",
+                         [](RCharacter& c, int32_t value) {
+                           c.touchy_ = (value & 1) != 0;
+                           c.group_->SetTouchy(value & 1);
+                         })
+      .WriteOnlyProperty("cursor",
+                         [](RCharacter& c, const char* last) {
+                           const std::vector<int32_t> ids = PropertyIntegers(last);
+                           c.SetCursorIds(ids[0], ids.size() >= 2 ? ids[1] : 0);
+                         })
+      .WriteOnlyProperty("setNumberID", &RCharacter::SetNumberBase)
+      .WriteOnlyProperty("setOperatorID", &RCharacter::SetOperatorBase)
+      .WriteOnlyProperty("moveXTo", &RCharacter::MoveXTo)
+      .WriteOnlyProperty("moveTo",
+                         [](RCharacter& c, const char* last) {
+                           const std::vector<int32_t> values = PropertyIntegers(last);
+                           if (values.size() >= 2) c.MoveTo(values[0], values[1]);
+                         })
+      .Method("addFidgetGroup",
+              [](RCharacter& c) {
+                const int32_t id = NextScriptInteger();
+                const int32_t minimum = NextScriptInteger();
+                const int32_t maximum = NextScriptInteger();
+                c.AddFidgetGroup(id, minimum, maximum, *NextScriptArg() != '\0');
+              })
+      .Method("addFidget",
+              [](RCharacter& c) {
+                const int32_t group = NextScriptInteger();
+                const std::string second = NextScriptArg();
+                const std::string third = NextScriptArg();
+                const int32_t x = NextScriptInteger();
+                c.AddFidget(group, second, third, x, NextScriptInteger());
+              })
+      .Method("addFidgetSpeech",
+              [](RCharacter& c) {
+                const int32_t group = NextScriptInteger();
+                c.AddFidgetSpeech(group, NextScriptInteger());
+              })
+      .Method("removeFidgetGroup", [](RCharacter& c) { c.RemoveFidgetGroup(NextScriptInteger()); })
+      .Method("show", [](RCharacter& c) { c.Show(); })
+      .Method("hide", [](RCharacter& c) { c.Hide(); })
+      .Method("stop", [](RCharacter& c) { c.Stop(); })
+      .Method("pause", [](RCharacter& c) { c.Pause(); })
+      .Method("resume", [](RCharacter& c) { c.Resume(); })
+      .Method("playAnim",
+              [](RCharacter& c) {
+                const int32_t id = NextScriptInteger();
+                const std::string count = NextScriptArg();
+                const std::string hide = NextScriptArg();
+                const int32_t loops = count.empty() ? 1 : script_numbers::ReadInteger(count);
+                const int32_t hide_parts = hide.empty() ? 1 : script_numbers::ReadInteger(hide);
+                c.PlayAnim(id, nullptr, loops, hide_parts, 0, 2);
+              })
+      .Method("playSpeech",
+              [](RCharacter& c) {
+                const int32_t id = NextScriptInteger();
+                c.PlaySpeech(id, nullptr, NextScriptInteger());
+              })
+      .Method("sayNumber", [](RCharacter& c) {
+        const std::string text = NextScriptArg();
+        c.SayNumber(text, nullptr, NextScriptInteger());
+      });
+}
+
+namespace {
+
+ZQScriptObject* MakeCharacter() {
+  std::vector<int32_t> values;
+  for (const char* argument = NextScriptArg(); *argument && values.size() < 3; argument = NextScriptArg()) {
+    values.push_back(script_numbers::ReadInteger(argument));
+  }
+  RCharacter* character = nullptr;
+  if (values.size() >= 2) {
+    character = new RCharacter(values[0], values[1], values.size() >= 3 ? values[2] : 0);
+  } else {
+    character = new RCharacter(0, 0, values.empty() ? 0 : values[0]);
+  }
+  character->Hide();
+  return character;
+}
+
+void CharZLayerCommand(ZQValue) {
+  const int32_t head = NextScriptInteger();
+  const int32_t body = NextScriptInteger();
+  RCharacter::SetPartZOffsets(head, body, NextScriptInteger());
+}
+
+}  // namespace
+
+void RegisterCharacterClass() { RegisterScriptClass(&character_class, RCharacter::kClassName, MakeCharacter); }
+
+void UnregisterCharacterClass() { UnregisterScriptClass(&character_class); }
+
+void RegisterCharacterCommands() { RegisterScriptFunction("CharZLayer", CharZLayerCommand); }

@@ -1,0 +1,65 @@
+#pragma once
+// The inner records of RCharacter, shared by its speech and fidget sources.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/platform/lifetime.h"
+#include "engine/platform/sound.h"
+#include "engine/platform/stream.h"
+#include "game/objects/character.h"
+#include "game/objects/game_animation.h"
+
+// A group's bounds in seconds when a script gives 0.
+inline constexpr int32_t kDefaultFidgetPause = 30;
+
+// A callback into the character that does nothing once it is gone.
+class RCharacter::Callback : public ZQFunctor {
+ public:
+  Callback(RCharacter* character, Method method, intptr_t value)
+      : character_(character), method_(method), value_(value) {}
+  void InvokeWith(ZQValue) override { Invoke(); }
+  // The functor may be deleted by the call (a sound's hook that ends the
+  // speech deletes the sound); nothing of it is touched afterwards.
+  void Invoke() override {
+    if (RCharacter* character = character_.Get()) (character->*method_)(value_);
+  }
+  ZQFunctor* Clone() const override { return new Callback(*this); }
+  void* GetTarget() const override { return character_.Get(); }
+
+ private:
+  ZQWeak<RCharacter> character_;
+  Method method_;
+  intptr_t value_;
+};
+
+struct RCharacter::SpeechElement {
+  // The part sequences of this recording's lip sync; -1 where none was added.
+  std::array<int32_t, kPartCount> sequences{-1, -1, -1};
+  std::unique_ptr<ZQIStream> stream;
+  std::unique_ptr<ZQWaveSound> sound;  // after the stream it reads, so deleted before it
+};
+
+struct RCharacter::Fidget {
+  int32_t variable = -1;  // object fidgets: the variable that holds the object
+  ZQWeak<RAnimation> animation;  // while it plays
+  int32_t id = 0;                // animation or speech id; 0 plays nothing
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t part = kPartCount;  // the part it stands in for; kPartCount: none
+  bool hide_parts = false;
+  bool object = false;
+  bool speech = false;
+};
+
+struct RCharacter::FidgetGroup {
+  std::vector<Fidget> fidgets;
+  uint32_t next_time = 0;
+  int32_t minimum = kDefaultFidgetPause;
+  int32_t maximum = kDefaultFidgetPause;
+  int32_t id = 0;
+  bool together = false;
+  bool speech = false;  // the fidget playing is a speech
+};
+

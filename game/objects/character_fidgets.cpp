@@ -1,0 +1,277 @@
+// The fidgets of RCharacter: groups of idle movements and remarks that fall
+// due at random times while the character stands idle, visible and unpaused.
+#include <algorithm>
+
+#include "engine/platform/input.h"
+#include "engine/script/numbers.h"
+#include "engine/script/stage.h"
+#include "engine/script/variable.h"
+#include "game/objects/character.h"
+#include "game/objects/character_detail.h"
+#include "game/objects/game_animation.h"
+#include "game/objects/group.h"
+#include "host/random.h"
+
+namespace {
+
+bool fidgets_paused = false;
+
+// Seconds of a group's pause, bounded so that the ticks neither divide by zero nor wrap.
+constexpr int64_t kShortestPause = 1;
+constexpr int64_t kLongestPause = 86400;
+constexpr int64_t kTicksPerSecond = 60;
+// Script part numbers below this make part fidgets; larger ones are animation ids.
+constexpr int32_t kFirstAnimationId = 4;
+// The z of fidget animations above the character's base z.
+constexpr int32_t kFidgetZ = 2;
+
+// The tick at which a group with these bounds falls due next.
+uint32_t RandomFidgetTime(int32_t minimum, int32_t maximum) {
+  const int64_t low = std::clamp<int64_t>(minimum, kShortestPause, kLongestPause);
+  const int64_t high = std::clamp<int64_t>(maximum, kShortestPause, kLongestPause);
+  int64_t ticks = low * kTicksPerSecond;
+  if (high > low) ticks += host::Random() % ((high - low) * kTicksPerSecond);
+  return GetTicks() + static_cast<uint32_t>(ticks);
+}
+
+bool IsDue(uint32_t next_time, uint32_t now) { return static_cast<int32_t>(now - next_time) >= 0; }
+
+}  // namespace
+
+void PauseFidgets() { fidgets_paused = true; }
+void ResumeFidgets() { fidgets_paused = false; }
+bool AreFidgetsPaused() { return fidgets_paused; }
+
+// ---- Script definitions ----
+
+void RCharacter::AddFidgetGroup(int32_t id, int32_t minimum, int32_t maximum, bool together) {
+  auto group = std::make_unique<FidgetGroup>();
+  group->id = id;
+  group->minimum = minimum == 0 ? kDefaultFidgetPause : minimum;
+  group->maximum = maximum == 0 ? kDefaultFidgetPause : maximum;
+  if (group->minimum > group->maximum) std::swap(group->minimum, group->maximum);
+  group->together = together;
+  group->next_time = RandomFidgetTime(group->minimum, group->maximum);
+  groups_.push_back(std::move(group));
+}
+
+RCharacter::FidgetGroup* RCharacter::FindGroup(int32_t id) {
+  for (const std::unique_ptr<FidgetGroup>& group : groups_) {
+    if (group->id == id) return group.get();
+  }
+  return nullptr;
+}
+
+void RCharacter::AddFidget(int32_t group_id, std::string_view second, std::string_view third, int32_t x, int32_t y) {
+  FidgetGroup* group = FindGroup(group_id);
+  if (!group) return;
+  Fidget fidget;
+  ZQScriptVariableTable& table = ZQScriptVariableTable::Get();
+  const int variable = second.empty() ? -1 : table.MarkChanged(second);
+  if (ZQScriptObject* object = variable >= 0 ? table.ObjectAt(variable, nullptr, false) : nullptr) {
+    // Only a trinket can be hidden and stood in for.
+    if (!dynamic_cast<ZQTrinket*>(object)) return;
+    fidget.variable = variable;
+    fidget.object = true;
+    fidget.hide_parts = true;
+    fidget.id = script_numbers::ReadInteger(third);
+  } else if (const int32_t n = script_numbers::ReadInteger(second); n < kFirstAnimationId) {
+    fidget.part = n == 1 ? kHead : n == 3 ? kArm : kBody;
+    fidget.id = script_numbers::ReadInteger(third);
+  } else {
+    fidget.id = n;
+    fidget.hide_parts = script_numbers::ReadInteger(third) != 1;
+    fidget.x = x;
+    fidget.y = y;
+  }
+  group->fidgets.push_back(fidget);
+}
+
+void RCharacter::AddFidgetSpeech(int32_t group_id, int32_t speech_id) {
+  FidgetGroup* group = FindGroup(group_id);
+  if (!group) return;
+  Fidget fidget;
+  fidget.id = speech_id;
+  fidget.part = kHead;
+  fidget.speech = true;
+  group->fidgets.push_back(fidget);
+}
+
+void RCharacter::RemoveFidgetGroup(int32_t id) {
+  Stop();
+  if (IsGone()) return;
+  auto found = std::find_if(groups_.begin(), groups_.end(),
+                            [id](const std::unique_ptr<FidgetGroup>& group) { return group->id == id; });
+  if (found == groups_.end()) return;
+  DestroyFidgetAnimations(**found);
+  groups_.erase(found);
+}
+
+void RCharacter::DestroyFidgetAnimations(FidgetGroup& group) {
+  for (Fidget& fidget : group.fidgets) {
+    DestroyObject(fidget.animation.Get());
+    fidget.animation.Reset();
+  }
+}
+
+std::vector<RCharacter::FidgetGroupInfo> RCharacter::FidgetGroupsWithId(int32_t id) const {
+  std::vector<FidgetGroupInfo> found;
+  for (const std::unique_ptr<FidgetGroup>& group : groups_) {
+    if (group->id == id) found.push_back(FidgetGroupInfo{group->minimum, group->maximum, group->next_time});
+  }
+  return found;
+}
+
+void RCharacter::RescheduleFidgets() {
+  for (const std::unique_ptr<FidgetGroup>& group : groups_) {
+    group->next_time = RandomFidgetTime(group->minimum, group->maximum);
+  }
+}
+
+// ---- The scheduler ----
+
+void RCharacter::RunFidgets() {
+  if (retired_ || IsGone()) return;
+  const uint32_t now = GetTicks();
+  auto due = std::find_if(groups_.begin(), groups_.end(),
+                          [now](const std::unique_ptr<FidgetGroup>& group) { return IsDue(group->next_time, now); });
+  if (due == groups_.end()) return;
+  FidgetGroup* group = due->get();
+  // A group without fidgets is put off like any other, so that it does not hold back the groups after it.
+  if (fidgets_paused || paused_ || !visible_ || state_ != kIdle || group->fidgets.empty()) {
+    group->next_time = RandomFidgetTime(group->minimum, group->maximum);
+    return;
+  }
+  ZQDispatchScope dispatch;
+  group->speech = false;
+  std::vector<Fidget*> chosen;
+  if (group->together) {
+    for (Fidget& fidget : group->fidgets) chosen.push_back(&fidget);
+    hide_parts_ = true;
+  } else {
+    const size_t count = group->fidgets.size();
+    Fidget& fidget = group->fidgets[count == 1 ? 0 : static_cast<size_t>(host::Random()) % count];
+    // Only one character speaks at a time: the group stays due and is tried again.
+    if (fidget.speech && Speaker()) return;
+    chosen.push_back(&fidget);
+    hide_parts_ = fidget.hide_parts;
+  }
+  current_group_ = group;
+  state_ = kFidgeting;
+  if (hide_parts_) group_->HideAll();
+  bool started = true;
+  for (Fidget* fidget : chosen) {
+    if (fidget->speech) {
+      // In a group that plays together a speech waits for its turn like the others' animations do not.
+      if (Speaker()) continue;
+      started = SpeakFidget(*group, *fidget);
+    } else {
+      started = StartFidget(*fidget);
+    }
+    if (IsGone()) return;
+    if (!started || state_ != kFidgeting || current_group_ != group) break;
+  }
+  // A turn that failed, or in which nothing plays, would otherwise keep the character fidgeting for ever.
+  if (state_ == kFidgeting && current_group_ == group && (!started || !IsFidgetPlaying(*group))) EndFidget(group);
+}
+
+bool RCharacter::IsFidgetPlaying(const FidgetGroup& group) const {
+  if (group.speech && current_element_) return true;
+  return std::any_of(group.fidgets.begin(), group.fidgets.end(),
+                     [](const Fidget& fidget) { return static_cast<bool>(fidget.animation); });
+}
+
+ZQTrinket* RCharacter::FidgetObject(const Fidget& fidget) const {
+  bool marked = false;
+  ZQScriptObject* object = ZQScriptVariableTable::Get().ObjectAt(fidget.variable, &marked, false);
+  return marked ? dynamic_cast<ZQTrinket*>(object) : nullptr;
+}
+
+bool RCharacter::StartFidget(Fidget& fidget) {
+  int32_t z = base_z_ + kFidgetZ;
+  int32_t movable = movable_;
+  if (fidget.object) {
+    ZQTrinket* object = FidgetObject(fidget);
+    if (!object) {
+      // The variable let its object go: from now on the fidget plays nothing.
+      fidget.id = 0;
+      fidget.object = false;
+      return false;
+    }
+    object->SetVisible(0);
+    z = object->Z();
+    movable = object->IsMovable();
+  } else {
+    if (fidget.id == 0) return true;
+    if (RAnimation* part = PartAt(fidget.part)) part->SetVisible(0);
+  }
+  if (fidget.id == 0) return true;
+  RAnimation* animation = MakeAnimation(fidget.id);
+  if (!animation) return false;
+  fidget.animation.Reset(animation);
+  if (!MoveLimitsEnabled()) {
+    if (fidget.x != 0 && fidget.y != 0) {
+      animation->MoveTo(fidget.x + offset_.X(), fidget.y + offset_.Y());
+    } else {
+      int32_t dx = offset_.X(), dy = offset_.Y();
+      animation->MoveBy(dx, dy);
+    }
+  }
+  DressAnimation(*animation, z, movable);
+  if (IsGone() || !fidget.animation) return false;
+  const Callback paused = Bind(&RCharacter::OnFidgetPaused);
+  animation->SetPausedCallback(&paused, false);
+  animation->Resume();
+  return true;
+}
+
+bool RCharacter::SpeakFidget(FidgetGroup& group, const Fidget& fidget) {
+  SetSpeaker(this);
+  done_.Clear();
+  group.speech = true;
+  AddSpeechElement(fidget.id, false, 0);
+  PlayFrom(0);
+  return true;
+}
+
+void RCharacter::OnFidgetPaused(intptr_t) {
+  ZQDispatchScope dispatch;
+  EndFidget(current_group_);
+}
+
+void RCharacter::EndFidget(FidgetGroup* group) {
+  if (state_ != kFidgeting || !group) return;
+  // The animation whose paused callback ends the turn is still on the stack: its deletion waits.
+  ZQDispatchScope dispatch;
+  if (hide_parts_) group_->ShowAll();
+  for (Fidget& fidget : group->fidgets) {
+    DestroyObject(fidget.animation.Get());
+    fidget.animation.Reset();
+    if (fidget.object) {
+      if (ZQTrinket* object = FidgetObject(fidget)) {
+        object->SetVisible(1);
+      } else {
+        fidget.id = 0;
+        fidget.object = false;
+      }
+    } else if (!fidget.speech && fidget.id != 0) {
+      if (RAnimation* part = PartAt(fidget.part)) part->SetVisible(1);
+    }
+  }
+  current_group_ = nullptr;
+  group->next_time = RandomFidgetTime(group->minimum, group->maximum);
+  state_ = kIdle;
+}
+
+void RCharacter::PauseFidgetAnimations(bool pause) {
+  if (!current_group_) return;
+  for (Fidget& fidget : current_group_->fidgets) {
+    RAnimation* animation = fidget.animation.Get();
+    if (!animation) continue;
+    if (pause) {
+      animation->Stop();
+    } else {
+      animation->Resume();
+    }
+  }
+}
