@@ -135,11 +135,12 @@ class RCharacter : public ZQScriptObject {
   void RescheduleFidgets();
   // The idle task's body.
   void RunFidgets();
-  // The bounds and next due tick of the groups with that id, for tests and tools.
+  // The bounds, next due tick and size of the groups with that id, for tests and tools.
   struct FidgetGroupInfo {
     int32_t minimum;
     int32_t maximum;
     uint32_t next_time;
+    size_t fidget_count;
   };
   std::vector<FidgetGroupInfo> FidgetGroupsWithId(int32_t id) const;
 

@@ -396,8 +396,11 @@ TEST_F(CharacterTest, TogetherTheFirstToEndEndsBoth) {
 TEST_F(CharacterTest, ALostObjectEndsTheTurnAndAnEmptyGroupDoesNotStarveTheOthers) {
   RCharacter* guide = MakeCharacter("guia");
   Hold("sinal", MakeSprite(OnceAseq(2)));
+  Hold("grupo", new RMultiTrinket());
   guide->AddFidgetGroup(1, 1, 1, false);  // empty, first in the list
   guide->AddFidgetGroup(2, 2, 2, false);
+  guide->AddFidget(2, "grupo", std::to_string(kLongFidgetId), 0, 0);
+  EXPECT_EQ(guide->FidgetGroupsWithId(2)[0].fidget_count, 0u) << "only a trinket can stand for a fidget";
   guide->AddFidget(2, "sinal", std::to_string(kLongFidgetId), 0, 0);
   Passes(210, 10);
   ASSERT_EQ(guide->CurrentState(), RCharacter::kFidgeting);
@@ -410,6 +413,25 @@ TEST_F(CharacterTest, ALostObjectEndsTheTurnAndAnEmptyGroupDoesNotStarveTheOther
     Passes(210, 10);
     EXPECT_EQ(guide->CurrentState(), RCharacter::kIdle) << "turn " << turn << " ends at once";
   }
+}
+
+TEST_F(CharacterTest, ASpeechFidgetWaitsForTheSpeaker) {
+  RCharacter* guide = MakeCharacter("guia");
+  RCharacter* other = MakeCharacter("outro");
+  guide->AddFidgetGroup(1, 1, 1, true);
+  guide->AddFidgetSpeech(1, kShortWaveId);
+  guide->AddFidget(1, "1", std::to_string(kLongFidgetId), 0, 0);
+  other->PlaySpeech(kWaveId, nullptr, 0);
+  Passes(101, 10);
+  ASSERT_EQ(guide->CurrentState(), RCharacter::kFidgeting) << "the head fidget plays";
+  EXPECT_EQ(RCharacter::Speaker(), other) << "the speech fidget is skipped while another speaks";
+  guide->Stop();
+  other->Stop();
+  for (int i = 0; i < 40 && RCharacter::Speaker() != guide; ++i) Passes(10, 10);
+  EXPECT_EQ(RCharacter::Speaker(), guide) << "with nobody speaking, the speech plays";
+  Hear(20);
+  EXPECT_EQ(guide->CurrentState(), RCharacter::kIdle);
+  EXPECT_EQ(RCharacter::Speaker(), nullptr);
 }
 
 }  // namespace
