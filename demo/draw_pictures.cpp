@@ -1,7 +1,8 @@
 // Draws the demo's pictures as indexed PNG files: the first scene (a house
 // with a garden under a summer sky), the frames of a bird that flies over
-// it, the three looks of a button and the pointer shown over dialogs; and
-// writes the button's click sound. Every picture uses one palette, whose
+// it, the three looks of a button, the pointer shown over dialogs and the
+// guide (a head with its mouth frames and a blink, an arm that hangs or
+// waves, a body); and writes the button's click sound. Every picture uses one palette, whose
 // program colours (entries 10 to 245) are set here; the others stay black
 // for the static colours.
 //
@@ -74,6 +75,17 @@ enum Ink : uint8_t {
   kButtonGreyLight,
   kButtonMark,
   kPointerEdge,
+  kSkin,
+  kSkinShade,
+  kHair,
+  kEyeWhite,
+  kEye,
+  kMouth,
+  kTongue,
+  kShirt,
+  kShirtShade,
+  kTrousers,
+  kShoe,
   kTransparent = 0,  // black, a static colour: the frames' see-through pixels
 };
 constexpr int kSkyShades = 40;
@@ -135,6 +147,17 @@ void SetPalette(host::Bitmap& picture) {
   set(kButtonGreyLight, {196, 196, 200});
   set(kButtonMark, {250, 250, 240});
   set(kPointerEdge, {252, 252, 252});
+  set(kSkin, {236, 190, 150});
+  set(kSkinShade, {206, 156, 118});
+  set(kHair, {90, 52, 30});
+  set(kEyeWhite, {250, 250, 250});
+  set(kEye, {40, 70, 50});
+  set(kMouth, {130, 30, 40});
+  set(kTongue, {220, 100, 110});
+  set(kShirt, {240, 150, 40});
+  set(kShirtShade, {200, 116, 30});
+  set(kTrousers, {60, 80, 150});
+  set(kShoe, {70, 44, 30});
 }
 
 class Canvas {
@@ -390,6 +413,73 @@ host::Bitmap DrawPointer() {
   return std::move(c.Picture());
 }
 
+// The guide's head, 60 by 64. Mouth 0 is the smile at rest, 1 closed, 2 to 4
+// ever wider open (the frames lipstool chooses by loudness); `blink` shuts the eyes.
+host::Bitmap DrawHead(int mouth, bool blink) {
+  Canvas c(60, 64, kTransparent);
+  c.Ellipse(30, 34, 25, 28, kOutline);
+  c.Ellipse(30, 34, 23, 26, kSkin);
+  c.Ellipse(30, 16, 26, 14, kHair);
+  c.Box(6, 14, 12, 36, kHair);
+  c.Box(48, 14, 54, 36, kHair);
+  for (int x : {21, 39}) {
+    if (blink) {
+      c.Row(x - 4, x + 5, 33, kOutline);
+    } else {
+      c.Ellipse(x, 32, 4, 3, kEyeWhite);
+      c.Disc(x + 0.5, 32, 2, kEye);
+    }
+  }
+  c.Ellipse(30, 41, 3, 2, kSkinShade);
+  if (mouth == 0) {
+    for (int x = 23; x <= 37; ++x) c.Dot(x, 50 + static_cast<int>(std::lround(-0.06 * (x - 30) * (x - 30))), kMouth);
+  } else if (mouth == 1) {
+    c.Row(24, 37, 50, kMouth);
+  } else {
+    const double open = 1.5 * mouth;
+    c.Ellipse(30, 50, 4 + mouth, open, kMouth);
+    c.Ellipse(30, 50 + open / 2, 2 + mouth / 2.0, open / 2, kTongue);
+  }
+  return std::move(c.Picture());
+}
+
+// A limb from (x0, y0) to (x1, y1), `width` wide, with round ends.
+void Limb(Canvas& c, double x0, double y0, double x1, double y1, double width, uint8_t ink) {
+  const double length = std::hypot(x1 - x0, y1 - y0);
+  const double nx = -(y1 - y0) / length * width / 2, ny = (x1 - x0) / length * width / 2;
+  c.Polygon({{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}}, ink);
+  c.Disc(x0, y0, width / 2, ink);
+  c.Disc(x1, y1, width / 2, ink);
+}
+
+// The guide's right arm, 70 by 120, from the shoulder at (12, 60): `raise`
+// 0 hangs down, 1 waves up and out.
+host::Bitmap DrawArm(double raise) {
+  Canvas c(70, 120, kTransparent);
+  const double angle = raise * 2.6;
+  const double hand_x = 12 + 50 * std::sin(angle), hand_y = 60 + 50 * std::cos(angle);
+  Limb(c, 12, 60, hand_x, hand_y, 13, kShirtShade);
+  Limb(c, 12, 60, hand_x, hand_y, 10, kShirt);
+  c.Disc(hand_x + 3 * std::sin(angle), hand_y + 3 * std::cos(angle), 6, kSkin);
+  return std::move(c.Picture());
+}
+
+// The guide's body, 72 by 136: shirt, trousers and shoes.
+host::Bitmap DrawBody() {
+  Canvas c(72, 136, kTransparent);
+  c.Polygon({{14, 4}, {58, 4}, {62, 70}, {10, 70}}, kOutline);
+  c.Polygon({{16, 6}, {56, 6}, {60, 68}, {12, 68}}, kShirt);
+  c.Box(30, 6, 42, 14, kSkin);
+  Limb(c, 16, 10, 8, 62, 12, kShirtShade);
+  c.Disc(8, 66, 6, kSkin);
+  c.Box(14, 68, 58, 78, kTrousers);
+  Limb(c, 24, 74, 22, 124, 16, kTrousers);
+  Limb(c, 48, 74, 50, 124, 16, kTrousers);
+  c.Ellipse(20, 130, 11, 5, kShoe);
+  c.Ellipse(52, 130, 11, 5, kShoe);
+  return std::move(c.Picture());
+}
+
 // The button's click: 60 ms of a falling tick, 8-bit mono at 22050 samples a second.
 smk::SoundTrack Click() {
   smk::SoundTrack sound;
@@ -427,6 +517,15 @@ int main(int argc, char** argv) {
   written = WritePng(DrawButton(Look::kDisabled), folder + "/button_disabled.png") && written;
   written = WritePng(DrawPointer(), folder + "/pointer.png") && written;
   written = WriteFile(folder + "/click.wav", smk::PcmWaveBytes(Click())) && written;
+  for (int mouth = 0; mouth <= 4; ++mouth) {
+    written = WritePng(DrawHead(mouth, false), folder + "/head_" + std::to_string(mouth) + ".png") && written;
+  }
+  written = WritePng(DrawHead(0, true), folder + "/head_blink.png") && written;
+  const double raises[] = {0.0, 0.6, 0.9, 0.7};
+  for (size_t i = 0; i < std::size(raises); ++i) {
+    written = WritePng(DrawArm(raises[i]), folder + "/arm_" + std::to_string(i) + ".png") && written;
+  }
+  written = WritePng(DrawBody(), folder + "/body.png") && written;
   if (!written) {
     std::fprintf(stderr, "draw_pictures: cannot write into %s\n", folder.c_str());
     return 1;

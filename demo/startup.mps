@@ -4,6 +4,22 @@ Scene 100
 bird=ZQAnimation 0 0 200
 yield go
 play bird
+; The guide greets the player with lip sync, blinks, waves and remarks on
+; the day when idle, and says a sum when clicked.
+guia=RCharacter 3
+set guia setNumberID 500
+set guia setOperatorID 600
+set guia setBody 420
+set guia setArm 421
+set guia setHead 422
+play guia addFidgetGroup 1 3 6
+play guia addFidget 1 1 423
+play guia addFidget 1 3 424
+play guia addFidgetGroup 2 15 25
+play guia addFidgetSpeech 2 401
+set guia mouseDown onguia
+play guia show
+play guia playSpeech 400 1
 say Bem-vindo ao jardim!
 pause 4
 ; Then the garden has a sign, a label along the path and a button that asks a question.
@@ -28,6 +44,11 @@ procedure onbotao
   play pergunta addButton 340 240 440 270 "&Não" 2
   set pergunta dismissed onresposta
   play pergunta show
+]
+
+procedure onguia
+[
+  play guia sayNumber "2 + 3 = 5"
 ]
 
 procedure onresposta

@@ -1,7 +1,8 @@
 // The demo data tree as a player first sees it: Tamsel run headless in the
 // tree shows the first scene, whose picture and brightened palette must be
 // exactly those the demo's sources draw, with the bird flapping its wings at
-// its place above the garden.
+// its place above the garden and the guide greeting the player, its mouth
+// following the recording.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,13 +26,20 @@ namespace {
 // Where the bird's animation stands (the position stored in its resource).
 constexpr int kBirdX = 250;
 constexpr int kBirdY = 45;
+// The guide's head (as stored in its resource), and the box its parts stand in.
+constexpr int kHeadX = 36;
+constexpr int kHeadY = 272;
+constexpr int kGuideLeft = 30, kGuideTop = 272, kGuideRight = 144, kGuideBottom = 470;
+
+bool InGuide(int x, int y) { return x >= kGuideLeft && x < kGuideRight && y >= kGuideTop && y < kGuideBottom; }
 
 // Pixels of `screen` that differ from the scene with `bird` drawn over it
-// (index 0 of the bird is transparent).
+// (index 0 of the bird is transparent), outside the guide.
 int DifferingPixels(const host::Bitmap& screen, const host::Bitmap& scene, const host::Bitmap& bird) {
   int differing = 0;
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) {
+      if (InGuide(x, y)) continue;
       uint32_t expected = scene.PixelAt(x, y);
       const int bx = x - kBirdX;
       const int by = y - kBirdY;
@@ -85,6 +93,18 @@ TEST(DemoTree, TheFirstSceneIsTheHouseAndGarden) {
   }
 }
 
+// Pixels of a frame of the head (those not transparent) that `screen` does not show where the head stands.
+int DifferingHeadPixels(const host::Bitmap& screen, const host::Bitmap& head) {
+  int differing = 0;
+  for (int y = 0; y < head.Height(); ++y) {
+    for (int x = 0; x < head.Width(); ++x) {
+      const uint32_t drawn = head.PixelAt(x, y);
+      differing += drawn != 0 && screen.PixelAt(kHeadX + x, kHeadY + y) != drawn;
+    }
+  }
+  return differing;
+}
+
 // Runs Tamsel headless in the demo tree with the input lines; the lines it said.
 std::string RunDemo(const TempFolder& output, const std::string& input, uint32_t run_for,
                     const std::vector<std::pair<uint32_t, std::string>>& shots) {
@@ -100,6 +120,33 @@ std::string RunDemo(const TempFolder& output, const std::string& input, uint32_t
 
 bool IsLightGrey(const host::Bitmap& screen, int x, int y) {
   return screen.Colors()[screen.PixelAt(x, y)] == host::Rgb{192, 192, 192};
+}
+
+TEST(DemoTree, TheGuideGreetsThePlayerWithLipSync) {
+  TempFolder output;
+  std::vector<std::pair<uint32_t, std::string>> shots;
+  for (uint32_t at = 300; at <= 3000; at += 150) shots.emplace_back(at, "greeting_" + std::to_string(at) + ".png");
+  RunDemo(output, "", 3100, shots);
+
+  std::vector<host::Bitmap> heads(5);
+  std::string error;
+  for (size_t mouth = 0; mouth < heads.size(); ++mouth) {
+    const std::string file = std::string(TAMSEL_DEMO_WORK) + "/head_" + std::to_string(mouth) + ".png";
+    ASSERT_TRUE(ReadIndexedPng(file, heads[mouth], error)) << error;
+  }
+  // Each shot shows one of the head's frames; while it speaks the mouth opens and closes.
+  std::vector<bool> seen(heads.size(), false);
+  for (const auto& [at, name] : shots) {
+    host::Bitmap screen;
+    ASSERT_TRUE(ReadIndexedPng(output.File(name), screen, error)) << error;
+    size_t shown = heads.size();
+    for (size_t mouth = 0; mouth < heads.size(); ++mouth) {
+      if (DifferingHeadPixels(screen, heads[mouth]) == 0) shown = mouth;
+    }
+    ASSERT_LT(shown, heads.size()) << "no frame of the head at " << at << " ms: " << output.File(name);
+    seen[shown] = true;
+  }
+  EXPECT_GE(std::count(seen.begin() + 1, seen.end(), true), 3) << "the mouth frames of speech";
 }
 
 TEST(DemoTree, TheGardenAsksItsQuestionAndTheProgramsOwnDialogLetsThePlayerLeave) {
