@@ -2,9 +2,9 @@
 // RCharacter: a talking character of three part animations (head, arm and
 // body) held together in an RMultiTrinket, and the script class
 // "RCharacter". It speaks WAVE recordings while each part follows the
-// recording's lip-sync table, says numbers and sums by chaining recorded
-// words, plays whole-body animations in place of its parts and, while it
-// stands idle, fidgets (see the fidget section below).
+// recording's lip-sync table, says numbers and sums as a chain of recorded
+// words, stands in a single animation of its own for its three parts and,
+// while it stands idle, fidgets (see the fidget section below).
 //
 // States: idle, speaking (a speech or a number), animating (a whole-body
 // animation) and fidgeting. Starting anything stops what runs first, which
@@ -48,10 +48,9 @@ class ZQWaveSound;
 
 // The sound ids that say `text`: runs of digits as number words (the last
 // three places of a longer run; a lone 0 as zero), each of "+-*/=#><" as an
-// operator word. Number words from `number_base`: + 0 zero, + 1 to + 9 one to
-// nine, + 10 to + 18 eleven to nineteen, + 19 to + 27 ten to ninety, + 28 to
-// + 36 one hundred to nine hundred; operator words from `operator_base` in
-// the order of that list.
+// operator word. The words for zero, the units, the teens from eleven, the
+// tens and the hundreds follow each other from `number_base` (37 of them);
+// the operator words follow `operator_base` in the order of that list.
 std::vector<int32_t> NumberToSoundIds(std::string_view text, int32_t number_base, int32_t operator_base);
 
 // The game's pause of new fidgets (the game's focus and modal loops, and PauseEverything).

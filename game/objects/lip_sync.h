@@ -1,8 +1,8 @@
 #pragma once
 // Lip-sync tables and the sequences a character's parts play from them.
 //
-// A table ("LIPS" for the head, "LIP3" for the arm, "LIP2" for the body, with
-// the id of the recording it belongs to) is a list of 16-bit words: a marker,
+// A table (resource type "LIPS", "LIP3" or "LIP2" as it serves a head, an
+// arm or a body, under its recording's id) is a list of 16-bit words: a marker,
 // an unused word, a record count n, then n records of 6 bytes whose first
 // word is a frame index of the part's animation. The words are little-endian
 // unless the marker, read little-endian, is 512 or more. When n is more than
