@@ -432,17 +432,21 @@ void RCharacter::EndAtOnce(bool speech) {
   if (speech ? EndSpeech() : EndAnimation()) FireFinishedIfLast();
 }
 
-void RCharacter::PlaySpeech(int32_t id, const ZQFunctor* done, int32_t stream_flag) {
-  ZQDispatchScope dispatch;
+bool RCharacter::BeginAction(const ZQFunctor* done, bool speech) {
   // Stopped before the new handler is stored, so that the old activity ends with its own.
   Stop();
-  if (IsGone()) return;
+  if (IsGone()) return false;
   SetDoneHandler(done);
   if (!visible_) {
-    if (done_) EndAtOnce(true);
-    return;
+    if (done_) EndAtOnce(speech);
+    return false;
   }
-  if (paused_) return;
+  return !paused_;
+}
+
+void RCharacter::PlaySpeech(int32_t id, const ZQFunctor* done, int32_t stream_flag) {
+  ZQDispatchScope dispatch;
+  if (!BeginAction(done, true)) return;
   if (RCharacter* other = speaker.Get(); other && other != this) {
     other->EndSpeech();
     if (IsGone()) return;
@@ -455,14 +459,7 @@ void RCharacter::PlaySpeech(int32_t id, const ZQFunctor* done, int32_t stream_fl
 
 void RCharacter::SayNumber(std::string_view text, const ZQFunctor* done, int32_t stream_flag) {
   ZQDispatchScope dispatch;
-  Stop();
-  if (IsGone()) return;
-  SetDoneHandler(done);
-  if (!visible_) {
-    if (done_) EndAtOnce(true);
-    return;
-  }
-  if (paused_) return;
+  if (!BeginAction(done, true)) return;
   const std::vector<int32_t> ids = NumberToSoundIds(text, number_base_, operator_base_);
   // A text without words (empty, "00") ends at once as an empty one does.
   if (ids.empty()) {
@@ -479,14 +476,7 @@ void RCharacter::SayNumber(std::string_view text, const ZQFunctor* done, int32_t
 void RCharacter::PlayAnim(int32_t id, const ZQFunctor* done, int32_t count, int32_t hide_parts, int32_t cue_sound,
                           int32_t cue_frame) {
   ZQDispatchScope dispatch;
-  Stop();
-  if (IsGone()) return;
-  SetDoneHandler(done);
-  if (!visible_) {
-    if (done_) EndAtOnce(false);
-    return;
-  }
-  if (paused_) return;
+  if (!BeginAction(done, false)) return;
   state_ = kAnimating;
   hide_parts_ = (hide_parts & 1) != 0;
   if (hide_parts_) group_->HideAll();
@@ -565,40 +555,34 @@ void RCharacter::Show() {
 }
 
 void RCharacter::Pause() {
-  if (paused_) return;
-  paused_ = true;
-  ZQWaveSound* sound = current_element_ ? speech_[*current_element_]->sound.get() : nullptr;
-  switch (state_) {
-    case kSpeaking:
-      if (sound) sound->Pause();
-      group_->Pause();
-      break;
-    case kAnimating: group_->Pause(); break;
-    case kFidgeting:
-      if (current_group_ && current_group_->speech && sound) sound->Pause();
-      PauseFidgetAnimations(true);
-      break;
-    case kIdle: break;
-  }
+  if (!paused_) HoldStill(true);
 }
 
 void RCharacter::Resume() {
   if (!paused_) return;
-  paused_ = false;
-  ZQWaveSound* sound = current_element_ ? speech_[*current_element_]->sound.get() : nullptr;
-  switch (state_) {
-    case kSpeaking:
-      if (sound) sound->Resume();
-      group_->Resume();
-      break;
-    case kAnimating: group_->Resume(); break;
-    case kFidgeting:
-      if (current_group_ && current_group_->speech && sound) sound->Resume();
-      PauseFidgetAnimations(false);
-      break;
-    case kIdle: break;
-  }
+  HoldStill(false);
   RescheduleFidgets();
+}
+
+void RCharacter::HoldStill(bool pause) {
+  paused_ = pause;
+  ZQWaveSound* sound = current_element_ ? speech_[*current_element_]->sound.get() : nullptr;
+  const bool speech = state_ == kSpeaking || (state_ == kFidgeting && current_group_ && current_group_->speech);
+  if (sound && speech) {
+    if (pause) {
+      sound->Pause();
+    } else {
+      sound->Resume();
+    }
+  }
+  if (state_ == kSpeaking || state_ == kAnimating) {
+    if (pause) {
+      group_->Pause();
+    } else {
+      group_->Resume();
+    }
+  }
+  if (state_ == kFidgeting) PauseFidgetAnimations(pause);
 }
 
 // ---- Script class ----

@@ -196,6 +196,10 @@ class RCharacter : public ZQScriptObject {
   void FireFinishedIfLast();
   // Ends an action at once on a hidden character with a done handler.
   void EndAtOnce(bool speech);
+  // Stops what runs and stores the new done handler; false when the new
+  // speech (or animation) goes no further: the character is gone, hidden
+  // (it has then ended at once when there is a handler) or paused.
+  bool BeginAction(const ZQFunctor* done, bool speech);
 
   // Fidgets.
   bool StartFidget(Fidget& fidget);
@@ -210,6 +214,8 @@ class RCharacter : public ZQScriptObject {
   FidgetGroup* FindGroup(int32_t id);
   ZQTrinket* FidgetObject(const Fidget& fidget) const;
   void PauseFidgetAnimations(bool pause);
+  // The body of Pause and Resume: the sound and animations of what runs.
+  void HoldStill(bool pause);
   void LeaveIdleList();
   void Retire();
 
