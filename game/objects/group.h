@@ -16,8 +16,9 @@
 // an owned member (made by the group) is destroyed then.
 //
 // Lifetime. Members are held weakly: one destroyed by anyone simply drops out
-// of every walk. An RAnimation member leaves at once when it is destroyed
-// (its group-removal handler), and the drag limits of the rest are fitted
+// of every walk. An RAnimation or RText member leaves at once when it is
+// destroyed (its group-removal handler or destroy callback), only unlinked,
+// never destroyed a second time, and the drag limits of the rest are fitted
 // again. A group that is destroyed or emptied lets go of the mouse and shows
 // the cursor again when tracking had taken them. Group events may destroy
 // the group or its members; the group checks after each callout.
@@ -38,6 +39,7 @@
 #include "engine/script/object.h"
 
 class RAnimation;
+class RText;
 class ZQCursor;
 class ZQTrinket;
 
@@ -74,6 +76,10 @@ class RMultiTrinket : public ZQScriptObject {
   // position unless both are 1 or more), bound to its script class, at depth
   // z; null when no resource gives it.
   RAnimation* AddAnimation(int32_t id, bool takes_tag, int32_t x, int32_t y, int32_t z);
+  // An owned RText centred on (x, y) in the stage's font (or font `font_id`
+  // of the font hook when it is not 0), bound to its script class; null
+  // without a stage.
+  RText* AddText(const char* text, int32_t x, int32_t y, int32_t font_id, int32_t color);
   // The living members, trinkets and nested groups, in order.
   std::vector<ZQScriptObject*> Members();
   bool Contains(const ZQScriptObject* child);
