@@ -1,11 +1,12 @@
 #pragma once
-// RMultiTrinket: a group of display objects that behave as one, and the
-// script class "RMultiTrinket". Animations, texts, any other trinket and
-// nested groups are moved, shown, hidden, paused, dragged, hit-tested and
-// given cursors together, and the mouse events of every member become events
-// of the group ("mouseDown", "mouseUp", "dblClick", "flyOn", "flyOff",
-// "outOfBound"). The group is a script object, not a trinket: it is on no
-// stage and draws nothing. Motion paths and characters build on it.
+// RMultiTrinket, the script class "RMultiTrinket": several display objects
+// (animations, texts, other trinkets, inner groups) handled as a unit. One
+// call moves, shows, hides, pauses or drags them all, sets all their
+// cursors or tests them all for a hit; an input event on any one of them
+// comes out as an event of the group ("mouseDown", "mouseUp", "dblClick",
+// "flyOn", "flyOff", "outOfBound"). Being a script object and no trinket, it
+// has no place on a stage and no picture. Motion paths and characters
+// derive from it.
 //
 // Members. Joining, a member's input handlers become the group's forwarders,
 // it takes the group's cursors and its movable and touchy flags, and its z
@@ -93,7 +94,7 @@ class RMultiTrinket : public ZQScriptObject {
   void Resume();
   // Moves every member by the offset, ignoring move limits.
   void MoveBy(int32_t dx, int32_t dy);
-  // Moves the group so that the top left of its region's bounding box lies at (x, y).
+  // Shifts all members so that their joint bounding box starts at (x, y).
   void MoveTo(int32_t x, int32_t y);
   void SetMovable(int32_t movable);
   void SetTouchy(int32_t touchy);
