@@ -4,22 +4,6 @@ Scene 100
 bird=ZQAnimation 0 0 200
 yield go
 play bird
-; The guide greets the player with lip sync, blinks, waves and remarks on
-; the day when idle, and says a sum when clicked.
-guia=RCharacter 3
-set guia setNumberID 500
-set guia setOperatorID 600
-set guia setBody 420
-set guia setArm 421
-set guia setHead 422
-play guia addFidgetGroup 1 3 6
-play guia addFidget 1 1 423
-play guia addFidget 1 3 424
-play guia addFidgetGroup 2 15 25
-play guia addFidgetSpeech 2 401
-set guia mouseDown onguia
-play guia show
-play guia playSpeech 400 1
 say Bem-vindo ao jardim!
 pause 4
 ; Then the garden has a sign, a label along the path and a button that asks a question.
@@ -52,6 +36,23 @@ play brilho start
 porta=RHotSpot 226 271 256 340 7
 play porta setCursor 1010
 set porta mouseDown onporta
+; The guide joins them and greets the player with lip sync; when idle it
+; blinks, waves and remarks on the day, and clicked it says a sum. (Placed
+; last, so that the garden's objects keep their times.)
+guia=RCharacter 3
+set guia setNumberID 2100
+set guia setOperatorID 2200
+set guia setBody 2020
+set guia setArm 2021
+set guia setHead 2022
+play guia addFidgetGroup 1 3 6
+play guia addFidget 1 1 2023
+play guia addFidget 1 3 2024
+play guia addFidgetGroup 2 15 25
+play guia addFidgetSpeech 2 2001
+set guia mouseDown onguia
+play guia show
+play guia playSpeech 2000 1
 wait
 ; The answer was "Não": the question before leaving, from the program's own
 ; dialog 200. The script stands still while it is up; then the variable holds the answer.

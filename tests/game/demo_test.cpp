@@ -29,20 +29,16 @@ namespace {
 // Where the bird's animation stands (the position stored in its resource).
 constexpr int kBirdX = 250;
 constexpr int kBirdY = 45;
-// The guide's head (as stored in its resource), and the box its parts stand in.
-constexpr int kHeadX = 36;
-constexpr int kHeadY = 272;
-constexpr int kGuideLeft = 30, kGuideTop = 272, kGuideRight = 144, kGuideBottom = 470;
-
-bool InGuide(int x, int y) { return x >= kGuideLeft && x < kGuideRight && y >= kGuideTop && y < kGuideBottom; }
+// The guide's head (as stored in its resource).
+constexpr int kHeadX = 378;
+constexpr int kHeadY = 232;
 
 // Pixels of `screen` that differ from the scene with `bird` drawn over it
-// (index 0 of the bird is transparent), outside the guide.
+// (index 0 of the bird is transparent).
 int DifferingPixels(const host::Bitmap& screen, const host::Bitmap& scene, const host::Bitmap& bird) {
   int differing = 0;
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) {
-      if (InGuide(x, y)) continue;
       uint32_t expected = scene.PixelAt(x, y);
       const int bx = x - kBirdX;
       const int by = y - kBirdY;
@@ -146,8 +142,9 @@ bool IsLightGrey(const host::Bitmap& screen, int x, int y) {
 TEST(DemoTree, TheGuideGreetsThePlayerWithLipSync) {
   TempFolder output;
   std::vector<std::pair<uint32_t, std::string>> shots;
-  for (uint32_t at = 300; at <= 3000; at += 150) shots.emplace_back(at, "greeting_" + std::to_string(at) + ".png");
-  RunDemo(output, "", 3100, shots);
+  // The guide joins the garden once the welcome's pause is over.
+  for (uint32_t at = 4200; at <= 7000; at += 150) shots.emplace_back(at, "greeting_" + std::to_string(at) + ".png");
+  RunDemo(output, "", 7100, shots);
 
   std::vector<host::Bitmap> heads(5);
   std::string error;
