@@ -212,6 +212,9 @@ void RCharacter::SetHeadBodyArm(int32_t part, int32_t id) {
     DestroyObject(old);
   }
   slot.Reset();
+  // Sequences a speech added belonged to the old part.
+  lip_base_[static_cast<size_t>(part)] = -1;
+  for (const std::unique_ptr<SpeechElement>& element : speech_) element->sequences[static_cast<size_t>(part)] = -1;
   RAnimation* made = MakeAnimation(id);
   if (!made) return;
   slot.Reset(made);
@@ -405,10 +408,9 @@ bool RCharacter::EndSpeech() {
   ZQDispatchScope dispatch;
   current_element_.reset();
   RemoveLipSequences();
-  if (visible_) {
-    if (state_ == kFidgeting) EndFidget(current_group_);
-    SettleParts();
-  }
+  // A speech fidget's turn ends with its speech, also on a hidden character.
+  if (state_ == kFidgeting) EndFidget(current_group_);
+  if (visible_) SettleParts();
   // Destroying a sound runs none of its hooks.
   const std::vector<std::unique_ptr<SpeechElement>> ended = std::move(speech_);
   speech_.clear();

@@ -103,6 +103,7 @@ void RCharacter::RemoveFidgetGroup(int32_t id) {
   auto found = std::find_if(groups_.begin(), groups_.end(),
                             [id](const std::unique_ptr<FidgetGroup>& group) { return group->id == id; });
   if (found == groups_.end()) return;
+  if (current_group_ == found->get()) current_group_ = nullptr;
   DestroyFidgetAnimations(**found);
   groups_.erase(found);
 }
@@ -243,7 +244,8 @@ void RCharacter::EndFidget(FidgetGroup* group) {
   if (state_ != kFidgeting || !group) return;
   // The animation whose paused callback ends the turn is still on the stack: its deletion waits.
   ZQDispatchScope dispatch;
-  if (hide_parts_) group_->ShowAll();
+  // A hidden character's parts stay hidden.
+  if (hide_parts_ && visible_) group_->ShowAll();
   for (Fidget& fidget : group->fidgets) {
     DestroyObject(fidget.animation.Get());
     fidget.animation.Reset();
@@ -255,7 +257,7 @@ void RCharacter::EndFidget(FidgetGroup* group) {
         fidget.object = false;
       }
     } else if (!fidget.speech && fidget.id != 0) {
-      if (RAnimation* part = PartAt(fidget.part)) part->SetVisible(1);
+      if (RAnimation* part = PartAt(fidget.part)) part->SetVisible(visible_);
     }
   }
   current_group_ = nullptr;

@@ -429,9 +429,16 @@ TEST_F(CharacterTest, ASpeechFidgetWaitsForTheSpeaker) {
   other->Stop();
   for (int i = 0; i < 40 && RCharacter::Speaker() != guide; ++i) Passes(10, 10);
   EXPECT_EQ(RCharacter::Speaker(), guide) << "with nobody speaking, the speech plays";
-  Hear(20);
-  EXPECT_EQ(guide->CurrentState(), RCharacter::kIdle);
+  EXPECT_EQ(guide->CurrentState(), RCharacter::kFidgeting);
+  guide->Hide();
+  EXPECT_EQ(guide->CurrentState(), RCharacter::kIdle) << "hiding ends the speech and the turn";
   EXPECT_EQ(RCharacter::Speaker(), nullptr);
+  EXPECT_FALSE(guide->PartAt(RCharacter::kHead)->IsVisible());
+  Hear(20);
+  EXPECT_FALSE(guide->PartAt(RCharacter::kHead)->IsVisible()) << "the turn's end shows nothing of a hidden character";
+  int visible = 0;
+  Stage().Trinkets().ForEach([&visible](ZQTrinket* trinket) { visible += trinket->IsVisible() ? 1 : 0; });
+  EXPECT_EQ(visible, 3) << "the other character's parts; no fidget animation is left";
 }
 
 }  // namespace
