@@ -4,11 +4,13 @@
 // its place above the garden and the guide greeting the player, its mouth
 // following the recording; then the garden's button and dialogs, and its
 // game objects: a basket to drag, a bouncing ball, a hopping frog, the sun's
-// turning colours and a door with its own pointer.
+// turning colours and a door with its own pointer; and a movie that keeps
+// pace with the run's fake clock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <span>
@@ -273,6 +275,28 @@ TEST(DemoTree, TheGardensObjectsMoveTurnAndAnswer) {
   }
   std::rotate(before.begin(), before.begin() + 2, before.end());
   EXPECT_EQ(before, after) << "the last colour comes first, the others move up";
+}
+
+TEST(DemoTree, AHeadlessRunPlaysMoviesOnItsOwnClock) {
+  // The demo's tree with a script that plays the sunrise (29 frames at 12 a
+  // second, with sound) and says when it has ended.
+  TempFolder output;
+  const std::string tree = output.File("data");
+  std::filesystem::copy(TAMSEL_DEMO_TREE, tree, std::filesystem::copy_options::recursive);
+  output.Write("data/Scripts/startup.mps",
+               "Scene 100\r\nfilme=RSmackerMovie sunrise.smk 0 0\r\nset filme finished onfim\r\n"
+               "play filme\r\nyield go\r\nwait\r\n\r\nprocedure onfim\r\n[\r\n  say fim\r\n]\r\n");
+  // SDL's dummy driver stands for a sound card: it plays in real time, which
+  // the fake clock outruns, so a movie paced by it would lag far behind.
+  auto run_for = [&](uint32_t ms) {
+    const std::string command = "cd '" + tree + "' && SDL_AUDIODRIVER=dummy '" + TAMSEL_PROGRAM +
+                                "' --headless --say --run-for " + std::to_string(ms) + " > '" +
+                                output.File("said.txt") + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return output.Read("said.txt");
+  };
+  EXPECT_EQ(run_for(2000), "") << "still playing";
+  EXPECT_EQ(run_for(3000), "fim\n");
 }
 
 }  // namespace
