@@ -1,5 +1,6 @@
 #include "game/objects/object_classes.h"
 
+#include "game/objects/event.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/group.h"
 #include "game/objects/hot_spot.h"
@@ -12,6 +13,7 @@ void RegisterGameObjectClasses() {
   RegisterGameAnimationClass();
   RegisterGroupClass();
   RegisterMotionPathClasses();
+  RegisterEventClass();
   RegisterTimerClass();
   RegisterHotSpotClass();
   RegisterListClass();
@@ -21,6 +23,7 @@ void UnregisterGameObjectClasses() {
   UnregisterListClass();
   UnregisterHotSpotClass();
   UnregisterTimerClass();
+  UnregisterEventClass();
   UnregisterMotionPathClasses();
   UnregisterGroupClass();
   UnregisterGameAnimationClass();
