@@ -18,6 +18,7 @@
 #include "engine/script/aseq_writer.h"
 #include "engine/script/command.h"
 #include "engine/script/dialog.h"
+#include "engine/script/movie.h"
 #include "engine/platform/stream.h"
 #include "game/app/game_stage.h"
 #include "game/app/pause_everything.h"
@@ -28,7 +29,9 @@
 #include "game/objects/timer.h"
 #include "host/cairo/pdf_printer.h"
 #include "host/printer.h"
+#include "host/movie/movie_sound.h"
 #include "host/random.h"
+#include "tests/movie/movie_fixtures.h"
 #include "tests/game/game_fixture.h"
 #include "tests/script/test_objects.h"
 #include "tests/support/scoped_environment.h"
@@ -260,6 +263,26 @@ TEST_F(SceneCommandTest, FileNamesStayInsideTheCurrentFolder) {
   EXPECT_TRUE(std::filesystem::exists(Folder().File("folder")));
   EXPECT_TRUE(std::filesystem::exists(outside_file)) << "nothing outside the folder is removed";
   std::filesystem::remove_all(outside);
+}
+
+TEST_F(SceneCommandTest, ResumeMovieFindsTheMoviePauseMovieTook) {
+  host::SetMovieSoundFactory(host::OpenNullMovieSound);
+  const std::vector<uint8_t> bytes = MovieBytes(MovieRecipe{.frames = 8});
+  Write("movie.smk", std::string(bytes.begin(), bytes.end()));
+  auto* movie = new RSmackerMovie(Folder().File("movie.smk"), 16, 8, nullptr, -1, 0, 0);
+  movie->Start();
+  ASSERT_EQ(GetCurrentMovie(), movie);
+  Command("PauseMovie", {});
+  EXPECT_TRUE(movie->IsCollecting());
+  EXPECT_EQ(GetCurrentMovie(), nullptr);
+  Command("ResumeMovie", {});
+  EXPECT_FALSE(movie->IsCollecting());
+  EXPECT_EQ(GetCurrentMovie(), movie);
+  Command("PauseMovie", {});
+  DestroyObject(movie);
+  Command("ResumeMovie", {});  // the paused movie is gone: nothing to resume
+  EXPECT_EQ(GetCurrentMovie(), nullptr);
+  host::SetMovieSoundFactory(nullptr);
 }
 
 TEST_F(SceneCommandTest, TheDivisionSignIsMacRoman) {
