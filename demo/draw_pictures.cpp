@@ -1,7 +1,8 @@
 // Draws the demo's pictures as indexed PNG files: the first scene (a house
 // with a garden under a summer sky), the frames of a bird that flies over
-// it, the three looks of a button and the pointer shown over dialogs; and
-// writes the button's click sound. Every picture uses one palette, whose
+// it, the three looks of a button, the pointer shown over dialogs, a ball, a
+// basket of apples, the two frames of a frog and a key pointer; and writes
+// the button's click sound and the ball's bounce. Every picture uses one palette, whose
 // program colours (entries 10 to 245) are set here; the others stay black
 // for the static colours.
 //
@@ -29,7 +30,7 @@ enum Ink : uint8_t {
   kSkyTop = 10,  // the sky's shades run from here to kSkyTop + kSkyShades - 1
   kSun = 50,
   kSunRim,
-  kSunRay,
+  kBasket,
   kCloud,
   kCloudShade,
   kFarHill,
@@ -74,6 +75,11 @@ enum Ink : uint8_t {
   kButtonGreyLight,
   kButtonMark,
   kPointerEdge,
+  kSunGlow,  // three shades for the rays, in turn round the sun; a timer turns them
+  kBasketDark = kSunGlow + 3,
+  kFrog,
+  kFrogDark,
+  kFrogBelly,
   kTransparent = 0,  // black, a static colour: the frames' see-through pixels
 };
 constexpr int kSkyShades = 40;
@@ -90,7 +96,7 @@ void SetPalette(host::Bitmap& picture) {
   }
   set(kSun, {250, 214, 60});
   set(kSunRim, {240, 170, 40});
-  set(kSunRay, {250, 228, 120});
+  set(kBasket, {196, 140, 72});
   set(kCloud, {240, 244, 250});
   set(kCloudShade, {200, 212, 230});
   set(kFarHill, {96, 150, 120});
@@ -135,6 +141,13 @@ void SetPalette(host::Bitmap& picture) {
   set(kButtonGreyLight, {196, 196, 200});
   set(kButtonMark, {250, 250, 240});
   set(kPointerEdge, {252, 252, 252});
+  set(kSunGlow, {252, 240, 150});
+  set(kSunGlow + 1, {250, 214, 90});
+  set(kSunGlow + 2, {244, 180, 60});
+  set(kBasketDark, {150, 100, 50});
+  set(kFrog, {80, 180, 60});
+  set(kFrogDark, {40, 120, 40});
+  set(kFrogBelly, {200, 230, 120});
 }
 
 class Canvas {
@@ -221,7 +234,7 @@ void DrawSun(Canvas& c) {
     const double a = i * kPi / 6;
     const double s = std::sin(a), k = std::cos(a);
     c.Polygon({{cx + 46 * k - 6 * s, cy + 46 * s + 6 * k}, {cx + 70 * k, cy + 70 * s}, {cx + 46 * k + 6 * s, cy + 46 * s - 6 * k}},
-              kSunRay);
+              static_cast<uint8_t>(kSunGlow + i % 3));
   }
   c.Disc(cx, cy, 42, kSunRim);
   c.Disc(cx, cy, 38, kSun);
@@ -390,6 +403,75 @@ host::Bitmap DrawPointer() {
   return std::move(c.Picture());
 }
 
+// A beach ball, 20 by 20: a red top, a white bottom and a yellow band.
+host::Bitmap DrawBall() {
+  Canvas c(20, 20, kTransparent);
+  c.Disc(10, 10, 10, kOutline);
+  c.Disc(10, 10, 9, kFrame);
+  c.Ellipse(10, 7, 8, 5, kApple);
+  c.Ellipse(10, 10, 9, 2, kFlowerYellow);
+  return std::move(c.Picture());
+}
+
+// A wicker basket with three apples, 56 by 36.
+host::Bitmap DrawBasket() {
+  Canvas c(56, 36, kTransparent);
+  for (const double x : {16.0, 28.0, 40.0}) {
+    c.Disc(x, 11, 8, kOutline);
+    c.Disc(x, 11, 7, kApple);
+  }
+  c.Polygon({{0, 12}, {56, 12}, {48, 36}, {8, 36}}, kOutline);
+  c.Polygon({{2, 14}, {54, 14}, {47, 34}, {9, 34}}, kBasket);
+  for (int y = 18; y < 34; y += 5) c.Row(4 + (y - 14) / 3, 52 - (y - 14) / 3, y, kBasketDark);
+  return std::move(c.Picture());
+}
+
+// The frog, 32 by 22, facing right: sitting, or stretched in its leap.
+host::Bitmap DrawFrog(bool leaping) {
+  Canvas c(32, 22, kTransparent);
+  if (leaping) {
+    c.Polygon({{2, 20}, {10, 12}, {14, 14}, {6, 21}}, kFrogDark);
+    c.Ellipse(16, 10, 11, 6, kFrog);
+    c.Polygon({{22, 13}, {30, 20}, {27, 21}, {20, 15}}, kFrogDark);
+  } else {
+    c.Ellipse(8, 17, 7, 4, kFrogDark);
+    c.Ellipse(16, 13, 12, 8, kFrog);
+    c.Ellipse(17, 16, 7, 4, kFrogBelly);
+  }
+  const int head = leaping ? 6 : 8;
+  c.Disc(24, head, 4, kFrog);
+  c.Disc(24, head - 1, 2, kFrame);
+  c.Dot(25, head - 1, kOutline);
+  return std::move(c.Picture());
+}
+
+// The pointer over the locked door: a golden key, its bit at the top left (the tip).
+host::Bitmap DrawKey() {
+  Canvas c(18, 18, kTransparent);
+  c.Polygon({{0, 2}, {2, 0}, {14, 12}, {12, 14}}, kOutline);
+  c.Polygon({{1, 2}, {2, 1}, {13, 12}, {12, 13}}, kDoorKnob);
+  c.Box(2, 5, 5, 8, kDoorKnob);
+  c.Disc(14, 14, 4, kOutline);
+  c.Disc(14, 14, 3, kDoorKnob);
+  c.Disc(14, 14, 1, kTransparent);
+  return std::move(c.Picture());
+}
+
+// The ball's bounce: 90 ms of a tone that falls from 600 to 200 Hz.
+smk::SoundTrack Bounce() {
+  smk::SoundTrack sound;
+  sound.rate = 22050;
+  sound.bits = 8;
+  const int samples = static_cast<int>(sound.rate) * 90 / 1000;
+  double phase = 0;
+  for (int i = 0; i < samples; ++i) {
+    const double t = static_cast<double>(i) / sound.rate;
+    phase += 2 * kPi * (600 - 400 * t / 0.09) / sound.rate;
+    sound.samples.push_back(static_cast<uint8_t>(std::lround(128 + 90 * std::sin(phase) * std::exp(-25.0 * t))));
+  }
+  return sound;
+}
+
 // The button's click: 60 ms of a falling tick, 8-bit mono at 22050 samples a second.
 smk::SoundTrack Click() {
   smk::SoundTrack sound;
@@ -427,6 +509,12 @@ int main(int argc, char** argv) {
   written = WritePng(DrawButton(Look::kDisabled), folder + "/button_disabled.png") && written;
   written = WritePng(DrawPointer(), folder + "/pointer.png") && written;
   written = WriteFile(folder + "/click.wav", smk::PcmWaveBytes(Click())) && written;
+  written = WritePng(DrawBall(), folder + "/ball.png") && written;
+  written = WritePng(DrawBasket(), folder + "/basket.png") && written;
+  written = WritePng(DrawFrog(false), folder + "/frog_0.png") && written;
+  written = WritePng(DrawFrog(true), folder + "/frog_1.png") && written;
+  written = WritePng(DrawKey(), folder + "/key.png") && written;
+  written = WriteFile(folder + "/bounce.wav", smk::PcmWaveBytes(Bounce())) && written;
   if (!written) {
     std::fprintf(stderr, "draw_pictures: cannot write into %s\n", folder.c_str());
     return 1;

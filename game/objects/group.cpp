@@ -7,6 +7,7 @@
 #include "engine/platform/input.h"
 #include "engine/script/members.h"
 #include "engine/script/stage.h"
+#include "engine/script/text.h"
 #include "engine/script/variable.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/object_handles.h"
@@ -179,6 +180,19 @@ RAnimation* RMultiTrinket::AddAnimation(int32_t id, bool takes_tag, int32_t x, i
   return animation.Get();
 }
 
+RText* RMultiTrinket::AddText(const char* text, int32_t x, int32_t y, int32_t font_id, int32_t color) {
+  ZQTrinketStage* stage = ZQTrinketStage::CurrentStage();
+  if (!stage) return nullptr;
+  auto* made = new RText(text ? text : "", ZQPoint(x, y), nullptr, static_cast<int16_t>(color), 1, stage);
+  const ZQWeak<RText> label(made);
+  const ZQWeak<RMultiTrinket> self(this);
+  BindScriptClass(made, RText::kClassName);
+  if (!label || !self) return nullptr;
+  if (font_id != 0) made->SetFontById(font_id);
+  AddMember(made, false, true, true);
+  return label.Get();
+}
+
 void RMultiTrinket::Hook(const Member& member) {
   if (RMultiTrinket* group = member.group.Get()) {
     for (int slot = 0; slot < kHandlerSlots; ++slot) {
@@ -194,10 +208,9 @@ void RMultiTrinket::Hook(const Member& member) {
   }
   ZQTrinket* trinket = member.trinket.Get();
   if (!trinket) return;
-  if (auto* animation = dynamic_cast<RAnimation*>(trinket)) {
-    const MemberRemoval removal(this);
-    animation->SetGroupRemovalHandler(&removal);
-  }
+  const MemberRemoval removal(this);
+  if (auto* animation = dynamic_cast<RAnimation*>(trinket)) animation->SetGroupRemovalHandler(&removal);
+  if (auto* text = dynamic_cast<RText*>(trinket)) text->SetDestroyCallback(&removal);
   for (int slot = 0; slot < kHandlerSlots; ++slot) {
     const auto handler_slot = static_cast<HandlerSlot>(slot);
     const bool knows_child = slot == kMouseDown || slot == kMouseUp || slot == kMouseMove;
@@ -222,6 +235,7 @@ void RMultiTrinket::Unhook(const Member& member, bool destroy_owned) {
   ZQTrinket* trinket = member.trinket.Get();
   if (!trinket) return;
   if (auto* animation = dynamic_cast<RAnimation*>(trinket)) animation->SetGroupRemovalHandler(nullptr);
+  if (auto* text = dynamic_cast<RText*>(trinket)) text->SetDestroyCallback(nullptr);
   for (ZQTrinketHandler slot : kTrinketSlots) trinket->SetHandler(slot, nullptr);
   // A member that leaves while the group tracks lets go of the mouse it took.
   if (tracking_ && trinket->IsCaptured()) trinket->SetCapture(false);
@@ -531,6 +545,14 @@ void RMultiTrinket::RegisterMembers() {
                 const int32_t y = NextScriptInteger();
                 const int32_t z = NextScriptInteger();
                 group.AddAnimation(id, NextScriptInteger() != 0, x, y, z);
+              })
+      .Method("addText",
+              [](RMultiTrinket& group) {
+                const std::string text = NextScriptArg();
+                const int32_t x = NextScriptInteger();
+                const int32_t y = NextScriptInteger();
+                const int32_t color = NextScriptInteger();
+                group.AddText(text.c_str(), x, y, NextScriptInteger(), color);
               })
       .Method("remove", [](RMultiTrinket& group) { group.RemoveMember(NamedObject()); })
       .Method("removeAll", [](RMultiTrinket& group) { group.RemoveAll(); })

@@ -1,11 +1,12 @@
 #pragma once
-// RMultiTrinket: a group of display objects that behave as one, and the
-// script class "RMultiTrinket". Animations, texts, any other trinket and
-// nested groups are moved, shown, hidden, paused, dragged, hit-tested and
-// given cursors together, and the mouse events of every member become events
-// of the group ("mouseDown", "mouseUp", "dblClick", "flyOn", "flyOff",
-// "outOfBound"). The group is a script object, not a trinket: it is on no
-// stage and draws nothing. Motion paths and characters build on it.
+// RMultiTrinket, the script class "RMultiTrinket": several display objects
+// (animations, texts, other trinkets, inner groups) handled as a unit. One
+// call moves, shows, hides, pauses or drags them all, sets all their
+// cursors or tests them all for a hit; an input event on any one of them
+// comes out as an event of the group ("mouseDown", "mouseUp", "dblClick",
+// "flyOn", "flyOff", "outOfBound"). Being a script object and no trinket, it
+// has no place on a stage and no picture. Motion paths and characters
+// derive from it.
 //
 // Members. Joining, a member's input handlers become the group's forwarders,
 // it takes the group's cursors and its movable and touchy flags, and its z
@@ -16,8 +17,9 @@
 // an owned member (made by the group) is destroyed then.
 //
 // Lifetime. Members are held weakly: one destroyed by anyone simply drops out
-// of every walk. An RAnimation member leaves at once when it is destroyed
-// (its group-removal handler), and the drag limits of the rest are fitted
+// of every walk. An RAnimation or RText member leaves at once when it is
+// destroyed (its group-removal handler or destroy callback), only unlinked,
+// never destroyed a second time, and the drag limits of the rest are fitted
 // again. A group that is destroyed or emptied lets go of the mouse and shows
 // the cursor again when tracking had taken them. Group events may destroy
 // the group or its members; the group checks after each callout.
@@ -38,6 +40,7 @@
 #include "engine/script/object.h"
 
 class RAnimation;
+class RText;
 class ZQCursor;
 class ZQTrinket;
 
@@ -74,6 +77,10 @@ class RMultiTrinket : public ZQScriptObject {
   // position unless both are 1 or more), bound to its script class, at depth
   // z; null when no resource gives it.
   RAnimation* AddAnimation(int32_t id, bool takes_tag, int32_t x, int32_t y, int32_t z);
+  // An owned RText centred on (x, y) in the stage's font (or font `font_id`
+  // of the font hook when it is not 0), bound to its script class; null
+  // without a stage.
+  RText* AddText(const char* text, int32_t x, int32_t y, int32_t font_id, int32_t color);
   // The living members, trinkets and nested groups, in order.
   std::vector<ZQScriptObject*> Members();
   bool Contains(const ZQScriptObject* child);
@@ -87,7 +94,7 @@ class RMultiTrinket : public ZQScriptObject {
   void Resume();
   // Moves every member by the offset, ignoring move limits.
   void MoveBy(int32_t dx, int32_t dy);
-  // Moves the group so that the top left of its region's bounding box lies at (x, y).
+  // Shifts all members so that their joint bounding box starts at (x, y).
   void MoveTo(int32_t x, int32_t y);
   void SetMovable(int32_t movable);
   void SetTouchy(int32_t touchy);

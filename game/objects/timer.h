@@ -1,11 +1,11 @@
 #pragma once
-// RTimer: the scripts' periodic timer, and the script class "RTimer". While
-// started it fires "execute" each time its period has been exceeded, or,
-// once colour cycling is asked for, rotates a range of the stage palette
-// instead. It ticks in an idle task of its own, on the host clock, and holds
-// still while the game is paused (StopTimers, StartTimers): its last firing
-// time stays, so the first tick after StartTimers fires at once when a period
-// has passed meanwhile.
+// RTimer, the script class "RTimer": a periodic timer for scripts. Once
+// started, it fires "execute" whenever more than its period has gone by
+// since the last firing; after colorCycling it turns a block of stage palette
+// entries round in place of that event. It ticks in an idle task of its
+// own, on the host clock. StopTimers holds every timer while the game is
+// paused without touching its last firing time; a timer whose period ran
+// out meanwhile therefore fires on its first tick after StartTimers.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -1,7 +1,9 @@
 // The demo data tree as a player first sees it: Tamsel run headless in the
 // tree shows the first scene, whose picture and brightened palette must be
 // exactly those the demo's sources draw, with the bird flapping its wings at
-// its place above the garden.
+// its place above the garden; then the garden's button and dialogs, and its
+// game objects: a basket to drag, a bouncing ball, a hopping frog, the sun's
+// turning colours and a door with its own pointer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "engine/platform/canvas.h"
+#include "engine/platform/geometry.h"
 #include "engine/script/color_tables.h"
 #include "game/app/palette_filter.h"
 #include "host/palette.h"
@@ -98,6 +101,24 @@ std::string RunDemo(const TempFolder& output, const std::string& input, uint32_t
   return output.Read("said.txt");
 }
 
+// Whether `picture` (index 0 transparent) shows on `screen` with its top left at (x, y).
+bool Shows(const host::Bitmap& screen, const host::Bitmap& picture, int x, int y) {
+  for (int py = 0; py < picture.Height(); ++py) {
+    for (int px = 0; px < picture.Width(); ++px) {
+      const uint32_t ink = picture.PixelAt(px, py);
+      if (ink != 0 && screen.PixelAt(x + px, y + py) != ink) return false;
+    }
+  }
+  return true;
+}
+
+host::Bitmap DemoPicture(const std::string& name) {
+  host::Bitmap picture;
+  std::string error;
+  EXPECT_TRUE(ReadIndexedPng(std::string(TAMSEL_DEMO_WORK) + "/" + name, picture, error)) << error;
+  return picture;
+}
+
 bool IsLightGrey(const host::Bitmap& screen, int x, int y) {
   return screen.Colors()[screen.PixelAt(x, y)] == host::Rgb{192, 192, 192};
 }
@@ -143,6 +164,71 @@ TEST(DemoTree, TheGardenAsksItsQuestionAndTheProgramsOwnDialogLetsThePlayerLeave
   EXPECT_TRUE(IsLightGrey(question, 175, 155) && IsLightGrey(question, 465, 285));
   EXPECT_FALSE(IsLightGrey(garden, 175, 155));
   EXPECT_TRUE(IsLightGrey(leave, 170, 290) && IsLightGrey(leave, 470, 180));
+}
+
+// The top left of the pixels of palette index `ink` inside `area`, as "left,top"; "" when there are none.
+std::string InkAt(const host::Bitmap& screen, uint32_t ink, const ZQRect& area) {
+  int left = area.Right(), top = area.Bottom();
+  for (int y = area.Top(); y < area.Bottom(); ++y) {
+    for (int x = area.Left(); x < area.Right(); ++x) {
+      if (screen.PixelAt(x, y) != ink) continue;
+      left = std::min(left, x);
+      top = std::min(top, y);
+    }
+  }
+  return top == area.Bottom() ? "" : std::to_string(left) + "," + std::to_string(top);
+}
+
+TEST(DemoTree, TheGardensObjectsMoveTurnAndAnswer) {
+  // Palette entries of the demo's pictures.
+  constexpr uint32_t kApple = 78, kOutline = 85, kSunGlow = 97, kFrog = 101;
+  TempFolder output;
+  // Over the door, a knock; then the basket carried from the grass up into the sky.
+  const std::string input =
+      "5000 move 240 300\n5200 down 240 300\n5210 up 240 300\n"
+      "5400 down 198 400\n5420 move 150 300\n5440 move 100 200\n5460 move 68 146\n5480 up 68 146\n";
+  const std::string said =
+      RunDemo(output, input, 6000, {{5100, "door.png"}, {5300, "turned.png"}, {5600, "carried.png"}});
+  EXPECT_EQ(said, "Bem-vindo ao jardim!\nToc, toc!\n");
+
+  host::Bitmap door, turned, carried;
+  std::string error;
+  ASSERT_TRUE(ReadIndexedPng(output.File("door.png"), door, error)) << error;
+  ASSERT_TRUE(ReadIndexedPng(output.File("turned.png"), turned, error)) << error;
+  ASSERT_TRUE(ReadIndexedPng(output.File("carried.png"), carried, error)) << error;
+  const host::Bitmap scene = DemoPicture("scene.png");
+
+  // The hot spot's pointer: the key, its tip on the mouse.
+  EXPECT_TRUE(Shows(door, DemoPicture("key.png"), 240, 300));
+  EXPECT_FALSE(Shows(carried, DemoPicture("key.png"), 240, 300)) << "the basket took the pointer away";
+
+  // The group dragged whole: the basket where the mouse let it go, its label above it.
+  const host::Bitmap basket = DemoPicture("basket.png");
+  EXPECT_TRUE(Shows(door, basket, 170, 384));
+  EXPECT_TRUE(Shows(carried, basket, 40, 130));
+  int label = 0;
+  for (int y = 110; y < 130; ++y) {
+    for (int x = 20; x < 120; ++x) label += carried.PixelAt(x, y) == kOutline && scene.PixelAt(x, y) != kOutline;
+  }
+  EXPECT_GT(label, 20) << "the label went with the basket";
+
+  // The ball bounces in its box by the fence; the frog hops under the tree.
+  const ZQRect ball_box(0, 190, 160, 360), frog_ground(360, 300, 600, 420);
+  EXPECT_NE(InkAt(door, kApple, ball_box), "");
+  EXPECT_NE(InkAt(carried, kApple, ball_box), "");
+  EXPECT_NE(InkAt(door, kApple, ball_box), InkAt(carried, kApple, ball_box));
+  EXPECT_NE(InkAt(door, kFrog, frog_ground), "");
+  EXPECT_NE(InkAt(carried, kFrog, frog_ground), "");
+  EXPECT_NE(InkAt(door, kFrog, frog_ground), InkAt(carried, kFrog, frog_ground));
+
+  // The timer turns the three colours of the sun's rays round, a place every 200 ms.
+  std::vector<host::Rgb> before, after;
+  for (uint32_t i = kSunGlow; i < kSunGlow + 3; ++i) {
+    before.push_back(door.Colors()[i]);
+    after.push_back(turned.Colors()[i]);
+  }
+  std::rotate(before.begin(), before.begin() + 2, before.end());
+  EXPECT_EQ(before, after) << "the last colour comes first, the others move up";
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/cursor.h"
+#include "engine/script/text.h"
+#include "tests/support/nfnt_test_font.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/group.h"
 #include "game/objects/object_handles.h"
@@ -219,6 +221,37 @@ TEST_F(GroupTest, MembersDestroyedByAnyoneLeaveEveryWalk) {
   EXPECT_EQ(TopLeft(placed), ZQPoint(12, 13));
   group.RemoveAll();
   EXPECT_EQ(Stage().Trinkets().Count(), 0) << "the owned member went with the group's removal";
+}
+
+TEST_F(GroupTest, TextMembersLeaveWhenDestroyedAndAreNeverDestroyedTwice) {
+  // The stage's font, in which every character is 2 pixels of ink 3 apart.
+  NfntFont blocks = TestNfntFont(255, 3, 1);
+  for (int c = 'a'; c <= 'z'; ++c) blocks.glyphs[static_cast<size_t>(c)] = TestNfntGlyph(3, 1, {"##", "##", "##", ".."});
+  ZQNFNTFont font(WriteNfnt(blocks, false));
+  Stage().OffscreenCanvas()->SetFont(&font);
+  Start("g=RMultiTrinket\nplay g addText \"hi\" 100 50 20 0\nplay g addText \"ho\" 300 50 20 0\nwait");
+  Passes(5);
+  auto* group = Named<RMultiTrinket>("g");
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->Members().size(), 2u);
+  auto* hi = dynamic_cast<RText*>(group->Members()[0]);
+  auto* ho = dynamic_cast<RText*>(group->Members()[1]);
+  ASSERT_TRUE(hi && ho);
+  EXPECT_STREQ(hi->ClassName(), "RText");
+  EXPECT_EQ(hi->Text(), "hi") << "the script's quotes are dropped";
+  EXPECT_EQ(hi->ColorIndex(), 20);
+  const ZQRect& box = hi->Bounds();
+  EXPECT_EQ(box.Width(), 5);
+  EXPECT_NEAR((box.Left() + box.Right()) / 2, 100, 1) << "centred on its point";
+  EXPECT_EQ(*ho->MoveLimits(), ZQRect(200, 0, 640, 480)) << "fitted within the group, 200 pixels right of the first";
+
+  // An owned text destroyed by someone else only leaves; the rest is refitted.
+  DestroyObject(hi);
+  EXPECT_EQ(group->Members(), Objects{ho});
+  EXPECT_EQ(ho->MoveLimits()->Left(), 0);
+  group->RemoveAll();
+  EXPECT_EQ(Stage().Trinkets().Count(), 0) << "the owned text went with the group's removal";
+
 }
 
 TEST_F(GroupTest, ScriptsBuildGroupsByVariableNames) {

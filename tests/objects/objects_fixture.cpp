@@ -3,6 +3,7 @@
 #include "engine/platform/input.h"
 #include "engine/platform/stream.h"
 #include "engine/script/aseq_writer.h"
+#include "engine/script/text.h"
 #include "engine/script/variable.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/object_classes.h"
@@ -38,6 +39,7 @@ void ObjectsTest::SetUp() {
   SetScriptSayHook(RecordSay);
   SetSyncEventHandlers(true);
   RegisterAnimationClass();
+  RText::Register();
   RegisterGameObjectClasses();
   ZQAnimation::SetLoaderHook(LoadResource);
   ZQScriptVariableTable::Get().Initialize();
@@ -47,6 +49,7 @@ void ObjectsTest::TearDown() {
   interpreter_.reset();
   ZQScriptVariableTable::Get().Release();
   UnregisterGameObjectClasses();
+  RText::Unregister();
   UnregisterAnimationClass();
   SetScriptSayHook(nullptr);
   said_lines = nullptr;
