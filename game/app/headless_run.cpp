@@ -22,6 +22,7 @@
 #include "host/modal_dialog.h"
 #include "host/screen.h"
 #include "host/text_encoding.h"
+#include "host/movie/movie_sound.h"
 #include "host/wave_out.h"
 #include "host/window_constants.h"
 #include "tools/png/png_file.h"
@@ -316,6 +317,7 @@ int RunHeadless(const HeadlessOptions& options) {
   }
   host::UseHeadlessDisplay();
   host::SetWaveOutFactory({});
+  host::SetMovieSoundFactory(host::OpenNullMovieSound);
   host::UseFakeClock();
   host::UseFreeTypeFonts();
   host::UseCupsPrinting();
