@@ -12,8 +12,6 @@
 #include "engine/platform/application.h"
 #include "engine/platform/file_cache.h"
 #include "engine/platform/input.h"
-#include "engine/platform/ne_reader.h"
-#include "engine/platform/search_path.h"
 #include "engine/platform/sound.h"
 #include "engine/script/command.h"
 #include "game/app/resource_folders.h"
@@ -47,9 +45,7 @@ class SoundCommandTest : public GameFolderTest {
     ReleaseScriptCommands();
     TestAudioDevice(0);
     CloseWaveOut();
-    ReleaseResourceFiles();
-    ClearSearchPath();
-    FreeNETableCache();
+    // The folder's own tear-down releases the resource files.
     GameFolderTest::TearDown();
     DeleteFileCacheLock();
   }
