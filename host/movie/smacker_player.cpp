@@ -30,6 +30,11 @@ constexpr uint8_t kFramePalette = 0x01;
 constexpr int kTracks = 7;
 // Rates above this many milliseconds per frame (over 5 hours) are no movie.
 constexpr int32_t kLongestRateField = INT32_MAX / 100;
+
+// Sound tracks outside these rates stay silent: converting between rates
+// thousands of times apart takes the resampler seconds to set up.
+constexpr int kLowestSoundRate = 1000;
+constexpr int kHighestSoundRate = 192000;
 // Sound of one frame beyond this many seconds is dropped.
 constexpr uint64_t kLongestFrameSoundSeconds = 10;
 constexpr int kIoBufferSize = 32768;
@@ -319,7 +324,9 @@ bool SmackerDecoder::OpenStreams() {
       SoundTrackDecoder track;
       track.stream = static_cast<int>(i);
       track.codec = OpenCodec(parameters);
-      if (!track.codec || track.codec->sample_rate <= 0) continue;  // a track we cannot decode stays silent
+      if (!track.codec || track.codec->sample_rate < kLowestSoundRate || track.codec->sample_rate > kHighestSoundRate) {
+        continue;  // a track we cannot decode or convert stays silent
+      }
       // Every track is played: all are converted to the first one's rate, in 16 bits, and mixed.
       if (sound_rate_ == 0) sound_rate_ = static_cast<uint32_t>(track.codec->sample_rate);
       sound_channels_ = std::max(sound_channels_, std::min(2, track.codec->ch_layout.nb_channels));

@@ -250,6 +250,20 @@ TEST_F(SmackerPlayerTest, FramesFollowTheSoundWhileItPlays) {
   EXPECT_FALSE(host::SmackerWait(*movie));
 }
 
+TEST_F(SmackerPlayerTest, SoundAtAnUnplayableRateStaysSilentAndThePicturesPlay) {
+  struct Case {
+    uint32_t rate;
+    int opens;
+  };
+  for (const Case& c : {Case{500, 0}, Case{200000, 0}, Case{1000, 1}, Case{192000, 1}}) {
+    CapturedMovieSound sound;
+    auto movie = host::SmackerOpenMemory(MovieBytes({.frames = 2, .sound_bits = 8, .sound_rate = c.rate}));
+    ASSERT_NE(movie, nullptr) << c.rate;
+    EXPECT_EQ(sound.Get().opens, c.opens) << c.rate;
+    EXPECT_EQ(ShowAll(*movie).size(), 2u) << c.rate;
+  }
+}
+
 TEST_F(SmackerPlayerTest, RefusesWhatIsNoPlayableMovie) {
   const std::vector<uint8_t> good = MovieBytes({.frames = 3});
   auto patched = [&](size_t at, uint32_t value) {
