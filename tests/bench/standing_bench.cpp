@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     cpu.push_back(figures->cpu_percent);
   }
   Report("launch to first presented frame", first_frame, "ms", 150);
-  Report("resident memory after 3 s", resident, "MB", 64);
+  Report("resident memory after 6 s", resident, "MB", 64);
   Report("CPU while standing for 10 s", cpu, "%", 2);
   return 0;
 }
