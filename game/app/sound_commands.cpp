@@ -208,3 +208,4 @@ void ShutDownGameSound() {
 
 int32_t MusicVolume() { return TheMusic().sound ? TheMusic().sound->Volume() : -1; }
 bool IsMusicFading() { return TheMusic().fade != nullptr; }
+bool IsMusicPlaying() { return TheMusic().sound && !TheMusic().sound->IsPaused(); }

@@ -25,6 +25,8 @@ void ResumeMusicAfterPause();
 // Stops the effects and deletes the music and its fade.
 void ShutDownGameSound();
 
-// What tests read: the music's volume (-1 without music) and whether a fade runs.
+// What tests read: the music's volume (-1 without music), whether a fade
+// runs, and whether the music plays (exists and is not paused).
 int32_t MusicVolume();
 bool IsMusicFading();
+bool IsMusicPlaying();

@@ -14,6 +14,7 @@
 #include "engine/platform/input.h"
 #include "engine/platform/sound.h"
 #include "engine/script/command.h"
+#include "game/app/pause_everything.h"
 #include "game/app/resource_folders.h"
 #include "game/app/sound_effects.h"
 #include "host/clock.h"
@@ -86,6 +87,7 @@ TEST_F(SoundCommandTest, AFadeInStepsWithTheTicksAndEnds) {
 }
 
 TEST_F(SoundCommandTest, NoUsableVolumeMeansTheDefault) {
+  EXPECT_TRUE(MusicFlag()) << "music sounds before the player's progress says otherwise";
   Command("StartBackgroundMusic", {"40", "0", "0"});
   EXPECT_EQ(MusicVolume(), 100);
   Command("DefaultVolume", {"45"});
@@ -151,6 +153,20 @@ TEST_F(SoundCommandTest, WithTheMusicFlagClearMusicWaitsForTheEndOfAPause) {
   SetMusicFlag(true);
   ResumeMusicAfterPause();
   EXPECT_EQ(MusicVolume(), 50);
+}
+
+TEST_F(SoundCommandTest, PausingEverythingMayKeepTheMusic) {
+  Command("StartBackgroundMusic", {"40", "50", "0"});
+  for (const bool keep_music : {true, false}) {
+    PauseEverything(keep_music);
+    PauseEverything(false);
+    EXPECT_EQ(IsMusicPlaying(), keep_music);
+    ResumeEverything();
+    EXPECT_EQ(IsMusicPlaying(), keep_music) << "the inner resume changes nothing";
+    ResumeEverything();
+    EXPECT_TRUE(IsMusicPlaying());
+    EXPECT_EQ(MusicVolume(), 50);
+  }
 }
 
 TEST_F(SoundCommandTest, EffectsByIdAndAWaitingLoopReturns) {
