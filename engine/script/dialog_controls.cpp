@@ -124,7 +124,8 @@ void ZQDialogButton::DrawBevel(ZQCanvas& canvas) {
 }
 
 void ZQDialogButton::DrawLabel(ZQCanvas& canvas) {
-  canvas.SetFont(font_);
+  // Without a font of its own the button draws in the canvas's current one.
+  if (font_) canvas.SetFont(font_);
   ZQFont& font = *canvas.GetFont();
   canvas.SetTextColor(dialog_drawing::kBlack);
   const bool has_mnemonic = mnemonic_ >= 0;
@@ -212,7 +213,8 @@ void ZQDialogText::Draw() {
   ZQCanvas* canvas = StageCanvas();
   if (!canvas) return;
   ZQCanvasStateScope saved(*canvas);
-  canvas->SetFont(font_);
+  // The font the lines were measured with.
+  if (font_) canvas->SetFont(font_);
   const ZQFont& font = *canvas->GetFont();
   canvas->SetTextColor(dialog_drawing::kBlack);
   const ZQRect& b = Bounds();

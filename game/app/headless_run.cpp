@@ -20,9 +20,9 @@
 #include "host/input_events.h"
 #include "host/message_box.h"
 #include "host/modal_dialog.h"
+#include "host/movie/movie_sound.h"
 #include "host/screen.h"
 #include "host/text_encoding.h"
-#include "host/movie/movie_sound.h"
 #include "host/wave_out.h"
 #include "host/window_constants.h"
 #include "tools/png/png_file.h"
@@ -317,7 +317,8 @@ int RunHeadless(const HeadlessOptions& options) {
   }
   host::UseHeadlessDisplay();
   host::SetWaveOutFactory({});
-  host::SetMovieSoundFactory(host::OpenNullMovieSound);
+  // Movies too: their sound is then played, and their frames paced, by the fake clock.
+  host::SetMovieSoundFactory(host::OpenWaveOutMovieSound);
   host::UseFakeClock();
   host::UseFreeTypeFonts();
   host::UseCupsPrinting();

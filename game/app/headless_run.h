@@ -5,9 +5,9 @@
 //                     [--input FILE] [--say] [--shot MS:FILE.png]...
 //
 // The game starts as it always does, in the current folder's data tree, but
-// on the headless display, the null sound device and a fake clock that
-// advances N ms (default 10) per pass of the loop, until the game ends or MS
-// ms (default 600000) have passed. Input lines of FILE ("MS down X Y",
+// on the headless display, the null sound device (for movies too) and a fake
+// clock that advances N ms (default 10) per pass of the loop, until the game
+// ends or MS ms (default 600000) have passed. Input lines of FILE ("MS down X Y",
 // "MS up X Y", "MS move X Y", "MS key NAME", "MS char C", "MS close"; "#"
 // starts a comment) reach the game at the first pass at or past their time;
 // each shot writes the screen after the first pass at or past its time as an

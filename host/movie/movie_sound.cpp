@@ -3,9 +3,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <deque>
 #include <mutex>
+#include <vector>
 
 #include "host/clock.h"
+#include "host/wave_out.h"
+#include "host/wave_queue.h"
 
 namespace host {
 namespace {
@@ -102,6 +106,64 @@ class NullMovieSound : public MovieSoundDevice {
   bool paused_ = false;
 };
 
+// One wave-out buffer per queued run of samples, so that what has been
+// played is counted in whole runs: the player queues a frame's sound at a time.
+class WaveOutMovieSound : public MovieSoundDevice {
+ public:
+  WaveOutMovieSound(std::unique_ptr<WaveOut> device, int channels) : channels_(channels), device_(std::move(device)) {}
+  ~WaveOutMovieSound() override { device_->Reset(); }
+
+  void Queue(std::span<const int16_t> samples) override {
+    const size_t frames = samples.size() / static_cast<size_t>(channels_);
+    if (frames == 0) return;
+    Run& run = runs_.emplace_back();
+    run.bytes.resize(frames);
+    for (size_t frame = 0; frame < frames; ++frame) {
+      int32_t sum = 0;
+      for (size_t channel = 0; channel < static_cast<size_t>(channels_); ++channel) {
+        sum += samples[frame * static_cast<size_t>(channels_) + channel];
+      }
+      run.bytes[frame] = static_cast<uint8_t>(((sum / channels_) >> 8) + kWaveSilence);
+    }
+    run.buffer.data = run.bytes.data();
+    run.buffer.length = static_cast<uint32_t>(frames);
+    device_->Write(run.buffer);
+    queued_ += frames;
+  }
+  uint64_t Played() override {
+    while (!runs_.empty() && device_->IsDone(runs_.front().buffer)) {
+      played_ += runs_.front().buffer.length;
+      runs_.pop_front();
+    }
+    return played_;
+  }
+  uint64_t Queued() const override { return queued_; }
+  void Clear() override {
+    device_->Reset();
+    runs_.clear();
+    queued_ = played_ = 0;
+  }
+  void SetPaused(bool paused) override {
+    if (paused) {
+      device_->Pause();
+    } else {
+      device_->Restart();
+    }
+  }
+
+ private:
+  struct Run {
+    std::vector<uint8_t> bytes;
+    WaveBuffer buffer;
+  };
+
+  int channels_;
+  std::deque<Run> runs_;  // oldest first; declared before the device so that they outlive it
+  std::unique_ptr<WaveOut> device_;
+  uint64_t queued_ = 0;
+  uint64_t played_ = 0;
+};
+
 std::mutex factory_mutex;
 MovieSoundFactory installed_factory;
 
@@ -115,6 +177,14 @@ std::unique_ptr<MovieSoundDevice> OpenSdlMovieSound(uint32_t rate, int channels)
 
 std::unique_ptr<MovieSoundDevice> OpenNullMovieSound(uint32_t rate, int channels) {
   return std::make_unique<NullMovieSound>(rate, std::max(1, channels));
+}
+
+std::unique_ptr<MovieSoundDevice> OpenWaveOutMovieSound(uint32_t rate, int channels) {
+  channels = std::max(1, channels);
+  if (std::unique_ptr<WaveOut> device = OpenWaveOut(rate)) {
+    return std::make_unique<WaveOutMovieSound>(std::move(device), channels);
+  }
+  return OpenNullMovieSound(rate, channels);
 }
 
 std::unique_ptr<MovieSoundDevice> OpenMovieSound(uint32_t rate, int channels) {

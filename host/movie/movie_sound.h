@@ -4,6 +4,8 @@
 // frames by how much has been played. SDL's device is the real one; the null
 // device plays nothing and counts samples as played as the host clock
 // advances, so a movie keeps its pace without a sound card (and in tests).
+// Runs that choose the program's wave-out device for every sound (headless
+// runs) give movies that device too.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +38,9 @@ class MovieSoundDevice {
 std::unique_ptr<MovieSoundDevice> OpenMovieSound(uint32_t rate, int channels);
 std::unique_ptr<MovieSoundDevice> OpenSdlMovieSound(uint32_t rate, int channels);
 std::unique_ptr<MovieSoundDevice> OpenNullMovieSound(uint32_t rate, int channels);
+// The wave-out device the program chose (OpenWaveOut), fed the samples mixed
+// down to its 8-bit mono; the null device when that one does not open.
+std::unique_ptr<MovieSoundDevice> OpenWaveOutMovieSound(uint32_t rate, int channels);
 
 // Tests install their own device; an empty factory restores the default.
 using MovieSoundFactory = std::function<std::unique_ptr<MovieSoundDevice>(uint32_t rate, int channels)>;

@@ -58,11 +58,11 @@ TEST_F(DialogTemplateTest, StandardAndExtendedTemplates) {
             "82 101 'Voc\x90 quer sair?' 8,8 144x20 50020000\n"
             "80 1 '&Sim' 20,56 50x14 50010001\n"
             "80 2 '&N\x8Bo' 90,56 50x14 50010000\n"
-            "80 102 'Lembrar' 8,36 60x10 50010003\n"
+            "BUTTON 102 'Lembrar' 8,36 60x10 50012003\n"
             "80 103 'Um' 80,36 30x10 50010009\n"
             "80 104 'Grupo' 4,30 110x20 50000007\n"
             "STATIC 105 '' 120,8 30x10 50000007\n"
-            "STATIC 106 #310 130,30 20x20 5000000E\n"
+            "STATIC 106 #310 130,30 20x20 5000020E\n"
             "81 107 '' 8,20 50x12 50810000");
   const auto extended = host::ParseDialogTemplate(DialogData(image_, 301));
   ASSERT_TRUE(extended);

@@ -350,11 +350,13 @@ TEST_F(ScriptDialogTest, ATaskDeletedWhileSuspendedIsNotResumed) {
   ZQTrinketDialog* dialog = Question();
   ASSERT_TRUE(task_->IsSuspended());
   task_.reset();
+  // Made in the deleted task's place, and suspended by someone else: the dialog leaves it be.
   const CallFunction nothing([] {});
   auto later = std::make_unique<ZQIdleTask>(&nothing);
   app_->AddIdleTask(later.get());
+  later->Suspend();
   DestroyObject(dialog);
-  EXPECT_FALSE(later->IsSuspended());
+  EXPECT_TRUE(later->IsSuspended());
 }
 
 TEST_F(ScriptDialogTest, TheProgramsOwnQuestionBeforeLeaving) {

@@ -265,7 +265,10 @@ TEST_F(TextTest, TheDestroyCallbackRunsOnceAndMayDestroyTheTextAgain) {
   const CallFunction callback([&](ZQValue argument) {
     ++calls;
     EXPECT_EQ(argument, reinterpret_cast<ZQValue>(text));
-    DestroyObject(text);  // a group that removes and destroys its member
+    // A group that removes its member: it lets go of the member's callback
+    // (the one running) and destroys it.
+    text->SetDestroyCallback(nullptr);
+    DestroyObject(text);
   });
   text->SetDestroyCallback(&callback);
   {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <span>
@@ -277,6 +278,28 @@ TEST(DemoTree, ClosingTheWindowEndsTheGame) {
   const std::string said = RunDemo(output, "5000 close\n", 8000, {{6000, "after.png"}});
   EXPECT_EQ(said, "Bem-vindo ao jardim!\n");
   EXPECT_FALSE(std::ifstream(output.File("after.png")).good());
+}
+
+TEST(DemoTree, AHeadlessRunPlaysMoviesOnItsOwnClock) {
+  // The demo's tree with a script that plays the sunrise (29 frames at 12 a
+  // second, with sound) and says when it has ended.
+  TempFolder output;
+  const std::string tree = output.File("data");
+  std::filesystem::copy(TAMSEL_DEMO_TREE, tree, std::filesystem::copy_options::recursive);
+  output.Write("data/Scripts/startup.mps",
+               "Scene 100\r\nfilme=RSmackerMovie sunrise.smk 0 0\r\nset filme finished onfim\r\n"
+               "play filme\r\nyield go\r\nwait\r\n\r\nprocedure onfim\r\n[\r\n  say fim\r\n]\r\n");
+  // SDL's dummy driver stands for a sound card: it plays in real time, which
+  // the fake clock outruns, so a movie paced by it would lag far behind.
+  auto run_for = [&](uint32_t ms) {
+    const std::string command = "cd '" + tree + "' && SDL_AUDIODRIVER=dummy '" + TAMSEL_PROGRAM +
+                                "' --headless --say --run-for " + std::to_string(ms) + " > '" +
+                                output.File("said.txt") + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return output.Read("said.txt");
+  };
+  EXPECT_EQ(run_for(2000), "") << "still playing";
+  EXPECT_EQ(run_for(3000), "fim\n");
 }
 
 }  // namespace

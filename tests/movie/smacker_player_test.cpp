@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "host/byte_order.h"
 #include "host/clock.h"
 #include "host/movie/changed_rects.h"
 #include "host/movie/smacker_player.h"
 #include "tests/movie/movie_fixtures.h"
+#include "tests/support/fake_wave_out.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -262,6 +265,52 @@ TEST_F(SmackerPlayerTest, SoundAtAnUnplayableRateStaysSilentAndThePicturesPlay) 
     EXPECT_EQ(sound.Get().opens, c.opens) << c.rate;
     EXPECT_EQ(ShowAll(*movie).size(), 2u) << c.rate;
   }
+}
+
+TEST_F(SmackerPlayerTest, TheSoundCanGoToTheProgramsWaveDevice) {
+  FakeWaveOut device;
+  // Samples of two channels become the device's 8-bit mono, one buffer a run.
+  auto sound = host::OpenWaveOutMovieSound(8000, 2);
+  ASSERT_NE(sound, nullptr);
+  ASSERT_TRUE(device.IsOpen());
+  EXPECT_EQ(device.Rate(), 8000u);
+  const int16_t samples[] = {-32768, -32768, 32767, 32767, 256, 0, -256, 0, 0, 0};
+  sound->Queue(samples);
+  sound->Queue(std::span<const int16_t>(samples, 4));
+  EXPECT_EQ(device.Queued(), 2);
+  EXPECT_EQ(sound->Queued(), 7u);
+  EXPECT_EQ(sound->Played(), 0u);
+  device.Play(1);
+  EXPECT_EQ(sound->Played(), 5u);
+  EXPECT_EQ(device.PlayedBytes(), (std::vector<uint8_t>{0, 255, 128, 127, 128}));
+  sound->SetPaused(true);
+  EXPECT_TRUE(device.IsPaused());
+  sound->SetPaused(false);
+  sound->Clear();
+  EXPECT_EQ(device.Queued(), 0);
+  EXPECT_EQ(sound->Queued(), 0u);
+  sound.reset();
+
+  // The player paces the frames by that device.
+  host::SetMovieSoundFactory(host::OpenWaveOutMovieSound);
+  auto movie = host::SmackerOpenMemory(MovieBytes({.frames = 8, .fps = 10, .sound_bits = 16, .sound_channels = 2}));
+  ASSERT_NE(movie, nullptr);
+  std::vector<uint8_t> buffer(32 * 24);
+  EXPECT_FALSE(host::SmackerWait(*movie));
+  Show(*movie, buffer);
+  host::SmackerNextFrame(*movie);
+  EXPECT_EQ(device.Queued(), 2) << "the frame's sound and the next frame's";
+  host::AdvanceFakeClock(300);
+  EXPECT_TRUE(host::SmackerWait(*movie)) << "the frame's sound is still to be played";
+  device.Play(1);
+  EXPECT_FALSE(host::SmackerWait(*movie));
+  movie.reset();
+  EXPECT_FALSE(device.IsOpen());
+  host::SetMovieSoundFactory(nullptr);
+
+  // Without the device the sound is played by the clock.
+  device.FailOpens(true);
+  EXPECT_NE(host::OpenWaveOutMovieSound(8000, 1), nullptr);
 }
 
 TEST_F(SmackerPlayerTest, RefusesWhatIsNoPlayableMovie) {

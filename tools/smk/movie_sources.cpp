@@ -1,15 +1,14 @@
 #include "tools/smk/movie_sources.h"
 
-#include <png.h>
-
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <sstream>
 
+#include "host/bitmap.h"
 #include "host/byte_order.h"
 #include "tools/common/tool_files.h"
+#include "tools/png/png_file.h"
 
 namespace smk {
 namespace {
@@ -18,65 +17,8 @@ namespace {
 // a line per frame. Anything far larger is none of them.
 constexpr uint64_t kLargestSource = 256 << 20;
 constexpr uint64_t kLargestManifest = 16 << 20;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// libpng's messages stay quiet: the caller reports one line of its own.
-void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void PngWarning(png_structp, png_const_charp) {}
-
-// libpng long-jumps on errors: everything that needs freeing is made before
-// the jump point, so nothing is left behind.
-bool ReadPngInto(std::FILE* file, IndexedPicture& picture, std::vector<std::vector<png_byte>>& rows,
-                 std::string& error) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    error = "out of memory";
-    return false;
-  }
-  std::vector<png_bytep> row_pointers;
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    error = "not a readable PNG file";
-    return false;
-  }
-  png_init_io(png, file);
-  png_read_info(png, info);
-  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    error = "not an indexed (palette) PNG picture";
-    return false;
-  }
-  png_set_packing(png);
-  png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  picture.width = png_get_image_width(png, info);
-  picture.height = png_get_image_height(png, info);
-  if (picture.width == 0 || picture.height == 0 || picture.width > 4096 || picture.height > 4096) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    error = "pictures must be 1 to 4096 pixels in either direction";
-    return false;
-  }
-  png_colorp entries = nullptr;
-  int count = 0;
-  if (png_get_PLTE(png, info, &entries, &count) == PNG_INFO_PLTE) {
-    for (int i = 0; i < count && i < 256; ++i) {
-      picture.palette[i * 3] = entries[i].red;
-      picture.palette[i * 3 + 1] = entries[i].green;
-      picture.palette[i * 3 + 2] = entries[i].blue;
-    }
-  }
-  rows.assign(picture.height, std::vector<png_byte>(png_get_rowbytes(png, info)));
-  for (auto& row : rows) row_pointers.push_back(row.data());
-  png_read_image(png, row_pointers.data());
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
-}
+// Pictures of a movie are at most this wide and tall.
+constexpr int kLargestSide = 4096;
 
 std::string Trim(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t\r");
@@ -94,49 +36,42 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::st
 }
 
 std::optional<IndexedPicture> ReadIndexedPng(const std::string& path, std::string& error) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    error = "cannot open the file";
+  host::Bitmap bitmap;
+  if (!::ReadIndexedPng(path, bitmap, error)) return std::nullopt;
+  if (bitmap.Width() > kLargestSide || bitmap.Height() > kLargestSide) {
+    error = path + ": pictures must be 1 to 4096 pixels in either direction";
     return std::nullopt;
   }
   IndexedPicture picture;
-  std::vector<std::vector<png_byte>> rows;
-  if (!ReadPngInto(file.get(), picture, rows, error)) return std::nullopt;
+  picture.width = static_cast<uint32_t>(bitmap.Width());
+  picture.height = static_cast<uint32_t>(bitmap.Height());
   picture.pixels.reserve(static_cast<size_t>(picture.width) * picture.height);
-  for (const auto& row : rows) picture.pixels.insert(picture.pixels.end(), row.begin(), row.begin() + picture.width);
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    picture.pixels.insert(picture.pixels.end(), bitmap.Row(y), bitmap.Row(y) + picture.width);
+  }
+  for (size_t i = 0; i < 256; ++i) {
+    const host::Rgb color = bitmap.Colors()[i];
+    picture.palette[i * 3] = color.red;
+    picture.palette[i * 3 + 1] = color.green;
+    picture.palette[i * 3 + 2] = color.blue;
+  }
   return picture;
 }
 
 bool WriteIndexedPng(const IndexedPicture& picture, const std::string& path) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file || picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
+  host::Bitmap bitmap;
+  if (picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height ||
+      !bitmap.Create(static_cast<int>(picture.width), static_cast<int>(picture.height), 8)) {
     return false;
   }
-  std::vector<png_color> palette(256);
   for (size_t i = 0; i < 256; ++i) {
-    palette[i] = png_color{picture.palette[i * 3], picture.palette[i * 3 + 1], picture.palette[i * 3 + 2]};
+    bitmap.Colors()[i] = host::Rgb{picture.palette[i * 3], picture.palette[i * 3 + 1], picture.palette[i * 3 + 2]};
   }
-  std::vector<png_bytep> rows;
   for (uint32_t y = 0; y < picture.height; ++y) {
-    rows.push_back(const_cast<png_bytep>(picture.pixels.data() + static_cast<size_t>(y) * picture.width));
+    const uint8_t* row = picture.pixels.data() + static_cast<size_t>(y) * picture.width;
+    std::copy(row, row + picture.width, bitmap.Row(static_cast<int>(y)));
   }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, palette.data(), 256);
-  png_write_info(png, info);
-  png_write_image(png, rows.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fflush(file.get()) == 0;
+  return WritePng(bitmap, path);
 }
 
 std::optional<SoundTrack> ReadPcmWave(const std::string& path, std::string& error) {
@@ -246,7 +181,7 @@ std::optional<Movie> ReadManifest(const std::string& path, std::string& error) {
       }
       auto picture = ReadIndexedPng(relative(argument), error);
       if (!picture) {
-        error = where + argument + ": " + error;
+        error = where + error;  // the reason names the file
         return std::nullopt;
       }
       if (movie.frames.empty()) {
