@@ -54,7 +54,7 @@ class RMultiTrinket::Forwarder : public ZQFunctor {
   HandlerSlot slot_;
 };
 
-// An RAnimation member's group-removal handler.
+// The group-removal handler of an RAnimation member and the destroy callback of an RText member.
 class RMultiTrinket::MemberRemoval : public ZQFunctor {
  public:
   explicit MemberRemoval(RMultiTrinket* group) : group_(group) {}

@@ -3,7 +3,8 @@
 // exactly those the demo's sources draw, with the bird flapping its wings at
 // its place above the garden; then the garden's button and dialogs, and its
 // game objects: a basket to drag, a bouncing ball, a hopping frog, the sun's
-// turning colours and a door with its own pointer.
+// turning colours and a door with its own pointer; and a movie that keeps
+// pace with the run's fake clock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
