@@ -562,6 +562,27 @@ smk::SoundTrack Bounce() {
   return sound;
 }
 
+// The garden's music: a four-second loop of a gentle arpeggio (C, E, G, E
+// a half second each, twice), each note fading so that the loop joins
+// without a click, 8-bit mono at 11025 samples a second.
+smk::SoundTrack Tune() {
+  smk::SoundTrack sound;
+  sound.rate = 11025;
+  sound.bits = 8;
+  const double notes[] = {261.63, 329.63, 392.00, 329.63};
+  const int note_samples = static_cast<int>(sound.rate) / 2;
+  for (int n = 0; n < 8; ++n) {
+    const double frequency = notes[n % 4];
+    for (int i = 0; i < note_samples; ++i) {
+      const double t = static_cast<double>(i) / sound.rate;
+      const double wave = std::sin(2 * kPi * frequency * t) + 0.3 * std::sin(4 * kPi * frequency * t);
+      const double envelope = std::min(1.0, t * 50) * std::exp(-4.0 * t);
+      sound.samples.push_back(static_cast<uint8_t>(std::lround(128 + 60 * wave * envelope)));
+    }
+  }
+  return sound;
+}
+
 // The button's click: 60 ms of a falling tick, 8-bit mono at 22050 samples a second.
 smk::SoundTrack Click() {
   smk::SoundTrack sound;
@@ -614,6 +635,7 @@ int main(int argc, char** argv) {
     written = WritePng(DrawArm(raises[i]), folder + "/arm_" + std::to_string(i) + ".png") && written;
   }
   written = WritePng(DrawBody(), folder + "/body.png") && written;
+  written = WriteFile(folder + "/tune.wav", smk::PcmWaveBytes(Tune())) && written;
   if (!written) {
     std::fprintf(stderr, "draw_pictures: cannot write into %s\n", folder.c_str());
     return 1;

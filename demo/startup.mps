@@ -1,6 +1,7 @@
-; The demo's first scene: a house with a garden under a summer sky.
-; Esc or closing the window ends the game.
-Scene 100
+; The demo's first scene: a house with a garden under a summer sky, its
+; music fading in over three seconds.
+Scene 100 100
+StartBackgroundMusic 700 60 3 1
 bird=ZQAnimation 0 0 200
 yield go
 play bird
@@ -53,6 +54,17 @@ play guia addFidgetSpeech 2 2001
 set guia mouseDown onguia
 play guia show
 play guia playSpeech 2000 1
+; The player's keys and clicks on the garden: Esc or closing the window ends
+; the game, Space stops and starts everything, F shows the sunrise, and a
+; click on the grass stamps a ball or a frog there.
+teclas=REvent
+set teclas chooseESC onsair
+set teclas quit onsair
+set teclas spaceBar onpausa
+set teclas keyPressed ontecla
+set teclas mouseDown onchao
+play teclas start
+pausado=0
 wait
 ; The answer was "Não": the question before leaving, from the program's own
 ; dialog 200. The script stands still while it is up; then the variable holds the answer.
@@ -106,5 +118,65 @@ procedure onsapo
 
 procedure onporta
 [
+  PlaySFX 300 0
   say Toc, toc!
+]
+
+procedure onsair
+[
+  quit
+]
+
+; Space stops everything but the music, and starts it all again.
+procedure onpausa
+[
+  if pausado=1
+  call retomar
+  else
+  call parar
+]
+
+procedure parar
+[
+  PauseEverything 1
+  pausado=1
+  say Pausa
+]
+
+procedure retomar
+[
+  ResumeEverything
+  pausado=0
+  say Continua
+]
+
+procedure ontecla
+[
+  get teclas key tecla
+  if tecla=f
+  call filme
+]
+
+procedure filme
+[
+  sol=RSmackerMovie sunrise.smk 200 120
+  set sol finished onfilmefim
+  play sol start
+]
+
+procedure onfilmefim
+[
+  sol=
+]
+
+; A ball or a frog, whichever the draw gives, stamped into the grass where the player clicked.
+procedure onchao
+[
+  get teclas cursorX cx
+  get teclas cursorY cy
+  Random 1 2 0
+  if RESULT=1
+  Stamp 400 cx cy
+  else
+  Stamp 600 cx cy
 ]

@@ -79,7 +79,7 @@ void PumpDisplay(int timeout_ms) {
   auto tasks = state.tasks;  // a task may add or remove tasks
   for (auto& [id, task] : tasks) task();
   // A signal that comes before there is a window waits for one.
-  if (close_signalled && RequestClose()) close_signalled = false;
+  if (close_signalled && RequestClose(true)) close_signalled = false;
   if (state.open) {
     Screen& screen = TheScreen();
     state.backend->Present(screen, screen.TakeChanges());
@@ -116,13 +116,13 @@ void HandleTerminationSignals() {
   sigaction(SIGINT, &action, nullptr);
 }
 
-bool RequestClose() {
+bool RequestClose(bool forced) {
   Window* target = GetActiveWindow();
   for (Window* w : TopLevelWindows()) {
     if (!target && IsWindowVisible(w)) target = w;
   }
   if (!target) return false;
-  PostMessage(target, kWmClose);
+  PostMessage(target, kWmClose, forced ? kCloseForced : 0);
   return true;
 }
 

@@ -96,10 +96,11 @@ void RemovePumpTask(int id);
 // TAMSEL_WINDOWED=1 asks for a window instead of covering the screen.
 bool IsWindowedRequested();
 
-// SIGTERM and SIGINT become the close request of the program's window.
+// SIGTERM and SIGINT become the forced close request of the program's window.
 void HandleTerminationSignals();
 // Posts the close request (kWmClose) to the active top-level window, or to
-// the first visible one; false when there is none.
-bool RequestClose();
+// the first visible one; false when there is none. A forced request carries
+// kCloseForced: the program ends whatever its scripts want.
+bool RequestClose(bool forced = false);
 
 }  // namespace host

@@ -281,6 +281,23 @@ bool FileExists(std::string_view engine_path) {
   return !native.empty() && ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool IsRegularFileInside(std::string_view engine_folder, std::string_view engine_path) {
+  const std::string folder = NativePath(engine_folder);
+  const std::string native = NativePath(engine_path);
+  if (folder.empty() || native.empty()) return false;
+  char* real_folder = ::realpath(folder.c_str(), nullptr);
+  char* real_file = ::realpath(native.c_str(), nullptr);
+  bool inside = false;
+  if (real_folder && real_file) {
+    const std::string prefix = std::string(real_folder) + (std::string_view(real_folder) == "/" ? "" : "/");
+    struct stat info;
+    inside = std::string_view(real_file).starts_with(prefix) && ::stat(real_file, &info) == 0 && S_ISREG(info.st_mode);
+  }
+  std::free(real_folder);
+  std::free(real_file);
+  return inside;
+}
+
 bool DirectoryExists(std::string_view engine_path) {
   std::string native = NativePath(engine_path);
   struct stat info;

@@ -85,6 +85,9 @@ bool WriteFileAtomically(std::string_view engine_path, std::span<const uint8_t> 
 std::optional<FileStatus> GetFileStatus(std::string_view engine_path);
 
 bool FileExists(std::string_view engine_path);
+// True when the path names a regular file that lies inside the folder once
+// links are followed.
+bool IsRegularFileInside(std::string_view engine_folder, std::string_view engine_path);
 bool DirectoryExists(std::string_view engine_path);
 bool RemoveFile(std::string_view engine_path);
 // Renames a file, replacing one that has the new name.

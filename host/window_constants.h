@@ -7,6 +7,9 @@
 namespace host {
 
 // Message numbers.
+// The wParam of a close request that must end the program (a termination signal).
+inline constexpr uintptr_t kCloseForced = 1;
+
 enum WindowMessage : uint32_t {
   kWmNull = 0x0000,
   kWmDestroy = 0x0002,

@@ -113,7 +113,14 @@ intptr_t ZQApplication::HandleMessage(uint32_t message, uintptr_t wparam, intptr
       }
       return 0;  // no colour (-2) and invalid colours paint nothing
     }
-    case host::kWmClose: QuitRequested(); return 0;
+    case host::kWmClose:
+      // A termination signal ends the game even when a script ignores the quit request.
+      if (wparam == host::kCloseForced) {
+        Quit();
+      } else {
+        QuitRequested();
+      }
+      return 0;
     case host::kWmQueryEndSession: QuitRequested(); return running_ ? 0 : 1;
     case host::kWmEraseBackground:
       host::InvalidateRect(window_, nullptr, false);

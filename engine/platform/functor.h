@@ -76,7 +76,9 @@ class ZQMemberBinder : public ZQFunctor {
 };
 
 // A holder's own copy of a callback: setting one stores a clone of it and
-// deletes the copy held before; destroying the holder deletes its copy.
+// deletes the copy held before; destroying the holder deletes its copy. A
+// copy replaced by its own call (a hook that installs another) lives until
+// that call returns.
 class ZQHeldFunctor {
  public:
   ZQHeldFunctor() = default;
@@ -95,12 +97,12 @@ class ZQHeldFunctor {
   explicit operator bool() const { return held_ != nullptr; }
 
   void Invoke() {
-    if (held_) held_->Invoke();
+    if (std::shared_ptr<ZQFunctor> running = held_) running->Invoke();
   }
   void InvokeWith(ZQValue argument) {
-    if (held_) held_->InvokeWith(argument);
+    if (std::shared_ptr<ZQFunctor> running = held_) running->InvokeWith(argument);
   }
 
  private:
-  std::unique_ptr<ZQFunctor> held_;
+  std::shared_ptr<ZQFunctor> held_;
 };

@@ -88,6 +88,7 @@ class ZQBackdrop {
   void SetMouseUpHandler(const ZQFunctor* hook) { hooks_[1].Set(hook); }
   void SetMouseMoveHandler(const ZQFunctor* hook) { hooks_[2].Set(hook); }
   void SetDoubleClickHandler(const ZQFunctor* hook) { hooks_[3].Set(hook); }
+  ZQFunctor* MouseDownHandler() const { return hooks_[0].Get(); }
   void SetIgnoreFlags(int32_t bits) { ignore_flags_ |= bits; }
   void ClearIgnoreFlags(int32_t bits) { ignore_flags_ &= ~bits; }
   int32_t IgnoreFlags() const { return ignore_flags_; }

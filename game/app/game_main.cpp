@@ -25,10 +25,14 @@
 #include "game/app/level_data.h"
 #include "game/app/messages.h"
 #include "game/app/palette_filter.h"
+#include "game/app/pause_everything.h"
 #include "game/app/resource_folders.h"
 #include "game/app/scene_commands.h"
+#include "game/app/scene_cursor.h"
+#include "game/app/sound_commands.h"
 #include "game/app/sound_effects.h"
 #include "game/objects/character.h"
+#include "game/objects/event.h"
 #include "game/objects/motion_paths.h"
 #include "game/objects/object_classes.h"
 #include "game/objects/timer.h"
@@ -60,15 +64,11 @@ void InstallMemoryAndPaletteHooks() {
 void QuitGame(ZQValue) {
   if (ZQApplication* application = GetApplication()) application->Quit();
 }
-// Until a script object takes the stage's keys, Escape ends the game as the close request does.
-void QuitOnEscape(ZQValue) {
-  if (GetEventKey() == kKeyEscape) QuitGame(0);
-}
 void PauseGameHook(ZQValue) { PauseGame(); }
 void ResumeGameHook(ZQValue) { ResumeGame(); }
 
 void InstallAppHooks(ZQApplication& application) {
-  // The start cursor (scene cursor 1001) is shown here once scene cursors join the game.
+  ShowStartCursor();
   const ZQFunctionBinder quit(QuitGame, 0);
   const ZQFunctionBinder pause(PauseGameHook, 0);
   const ZQFunctionBinder resume(ResumeGameHook, 0);
@@ -121,7 +121,7 @@ void RegisterGameClasses() {
 }
 
 void RegisterGameCommands() {
-  // Sound commands come first once they join the game.
+  RegisterSoundCommands();
   RegisterResourceFileCommands();
   RegisterSceneCommands();
   // Then the progress ledger's commands.
@@ -144,9 +144,12 @@ void ShutDown(ZQApplication* application, GameStage* stage) {
   Step("destroy the font cache");
   DestroyFontCache();
   // Actions and the progress tables are released here, in this order, as they join the game.
-  Step("stop the sound effects");
-  StopAllSoundEffects();
-  // The scene cursor and the player list follow here as they join the game.
+  Step("stop the sound");
+  ShutDownGameSound();
+  ForgetPause();
+  Step("restore the scene cursor");
+  RestoreSceneCursor();
+  // The player list follows here as it joins the game.
   Step("release the resource files");
   ReleaseResourceFiles();
   Step("delete the stage");
@@ -219,10 +222,10 @@ void RunGame() {
   auto* stage = new GameStage(CenteredStageRect(GetScreenRect(0)));
   SetGameStage(stage);
   ZQTrinketStage::SetCurrentStage(stage);
-  const ZQFunctionBinder quit_on_escape(QuitOnEscape, 0);
-  stage->SetKeyDownHook(&quit_on_escape);
   Step("install the resource hooks");
   InstallResourceHooks();
+  REvent::SetSceneCursorRestorer(RestoreSceneCursor);
+  REvent::SetMoviePauser(PauseMovie);
   Step("install the application hooks");
   InstallAppHooks(*application);
   Step("register the game's classes and commands");

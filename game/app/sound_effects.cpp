@@ -13,6 +13,7 @@ namespace {
 
 struct Effect {
   uint64_t serial;
+  int16_t id;
   std::unique_ptr<ZQIStream> stream;
   std::unique_ptr<ZQWaveSound> sound;  // declared after the stream it reads, so deleted before it
 };
@@ -45,6 +46,7 @@ void PlaySoundEffect(int16_t id, bool no_wait, int32_t loop_count) {
   auto effect = std::make_unique<Effect>();
   const uint64_t serial = next_serial++;
   effect->serial = serial;
+  effect->id = id;
   effect->stream = std::move(stream);
   effect->sound = std::make_unique<ZQWaveSound>(effect->stream.get(), false);
   ZQWaveSound& sound = *effect->sound;
@@ -58,6 +60,16 @@ void PlaySoundEffect(int16_t id, bool no_wait, int32_t loop_count) {
   // Waiting on a sound that loops for ever would never return.
   const bool waits = !no_wait && loop_count != -1;
   if (!sound.Play(waits ? 0 : 1) && IsListed(serial)) RemoveEffect(static_cast<ZQValue>(serial));
+}
+
+void StopSoundEffect(int16_t id) {
+  std::vector<std::unique_ptr<Effect>>& effects = Effects();
+  const auto first = std::find_if(effects.begin(), effects.end(),
+                                  [id](const std::unique_ptr<Effect>& effect) { return effect->id == id; });
+  if (first == effects.end()) return;
+  // Unlinked before it is freed: stopping runs its finished hook, which looks the list up.
+  std::unique_ptr<Effect> stopped = std::move(*first);
+  effects.erase(first);
 }
 
 void StopAllSoundEffects() {

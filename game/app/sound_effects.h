@@ -7,6 +7,8 @@
 // times (-1 for ever). Without `no_wait` the call returns once the sound has
 // finished; a looping effect is never waited for.
 void PlaySoundEffect(int16_t id, bool no_wait, int32_t loop_count);
+// Stops and frees the first effect of resource `id` still listed.
+void StopSoundEffect(int16_t id);
 // Stops and frees every effect.
 void StopAllSoundEffects();
 // Effects not yet freed.

@@ -1,6 +1,7 @@
 #include "game/objects/object_classes.h"
 
 #include "game/objects/character.h"
+#include "game/objects/event.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/group.h"
 #include "game/objects/hot_spot.h"
@@ -14,6 +15,7 @@ void RegisterGameObjectClasses() {
   RegisterGroupClass();
   RegisterMotionPathClasses();
   RegisterCharacterClass();
+  RegisterEventClass();
   RegisterTimerClass();
   RegisterHotSpotClass();
   RegisterListClass();
@@ -24,6 +26,7 @@ void UnregisterGameObjectClasses() {
   UnregisterHotSpotClass();
   UnregisterTimerClass();
   UnregisterCharacterClass();
+  UnregisterEventClass();
   UnregisterMotionPathClasses();
   UnregisterGroupClass();
   UnregisterGameAnimationClass();

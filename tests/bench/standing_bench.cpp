@@ -1,7 +1,8 @@
 // What a player's machine pays for the game standing on the first scene of a
 // data tree (the demo's): the time from launch to the first presented frame,
-// the resident memory after 3 s, and the processor time used over the next
-// 10 s. Each is the median of several runs of the program; run on a display
+// the resident memory after 6 s (by then the demo's scene is whole: its
+// objects move, its music loops and its REvent waits for keys), and the
+// processor time used over the next 10 s. Each is the median of several runs of the program; run on a display
 // (under Xvfb by CTest: `ctest -C Benchmark -L benchmark`).
 //   standing_bench TAMSEL DATA_TREE [RUNS]
 #include <fcntl.h>
@@ -25,7 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kSettle = std::chrono::seconds(3);
+constexpr auto kSettle = std::chrono::seconds(6);
 constexpr auto kStanding = std::chrono::seconds(10);
 constexpr char kFirstFrameLine[] = "Tamsel: first frame presented";
 
@@ -162,7 +163,7 @@ int main(int argc, char** argv) {
     cpu.push_back(figures->cpu_percent);
   }
   Report("launch to first presented frame", first_frame, "ms", 150);
-  Report("resident memory after 3 s", resident, "MB", 64);
+  Report("resident memory after 6 s", resident, "MB", 64);
   Report("CPU while standing for 10 s", cpu, "%", 2);
   return 0;
 }

@@ -277,6 +277,54 @@ TEST(DemoTree, TheGardensObjectsMoveTurnAndAnswer) {
   EXPECT_EQ(before, after) << "the last colour comes first, the others move up";
 }
 
+// Whether two shots show the same pixels.
+bool SamePixels(const host::Bitmap& a, const host::Bitmap& b) {
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (a.PixelAt(x, y) != b.PixelAt(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+TEST(DemoTree, ThePlayerStampsPausesWatchesTheSunriseAndLeavesWithEsc) {
+  TempFolder output;
+  // A click on the grass stamps; Space stops everything and starts it again;
+  // F shows the sunrise; Esc ends the game.
+  const std::string input =
+      "5600 down 320 400\n5610 up 320 400\n6000 key space\n7500 key space\n8000 key f\n13000 key Escape\n";
+  const std::string said =
+      RunDemo(output, input, 16000,
+              {{5800, "stamped.png"}, {6500, "paused.png"}, {7000, "still.png"}, {7900, "moving.png"},
+               {8500, "movie.png"}, {12000, "after_movie.png"}, {14000, "after_esc.png"}});
+  EXPECT_EQ(said, "Bem-vindo ao jardim!\nPausa\nContinua\n");
+  EXPECT_FALSE(std::ifstream(output.File("after_esc.png")).good()) << "Esc ended the game";
+
+  host::Bitmap stamped, paused, still, moving, movie, after_movie;
+  std::string error;
+  for (auto [name, picture] : {std::pair{"stamped.png", &stamped}, {"paused.png", &paused}, {"still.png", &still},
+                               {"moving.png", &moving}, {"movie.png", &movie}, {"after_movie.png", &after_movie}}) {
+    ASSERT_TRUE(ReadIndexedPng(output.File(name), *picture, error)) << error;
+  }
+  // The draw gave a ball or a frog, stamped with its corner on the click.
+  EXPECT_TRUE(Shows(stamped, DemoPicture("ball.png"), 320, 400) || Shows(stamped, DemoPicture("frog_0.png"), 320, 400));
+  EXPECT_TRUE(SamePixels(paused, still)) << "nothing moves during the pause";
+  EXPECT_FALSE(SamePixels(still, moving)) << "everything moves again";
+  // The movie plays over the garden in its own colours, which go back when it ends.
+  const auto colours = [](const host::Bitmap& shot) {
+    return std::vector<host::Rgb>(shot.Colors().begin(), shot.Colors().end());
+  };
+  EXPECT_NE(colours(movie), colours(after_movie));
+  EXPECT_EQ(colours(after_movie), colours(stamped));
+}
+
+TEST(DemoTree, ClosingTheWindowEndsTheGame) {
+  TempFolder output;
+  const std::string said = RunDemo(output, "5000 close\n", 8000, {{6000, "after.png"}});
+  EXPECT_EQ(said, "Bem-vindo ao jardim!\n");
+  EXPECT_FALSE(std::ifstream(output.File("after.png")).good());
+}
+
 TEST(DemoTree, AHeadlessRunPlaysMoviesOnItsOwnClock) {
   // The demo's tree with a script that plays the sunrise (29 frames at 12 a
   // second, with sound) and says when it has ended.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "game/objects/motion_paths.h"
 #include "game/objects/timer.h"
 #include "host/clock.h"
+#include "host/display.h"
 #include "host/input_events.h"
 #include "host/message_box.h"
 #include "host/random.h"
@@ -53,8 +55,8 @@ const std::vector<std::string> kStartUp = {
     "step register the game's classes and commands",
     "step run the loop"};
 const std::vector<std::string> kShutdown = {
-    "step delete the start-up script", "step destroy the font cache", "step stop the sound effects",
-    "step release the resource files",
+    "step delete the start-up script", "step destroy the font cache", "step stop the sound",
+    "step restore the scene cursor",   "step release the resource files",
     "step delete the stage",           "step destroy the cursor cache", "step delete the application"};
 
 std::vector<std::string> Joined(std::vector<std::vector<std::string>> parts) {
@@ -162,8 +164,14 @@ TEST_F(GameMainTest, ACloseRequestMidSceneRunsTheWholeShutdown) {
   EXPECT_EQ(events, Joined({kStartUp, {"say waiting"}, kShutdown}));
 }
 
-TEST_F(GameMainTest, EscapeEndsTheGameLikeTheCloseRequest) {
-  Script("startup.mps", "Scene 100\nyield go\nwait\n");
+// The script takes Esc and the close request through an REvent; a
+// termination signal ends the game even while the script ignores them.
+constexpr char kEventScript[] =
+    "Scene 100\nyield go\nkeys=REvent\nset keys chooseESC onesc\nset keys quit onquit\nplay keys start\nwait\n"
+    "procedure onesc\n[\n  say esc\n  quit\n]\nprocedure onquit\n[\n  say ignored\n]\n";
+
+TEST_F(GameMainTest, EscapeEndsTheGameThroughTheScript) {
+  Script("startup.mps", kEventScript);
   int ended_by = -1;
   Run([&](int pass) {
     if (pass == 20) {
@@ -171,8 +179,23 @@ TEST_F(GameMainTest, EscapeEndsTheGameLikeTheCloseRequest) {
       ended_by = pass;
     }
   });
-  EXPECT_EQ(events, Joined({kStartUp, kShutdown}));
+  EXPECT_EQ(events, Joined({kStartUp, {"say esc"}, kShutdown}));
   EXPECT_EQ(ended_by, 20);
+}
+
+TEST_F(GameMainTest, ATerminationSignalEndsTheGameTheScriptIgnoresCloseFor) {
+  Script("startup.mps", kEventScript);
+  host::HandleTerminationSignals();
+  int passes = 0;
+  Run([&](int pass) {
+    passes = pass;
+    if (pass == 10) host::RequestClose();
+    if (pass == 20) std::raise(SIGTERM);
+  });
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
+  EXPECT_EQ(events, Joined({kStartUp, {"say ignored"}, kShutdown}));
+  EXPECT_LT(passes, 30);
 }
 
 TEST_F(GameMainTest, EachChangeOfScriptStartsOnABlackStageOffTheWindow) {

@@ -1,0 +1,211 @@
+#include "game/app/sound_commands.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#include "engine/platform/application.h"
+#include "engine/platform/functor.h"
+#include "engine/platform/input.h"
+#include "engine/platform/resource_registry.h"
+#include "engine/platform/sound.h"
+#include "engine/platform/stream.h"
+#include "engine/script/command.h"
+#include "game/app/sound_effects.h"
+
+namespace {
+
+constexpr int32_t kTicksPerSecond = 60;
+
+// A volume change from `from` to `to` over `duration` ticks from `start`.
+struct Fade {
+  std::unique_ptr<ZQIdleTask> task;
+  uint32_t start = 0;
+  int32_t duration = 0;
+  int32_t from = 0;
+  int32_t to = 0;
+};
+
+struct Music {
+  std::unique_ptr<ZQIStream> stream;
+  std::unique_ptr<ZQWaveSound> sound;  // declared after the stream it reads, so deleted before it
+  int16_t id = 0;
+  int32_t volume = 0;
+  int32_t fade_in_seconds = 0;
+  int32_t chunk_size = ZQIStream::kWholeData;
+  std::unique_ptr<Fade> fade;
+};
+
+Music& TheMusic() {
+  static Music music;
+  return music;
+}
+
+int32_t default_volume = 100;
+bool music_flag = true;
+
+void EndFade() {
+  Music& music = TheMusic();
+  if (!music.fade) return;
+  if (ZQApplication* application = GetApplication()) application->RemoveIdleTask(music.fade->task.get());
+  music.fade.reset();
+}
+
+void DeleteMusicSound() {
+  Music& music = TheMusic();
+  music.sound.reset();
+  music.stream.reset();
+}
+
+void FadeTick() {
+  Music& music = TheMusic();
+  Fade& fade = *music.fade;
+  if (!music.sound) return EndFade();
+  const int32_t elapsed = static_cast<int32_t>(GetTicks() - fade.start);
+  const bool done = elapsed >= fade.duration;
+  int32_t volume = fade.to;
+  if (!done) volume = static_cast<int32_t>(int64_t{elapsed} * (fade.to - fade.from) / fade.duration + fade.from);
+  const bool reached = done || (fade.to >= fade.from ? volume >= fade.to : volume <= fade.to);
+  if (reached) volume = fade.to;
+  // Every change remixes the queued buffers: set only what differs.
+  if (volume != music.sound->Volume()) music.sound->SetVolume(volume);
+  if (reached) EndFade();
+}
+
+// Fades the music from `from` to `to`; a fade of no time sets the volume at once.
+void BeginFade(int32_t from, int32_t to, int32_t seconds) {
+  Music& music = TheMusic();
+  EndFade();
+  const int32_t duration = std::clamp(seconds, 0, INT32_MAX / kTicksPerSecond) * kTicksPerSecond;
+  if (duration == 0 || from == to) {
+    if (music.sound) music.sound->SetVolume(to);
+    return;
+  }
+  music.sound->SetVolume(from);
+  music.fade = std::make_unique<Fade>();
+  music.fade->start = GetTicks();
+  music.fade->duration = duration;
+  music.fade->from = from;
+  music.fade->to = to;
+  const ZQFunctionBinder tick([](ZQValue) { FadeTick(); }, 0);
+  music.fade->task = std::make_unique<ZQIdleTask>(&tick, 0);
+  if (ZQApplication* application = GetApplication()) application->AddIdleTask(music.fade->task.get());
+}
+
+void StartMusic() {
+  Music& music = TheMusic();
+  std::unique_ptr<ZQIStream> stream(OpenResourceStream(music.id, "WAVE", music.chunk_size));
+  if (!stream) return;
+  music.stream = std::move(stream);
+  music.sound = std::make_unique<ZQWaveSound>(music.stream.get(), false);
+  music.sound->SetLoopCount(-1);
+  const int32_t volume = music.volume != 0 ? music.volume : default_volume;
+  BeginFade(music.fade_in_seconds != 0 ? 0 : volume, volume, music.fade_in_seconds);
+  music.sound->Load();
+  music.sound->Play(1);
+}
+
+int32_t ArgNumber() { return std::atoi(NextScriptArg()); }
+
+void DefaultVolumeCommand(ZQValue) { SetDefaultVolume(ArgNumber()); }
+
+void StartBackgroundMusicCommand(ZQValue) {
+  const auto id = static_cast<int16_t>(ArgNumber());
+  const int32_t volume = ArgNumber();
+  const int32_t fade = ArgNumber();
+  StartBackgroundMusic(id, volume, fade, *NextScriptArg() != '\0');
+}
+
+void StopBackgroundMusicCommand(ZQValue) { StopBackgroundMusic(NextScriptArg()); }
+
+void PauseBackgroundMusicCommand(ZQValue) {
+  if (TheMusic().sound) TheMusic().sound->SetVolume(0);
+}
+
+void ResumeBackgroundMusicCommand(ZQValue) {
+  if (TheMusic().sound) TheMusic().sound->SetVolume(TheMusic().volume);
+}
+
+void PlaySFXCommand(ZQValue) {
+  const auto id = static_cast<int16_t>(ArgNumber());
+  const bool no_wait = ArgNumber() == 0;
+  const int32_t loops = *NextScriptArg() != '\0' ? -1 : 1;
+  PlaySoundEffect(id, no_wait, loops);
+}
+
+void StopSFXCommand(ZQValue) { StopSoundEffect(static_cast<int16_t>(ArgNumber())); }
+void StopAllSFXCommand(ZQValue) { StopAllSoundEffects(); }
+
+}  // namespace
+
+void RegisterSoundCommands() {
+  RegisterScriptFunction("DefaultVolume", DefaultVolumeCommand);
+  RegisterScriptFunction("StartBackgroundMusic", StartBackgroundMusicCommand);
+  RegisterScriptFunction("StopBackgroundMusic", StopBackgroundMusicCommand);
+  RegisterScriptFunction("PauseBackgroundMusic", PauseBackgroundMusicCommand);
+  RegisterScriptFunction("ResumeBackgroundMusic", ResumeBackgroundMusicCommand);
+  RegisterScriptFunction("PlaySFX", PlaySFXCommand);
+  RegisterScriptFunction("StopSFX", StopSFXCommand);
+  RegisterScriptFunction("StopAllSFX", StopAllSFXCommand);
+}
+
+void StartBackgroundMusic(int16_t id, int32_t volume, int32_t fade_seconds, bool chunked) {
+  Music& music = TheMusic();
+  // A fade left from the music before would pull the new one towards its target.
+  EndFade();
+  DeleteMusicSound();
+  music.id = id;
+  music.volume = volume < 1 ? default_volume : volume;
+  music.fade_in_seconds = std::max(fade_seconds, 0);
+  music.chunk_size = chunked ? 0 : ZQIStream::kWholeData;
+  if (music_flag) StartMusic();
+}
+
+void StopBackgroundMusic(const char* fade) {
+  Music& music = TheMusic();
+  music.id = 0;
+  music.volume = 0;
+  music.fade_in_seconds = 0;
+  if (!music.sound) return;
+  const std::string_view argument = fade ? fade : "";
+  if (!music.sound->IsPaused() && !argument.empty() && argument.front() != '0') {
+    // A fade-out during a fade starts from where that fade was going.
+    const int32_t from = music.fade ? music.fade->to : music.sound->Volume();
+    BeginFade(from, 0, std::atoi(fade));
+    return;
+  }
+  EndFade();
+  DeleteMusicSound();
+}
+
+void SetDefaultVolume(int32_t volume) { default_volume = volume; }
+
+void SetMusicFlag(bool on) { music_flag = on; }
+bool MusicFlag() { return music_flag; }
+
+void ResumeMusicAfterPause() {
+  Music& music = TheMusic();
+  if (music_flag) {
+    if (music.sound) {
+      music.sound->SetVolume(music.volume);
+      music.sound->Resume();
+    } else if (music.id != 0) {
+      StartMusic();
+    }
+  } else if (music.sound) {
+    music.sound->Pause();
+    music.sound->SetVolume(music.volume);
+  }
+}
+
+void ShutDownGameSound() {
+  StopAllSoundEffects();
+  EndFade();
+  DeleteMusicSound();
+  TheMusic() = Music();
+}
+
+int32_t MusicVolume() { return TheMusic().sound ? TheMusic().sound->Volume() : -1; }
+bool IsMusicFading() { return TheMusic().fade != nullptr; }
+bool IsMusicPlaying() { return TheMusic().sound && !TheMusic().sound->IsPaused(); }

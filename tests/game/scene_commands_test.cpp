@@ -1,0 +1,305 @@
+// The scene commands on a game stage: Random with its exclusions, scenes and
+// their cursor, stamping, pausing everything in nests and around a dialog,
+// overlaps, printing the stage to a PDF file with every object's own
+// visibility kept, and file names that must stay inside the current folder.
+#include "game/app/scene_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <set>
+
+#include "engine/platform/application.h"
+#include "engine/platform/cursor.h"
+#include "engine/platform/functor.h"
+#include "engine/script/animation.h"
+#include "engine/script/aseq_writer.h"
+#include "engine/script/command.h"
+#include "engine/script/dialog.h"
+#include "engine/script/movie.h"
+#include "engine/platform/stream.h"
+#include "game/app/game_stage.h"
+#include "game/app/pause_everything.h"
+#include "game/app/scene_cursor.h"
+#include "game/app/settings.h"
+#include "game/objects/character.h"
+#include "game/objects/game_animation.h"
+#include "game/objects/motion_paths.h"
+#include "game/objects/timer.h"
+#include "host/cairo/pdf_printer.h"
+#include "host/printer.h"
+#include "host/movie/movie_sound.h"
+#include "host/random.h"
+#include "tests/movie/movie_fixtures.h"
+#include "tests/game/game_fixture.h"
+#include "tests/script/test_objects.h"
+#include "tests/support/scoped_environment.h"
+
+namespace {
+
+std::map<int16_t, std::vector<uint8_t>> resources;
+
+ZQIStream* Serve(int16_t id) {
+  auto found = resources.find(id);
+  return found == resources.end() ? nullptr
+                                  : new ZQIStreamMem(static_cast<int32_t>(found->second.size()), found->second.data());
+}
+ZQIStream* ServePalette(int16_t id) { return Serve(static_cast<int16_t>(id + 1000)); }
+
+// A square picture of one colour.
+std::vector<uint8_t> Square(int32_t side, uint8_t colour) {
+  const std::vector<uint8_t> pixels(static_cast<size_t>(side * side), colour);
+  return EncodeSpritePicture(pixels.data(), side, side, side, -1);
+}
+
+ZQCursor stage_cursor, start_cursor;
+ZQCursor* CursorById(int16_t id) { return id == 1001 ? &start_cursor : nullptr; }
+
+class SceneCommandTest : public GameFolderTest {
+ protected:
+  void SetUp() override {
+    GameFolderTest::SetUp();
+    resources = {{7, ScenePicture(20, 30)}, {1007, PaletteData(0)}, {5, Square(10, 90)}};
+    GameStage::SetPictureLoaderHook(Serve);
+    GameStage::SetPaletteLoaderHook(ServePalette);
+    ZQAnimation::SetLoaderHook(Serve);
+    RAnimation::SetCursorHook(CursorById);
+    app_ = std::make_unique<ZQApplication>(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
+    stage_ = std::make_unique<GameStage>(ZQRect(0, 0, 640, 480));
+    SetGameStage(stage_.get());
+    ZQTrinketStage::SetCurrentStage(stage_.get());
+    ZQTrinketStage::SetStageDefaultCursor(&stage_cursor, false);
+    RegisterSceneCommands();
+  }
+  void TearDown() override {
+    ForgetPause();
+    RestoreSceneCursor();
+    ReleaseScriptCommands();
+    ZQTrinketStage::SetStageDefaultCursor(nullptr, false);
+    SetGameStage(nullptr);
+    ZQTrinketStage::SetCurrentStage(nullptr);
+    stage_.reset();
+    app_.reset();
+    ZQAnimation::SetLoaderHook(nullptr);
+    RAnimation::SetCursorHook(nullptr);
+    GameFolderTest::TearDown();
+  }
+
+  static void Command(const char* name, std::initializer_list<const char*> args) {
+    ClearScriptArgs();
+    for (const char* arg : args) PushScriptArg(arg);
+    RewindScriptArgs();
+    FindScriptCommand(name)->handler->Invoke();
+  }
+  std::string Result() { return scope_.Text("RESULT"); }
+  // A picture of resource 5 held by the variable.
+  ZQAnimation* Picture(const std::string& name, int32_t x, int32_t y) {
+    auto* picture = new ZQAnimation(*ZQAnimation::LoadData(5), x, y, stage_.get());
+    picture->Show();
+    scope_.Var(name).BindObject(picture);
+    return picture;
+  }
+  uint32_t BackgroundAt(int x, int y) {
+    return static_cast<ZQMemCanvas*>(stage_->Backdrop()->Canvas())->Pixels().PixelAt(x, y);
+  }
+
+  std::unique_ptr<ZQApplication> app_;
+  std::unique_ptr<GameStage> stage_;
+  ScriptTableScope scope_;
+};
+
+TEST_F(SceneCommandTest, RandomDrawsOutsideItsExclusions) {
+  host::SeedRandom(3);
+  struct Case {
+    std::initializer_list<const char*> args;
+    std::set<int> results;
+  };
+  const Case cases[] = {
+      {{"3", "3", "9", "0"}, {3}},
+      {{"1", "4", "2", "3", "0"}, {1, 4}},
+      {{"1", "4", "9", "0"}, {1, 2, 3, 4}},
+      {{"1", "2", "1", "2", "0"}, {1, 2}},                       // every value excluded: the exclusions go
+      {{"1", "7", "1", "2", "3", "4", "5", "0"}, {6, 7}},        // more than four exclusions
+      {{"10", "12", "-4", "0"}, {10, 11, 12}}};
+  for (const Case& c : cases) {
+    std::set<int> seen;
+    for (int draw = 0; draw < 200; ++draw) {
+      Command("Random", c.args);
+      seen.insert(std::stoi(Result()));
+    }
+    EXPECT_EQ(seen, c.results) << *c.args.begin() << " " << *(c.args.begin() + 1);
+  }
+  // With one value no further argument is read.
+  Command("Random", {"3", "3", "9", "0"});
+  EXPECT_STREQ(NextScriptArg(), "9");
+  EXPECT_EQ(RandomExcept(0, -1), 0);
+  for (int draw = 0; draw < 50; ++draw) EXPECT_NE(RandomExcept(3, 1), 1);
+}
+
+TEST_F(SceneCommandTest, ASceneWithOneIdAndItsCursor) {
+  Command("Scene", {"7"});
+  ASSERT_NE(stage_->Backdrop(), nullptr);
+  EXPECT_EQ(BackgroundAt(10, 10), 20u) << "the picture's id names its palette too";
+
+  Command("SceneCursor", {"1001"});
+  EXPECT_EQ(ZQTrinketStage::StageDefaultCursor(), &start_cursor);
+  Command("SceneCursor", {"4242"});
+  EXPECT_EQ(SceneCursor(), &start_cursor) << "a missing cursor changes nothing";
+  Command("RestoreCursor", {});
+  EXPECT_EQ(ZQTrinketStage::StageDefaultCursor(), &stage_cursor);
+  Command("SceneCursor", {"1001"});
+  Command("Scene", {"7"});
+  EXPECT_EQ(ZQTrinketStage::StageDefaultCursor(), &stage_cursor) << "a new scene restores the cursor";
+}
+
+TEST_F(SceneCommandTest, StampingNeedsAScene) {
+  Command("Stamp", {"5", "100", "100"});
+  EXPECT_TRUE(stage_->Trinkets().Count() == 0);
+  Command("Scene", {"7"});
+  Command("Stamp", {"5", "100", "100"});
+  Command("Stamp", {"99", "200", "200"});
+  EXPECT_EQ(BackgroundAt(105, 105), 90u);
+  EXPECT_EQ(BackgroundAt(99, 99), 20u);
+  EXPECT_EQ(stage_->Trinkets().Count(), 0) << "the stamping picture goes";
+}
+
+TEST_F(SceneCommandTest, PausesNestAndEachTrinketGetsItsOwnBitsBack) {
+  Command("Scene", {"7"});
+  ZQAnimation* plain = Picture("plain", 0, 0);
+  ZQAnimation* deaf = Picture("deaf", 50, 0);
+  deaf->SetFlags(kTrinketIgnoresMouseDown);
+
+  Command("ResumeEverything", {});
+  EXPECT_EQ(PauseDepth(), 0) << "an unmatched resume changes nothing";
+  Command("PauseEverything", {"1"});
+  Command("PauseEverything", {});
+  EXPECT_EQ(plain->Flags() & kTrinketStandStill, kTrinketStandStill);
+  EXPECT_TRUE(ArePathsPaused());
+  EXPECT_FALSE(AreTimersRunning());
+  EXPECT_TRUE(AreFidgetsPaused());
+  Command("ResumeEverything", {});
+  EXPECT_EQ(plain->Flags() & kTrinketStandStill, kTrinketStandStill) << "still paused";
+  Command("ResumeEverything", {});
+  EXPECT_EQ(plain->Flags() & kTrinketStandStill, 0);
+  EXPECT_EQ(deaf->Flags() & kTrinketStandStill, kTrinketIgnoresMouseDown);
+  EXPECT_FALSE(ArePathsPaused());
+  EXPECT_TRUE(AreTimersRunning());
+  EXPECT_FALSE(AreFidgetsPaused());
+}
+
+TEST_F(SceneCommandTest, ADialogUpOrClosedDuringAPause) {
+  Command("Scene", {"7"});
+  ZQAnimation* plain = Picture("plain", 0, 0);
+  ZQTrinketDialog::Register();
+  // Closed during the pause: its stand-still goes with it.
+  ZQScriptObject* dialog = CreateScriptObject("ZQTrinketDialog", {"100", "100", "300", "200"});
+  Command("PauseEverything", {});
+  DestroyObject(dialog);
+  Command("ResumeEverything", {});
+  EXPECT_EQ(plain->Flags() & kTrinketStandStill, 0);
+  // Up since the pause: the game stands still until it closes.
+  Command("PauseEverything", {});
+  dialog = CreateScriptObject("ZQTrinketDialog", {"100", "100", "300", "200"});
+  Command("ResumeEverything", {});
+  EXPECT_EQ(plain->Flags() & kTrinketStandStill, kTrinketStandStill);
+  DestroyObject(dialog);
+  EXPECT_EQ(plain->Flags() & kTrinketStandStill, 0);
+  ZQTrinketDialog::Unregister();
+}
+
+TEST_F(SceneCommandTest, OverlapsMeasuresTheCommonArea) {
+  Picture("a", 0, 0);
+  Picture("b", 6, 7);
+  scope_.Var("text").SetText("hello");
+  Command("Overlaps", {"a", "b"});
+  EXPECT_EQ(Result(), "12");
+  for (const char* other : {"text", "nobody"}) {
+    Command("Overlaps", {"a", other});
+    EXPECT_EQ(Result(), "0") << other;
+  }
+  // A character covers what its parts cover.
+  auto* guide = new RCharacter(3, 4, 0);
+  guide->SetHeadBodyArm(RCharacter::kHead, 5);
+  guide->Show();
+  scope_.Var("guide").BindObject(guide);
+  Command("Overlaps", {"guide", "a"});
+  EXPECT_EQ(Result(), std::to_string((10 - guide->PartAt(RCharacter::kHead)->X()) *
+                                     (10 - guide->PartAt(RCharacter::kHead)->Y())));
+  EXPECT_NE(Result(), "0");
+}
+
+TEST_F(SceneCommandTest, PrintingKeepsEachObjectsOwnVisibility) {
+  const std::string pdf = Folder().File("page.pdf");
+  host::UseCupsPrinting();
+  ScopedEnvironment print_to("TAMSEL_PRINT_TO", pdf);
+  Command("Scene", {"7"});
+  ZQAnimation* shown = Picture("shown", 0, 0);
+  ZQAnimation* hidden = Picture("hidden", 20, 0);
+  hidden->Hide();
+  ZQAnimation* other = Picture("other", 40, 0);
+  other->Hide();
+  // Hide "shown" and the already hidden "hidden"; show "other" and a name with no object.
+  Command("PrintScreen", {"2", "shown", "hidden", "2", "other", "nobody"});
+  EXPECT_EQ(Read("page.pdf").substr(0, 5), "%PDF-");
+  EXPECT_TRUE(shown->IsVisible());
+  EXPECT_FALSE(hidden->IsVisible());
+  EXPECT_FALSE(other->IsVisible());
+  EXPECT_TRUE(stage_->BlitEnabled());
+  host::UsePrinterBackend(nullptr);
+}
+
+TEST_F(SceneCommandTest, FileNamesStayInsideTheCurrentFolder) {
+  Write("a.dat", "x");
+  Write("Users/a.dat", "x");
+  std::filesystem::create_directories(Folder().File("folder"));
+  const std::string outside = std::filesystem::path(Folder().Path()).parent_path() / "scene_test_outside";
+  std::filesystem::create_directories(outside);
+  std::filesystem::create_symlink(outside, Folder().File("link"));
+  const std::string outside_file = outside + "/a";
+  Write("link/a", "x");  // lands outside, through the link
+  struct Case {
+    const char* name;
+    const char* exists;
+  };
+  const Case cases[] = {{"a.dat", "1"},  {"Users\\a.dat", "1"}, {"..\\a", "0"},     {"/tmp/a", "0"},
+                        {"C:\\a", "0"},  {"folder", "0"},       {"link\\a", "0"},  {"missing", "0"}};
+  for (const Case& c : cases) {
+    Command("FileExist", {c.name});
+    EXPECT_EQ(Result(), c.exists) << c.name;
+    Command("RemoveFile", {c.name});
+  }
+  EXPECT_FALSE(std::filesystem::exists(Folder().File("a.dat")));
+  EXPECT_FALSE(std::filesystem::exists(Folder().File("Users/a.dat")));
+  EXPECT_TRUE(std::filesystem::exists(Folder().File("folder")));
+  EXPECT_TRUE(std::filesystem::exists(outside_file)) << "nothing outside the folder is removed";
+  std::filesystem::remove_all(outside);
+}
+
+TEST_F(SceneCommandTest, ResumeMovieFindsTheMoviePauseMovieTook) {
+  host::SetMovieSoundFactory(host::OpenNullMovieSound);
+  const std::vector<uint8_t> bytes = MovieBytes(MovieRecipe{.frames = 8});
+  Write("movie.smk", std::string(bytes.begin(), bytes.end()));
+  auto* movie = new RSmackerMovie(Folder().File("movie.smk"), 16, 8, nullptr, -1, 0, 0);
+  movie->Start();
+  ASSERT_EQ(GetCurrentMovie(), movie);
+  Command("PauseMovie", {});
+  EXPECT_TRUE(movie->IsCollecting());
+  EXPECT_EQ(GetCurrentMovie(), nullptr);
+  Command("ResumeMovie", {});
+  EXPECT_FALSE(movie->IsCollecting());
+  EXPECT_EQ(GetCurrentMovie(), movie);
+  Command("PauseMovie", {});
+  DestroyObject(movie);
+  Command("ResumeMovie", {});  // the paused movie is gone: nothing to resume
+  EXPECT_EQ(GetCurrentMovie(), nullptr);
+  host::SetMovieSoundFactory(nullptr);
+}
+
+TEST_F(SceneCommandTest, TheDivisionSignIsMacRoman) {
+  Command("DivisionSymbol", {});
+  EXPECT_EQ(Result(), "\xD6");
+}
+
+}  // namespace
