@@ -1,6 +1,7 @@
 #pragma once
 // Plain geometry records that the host layer speaks in. Rectangles exclude their
 // right and bottom edges.
+#include <algorithm>
 
 namespace host {
 
@@ -20,5 +21,12 @@ struct IntRect {
   bool HasArea() const { return right > left && bottom > top; }
   friend bool operator==(const IntRect&, const IntRect&) = default;
 };
+
+// The smallest rectangle holding both; one without area adds nothing.
+inline IntRect Unite(const IntRect& a, const IntRect& b) {
+  if (!a.HasArea()) return b;
+  if (!b.HasArea()) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
 
 }  // namespace host

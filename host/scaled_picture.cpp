@@ -55,8 +55,15 @@ IntRect ScaledPicture::Convert(const Screen& screen, const IntRect& area, const 
                                uint8_t* pixels, size_t pitch) const {
   const IntRect window = WindowArea(area);
   for (int y = window.top; y < window.bottom; ++y) {
-    const uint8_t* source = screen.Pixels().Row(source_rows_[static_cast<size_t>(y - placed_.top)]);
+    const int source_row = source_rows_[static_cast<size_t>(y - placed_.top)];
     auto* target = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * pitch);
+    // A row that shows the same screen row as the one above is a copy of it.
+    if (y > window.top && source_row == source_rows_[static_cast<size_t>(y - 1 - placed_.top)]) {
+      const auto* above = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y - 1) * pitch);
+      std::copy(above + window.left, above + window.right, target + window.left);
+      continue;
+    }
+    const uint8_t* source = screen.Pixels().Row(source_row);
     for (int x = window.left; x < window.right; ++x) {
       target[x] = colors[source[source_columns_[static_cast<size_t>(x - placed_.left)]]];
     }

@@ -6,12 +6,6 @@
 namespace host {
 namespace {
 
-IntRect Unite(const IntRect& a, const IntRect& b) {
-  if (!a.HasArea()) return b;
-  if (!b.HasArea()) return a;
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
 IntRect ClipToScreen(const IntRect& r) {
   IntRect clipped{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, Screen::kWidth),
                   std::min(r.bottom, Screen::kHeight)};

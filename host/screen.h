@@ -19,6 +19,10 @@ struct ScreenChanges {
   IntRect area;  // changed pixels; no area when none changed
   bool palette = false;
   bool Any() const { return palette || area.HasArea(); }
+  void Add(const ScreenChanges& other) {
+    area = Unite(area, other.area);
+    palette = palette || other.palette;
+  }
 };
 
 class Screen {

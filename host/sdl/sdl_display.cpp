@@ -16,10 +16,12 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "host/cursor.h"
 #include "host/input_events.h"
 #include "host/scaled_picture.h"
+#include "host/shown_screen.h"
 #include "host/sdl/sdl_connection.h"
 #include "host/sdl/sdl_cursor.h"
 #include "host/sdl/sdl_message_box.h"
@@ -258,24 +260,30 @@ class SdlDisplay : public DisplayBackend {
   void CaptureMouse(bool capture) override { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
 
   void Present(const Screen& screen, const ScreenChanges& changes) override {
+    pending_.Add(changes);
     if (!shown_) {
-      if (changes.Any()) redraw_ = true;  // shown later, the whole screen must be converted
+      if (pending_.Any()) redraw_ = true;  // shown later, the whole screen must be converted
+      pending_ = {};
       return;
     }
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
     if (picture_.Resize(surface->w, surface->h) || !frame_) {
       if (frame_) SDL_FreeSurface(frame_);
-      frame_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+      // In the window's own format a frame goes over as a plain copy.
+      const Uint32 format = surface->format->BytesPerPixel == 4 ? surface->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
+      frame_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, format);
       if (!frame_) return;
+      SDL_SetSurfaceBlendMode(frame_, SDL_BLENDMODE_NONE);
       redraw_ = true;
     }
+    if (!redraw_ && (!pending_.Any() || UntilNextShow() > 0)) return;
     if (redraw_) {
-      picture_.FillBorder(0xFF000000u, static_cast<uint8_t*>(frame_->pixels), static_cast<size_t>(frame_->pitch));
-      ShowArea(screen, Screen::Bounds(), surface);
-      return;
+      picture_.FillBorder(SDL_MapRGB(frame_->format, 0, 0, 0), static_cast<uint8_t*>(frame_->pixels),
+                          static_cast<size_t>(frame_->pitch));
+      shown_screen_.Forget();
     }
-    if (changes.Any()) ShowArea(screen, changes.palette ? Screen::Bounds() : changes.area, surface);
+    ShowChanges(screen, surface);
   }
 
   void PumpEvents(int timeout_ms) override {
@@ -286,6 +294,8 @@ class SdlDisplay : public DisplayBackend {
     // Each pump of the device costs system calls, so it is pumped at most
     // once per call (by the wait, or here) and not again right after a wait
     // ended; queued events are then taken without pumping.
+    // Changes held back for the next show end the wait in time for it.
+    if (pending_.Any() && shown_) timeout_ms = timeout_ms < 0 ? UntilNextShow() : std::min(timeout_ms, UntilNextShow());
     if (timeout_ms != 0) {
       Wait(Slice(timeout_ms));
     } else if (std::chrono::steady_clock::now() - last_pump_ >= kRepumpInterval) {
@@ -365,23 +375,42 @@ class SdlDisplay : public DisplayBackend {
     last_pump_ = std::chrono::steady_clock::now();
   }
 
-  // Converts the screen's `area` into the frame and shows that part of the
-  // frame in the window (all of it after a redraw).
-  void ShowArea(const Screen& screen, const IntRect& area, SDL_Surface* surface) {
+  // Milliseconds until the window may be sent the next picture: at most one
+  // a refresh, since a picture sent between two refreshes is never seen.
+  int UntilNextShow() const {
+    const auto since = std::chrono::steady_clock::now() - last_show_;
+    if (since >= kShowInterval) return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(kShowInterval - since).count());
+  }
+
+  // Converts what looks different on the screen into the frame and shows
+  // those parts of the frame in the window (all of it after a redraw). When
+  // the window cannot take them, the next present redraws everything.
+  void ShowChanges(const Screen& screen, SDL_Surface* surface) {
     std::span<const Rgb> palette = screen.SystemPalette();
     uint32_t colors[256];
-    for (int i = 0; i < 256; ++i) {
-      colors[i] = 0xFF000000u | static_cast<uint32_t>(palette[i].red) << 16 |
-                  static_cast<uint32_t>(palette[i].green) << 8 | palette[i].blue;
+    for (size_t i = 0; i < 256; ++i) colors[i] = SDL_MapRGB(frame_->format, palette[i].red, palette[i].green, palette[i].blue);
+    std::vector<SDL_Rect> rects;
+    for (const IntRect& area : shown_screen_.Take(screen, pending_, colors)) {
+      const IntRect window = picture_.Convert(screen, area, colors, static_cast<uint8_t*>(frame_->pixels),
+                                              static_cast<size_t>(frame_->pitch));
+      if (window.HasArea()) rects.push_back({window.left, window.top, window.Width(), window.Height()});
     }
-    IntRect window = picture_.Convert(screen, area, colors, static_cast<uint8_t*>(frame_->pixels),
-                                      static_cast<size_t>(frame_->pitch));
-    if (redraw_) window = {0, 0, picture_.Width(), picture_.Height()};
-    SDL_Rect rect{window.left, window.top, window.Width(), window.Height()};
-    if (rect.w <= 0 || rect.h <= 0) return;
-    SDL_Rect target = rect;
-    if (SDL_BlitSurface(frame_, &rect, surface, &target) != 0) return;
-    if (SDL_UpdateWindowSurfaceRects(window_, &rect, 1) != 0) return;
+    pending_ = {};
+    last_show_ = std::chrono::steady_clock::now();
+    if (redraw_) rects = {{0, 0, picture_.Width(), picture_.Height()}};
+    if (rects.empty()) return;
+    for (SDL_Rect& rect : rects) {
+      SDL_Rect target = rect;
+      if (SDL_BlitSurface(frame_, &rect, surface, &target) != 0) {
+        redraw_ = true;
+        return;
+      }
+    }
+    if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) != 0) {
+      redraw_ = true;
+      return;
+    }
     redraw_ = false;
     if (!presented_) NoteFirstFrame();
     presented_ = true;
@@ -474,6 +503,11 @@ class SdlDisplay : public DisplayBackend {
   // window's surface (whatever its format) where it changed.
   SDL_Surface* frame_ = nullptr;
   ScaledPicture picture_;
+  // What the window shows, and the changes of the screen not yet sent to it.
+  ShownScreen shown_screen_;
+  ScreenChanges pending_;
+  static constexpr auto kShowInterval = std::chrono::microseconds(16667);
+  std::chrono::steady_clock::time_point last_show_;
   SdlCursor cursor_;
   bool video_started_ = false;
   bool shown_ = false;

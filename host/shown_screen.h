@@ -1,0 +1,48 @@
+#pragma once
+// What a window last showed of the screen, so that a presenter sends only the
+// pixels whose colour really changed: a copy of the whole frame that repeats
+// most of its pixels, or a palette change of a few entries (colour cycling),
+// touches only the places that look different. Changes come back as tiles
+// joined into a few rectangles, so two things moving far apart do not send
+// everything between them.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "host/geometry.h"
+#include "host/screen.h"
+
+namespace host {
+
+class ShownScreen {
+ public:
+  static constexpr int kTile = 32;
+  // Above this many rectangles their bounding box is sent instead.
+  static constexpr size_t kMostAreas = 32;
+
+  ShownScreen();
+
+  // The areas of the screen that now look different from what was last
+  // shown, given what the screen says changed and the colours of its
+  // indices; the screen as it is now becomes what is shown. The whole screen
+  // when nothing was shown yet.
+  std::vector<IntRect> Take(const Screen& screen, const ScreenChanges& changes, const uint32_t (&colors)[256]);
+  // The next Take gives the whole screen.
+  void Forget() { known_ = false; }
+
+ private:
+  static constexpr int kColumns = Screen::kWidth / kTile;
+  static constexpr int kRows = Screen::kHeight / kTile;
+  using TileMap = std::array<std::array<bool, kColumns>, kRows>;
+
+  // Marks the tiles holding pixels of `area` that differ from the shown copy
+  // or whose index changed colour, and updates the copy there.
+  void MarkTiles(const Screen& screen, const IntRect& area, const std::array<bool, 256>& recoloured, TileMap& tiles);
+  static std::vector<IntRect> JoinTiles(const TileMap& tiles);
+
+  bool known_ = false;
+  std::vector<uint8_t> pixels_;
+  std::array<uint32_t, 256> colors_{};
+};
+
+}  // namespace host
