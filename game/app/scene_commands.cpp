@@ -58,7 +58,7 @@ void RandomCommand(ZQValue) {
   const int32_t low = ArgNumber();
   const int32_t high = ArgNumber();
   std::vector<int32_t> excluded;
-  if (high - low + 1 > 1) {
+  if (high > low) {
     for (int32_t value = ArgNumber(); value != 0; value = ArgNumber()) excluded.push_back(value);
   }
   SetResultNumber(RandomBetween(low, high, excluded));
@@ -144,6 +144,7 @@ void TakeForPrint(int32_t visible, std::vector<PrintedTrinket>& taken) {
 void PrintScreenCommand(ZQValue) {
   GameStage* stage = TheGameStage();
   if (!stage) return;
+  const bool blitting = stage->BlitEnabled();
   stage->DisableBlit();
   std::vector<PrintedTrinket> taken;
   TakeForPrint(0, taken);
@@ -154,7 +155,7 @@ void PrintScreenCommand(ZQValue) {
   for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
     if (ZQTrinket* trinket = it->trinket.Get()) trinket->SetVisible(it->was_visible);
   }
-  stage->EnableBlit();
+  if (blitting) stage->EnableBlit();
   if (result != 0 && ShowsPrintErrors()) ShowFatalMessage(kMessagePrintingFailed);
 }
 

@@ -102,7 +102,6 @@ void StartMusic() {
   music.sound->SetLoopCount(-1);
   const int32_t volume = music.volume != 0 ? music.volume : default_volume;
   BeginFade(music.fade_in_seconds != 0 ? 0 : volume, volume, music.fade_in_seconds);
-  music.sound->Load();
   music.sound->Play(1);
 }
 

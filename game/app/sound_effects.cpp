@@ -51,7 +51,6 @@ void PlaySoundEffect(int16_t id, bool no_wait, int32_t loop_count) {
   effect->sound = std::make_unique<ZQWaveSound>(effect->stream.get(), false);
   ZQWaveSound& sound = *effect->sound;
   Effects().push_back(std::move(effect));
-  sound.Load();
   if (loop_count == 1) {
     const ZQFunctionBinder remove(RemoveEffect, static_cast<ZQValue>(serial));
     sound.SetFinishedHook(&remove);

@@ -122,7 +122,8 @@ TEST_F(SceneCommandTest, RandomDrawsOutsideItsExclusions) {
       {{"1", "4", "9", "0"}, {1, 2, 3, 4}},
       {{"1", "2", "1", "2", "0"}, {1, 2}},                       // every value excluded: the exclusions go
       {{"1", "7", "1", "2", "3", "4", "5", "0"}, {6, 7}},        // more than four exclusions
-      {{"10", "12", "-4", "0"}, {10, 11, 12}}};
+      {{"10", "12", "-4", "0"}, {10, 11, 12}},
+      {{"2147483647", "-5"}, {2147483647}}};                     // a range the wrong way round is its low end
   for (const Case& c : cases) {
     std::set<int> seen;
     for (int draw = 0; draw < 200; ++draw) {
@@ -247,6 +248,10 @@ TEST_F(SceneCommandTest, PrintingKeepsEachObjectsOwnVisibility) {
   EXPECT_FALSE(hidden->IsVisible());
   EXPECT_FALSE(other->IsVisible());
   EXPECT_TRUE(stage_->BlitEnabled());
+  // Frames kept off the window stay off after a print.
+  stage_->DisableBlit();
+  Command("PrintScreen", {"0", "0"});
+  EXPECT_FALSE(stage_->BlitEnabled());
   host::UsePrinterBackend(nullptr);
 }
 
