@@ -26,11 +26,6 @@ bool SkipNumberOrText(LeCursor& cursor, size_t limit) {
   bool is_number = false;
   uint16_t number = 0;
   std::string text;
-  uint16_t first = 0;
-  const size_t start = cursor.Pos();
-  if (!cursor.U16(first)) return false;
-  if (first == 0) return true;
-  cursor.Seek(start);
   return cursor.NumberOrText(is_number, number, text, limit);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/cell_rects.h"
+
 namespace host {
 
 static_assert(Screen::kWidth % ShownScreen::kTile == 0 && Screen::kHeight % ShownScreen::kTile == 0);
@@ -21,18 +23,17 @@ std::vector<IntRect> ShownScreen::Take(const Screen& screen, const ScreenChanges
   TileMap tiles{};
   if (!known_) {
     // Nothing shown yet: take a copy and send it all.
-    MarkTiles(screen, Screen::Bounds(), recoloured, tiles);
+    MarkTiles(screen, Screen::Bounds(), recoloured, false, tiles);
     known_ = true;
     return {Screen::Bounds()};
   }
   // A recoloured index may be anywhere on the screen, a changed pixel only in the changed area.
-  MarkTiles(screen, any_recoloured ? Screen::Bounds() : changes.area, recoloured, tiles);
+  MarkTiles(screen, any_recoloured ? Screen::Bounds() : changes.area, recoloured, any_recoloured, tiles);
   return JoinTiles(tiles);
 }
 
 void ShownScreen::MarkTiles(const Screen& screen, const IntRect& area, const std::array<bool, 256>& recoloured,
-                            TileMap& tiles) {
-  const bool any_recoloured = std::find(recoloured.begin(), recoloured.end(), true) != recoloured.end();
+                            bool any_recoloured, TileMap& tiles) {
   const int left = std::max(area.left, 0), right = std::min(area.right, Screen::kWidth);
   const int top = std::max(area.top, 0), bottom = std::min(area.bottom, Screen::kHeight);
   for (int y = top; y < bottom; ++y) {
@@ -55,39 +56,9 @@ void ShownScreen::MarkTiles(const Screen& screen, const IntRect& area, const std
 }
 
 std::vector<IntRect> ShownScreen::JoinTiles(const TileMap& tiles) {
-  // Runs of tiles along each row, then runs of the same columns down the rows.
-  std::vector<IntRect> areas;
-  std::vector<IntRect> open;  // the rectangles that reach the row above
-  for (int row = 0; row < kRows; ++row) {
-    std::vector<IntRect> next;
-    for (int column = 0; column < kColumns;) {
-      if (!tiles[static_cast<size_t>(row)][static_cast<size_t>(column)]) {
-        ++column;
-        continue;
-      }
-      int end = column;
-      while (end < kColumns && tiles[static_cast<size_t>(row)][static_cast<size_t>(end)]) ++end;
-      IntRect run{column * kTile, row * kTile, end * kTile, (row + 1) * kTile};
-      auto above = std::find_if(open.begin(), open.end(),
-                                [&](const IntRect& r) { return r.left == run.left && r.right == run.right; });
-      if (above != open.end()) {
-        run.top = above->top;
-        open.erase(above);
-      }
-      next.push_back(run);
-      column = end;
-    }
-    areas.insert(areas.end(), open.begin(), open.end());
-    open = std::move(next);
-  }
-  areas.insert(areas.end(), open.begin(), open.end());
-  if (areas.size() <= kMostAreas) return areas;
-  IntRect bounds = areas.front();
-  for (const IntRect& r : areas) {
-    bounds = {std::min(bounds.left, r.left), std::min(bounds.top, r.top), std::max(bounds.right, r.right),
-              std::max(bounds.bottom, r.bottom)};
-  }
-  return {bounds};
+  return JoinMarkedCells(Screen::kWidth, Screen::kHeight, kTile, kMostAreas, [&](int column, int row) {
+    return tiles[static_cast<size_t>(row)][static_cast<size_t>(column)];
+  });
 }
 
 }  // namespace host

@@ -37,7 +37,8 @@ class ShownScreen {
 
   // Marks the tiles holding pixels of `area` that differ from the shown copy
   // or whose index changed colour, and updates the copy there.
-  void MarkTiles(const Screen& screen, const IntRect& area, const std::array<bool, 256>& recoloured, TileMap& tiles);
+  void MarkTiles(const Screen& screen, const IntRect& area, const std::array<bool, 256>& recoloured, bool any_recoloured,
+                 TileMap& tiles);
   static std::vector<IntRect> JoinTiles(const TileMap& tiles);
 
   bool known_ = false;

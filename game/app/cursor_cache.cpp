@@ -23,7 +23,6 @@ struct HotSpotEntry {
   ZQPoint hot_spot;
 };
 
-constexpr int16_t kGrabCursorId = 1002;
 const ZQPoint kGrabCursorHotSpot(7, 0);
 
 std::vector<CachedCursor>& Cursors() {

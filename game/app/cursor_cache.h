@@ -14,6 +14,10 @@ class ZQIStream;
 using ZQAnimatedCursorMaker = ZQCursor* (*)(ZQIStream* stream, int16_t id, const ZQPoint* hot_spot);
 void SetAnimatedCursorMaker(ZQAnimatedCursorMaker maker);
 
+// The game's standing pointers: the arrow, and the hand that grabs.
+constexpr int16_t kArrowCursorId = 1000;
+constexpr int16_t kGrabCursorId = 1002;
+
 // The cursor, made on first use; null when no resource holds it (nothing is
 // kept then, so the next request tries again). Cursor 1002's hot spot is
 // always (7, 0); others take the first hot spot declared for them.

@@ -53,7 +53,9 @@ class RCliffData : public ZQScriptObject {
 
   // Reads the resource; a missing one leaves no records.
   void Load(int16_t id);
-  // Publishes record `index` (from 0); nothing for an index without a record.
+  // Publishes the fields from where record `index` (from 0) starts; the start
+  // after the last ';' gives what follows it, empty values at the text's end.
+  // Nothing for an index with no start.
   void Dataset(int32_t index);
   int32_t RecordCount() const { return data_.record_count; }
 

@@ -31,9 +31,6 @@
 
 namespace {
 
-constexpr int16_t kArrowCursorId = 1000;
-constexpr int16_t kGrabCursorId = 1002;
-
 std::vector<ResourceFileEntry>& Entries() {
   static std::vector<ResourceFileEntry> entries;
   return entries;

@@ -27,7 +27,6 @@ constexpr uint32_t kMaxSide = 4096;
 constexpr size_t kHeaderSize = 104;
 constexpr uint32_t kRingFrameFlag = 0x01;
 constexpr uint8_t kFramePalette = 0x01;
-constexpr int kTracks = 7;
 // Rates above this many milliseconds per frame (over 5 hours) are no movie.
 constexpr int32_t kLongestRateField = INT32_MAX / 100;
 

@@ -78,7 +78,7 @@ TEST(LevelFields, GroupsOfTwoHold22Fields) {
 }
 
 TEST(LevelFields, LargeTextsAreReadWhole) {
-  // Far past the old fixed buffer of 3200 bytes and 30 records.
+  // Many records in a long text are read whole.
   std::string text;
   for (int r = 0; r < 400; ++r) text += "field" + std::to_string(r) + " more \r;\r";
   const LevelFields data = ReadCliffFields(Bytes(text));
