@@ -1,5 +1,6 @@
 #include "engine/platform/search_path.h"
 
+#include <algorithm>
 #include <mutex>
 #include <shared_mutex>
 
@@ -64,6 +65,17 @@ std::string ResolvePath(std::string_view file_name) {
 bool IsBareFileName(std::string_view file_name) {
   return !file_name.empty() && file_name.find_first_of("\\/:") == std::string_view::npos && file_name != "." &&
          file_name != "..";
+}
+
+bool StaysInsideFolder(std::string_view name) {
+  if (name.empty() || name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':')) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    const size_t end = std::min(name.find_first_of("/\\", start), name.size());
+    if (name.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
 }
 
 void ClearSearchPath() {

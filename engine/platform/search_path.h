@@ -35,5 +35,9 @@ std::string ResolvePath(std::string_view file_name);
 // no "\", "/" or ":", not "." or "..". Names from game data that must be bare
 // file names are checked with it before they are resolved.
 bool IsBareFileName(std::string_view file_name);
+// True for a relative name that stays below the folder it is looked up in:
+// not empty, not absolute, no drive, no ".." component. Names from scripts
+// that may name subfolders are checked with it.
+bool StaysInsideFolder(std::string_view name);
 // Module shutdown: deletes every folder.
 void ClearSearchPath();

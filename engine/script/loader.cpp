@@ -9,20 +9,6 @@
 
 namespace {
 
-// Scripts name scripts in the data folders: a name that is absolute, has a
-// drive or climbs out with ".." is refused.
-bool StaysInDataFolders(const std::string& name) {
-  if (name.empty() || name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':')) return false;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find_first_of("/\\", start);
-    if (end == std::string::npos) end = name.size();
-    if (name.compare(start, end - start, "..") == 0) return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 // No script comes near this size; a larger file is refused before it is read.
 constexpr int64_t kLargestScriptFile = 16 * 1024 * 1024;
 
@@ -65,7 +51,7 @@ ReadProblem ReadScriptFile(const std::string& name, std::vector<uint8_t>& conten
 
 ZQScriptRead ReadScriptSource(const std::string& name, ZQScriptStreamFactory factory) {
   ZQScriptRead read;
-  const bool allowed = name.size() <= kLongestScriptName && StaysInDataFolders(name);
+  const bool allowed = name.size() <= kLongestScriptName && StaysInsideFolder(name);
   ReadProblem problem = allowed ? ReadScriptFile(name, read.contents) : ReadProblem::kMissing;
   // Only a script that is not there at all is asked of the factory.
   if (problem == ReadProblem::kMissing) {

@@ -1,7 +1,6 @@
 #include "game/app/scene_commands.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -9,6 +8,7 @@
 #include "engine/platform/cursor.h"
 #include "engine/platform/functor.h"
 #include "engine/platform/print.h"
+#include "engine/platform/search_path.h"
 #include "engine/script/animation.h"
 #include "engine/script/command.h"
 #include "engine/script/movie.h"
@@ -212,14 +212,7 @@ int32_t RandomBetween(int32_t low, int32_t high, const std::vector<int32_t>& exc
 }
 
 std::string CurrentFolderFile(std::string_view name) {
-  if (name.empty() || name.front() == '\\' || name.front() == '/') return {};
-  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) return {};
-  size_t start = 0;
-  while (start <= name.size()) {
-    const size_t end = std::min(name.find_first_of("\\/", start), name.size());
-    if (name.substr(start, end - start) == "..") return {};
-    start = end + 1;
-  }
+  if (!StaysInsideFolder(name)) return {};
   return CurrentFolder() + std::string(name);
 }
 
