@@ -150,7 +150,7 @@ class HeadlessDriver {
   }
 
   void WriteShot(const HeadlessShot& shot) {
-    if (WritePng(host::TheScreen().Pixels(), shot.path)) return;
+    if (host::WriteFileAtomically(host::Utf8ToMacRoman(shot.path), EncodePng(host::TheScreen().Pixels()))) return;
     std::fprintf(stderr, "Tamsel: cannot write %s\n", shot.path.c_str());
     shot_failed_ = true;
   }
