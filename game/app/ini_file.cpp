@@ -99,7 +99,9 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
     return;
   }
   const std::string end = NewLineEnd();
-  if (!lines_.empty() && lines_.back().end.empty()) lines_.back().end = end;
+  // Only a line added after the last one needs that line ended first.
+  const bool after_last = section_end < 0 || section_end == static_cast<int>(lines_.size());
+  if (after_last && !lines_.empty() && lines_.back().end.empty()) lines_.back().end = end;
   Line entry{std::string(key) + "=" + std::string(value), end};
   if (section_end >= 0) {
     lines_.insert(lines_.begin() + section_end, std::move(entry));

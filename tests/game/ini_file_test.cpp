@@ -53,6 +53,13 @@ TEST(IniWriting, ANewKeyGoesAfterTheSectionsLastLine) {
   IniFile file("[Game]\nCDDrive=E:\\\n\n[Other]\nk=v\n");
   file.Set("Game", "DefaultResolution", "1");
   EXPECT_EQ(file.Text(), "[Game]\nCDDrive=E:\\\nDefaultResolution=1\n\n[Other]\nk=v\n");
+  // The file's last line keeps its missing end when the key goes elsewhere, and
+  // gets one when the key goes after it.
+  IniFile unended("[Game]\nCDDrive=E:\\\n[Other]\nk=v");
+  unended.Set("Game", "NoWinG", "1");
+  EXPECT_EQ(unended.Text(), "[Game]\nCDDrive=E:\\\nNoWinG=1\n[Other]\nk=v");
+  unended.Set("Other", "j", "w");
+  EXPECT_EQ(unended.Text(), "[Game]\nCDDrive=E:\\\nNoWinG=1\n[Other]\nk=v\nj=w\n");
 }
 
 TEST(IniWriting, AMissingSectionIsAddedAtTheEndWithTheFilesLineEnds) {
