@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/platform/ne_reader.h"
+#include "engine/script/command.h"
 #include "engine/platform/search_path.h"
 #include "engine/script/aseq_writer.h"
 #include "game/app/font_cache.h"
@@ -64,4 +65,13 @@ void GameFolderTest::WriteResourceFile(const std::string& name, const std::vecto
   const auto bytes = rsc::WriteNEResourceFile(resources, {}, error);
   ASSERT_TRUE(bytes) << error;
   folder_.Write(name, std::string(bytes->begin(), bytes->end()));
+}
+
+void RunCommand(const char* name, std::initializer_list<const char*> arguments) {
+  ClearScriptArgs();
+  for (const char* argument : arguments) PushScriptArg(argument);
+  RewindScriptArgs();
+  ZQScriptCommandEntry* command = FindScriptCommand(name);
+  ASSERT_NE(command, nullptr) << name;
+  command->handler->Invoke();
 }

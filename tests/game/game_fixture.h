@@ -4,6 +4,7 @@
 // it), with its own cache folder, on the headless display and a fake clock.
 // Everything the game keeps between calls is forgotten before and after.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ rsc::NEResource GameResource(const char* type, uint16_t id, std::vector<uint8_t>
 std::vector<uint8_t> ScenePicture(uint8_t left, uint8_t right);
 // Palette data whose entry i has the channels (i, 255 - i, shade).
 std::vector<uint8_t> PaletteData(uint8_t shade);
+
+// Runs the script command `name` with `arguments`, as a script line would;
+// a command that is not registered fails the test.
+void RunCommand(const char* name, std::initializer_list<const char*> arguments);
 
 class GameFolderTest : public HeadlessTest {
  protected:

@@ -45,16 +45,6 @@ int Activations(const char* name) {
   return file ? file->ActivationCount() : -1;
 }
 
-// Runs a registered command with its arguments.
-void Command(const char* name, std::initializer_list<const char*> arguments) {
-  ClearScriptArgs();
-  for (const char* argument : arguments) PushScriptArg(argument);
-  RewindScriptArgs();
-  ZQScriptCommandEntry* command = FindScriptCommand(name);
-  ASSERT_NE(command, nullptr) << name;
-  command->handler->Invoke();
-}
-
 class ResourceFolderTest : public GameFolderTest {
  protected:
   void SetUp() override {
@@ -109,20 +99,20 @@ TEST_F(ResourceFolderTest, ActivationsByScriptsComeAndGoOnTopOfTheGamesOwn) {
   WriteResourceFile("Data/RSC/Sounds.rsc", {GameResource("WAVE", 1, Text("w"))});
   ASSERT_TRUE(SetUpResourceFolders());
   ASSERT_EQ(Activations("sounds.rsc"), 1);
-  Command("ActivateDLL", {"SOUNDS.RSC"});
-  Command("ActivateDLL", {"sounds.rsc"});
+  RunCommand("ActivateDLL", {"SOUNDS.RSC"});
+  RunCommand("ActivateDLL", {"sounds.rsc"});
   EXPECT_EQ(Activations("sounds.rsc"), 2);
-  Command("DeactivateDLL", {"Sounds.rsc"});
+  RunCommand("DeactivateDLL", {"Sounds.rsc"});
   EXPECT_EQ(Activations("sounds.rsc"), 1);
-  Command("ActivateDLL", {"sounds.rsc", "1"});
-  Command("DeactivateDLL", {"sounds.rsc"});
-  Command("DeactivateAllDLLs", {});
+  RunCommand("ActivateDLL", {"sounds.rsc", "1"});
+  RunCommand("DeactivateDLL", {"sounds.rsc"});
+  RunCommand("DeactivateAllDLLs", {});
   EXPECT_EQ(Activations("sounds.rsc"), 2);
-  Command("DeactivateAllDLLs", {"1"});
+  RunCommand("DeactivateAllDLLs", {"1"});
   EXPECT_EQ(Activations("sounds.rsc"), 1);
   // Names not found at start-up do nothing.
-  Command("ActivateDLL", {"other.rsc"});
-  Command("CacheDLL", {"other.rsc"});
+  RunCommand("ActivateDLL", {"other.rsc"});
+  RunCommand("CacheDLL", {"other.rsc"});
   EXPECT_EQ(FindResourceFile("other.rsc"), nullptr);
   EXPECT_FALSE(IsFileCached("other.rsc"));
 }
@@ -130,20 +120,20 @@ TEST_F(ResourceFolderTest, ActivationsByScriptsComeAndGoOnTopOfTheGamesOwn) {
 TEST_F(ResourceFolderTest, CachingByScripts) {
   WriteResourceFile("Data/RSC/art.rsc", {GameResource("TEXT", 1, Text("art"))});
   ASSERT_TRUE(SetUpResourceFolders());
-  Command("CacheDLL", {"Art.rsc"});
+  RunCommand("CacheDLL", {"Art.rsc"});
   ASSERT_TRUE(IsFileCached("art.rsc"));
   EXPECT_NE(FindCachedFile("art.rsc")->MemoryImage(), nullptr);
   EXPECT_FALSE(ResourceFileEntries().front().keep_cached);
-  Command("UncacheDLL", {"art.rsc"});
+  RunCommand("UncacheDLL", {"art.rsc"});
   EXPECT_FALSE(IsFileCached("art.rsc"));
 
-  Command("CacheDLL", {"art.rsc", "1", "1"});
+  RunCommand("CacheDLL", {"art.rsc", "1", "1"});
   ASSERT_TRUE(IsFileCached("art.rsc"));
   EXPECT_EQ(FindCachedFile("art.rsc")->LocalPath(), SettingsFolder() + "art.rsc");
-  Command("UncacheDLL", {"art.rsc"});
-  Command("UncacheAllDLLs", {});
+  RunCommand("UncacheDLL", {"art.rsc"});
+  RunCommand("UncacheAllDLLs", {});
   EXPECT_TRUE(IsFileCached("art.rsc"));
-  Command("UncacheAllDLLs", {"1"});
+  RunCommand("UncacheAllDLLs", {"1"});
   EXPECT_FALSE(IsFileCached("art.rsc"));
 }
 
@@ -155,7 +145,7 @@ TEST_F(ResourceFolderTest, ALocalCopyIsNeverMadeOntoItsOwnSource) {
   ForgetSettings();
   ASSERT_TRUE(SetUpResourceFolders());
   ASSERT_EQ(SettingsFolder() + "art.rsc", CurrentFolder() + "art.rsc");
-  Command("CacheDLL", {"art.rsc", "1"});
+  RunCommand("CacheDLL", {"art.rsc", "1"});
   ZQCachedFile* copy = FindCachedFile("art.rsc");
   ASSERT_NE(copy, nullptr);
   EXPECT_FALSE(copy->Finish());
@@ -221,12 +211,12 @@ class CursorCacheTest : public ResourceFolderTest {
 };
 
 TEST_F(CursorCacheTest, EachCursorIsMadeOnceWithTheFirstHotSpotDeclaredBefore) {
-  Command("HotSpot", {"1005", "3", "4"});
-  Command("HotSpot", {"1005", "8", "8"});
-  Command("HotSpot", {"1002", "1", "1"});
+  RunCommand("HotSpot", {"1005", "3", "4"});
+  RunCommand("HotSpot", {"1005", "8", "8"});
+  RunCommand("HotSpot", {"1002", "1", "1"});
   ZQCursor* pencil = GetCursorById(1005);
   ASSERT_NE(pencil, nullptr);
-  Command("HotSpot", {"1000", "5", "6"});
+  RunCommand("HotSpot", {"1000", "5", "6"});
   EXPECT_EQ(GetCursorById(1005), pencil);
   GetCursorById(1002);
   GetCursorById(1000);

@@ -87,12 +87,6 @@ class SceneCommandTest : public GameFolderTest {
     GameFolderTest::TearDown();
   }
 
-  static void Command(const char* name, std::initializer_list<const char*> args) {
-    ClearScriptArgs();
-    for (const char* arg : args) PushScriptArg(arg);
-    RewindScriptArgs();
-    FindScriptCommand(name)->handler->Invoke();
-  }
   std::string Result() { return scope_.Text("RESULT"); }
   // A picture of resource 5 held by the variable.
   ZQAnimation* Picture(const std::string& name, int32_t x, int32_t y) {
@@ -127,62 +121,62 @@ TEST_F(SceneCommandTest, RandomDrawsOutsideItsExclusions) {
   for (const Case& c : cases) {
     std::set<int> seen;
     for (int draw = 0; draw < 200; ++draw) {
-      Command("Random", c.args);
+      RunCommand("Random", c.args);
       seen.insert(std::stoi(Result()));
     }
     EXPECT_EQ(seen, c.results) << *c.args.begin() << " " << *(c.args.begin() + 1);
   }
   // With one value no further argument is read.
-  Command("Random", {"3", "3", "9", "0"});
+  RunCommand("Random", {"3", "3", "9", "0"});
   EXPECT_STREQ(NextScriptArg(), "9");
   EXPECT_EQ(RandomExcept(0, -1), 0);
   for (int draw = 0; draw < 50; ++draw) EXPECT_NE(RandomExcept(3, 1), 1);
 }
 
 TEST_F(SceneCommandTest, ASceneWithOneIdAndItsCursor) {
-  Command("Scene", {"7"});
+  RunCommand("Scene", {"7"});
   ASSERT_NE(stage_->Backdrop(), nullptr);
   EXPECT_EQ(BackgroundAt(10, 10), 20u) << "the picture's id names its palette too";
 
-  Command("SceneCursor", {"1001"});
+  RunCommand("SceneCursor", {"1001"});
   EXPECT_EQ(ZQTrinketStage::StageDefaultCursor(), &start_cursor);
-  Command("SceneCursor", {"4242"});
+  RunCommand("SceneCursor", {"4242"});
   EXPECT_EQ(SceneCursor(), &start_cursor) << "a missing cursor changes nothing";
-  Command("RestoreCursor", {});
+  RunCommand("RestoreCursor", {});
   EXPECT_EQ(ZQTrinketStage::StageDefaultCursor(), &stage_cursor);
-  Command("SceneCursor", {"1001"});
-  Command("Scene", {"7"});
+  RunCommand("SceneCursor", {"1001"});
+  RunCommand("Scene", {"7"});
   EXPECT_EQ(ZQTrinketStage::StageDefaultCursor(), &stage_cursor) << "a new scene restores the cursor";
 }
 
 TEST_F(SceneCommandTest, StampingNeedsAScene) {
-  Command("Stamp", {"5", "100", "100"});
+  RunCommand("Stamp", {"5", "100", "100"});
   EXPECT_TRUE(stage_->Trinkets().Count() == 0);
-  Command("Scene", {"7"});
-  Command("Stamp", {"5", "100", "100"});
-  Command("Stamp", {"99", "200", "200"});
+  RunCommand("Scene", {"7"});
+  RunCommand("Stamp", {"5", "100", "100"});
+  RunCommand("Stamp", {"99", "200", "200"});
   EXPECT_EQ(BackgroundAt(105, 105), 90u);
   EXPECT_EQ(BackgroundAt(99, 99), 20u);
   EXPECT_EQ(stage_->Trinkets().Count(), 0) << "the stamping picture goes";
 }
 
 TEST_F(SceneCommandTest, PausesNestAndEachTrinketGetsItsOwnBitsBack) {
-  Command("Scene", {"7"});
+  RunCommand("Scene", {"7"});
   ZQAnimation* plain = Picture("plain", 0, 0);
   ZQAnimation* deaf = Picture("deaf", 50, 0);
   deaf->SetFlags(kTrinketIgnoresMouseDown);
 
-  Command("ResumeEverything", {});
+  RunCommand("ResumeEverything", {});
   EXPECT_EQ(PauseDepth(), 0) << "an unmatched resume changes nothing";
-  Command("PauseEverything", {"1"});
-  Command("PauseEverything", {});
+  RunCommand("PauseEverything", {"1"});
+  RunCommand("PauseEverything", {});
   EXPECT_EQ(plain->Flags() & kTrinketStandStill, kTrinketStandStill);
   EXPECT_TRUE(ArePathsPaused());
   EXPECT_FALSE(AreTimersRunning());
   EXPECT_TRUE(AreFidgetsPaused());
-  Command("ResumeEverything", {});
+  RunCommand("ResumeEverything", {});
   EXPECT_EQ(plain->Flags() & kTrinketStandStill, kTrinketStandStill) << "still paused";
-  Command("ResumeEverything", {});
+  RunCommand("ResumeEverything", {});
   EXPECT_EQ(plain->Flags() & kTrinketStandStill, 0);
   EXPECT_EQ(deaf->Flags() & kTrinketStandStill, kTrinketIgnoresMouseDown);
   EXPECT_FALSE(ArePathsPaused());
@@ -191,19 +185,19 @@ TEST_F(SceneCommandTest, PausesNestAndEachTrinketGetsItsOwnBitsBack) {
 }
 
 TEST_F(SceneCommandTest, ADialogUpOrClosedDuringAPause) {
-  Command("Scene", {"7"});
+  RunCommand("Scene", {"7"});
   ZQAnimation* plain = Picture("plain", 0, 0);
   ZQTrinketDialog::Register();
   // Closed during the pause: its stand-still goes with it.
   ZQScriptObject* dialog = CreateScriptObject("ZQTrinketDialog", {"100", "100", "300", "200"});
-  Command("PauseEverything", {});
+  RunCommand("PauseEverything", {});
   DestroyObject(dialog);
-  Command("ResumeEverything", {});
+  RunCommand("ResumeEverything", {});
   EXPECT_EQ(plain->Flags() & kTrinketStandStill, 0);
   // Up since the pause: the game stands still until it closes.
-  Command("PauseEverything", {});
+  RunCommand("PauseEverything", {});
   dialog = CreateScriptObject("ZQTrinketDialog", {"100", "100", "300", "200"});
-  Command("ResumeEverything", {});
+  RunCommand("ResumeEverything", {});
   EXPECT_EQ(plain->Flags() & kTrinketStandStill, kTrinketStandStill);
   DestroyObject(dialog);
   EXPECT_EQ(plain->Flags() & kTrinketStandStill, 0);
@@ -214,10 +208,10 @@ TEST_F(SceneCommandTest, OverlapsMeasuresTheCommonArea) {
   Picture("a", 0, 0);
   Picture("b", 6, 7);
   scope_.Var("text").SetText("hello");
-  Command("Overlaps", {"a", "b"});
+  RunCommand("Overlaps", {"a", "b"});
   EXPECT_EQ(Result(), "12");
   for (const char* other : {"text", "nobody"}) {
-    Command("Overlaps", {"a", other});
+    RunCommand("Overlaps", {"a", other});
     EXPECT_EQ(Result(), "0") << other;
   }
   // A character covers what its parts cover.
@@ -225,7 +219,7 @@ TEST_F(SceneCommandTest, OverlapsMeasuresTheCommonArea) {
   guide->SetHeadBodyArm(RCharacter::kHead, 5);
   guide->Show();
   scope_.Var("guide").BindObject(guide);
-  Command("Overlaps", {"guide", "a"});
+  RunCommand("Overlaps", {"guide", "a"});
   EXPECT_EQ(Result(), std::to_string((10 - guide->PartAt(RCharacter::kHead)->X()) *
                                      (10 - guide->PartAt(RCharacter::kHead)->Y())));
   EXPECT_NE(Result(), "0");
@@ -235,14 +229,14 @@ TEST_F(SceneCommandTest, PrintingKeepsEachObjectsOwnVisibility) {
   const std::string pdf = Folder().File("page.pdf");
   host::UseCupsPrinting();
   ScopedEnvironment print_to("TAMSEL_PRINT_TO", pdf);
-  Command("Scene", {"7"});
+  RunCommand("Scene", {"7"});
   ZQAnimation* shown = Picture("shown", 0, 0);
   ZQAnimation* hidden = Picture("hidden", 20, 0);
   hidden->Hide();
   ZQAnimation* other = Picture("other", 40, 0);
   other->Hide();
   // Hide "shown" and the already hidden "hidden"; show "other" and a name with no object.
-  Command("PrintScreen", {"2", "shown", "hidden", "2", "other", "nobody"});
+  RunCommand("PrintScreen", {"2", "shown", "hidden", "2", "other", "nobody"});
   EXPECT_EQ(Read("page.pdf").substr(0, 5), "%PDF-");
   EXPECT_TRUE(shown->IsVisible());
   EXPECT_FALSE(hidden->IsVisible());
@@ -250,7 +244,7 @@ TEST_F(SceneCommandTest, PrintingKeepsEachObjectsOwnVisibility) {
   EXPECT_TRUE(stage_->BlitEnabled());
   // Frames kept off the window stay off after a print.
   stage_->DisableBlit();
-  Command("PrintScreen", {"0", "0"});
+  RunCommand("PrintScreen", {"0", "0"});
   EXPECT_FALSE(stage_->BlitEnabled());
   host::UsePrinterBackend(nullptr);
 }
@@ -271,9 +265,9 @@ TEST_F(SceneCommandTest, FileNamesStayInsideTheCurrentFolder) {
   const Case cases[] = {{"a.dat", "1"},  {"Users\\a.dat", "1"}, {"..\\a", "0"},     {"/tmp/a", "0"},
                         {"C:\\a", "0"},  {"folder", "0"},       {"link\\a", "0"},  {"missing", "0"}};
   for (const Case& c : cases) {
-    Command("FileExist", {c.name});
+    RunCommand("FileExist", {c.name});
     EXPECT_EQ(Result(), c.exists) << c.name;
-    Command("RemoveFile", {c.name});
+    RunCommand("RemoveFile", {c.name});
   }
   EXPECT_FALSE(std::filesystem::exists(Folder().File("a.dat")));
   EXPECT_FALSE(std::filesystem::exists(Folder().File("Users/a.dat")));
@@ -289,21 +283,21 @@ TEST_F(SceneCommandTest, ResumeMovieFindsTheMoviePauseMovieTook) {
   auto* movie = new RSmackerMovie(Folder().File("movie.smk"), 16, 8, nullptr, -1, 0, 0);
   movie->Start();
   ASSERT_EQ(GetCurrentMovie(), movie);
-  Command("PauseMovie", {});
+  RunCommand("PauseMovie", {});
   EXPECT_TRUE(movie->IsCollecting());
   EXPECT_EQ(GetCurrentMovie(), nullptr);
-  Command("ResumeMovie", {});
+  RunCommand("ResumeMovie", {});
   EXPECT_FALSE(movie->IsCollecting());
   EXPECT_EQ(GetCurrentMovie(), movie);
-  Command("PauseMovie", {});
+  RunCommand("PauseMovie", {});
   DestroyObject(movie);
-  Command("ResumeMovie", {});  // the paused movie is gone: nothing to resume
+  RunCommand("ResumeMovie", {});  // the paused movie is gone: nothing to resume
   EXPECT_EQ(GetCurrentMovie(), nullptr);
   host::SetMovieSoundFactory(nullptr);
 }
 
 TEST_F(SceneCommandTest, TheDivisionSignIsMacRoman) {
-  Command("DivisionSymbol", {});
+  RunCommand("DivisionSymbol", {});
   EXPECT_EQ(Result(), "\xD6");
 }
 

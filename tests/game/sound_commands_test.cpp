@@ -51,12 +51,6 @@ class SoundCommandTest : public GameFolderTest {
     DeleteFileCacheLock();
   }
 
-  static void Command(const char* name, std::initializer_list<const char*> args) {
-    ClearScriptArgs();
-    for (const char* arg : args) PushScriptArg(arg);
-    RewindScriptArgs();
-    FindScriptCommand(name)->handler->Invoke();
-  }
   // Moves the clock to `ticks` after `from` and runs one pass of the loop.
   void PassAt(uint32_t from, uint32_t ticks) {
     while (GetTicks() - from < ticks) host::AdvanceFakeClock(1);
@@ -77,7 +71,7 @@ class SoundCommandTest : public GameFolderTest {
 
 TEST_F(SoundCommandTest, AFadeInStepsWithTheTicksAndEnds) {
   const uint32_t start = GetTicks();
-  Command("StartBackgroundMusic", {"40", "70", "2"});
+  RunCommand("StartBackgroundMusic", {"40", "70", "2"});
   EXPECT_EQ(MusicVolume(), 0);
   PassAt(start, 60);
   EXPECT_EQ(MusicVolume(), 35);
@@ -88,23 +82,23 @@ TEST_F(SoundCommandTest, AFadeInStepsWithTheTicksAndEnds) {
 
 TEST_F(SoundCommandTest, NoUsableVolumeMeansTheDefault) {
   EXPECT_TRUE(MusicFlag()) << "music sounds before the player's progress says otherwise";
-  Command("StartBackgroundMusic", {"40", "0", "0"});
+  RunCommand("StartBackgroundMusic", {"40", "0", "0"});
   EXPECT_EQ(MusicVolume(), 100);
-  Command("DefaultVolume", {"45"});
-  Command("StartBackgroundMusic", {"40", "-3", "0"});
+  RunCommand("DefaultVolume", {"45"});
+  RunCommand("StartBackgroundMusic", {"40", "-3", "0"});
   EXPECT_EQ(MusicVolume(), 45);
 }
 
 TEST_F(SoundCommandTest, ANewStartEndsTheFadeOutOfTheMusicBefore) {
   for (const char* fade_in : {"0", "1"}) {
     SCOPED_TRACE(fade_in);
-    Command("StartBackgroundMusic", {"40", "80", "0"});
+    RunCommand("StartBackgroundMusic", {"40", "80", "0"});
     uint32_t start = GetTicks();
-    Command("StopBackgroundMusic", {"2"});
+    RunCommand("StopBackgroundMusic", {"2"});
     PassAt(start, 60);
     EXPECT_EQ(MusicVolume(), 40);
     start = GetTicks();
-    Command("StartBackgroundMusic", {"40", "60", fade_in});
+    RunCommand("StartBackgroundMusic", {"40", "60", fade_in});
     const bool fades = fade_in[0] == '1';
     EXPECT_EQ(IsMusicFading(), fades);
     PassAt(start, 30);
@@ -117,11 +111,11 @@ TEST_F(SoundCommandTest, ANewStartEndsTheFadeOutOfTheMusicBefore) {
 
 TEST_F(SoundCommandTest, AFadeOutDuringAFadeInStartsFromItsTarget) {
   uint32_t start = GetTicks();
-  Command("StartBackgroundMusic", {"40", "80", "2"});
+  RunCommand("StartBackgroundMusic", {"40", "80", "2"});
   PassAt(start, 60);
   EXPECT_EQ(MusicVolume(), 40);
   start = GetTicks();
-  Command("StopBackgroundMusic", {"1"});
+  RunCommand("StopBackgroundMusic", {"1"});
   PassAt(start, 30);
   EXPECT_EQ(MusicVolume(), 40);
   PassAt(start, 60);
@@ -133,22 +127,22 @@ TEST_F(SoundCommandTest, StopArgumentsThatReadAsNoTime) {
   // Not empty and not starting with 0, but no time: silent at once, no fade.
   for (const char* argument : {" 0", "x", "-2"}) {
     SCOPED_TRACE(argument);
-    Command("StartBackgroundMusic", {"40", "50", "0"});
-    Command("StopBackgroundMusic", {argument});
+    RunCommand("StartBackgroundMusic", {"40", "50", "0"});
+    RunCommand("StopBackgroundMusic", {argument});
     EXPECT_EQ(MusicVolume(), 0);
     EXPECT_FALSE(IsMusicFading());
   }
   for (const char* argument : {"0", ""}) {
     SCOPED_TRACE(argument);
-    Command("StartBackgroundMusic", {"40", "50", "0"});
-    Command("StopBackgroundMusic", {argument});
+    RunCommand("StartBackgroundMusic", {"40", "50", "0"});
+    RunCommand("StopBackgroundMusic", {argument});
     EXPECT_EQ(MusicVolume(), -1) << "stopped and deleted at once";
   }
 }
 
 TEST_F(SoundCommandTest, WithTheMusicFlagClearMusicWaitsForTheEndOfAPause) {
   SetMusicFlag(false);
-  Command("StartBackgroundMusic", {"40", "50", "0"});
+  RunCommand("StartBackgroundMusic", {"40", "50", "0"});
   EXPECT_EQ(MusicVolume(), -1);
   SetMusicFlag(true);
   ResumeMusicAfterPause();
@@ -156,7 +150,7 @@ TEST_F(SoundCommandTest, WithTheMusicFlagClearMusicWaitsForTheEndOfAPause) {
 }
 
 TEST_F(SoundCommandTest, PausingEverythingMayKeepTheMusic) {
-  Command("StartBackgroundMusic", {"40", "50", "0"});
+  RunCommand("StartBackgroundMusic", {"40", "50", "0"});
   for (const bool keep_music : {true, false}) {
     PauseEverything(keep_music);
     PauseEverything(false);
@@ -171,12 +165,12 @@ TEST_F(SoundCommandTest, PausingEverythingMayKeepTheMusic) {
 
 TEST_F(SoundCommandTest, EffectsByIdAndAWaitingLoopReturns) {
   device_.PlayWhenPolled(true);
-  Command("PlaySFX", {"21", "1", "1"});
-  Command("PlaySFX", {"21", "0", "1"});
+  RunCommand("PlaySFX", {"21", "1", "1"});
+  RunCommand("PlaySFX", {"21", "0", "1"});
   EXPECT_EQ(SoundEffectCount(), 2) << "a looping effect is never waited for";
-  Command("StopSFX", {"21"});
+  RunCommand("StopSFX", {"21"});
   EXPECT_EQ(SoundEffectCount(), 1);
-  Command("StopAllSFX", {});
+  RunCommand("StopAllSFX", {});
   EXPECT_EQ(SoundEffectCount(), 0);
 }
 
