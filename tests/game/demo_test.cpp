@@ -53,14 +53,23 @@ int DifferingPixels(const host::Bitmap& screen, const host::Bitmap& scene, const
   return differing;
 }
 
+// Runs Tamsel headless in the demo tree with the input lines; the lines it said.
+std::string RunDemo(const TempFolder& output, const std::string& input, uint32_t run_for,
+                    const std::vector<std::pair<uint32_t, std::string>>& shots) {
+  output.Write("input.txt", input);
+  std::string command = std::string("cd '") + TAMSEL_DEMO_TREE + "' && '" + TAMSEL_PROGRAM +
+                        "' --headless --say --run-for " + std::to_string(run_for) + " --input '" +
+                        output.File("input.txt") + "'";
+  for (const auto& [at, name] : shots) command += " --shot " + std::to_string(at) + ":'" + output.File(name) + "'";
+  command += " > '" + output.File("said.txt") + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return output.Read("said.txt");
+}
+
 TEST(DemoTree, TheFirstSceneIsTheHouseAndGarden) {
   TempFolder output;
+  EXPECT_EQ(RunDemo(output, "", 3000, {{2000, "first.png"}}), "Bem-vindo ao jardim!\n");
   const std::string shot = output.File("first.png");
-  const std::string command = std::string("cd '") + TAMSEL_DEMO_TREE + "' && '" + TAMSEL_PROGRAM +
-                              "' --headless --say --run-for 3000 --shot 2000:'" + shot + "' > '" +
-                              output.File("said.txt") + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  EXPECT_EQ(output.Read("said.txt"), "Bem-vindo ao jardim!\n");
 
   host::Bitmap screen, scene;
   std::string error;
@@ -104,19 +113,6 @@ int DifferingHeadPixels(const host::Bitmap& screen, const host::Bitmap& head) {
     }
   }
   return differing;
-}
-
-// Runs Tamsel headless in the demo tree with the input lines; the lines it said.
-std::string RunDemo(const TempFolder& output, const std::string& input, uint32_t run_for,
-                    const std::vector<std::pair<uint32_t, std::string>>& shots) {
-  output.Write("input.txt", input);
-  std::string command = std::string("cd '") + TAMSEL_DEMO_TREE + "' && '" + TAMSEL_PROGRAM +
-                        "' --headless --say --run-for " + std::to_string(run_for) + " --input '" +
-                        output.File("input.txt") + "'";
-  for (const auto& [at, name] : shots) command += " --shot " + std::to_string(at) + ":'" + output.File(name) + "'";
-  command += " > '" + output.File("said.txt") + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  return output.Read("said.txt");
 }
 
 // Whether `picture` (index 0 transparent) shows on `screen` with its top left at (x, y).
