@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,8 @@ TEST_F(DialogTemplateTest, ControlsArePlacedInPixelsInsideTheFrame) {
   ASSERT_GT(base.x, 0);
   ASSERT_GT(base.y, 0);
   EXPECT_EQ(layout.font_height, base.y);
+  EXPECT_EQ(layout.frame_width, host::kDialogFrameWidth);
+  EXPECT_EQ(layout.caption_height, host::kDialogCaptionHeight);
   EXPECT_EQ(layout.width, 2 * host::kDialogFrameWidth + (120 * base.x + 2) / 4);
   EXPECT_EQ(layout.height, 2 * host::kDialogFrameWidth + host::kDialogCaptionHeight + (60 * base.y + 4) / 8);
   ASSERT_EQ(layout.controls.size(), 2u);
@@ -116,4 +119,13 @@ TEST_F(DialogTemplateTest, TheTemplateFontGivesTheBaseUnitsAndTheSystemFontStand
   EXPECT_EQ(small.base, (host::DialogBaseUnits{7, 13}));
   EXPECT_EQ(system.base, (host::DialogBaseUnits{10, 16}));
   EXPECT_EQ(system.font_height, 16);
+  // The font the layout measured is the one the dialog is drawn in; without
+  // any font the base units still stand.
+  const std::unique_ptr<host::Font> font = host::OpenDialogFont(*with_font);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->Metrics().ascent + font->Metrics().descent, small.font_height);
+  EXPECT_EQ(host::LayOutDialog(*with_font, font.get()).base, small.base);
+  const host::DialogLayout no_font = host::LayOutDialog(*with_font, nullptr);
+  EXPECT_EQ(no_font.base, (host::DialogBaseUnits{6, 13}));
+  EXPECT_EQ(no_font.font_height, 13);
 }
