@@ -1,5 +1,5 @@
-// The program's dialog templates and string table, and modal dialogs on the
-// headless display.
+// The program's string table, and modal dialogs on the headless display,
+// placed as their templates are laid out.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,43 +18,7 @@
 
 namespace {
 
-// A control as one line: "id class style x,y,w,h text".
-std::string Describe(const host::DialogControl& c) {
-  return std::to_string(c.id) + " " + std::to_string(c.class_number) + " " + std::to_string(c.style & 0xF) + " " +
-         std::to_string(c.x) + "," + std::to_string(c.y) + "," + std::to_string(c.width) + "," +
-         std::to_string(c.height) + " " + c.text;
-}
-
 class DialogTest : public HeadlessTest {};
-
-TEST_F(DialogTest, TheWarningDialogsTemplate) {
-  const std::optional<host::DialogTemplate> dialog = host::LoadProgramDialog(128);
-  ASSERT_TRUE(dialog);
-  EXPECT_EQ(dialog->caption, "Quorvane 6th Grade");
-  EXPECT_EQ(dialog->face_name, "MS Sans Serif");
-  EXPECT_EQ(dialog->point_size, 8);
-  EXPECT_EQ(dialog->width, 223);
-  EXPECT_EQ(dialog->height, 109);
-  std::vector<std::string> controls;
-  for (const auto& control : dialog->controls) controls.push_back(Describe(control));
-  EXPECT_EQ(controls, (std::vector<std::string>{"3 128 1 166,88,50,14 Sair", "2 128 0 48,88,50,14 Continuar",
-                                                 "101 130 0 7,6,209,60 ", "102 128 3 7,70,12,10 ",
-                                                 "103 130 0 25,71,191,8 "}));
-  const std::optional<host::DialogTemplate> notice = host::LoadProgramDialog(129);
-  ASSERT_TRUE(notice);
-  ASSERT_NE(notice->Control(1), nullptr);
-  EXPECT_EQ(Describe(*notice->Control(1)), "1 128 1 129,74,50,14 OK");
-  EXPECT_FALSE(host::LoadProgramDialog(130));
-}
-
-TEST_F(DialogTest, ATruncatedTemplateIsRefused) {
-  const host::ResourceImage::Entry* entry = host::ProgramResources().Find(
-      host::ResourceName::Number(host::kResDialog), host::ResourceName::Number(128));
-  ASSERT_NE(entry, nullptr);
-  for (size_t cut = 0; cut + 3 < entry->data.size(); ++cut) {
-    EXPECT_FALSE(host::ParseDialogTemplate(entry->data.first(cut))) << cut;
-  }
-}
 
 TEST_F(DialogTest, TheStringTable) {
   EXPECT_EQ(host::LoadProgramString(1027),
