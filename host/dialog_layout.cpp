@@ -2,9 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
-#include "host/font.h"
 #include "host/window_constants.h"
 
 namespace host {
@@ -19,14 +17,6 @@ int MulDiv(int a, int b, int c) {
   const int64_t product = static_cast<int64_t>(a) * b;
   const int64_t half = c / 2;
   return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
-}
-
-std::unique_ptr<Font> DialogFont(const DialogTemplate& dialog) {
-  if (dialog.style & kDsSetFont) {
-    const int pixels = MulDiv(dialog.point_size, kScreenPixelsPerInch, 72);
-    if (std::unique_ptr<Font> font = Font::Create(dialog.face_name, pixels, Font::Style{})) return font;
-  }
-  return Font::CreateSystem();
 }
 
 int FrameWidth(uint32_t style) {
@@ -57,11 +47,24 @@ std::string ClassName(const DialogControl& control) {
 
 }  // namespace
 
+std::unique_ptr<Font> OpenDialogFont(const DialogTemplate& dialog) {
+  if (dialog.style & kDsSetFont) {
+    const int pixels = MulDiv(dialog.point_size, kScreenPixelsPerInch, 72);
+    if (std::unique_ptr<Font> font = Font::Create(dialog.face_name, pixels, Font::Style{})) return font;
+  }
+  return Font::CreateSystem();
+}
+
 DialogLayout LayOutDialog(const DialogTemplate& dialog) {
+  const std::unique_ptr<Font> font = OpenDialogFont(dialog);
+  return LayOutDialog(dialog, font.get());
+}
+
+DialogLayout LayOutDialog(const DialogTemplate& dialog, const Font* font) {
   DialogLayout layout;
   layout.base = kFallbackBaseUnits;
   layout.font_height = kFallbackBaseUnits.y;
-  if (const std::unique_ptr<Font> font = DialogFont(dialog)) {
+  if (font) {
     const TextMetrics metrics = font->Metrics();
     layout.font_height = metrics.ascent + metrics.descent;
     layout.base = {(font->TextWidth(kLetters) / 26 + 1) / 2, layout.font_height};
@@ -69,6 +72,8 @@ DialogLayout LayOutDialog(const DialogTemplate& dialog) {
   const DialogBaseUnits base = layout.base;
   const int frame = FrameWidth(dialog.style);
   const int caption = (dialog.style & kWsCaption) == kWsCaption ? kDialogCaptionHeight : 0;
+  layout.frame_width = frame;
+  layout.caption_height = caption;
   layout.width = 2 * frame + MulDiv(dialog.width, base.x, 4);
   layout.height = 2 * frame + caption + MulDiv(dialog.height, base.y, 8);
   for (const DialogControl& control : dialog.controls) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "host/device_context.h"
+#include "host/dialog_layout.h"
 #include "host/font.h"
 #include "host/message_queue.h"
 #include "host/screen.h"
@@ -21,8 +22,6 @@ DialogHook& InstalledHook() {
 
 constexpr char kDialogClass[] = "TamselModalDialog";
 constexpr uint32_t kDialogTag = 0x444C4F47;  // "DLOG"
-constexpr int kCaptionHeight = 18;
-constexpr int kBorder = 3;
 // Classic dialog colours, which the static entries of the palette hold.
 constexpr ColorRef kFace = RgbColor(192, 192, 192);
 constexpr ColorRef kShadow = RgbColor(128, 128, 128);
@@ -36,7 +35,7 @@ struct PlacedControl {
   uint16_t id = 0;
   ControlKind kind = ControlKind::kOther;
   bool is_default = false;
-  IntRect rect;  // client coordinates
+  IntRect rect;  // from the dialog's top-left corner
   std::string text;
   bool checked = false;
 };
@@ -57,30 +56,31 @@ ControlKind KindOf(const DialogControl& control) {
 // The state of the one dialog on the screen.
 class ShownDialog {
  public:
-  explicit ShownDialog(const DialogRequest& request) {
-    const DialogTemplate& layout = request.layout;
-    const int pixel_height = std::max(8, (layout.point_size ? layout.point_size : 8) * 96 / 72);
-    font_ = Font::Create(layout.face_name.empty() ? "MS Sans Serif" : layout.face_name, pixel_height, {});
-    caption_ = layout.caption;
-    MeasureBaseUnits();
-    const int width = ToPixelsX(layout.width) + 2 * kBorder;
-    const int height = ToPixelsY(layout.height) + 2 * kBorder + kCaptionHeight;
-    const int left = std::max(0, (Screen::kWidth - width) / 2);
-    const int top = std::max(0, (Screen::kHeight - height) / 2);
-    for (const DialogControl& control : layout.controls) {
+  // The window has no frame of its own: the dialog draws the frame and
+  // caption that the layout leaves room for, so its client area is the
+  // whole window the layout measures.
+  explicit ShownDialog(const DialogRequest& request) : font_(OpenDialogFont(request.layout)) {
+    const DialogLayout layout = LayOutDialog(request.layout, font_.get());
+    caption_ = request.layout.caption;
+    frame_ = layout.frame_width;
+    caption_height_ = layout.caption_height;
+    line_height_ = std::max(1, layout.font_height);
+    const int left = std::max(0, (Screen::kWidth - layout.width) / 2);
+    const int top = std::max(0, (Screen::kHeight - layout.height) / 2);
+    for (const DialogControlLayout& laid_out : layout.controls) {
+      const DialogControl& control = laid_out.control;
       PlacedControl placed;
       placed.id = control.id;
       placed.kind = KindOf(control);
       placed.is_default = (control.style & kBsTypeMask) == kBsDefPushButton;
-      placed.rect = {kBorder + ToPixelsX(control.x), kBorder + kCaptionHeight + ToPixelsY(control.y),
-                     kBorder + ToPixelsX(control.x + control.width),
-                     kBorder + kCaptionHeight + ToPixelsY(control.y + control.height)};
+      placed.rect = laid_out.rect;
       auto replaced = request.texts.find(control.id);
       placed.text = replaced != request.texts.end() ? replaced->second : control.text;
       if (placed.kind != ControlKind::kOther) controls_.push_back(std::move(placed));
     }
     EnsureClass();
-    window_ = CreateWindow(kDialogClass, caption_, kWsPopup, {left, top, left + width, top + height}, nullptr);
+    window_ = CreateWindow(kDialogClass, caption_, kWsPopup, {left, top, left + layout.width, top + layout.height},
+                           nullptr);
     if (!window_) return;
     window_->SetUser(this, kDialogTag);
     ShowWindow(window_, kSwShow);
@@ -135,17 +135,6 @@ class ShownDialog {
     RegisterWindowClass(window_class);
   }
 
-  // Dialog units: a quarter of the average letter width, an eighth of the text height.
-  void MeasureBaseUnits() {
-    if (!font_) return;
-    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    base_x_ = std::max(1, (font_->TextWidth(letters) / 26 + 1) / 2);
-    const TextMetrics metrics = font_->Metrics();
-    base_y_ = std::max(1, metrics.ascent + metrics.descent);
-  }
-  int ToPixelsX(int units) const { return units * base_x_ / 4; }
-  int ToPixelsY(int units) const { return units * base_y_ / 8; }
-
   PlacedControl* ControlAt(IntPoint point) {
     for (PlacedControl& control : controls_) {
       const IntRect& r = control.rect;
@@ -187,8 +176,11 @@ class ShownDialog {
       const IntRect client = GetClientRect(window_);
       context.FillRect(client, kFace);
       DrawBevel(context, client, kHighlight, kShadow);
-      context.FillRect({kBorder, kBorder, client.right - kBorder, kBorder + kCaptionHeight}, kCaption);
-      if (font_) DrawLine(context, caption_, kBorder + 4, kBorder + 2, kHighlight);
+      // The caption's last row is the line between it and the client area.
+      if (caption_height_ > 0) {
+        context.FillRect({frame_, frame_, client.right - frame_, frame_ + caption_height_ - 1}, kCaption);
+        if (font_) DrawLine(context, caption_, frame_ + 4, frame_ + 2, kHighlight);
+      }
       for (const PlacedControl& control : controls_) DrawControl(context, control);
     }
   }
@@ -206,7 +198,7 @@ class ShownDialog {
 
   // Word-wrapped into the control's box; lines that do not fit are left out.
   void DrawWrapped(DeviceContext& context, const PlacedControl& control) const {
-    const int line_height = std::max(1, base_y_);
+    const int line_height = line_height_;
     int top = control.rect.top;
     std::string line;
     size_t at = 0;
@@ -259,10 +251,12 @@ class ShownDialog {
     }
   }
 
+  // The font the layout measured, which the texts are drawn in.
   std::unique_ptr<Font> font_;
   std::string caption_;
-  int base_x_ = 6;
-  int base_y_ = 13;
+  int frame_ = 0;
+  int caption_height_ = 0;
+  int line_height_ = 1;
   std::vector<PlacedControl> controls_;
   PlacedControl* pressed_ = nullptr;
   Window* window_ = nullptr;

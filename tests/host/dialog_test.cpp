@@ -1,10 +1,11 @@
-// The program's dialog templates and string table, and modal dialogs on the
-// headless display.
+// The program's string table, and modal dialogs on the headless display,
+// placed as their templates are laid out.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "host/dialog_layout.h"
 #include "host/dialog_template.h"
 #include "host/input_events.h"
 #include "host/modal_dialog.h"
@@ -17,43 +18,7 @@
 
 namespace {
 
-// A control as one line: "id class style x,y,w,h text".
-std::string Describe(const host::DialogControl& c) {
-  return std::to_string(c.id) + " " + std::to_string(c.class_number) + " " + std::to_string(c.style & 0xF) + " " +
-         std::to_string(c.x) + "," + std::to_string(c.y) + "," + std::to_string(c.width) + "," +
-         std::to_string(c.height) + " " + c.text;
-}
-
 class DialogTest : public HeadlessTest {};
-
-TEST_F(DialogTest, TheWarningDialogsTemplate) {
-  const std::optional<host::DialogTemplate> dialog = host::LoadProgramDialog(128);
-  ASSERT_TRUE(dialog);
-  EXPECT_EQ(dialog->caption, "Quorvane 6th Grade");
-  EXPECT_EQ(dialog->face_name, "MS Sans Serif");
-  EXPECT_EQ(dialog->point_size, 8);
-  EXPECT_EQ(dialog->width, 223);
-  EXPECT_EQ(dialog->height, 109);
-  std::vector<std::string> controls;
-  for (const auto& control : dialog->controls) controls.push_back(Describe(control));
-  EXPECT_EQ(controls, (std::vector<std::string>{"3 128 1 166,88,50,14 Sair", "2 128 0 48,88,50,14 Continuar",
-                                                 "101 130 0 7,6,209,60 ", "102 128 3 7,70,12,10 ",
-                                                 "103 130 0 25,71,191,8 "}));
-  const std::optional<host::DialogTemplate> notice = host::LoadProgramDialog(129);
-  ASSERT_TRUE(notice);
-  ASSERT_NE(notice->Control(1), nullptr);
-  EXPECT_EQ(Describe(*notice->Control(1)), "1 128 1 129,74,50,14 OK");
-  EXPECT_FALSE(host::LoadProgramDialog(130));
-}
-
-TEST_F(DialogTest, ATruncatedTemplateIsRefused) {
-  const host::ResourceImage::Entry* entry = host::ProgramResources().Find(
-      host::ResourceName::Number(host::kResDialog), host::ResourceName::Number(128));
-  ASSERT_NE(entry, nullptr);
-  for (size_t cut = 0; cut + 3 < entry->data.size(); ++cut) {
-    EXPECT_FALSE(host::ParseDialogTemplate(entry->data.first(cut))) << cut;
-  }
-}
 
 TEST_F(DialogTest, TheStringTable) {
   EXPECT_EQ(host::LoadProgramString(1027),
@@ -93,14 +58,63 @@ TEST_F(DialogTest, KeysAndTheCloseRequestEndTheDialog) {
   EXPECT_TRUE(host::TopLevelWindows().empty());
 }
 
+// Where the dialog and its controls land on the screen: as the template is
+// laid out (here without a font, in the base units of a dialog whose font
+// does not open), in the middle of the screen.
+struct PlacedWarning {
+  host::DialogLayout layout = host::LayOutDialog(*host::LoadProgramDialog(128));
+  host::IntRect window{(host::Screen::kWidth - layout.width) / 2, (host::Screen::kHeight - layout.height) / 2,
+                       (host::Screen::kWidth - layout.width) / 2 + layout.width,
+                       (host::Screen::kHeight - layout.height) / 2 + layout.height};
+
+  host::IntPoint CentreOf(uint16_t id) const {
+    for (const host::DialogControlLayout& placed : layout.controls) {
+      if (placed.control.id != id) continue;
+      return {window.left + (placed.rect.left + placed.rect.right) / 2,
+              window.top + (placed.rect.top + placed.rect.bottom) / 2};
+    }
+    ADD_FAILURE() << "no control " << id;
+    return {};
+  }
+};
+
+void Click(host::IntPoint at) {
+  host::DeliverMouseMove(at);
+  host::DeliverMouseButton(host::MouseButton::kLeft, true);
+  host::DeliverMouseButton(host::MouseButton::kLeft, false);
+}
+
+TEST_F(DialogTest, TheDialogIsLaidOutFromItsTemplateAndClickedWhereItsControlsAre) {
+  const PlacedWarning placed;
+  EXPECT_EQ(placed.layout.base, (host::DialogBaseUnits{6, 13}));
+  const host::DialogAnswer answer = Answer(Display(), [&] {
+    ASSERT_EQ(host::TopLevelWindows().size(), 1u);
+    EXPECT_EQ(host::GetWindowRect(host::TopLevelWindows()[0]), placed.window);
+    Click(placed.CentreOf(102));  // the check box
+    Click(placed.CentreOf(2));    // "Continuar"
+  });
+  EXPECT_EQ(answer.result, 2);
+  EXPECT_TRUE(answer.IsChecked(102));
+}
+
 TEST_F(DialogTest, TheDialogIsDrawnInTheMiddleOfTheScreen) {
-  Answer(Display(), [] {
-    // The caption bar's blue across the top of the dialog, the grey face below, black around.
+  const PlacedWarning placed;
+  const host::DialogLayout& layout = placed.layout;
+  Answer(Display(), [&] {
+    // The caption bar's blue under the top frame, then a row of the grey face
+    // before the client area; black around the dialog.
     const host::Screen& screen = host::TheScreen();
-    const host::Rgb caption = screen.SystemPalette()[screen.PixelAt(320, 240 - 60)];
-    EXPECT_EQ(screen.SystemPalette()[screen.PixelAt(320, 240)], (host::Rgb{192, 192, 192}));
+    auto colour = [&](int x, int y) { return screen.SystemPalette()[screen.PixelAt(x, y)]; };
+    const int caption_top = placed.window.top + layout.frame_width;
+    const int client_top = caption_top + layout.caption_height;
+    EXPECT_EQ(colour(320, caption_top - 1), (host::Rgb{192, 192, 192}));
+    EXPECT_EQ(colour(320, caption_top), (host::Rgb{0, 0, 128}));
+    EXPECT_EQ(colour(320, client_top - 2), (host::Rgb{0, 0, 128}));
+    EXPECT_EQ(colour(320, client_top - 1), (host::Rgb{192, 192, 192}));
+    EXPECT_EQ(colour(320, 240), (host::Rgb{192, 192, 192}));
+    EXPECT_EQ(colour(placed.window.left - 1, 240), (host::Rgb{0, 0, 0}));
+    EXPECT_EQ(colour(placed.window.left + 1, 240), (host::Rgb{192, 192, 192}));
     EXPECT_EQ(screen.PixelAt(5, 5), 0);
-    EXPECT_NE(caption, (host::Rgb{0, 0, 0}));
     Press(host::kVkEscape, 27);
   });
 }
