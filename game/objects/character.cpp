@@ -134,12 +134,7 @@ void RCharacter::Retire() {
   ZQDispatchScope dispatch;
   if (last_finished.Get() == this) last_finished.Reset();
   if (speaker.Get() == this) speaker.Reset();
-  // Each watcher leaves the list before it runs, so it runs once.
-  while (!destroy_watchers_.empty()) {
-    const std::unique_ptr<ZQFunctor> handler = std::move(destroy_watchers_.front().handler);
-    destroy_watchers_.erase(destroy_watchers_.begin());
-    if (handler) handler->Invoke();
-  }
+  destroy_watchers_.RunOnce();
   LeaveIdleList();
   DestroyObject(special_.Get());
   speech_.clear();
@@ -155,16 +150,12 @@ void RCharacter::Retire() {
   }
 }
 
+// A retired character takes no more watchers: they would never run.
 void RCharacter::AddDestroyWatcher(const void* key, const ZQFunctor* handler) {
-  const bool known = std::any_of(destroy_watchers_.begin(), destroy_watchers_.end(),
-                                 [key](const Watcher& watcher) { return watcher.key == key; });
-  if (known || retired_) return;
-  destroy_watchers_.push_back(Watcher{key, std::unique_ptr<ZQFunctor>(handler ? handler->Clone() : nullptr)});
+  if (!retired_) destroy_watchers_.Add(key, handler);
 }
 
-void RCharacter::RemoveDestroyWatcher(const void* key) {
-  std::erase_if(destroy_watchers_, [key](const Watcher& watcher) { return watcher.key == key; });
-}
+void RCharacter::RemoveDestroyWatcher(const void* key) { destroy_watchers_.Remove(key); }
 
 void RCharacter::FireMouseEvent(intptr_t double_click) {
   ZQDispatchScope dispatch;

@@ -37,6 +37,7 @@
 #include "engine/platform/lifetime.h"
 #include "engine/script/callback_slot.h"
 #include "engine/script/object.h"
+#include "game/objects/destroy_watchers.h"
 
 class RAnimation;
 class RMultiTrinket;
@@ -155,10 +156,6 @@ class RCharacter : public ZQScriptObject {
   struct SpeechElement;
   struct Fidget;
   struct FidgetGroup;
-  struct Watcher {
-    const void* key;
-    std::unique_ptr<ZQFunctor> handler;
-  };
   using Method = void (RCharacter::*)(intptr_t);
 
   static void SetSpeaker(RCharacter* character);
@@ -219,7 +216,7 @@ class RCharacter : public ZQScriptObject {
   void LeaveIdleList();
   void Retire();
 
-  std::vector<Watcher> destroy_watchers_;
+  DestroyWatchers destroy_watchers_;
   std::vector<std::unique_ptr<FidgetGroup>> groups_;
   std::vector<std::unique_ptr<SpeechElement>> speech_;
   std::unique_ptr<ZQIdleTask> fidget_task_;

@@ -97,13 +97,7 @@ void RAnimation::Retire() {
   ZQDispatchScope dispatch;
   // Dying is no pause: nothing fires "finished" from here on.
   SetPausedCallback(nullptr, false);
-  // Each watcher leaves the list before it runs, so it runs once; a watcher
-  // removed meanwhile by another one's handler does not run at all.
-  while (!destroy_watchers_.empty()) {
-    const std::unique_ptr<ZQFunctor> handler = std::move(destroy_watchers_.front().handler);
-    destroy_watchers_.erase(destroy_watchers_.begin());
-    if (handler) handler->Invoke();
-  }
+  destroy_watchers_.RunOnce();
   frame_handler_.Clear();
   if (std::unique_ptr<ZQFunctor> removal = std::move(group_removal_)) {
     removal->InvokeWith(reinterpret_cast<ZQValue>(static_cast<ZQTrinket*>(this)));
@@ -120,18 +114,9 @@ ZQScriptObject* RAnimation::Clone() {
 
 // ---- Native operations ----
 
-void RAnimation::AddDestroyWatcher(const void* key, const ZQFunctor* handler) {
-  const bool known = std::any_of(destroy_watchers_.begin(), destroy_watchers_.end(),
-                                 [key](const Watcher& watcher) { return watcher.key == key; });
-  if (known) return;
-  destroy_watchers_.push_back(Watcher{key, std::unique_ptr<ZQFunctor>(handler ? handler->Clone() : nullptr)});
-}
+void RAnimation::AddDestroyWatcher(const void* key, const ZQFunctor* handler) { destroy_watchers_.Add(key, handler); }
 
-void RAnimation::RemoveDestroyWatcher(const void* key) {
-  auto found = std::find_if(destroy_watchers_.begin(), destroy_watchers_.end(),
-                            [key](const Watcher& watcher) { return watcher.key == key; });
-  if (found != destroy_watchers_.end()) destroy_watchers_.erase(found);
-}
+void RAnimation::RemoveDestroyWatcher(const void* key) { destroy_watchers_.Remove(key); }
 
 void RAnimation::SetGroupRemovalHandler(const ZQFunctor* handler) {
   group_removal_.reset(handler ? handler->Clone() : nullptr);

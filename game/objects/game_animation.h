@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "engine/script/animation.h"
+#include "game/objects/destroy_watchers.h"
 
 class ZQCursor;
 
@@ -120,11 +121,6 @@ class RAnimation : public ZQAnimation {
   void OnDestroy() override;
 
  private:
-  struct Watcher {
-    const void* key;
-    std::unique_ptr<ZQFunctor> handler;
-  };
-
   // The steps of destruction that must run once, at DestroyObject or at deletion.
   void Retire();
   // The paused callback.
@@ -135,7 +131,7 @@ class RAnimation : public ZQAnimation {
   void ToggleTracking();
   void CheckTracking();
 
-  std::vector<Watcher> destroy_watchers_;
+  DestroyWatchers destroy_watchers_;
   std::unique_ptr<ZQFunctor> group_removal_;
   ZQCallbackSlot frame_handler_;
   ZQCursor* chosen_grab_cursor_ = nullptr;
