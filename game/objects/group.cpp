@@ -520,15 +520,6 @@ void RMultiTrinket::SetDrawDirection(int32_t direction) {
 
 // ---- Script members ----
 
-namespace {
-
-ZQScriptObject* NamedObject() {
-  const char* name = NextScriptArg();
-  return *name ? ZQScriptVariableTable::Get().FindObject(name, false) : nullptr;
-}
-
-}  // namespace
-
 void RMultiTrinket::RegisterMembers() {
   ZQScriptMembers<RMultiTrinket> members(*this);
   members.Event("mouseUp").Event("mouseDown").Event("dblClick").Event("flyOn").Event("flyOff").Event("outOfBound");
