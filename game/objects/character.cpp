@@ -15,12 +15,12 @@
 #include "game/objects/game_animation.h"
 #include "game/objects/group.h"
 #include "game/objects/lip_sync.h"
+#include "game/objects/object_cursors.h"
 #include "game/objects/script_values.h"
 
 namespace {
 
 ZQScriptClassRecord character_class;
-RCharacter::CursorHook cursor_hook = nullptr;
 ZQWeak<RCharacter> speaker;
 ZQWeak<RCharacter> last_finished;
 // z offsets of head, arm and body.
@@ -95,8 +95,6 @@ std::vector<int32_t> NumberToSoundIds(std::string_view text, int32_t number_base
 RCharacter::Callback RCharacter::Bind(Method method, intptr_t value) { return Callback(this, method, value); }
 
 // ---- Class-wide values ----
-
-void RCharacter::SetCursorHook(CursorHook hook) { cursor_hook = hook; }
 
 void RCharacter::SetPartZOffsets(int32_t head, int32_t body, int32_t arm) { part_z_offsets = {head, arm, body}; }
 
@@ -281,9 +279,9 @@ void RCharacter::MoveXTo(int32_t x) {
 
 void RCharacter::SetCursorIds(int32_t hover_id, int32_t grab_id) {
   group_->SetCursors(grab_id, hover_id);
-  if (!cursor_hook) return;
-  if (hover_id != 0) hover_cursor_ = cursor_hook(static_cast<int16_t>(hover_id));
-  if (grab_id != 0) grab_cursor_ = cursor_hook(static_cast<int16_t>(grab_id));
+  if (!HasObjectCursorHook()) return;
+  if (hover_id != 0) hover_cursor_ = ObjectCursorById(hover_id);
+  if (grab_id != 0) grab_cursor_ = ObjectCursorById(grab_id);
 }
 
 // ---- Speech ----

@@ -62,13 +62,11 @@ bool AreFidgetsPaused();
 class RCharacter : public ZQScriptObject {
  public:
   static constexpr const char* kClassName = "RCharacter";
-  using CursorHook = ZQCursor* (*)(int16_t id);
 
   enum State : int32_t { kIdle = 0, kSpeaking = 1, kAnimating = 2, kFidgeting = 3 };
   enum Part : int32_t { kHead = 0, kArm = 1, kBody = 2, kPartCount = 3 };
 
   // ---- Class-wide values ----
-  static void SetCursorHook(CursorHook hook);
   // The z offsets from the base z that parts set from now on take ("CharZLayer").
   static void SetPartZOffsets(int32_t head, int32_t body, int32_t arm);
   // The character whose speech (or speech fidget) plays; null when none.

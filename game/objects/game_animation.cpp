@@ -7,12 +7,12 @@
 #include "engine/platform/input.h"
 #include "engine/script/members.h"
 #include "engine/script/stage.h"
+#include "game/objects/object_cursors.h"
 #include "game/objects/script_values.h"
 
 namespace {
 
 ZQScriptClassRecord animation_class;
-RAnimation::CursorHook cursor_hook = nullptr;
 // Null: the trinket defaults of the moment.
 ZQCursor* default_grab_cursor = nullptr;
 ZQCursor* default_hover_cursor = nullptr;
@@ -41,8 +41,6 @@ ZQScriptObject* MakeGameAnimation() {
 
 // ---- Class-wide values ----
 
-void RAnimation::SetCursorHook(CursorHook hook) { cursor_hook = hook; }
-RAnimation::CursorHook RAnimation::GetCursorHook() { return cursor_hook; }
 void RAnimation::SetDefaultGrabCursor(ZQCursor* cursor) { default_grab_cursor = cursor; }
 void RAnimation::SetDefaultHoverCursor(ZQCursor* cursor) { default_hover_cursor = cursor; }
 ZQCursor* RAnimation::DefaultGrabCursor() {
@@ -216,13 +214,13 @@ void RAnimation::ReplaceColorValues(std::span<const int32_t> values) {
 }
 
 void RAnimation::SetCursorIds(int32_t hover_id, int32_t grab_id) {
-  if (!cursor_hook) return;
+  if (!HasObjectCursorHook()) return;
   if (grab_id != 0) {
-    chosen_grab_cursor_ = cursor_hook(static_cast<int16_t>(grab_id));
+    chosen_grab_cursor_ = ObjectCursorById(grab_id);
     SetGrabCursor(chosen_grab_cursor_);
   }
   if (hover_id != 0) {
-    chosen_hover_cursor_ = cursor_hook(static_cast<int16_t>(hover_id));
+    chosen_hover_cursor_ = ObjectCursorById(hover_id);
     SetHoverCursor(chosen_hover_cursor_);
   }
 }

@@ -39,12 +39,8 @@ class ZQCursor;
 class RAnimation : public ZQAnimation {
  public:
   static constexpr const char* kClassName = "RAnimation";
-  using CursorHook = ZQCursor* (*)(int16_t id);
 
   // ---- Class-wide values ----
-  // The cursor-by-id function that `cursor` uses; without it `cursor` does nothing.
-  static void SetCursorHook(CursorHook hook);
-  static CursorHook GetCursorHook();
   // The cursors that new RAnimations take; the trinket defaults until the game sets its own.
   static void SetDefaultGrabCursor(ZQCursor* cursor);
   static void SetDefaultHoverCursor(ZQCursor* cursor);
