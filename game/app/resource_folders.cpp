@@ -22,11 +22,9 @@
 #include "game/app/level_data.h"
 #include "game/app/settings.h"
 #include "game/app/sound_effects.h"
-#include "game/objects/character.h"
 #include "game/objects/game_animation.h"
-#include "game/objects/group.h"
-#include "game/objects/hot_spot.h"
 #include "game/objects/motion_paths.h"
+#include "game/objects/object_cursors.h"
 #include "host/files.h"
 
 namespace {
@@ -196,10 +194,7 @@ void InstallResourceHooks() {
   RPButton::SetDefaultHoverCursor(GetCursorById(kGrabCursorId));
   RAnimation::SetDefaultGrabCursor(GetCursorById(kArrowCursorId));
   RAnimation::SetDefaultHoverCursor(GetCursorById(kArrowCursorId));
-  RAnimation::SetCursorHook(GetCursorById);
-  RCharacter::SetCursorHook(GetCursorById);
-  RMultiTrinket::SetCursorHook(GetCursorById);
-  RHotSpot::SetCursorHook(GetCursorById);
+  SetObjectCursorHook(GetCursorById);
   // Bounces sound their hits as the game's other effects sound.
   RBounce::SetSoundEffectHook([](int16_t id) { PlaySoundEffect(id, true, 1); });
 }

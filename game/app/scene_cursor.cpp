@@ -1,7 +1,7 @@
 #include "game/app/scene_cursor.h"
 
 #include "engine/script/stage.h"
-#include "game/objects/game_animation.h"
+#include "game/objects/object_cursors.h"
 
 namespace {
 
@@ -13,8 +13,7 @@ ZQCursor* saved_cursor = nullptr;
 }  // namespace
 
 void SetSceneCursor(int16_t id) {
-  const RAnimation::CursorHook hook = RAnimation::GetCursorHook();
-  SetSceneCursorObject(hook ? hook(id) : nullptr);
+  SetSceneCursorObject(ObjectCursorById(id));
 }
 
 void SetSceneCursorObject(ZQCursor* cursor) {

@@ -15,12 +15,12 @@
 #include "game/objects/game_animation.h"
 #include "game/objects/group.h"
 #include "game/objects/lip_sync.h"
+#include "game/objects/object_cursors.h"
 #include "game/objects/script_values.h"
 
 namespace {
 
 ZQScriptClassRecord character_class;
-RCharacter::CursorHook cursor_hook = nullptr;
 ZQWeak<RCharacter> speaker;
 ZQWeak<RCharacter> last_finished;
 // z offsets of head, arm and body.
@@ -96,8 +96,6 @@ RCharacter::Callback RCharacter::Bind(Method method, intptr_t value) { return Ca
 
 // ---- Class-wide values ----
 
-void RCharacter::SetCursorHook(CursorHook hook) { cursor_hook = hook; }
-
 void RCharacter::SetPartZOffsets(int32_t head, int32_t body, int32_t arm) { part_z_offsets = {head, arm, body}; }
 
 RCharacter* RCharacter::Speaker() { return speaker.Get(); }
@@ -134,12 +132,7 @@ void RCharacter::Retire() {
   ZQDispatchScope dispatch;
   if (last_finished.Get() == this) last_finished.Reset();
   if (speaker.Get() == this) speaker.Reset();
-  // Each watcher leaves the list before it runs, so it runs once.
-  while (!destroy_watchers_.empty()) {
-    const std::unique_ptr<ZQFunctor> handler = std::move(destroy_watchers_.front().handler);
-    destroy_watchers_.erase(destroy_watchers_.begin());
-    if (handler) handler->Invoke();
-  }
+  destroy_watchers_.RunOnce();
   LeaveIdleList();
   DestroyObject(special_.Get());
   speech_.clear();
@@ -155,16 +148,12 @@ void RCharacter::Retire() {
   }
 }
 
+// A retired character takes no more watchers: they would never run.
 void RCharacter::AddDestroyWatcher(const void* key, const ZQFunctor* handler) {
-  const bool known = std::any_of(destroy_watchers_.begin(), destroy_watchers_.end(),
-                                 [key](const Watcher& watcher) { return watcher.key == key; });
-  if (known || retired_) return;
-  destroy_watchers_.push_back(Watcher{key, std::unique_ptr<ZQFunctor>(handler ? handler->Clone() : nullptr)});
+  if (!retired_) destroy_watchers_.Add(key, handler);
 }
 
-void RCharacter::RemoveDestroyWatcher(const void* key) {
-  std::erase_if(destroy_watchers_, [key](const Watcher& watcher) { return watcher.key == key; });
-}
+void RCharacter::RemoveDestroyWatcher(const void* key) { destroy_watchers_.Remove(key); }
 
 void RCharacter::FireMouseEvent(intptr_t double_click) {
   ZQDispatchScope dispatch;
@@ -290,9 +279,9 @@ void RCharacter::MoveXTo(int32_t x) {
 
 void RCharacter::SetCursorIds(int32_t hover_id, int32_t grab_id) {
   group_->SetCursors(grab_id, hover_id);
-  if (!cursor_hook) return;
-  if (hover_id != 0) hover_cursor_ = cursor_hook(static_cast<int16_t>(hover_id));
-  if (grab_id != 0) grab_cursor_ = cursor_hook(static_cast<int16_t>(grab_id));
+  if (!HasObjectCursorHook()) return;
+  if (hover_id != 0) hover_cursor_ = ObjectCursorById(hover_id);
+  if (grab_id != 0) grab_cursor_ = ObjectCursorById(grab_id);
 }
 
 // ---- Speech ----

@@ -37,6 +37,7 @@
 #include "engine/platform/lifetime.h"
 #include "engine/script/callback_slot.h"
 #include "engine/script/object.h"
+#include "game/objects/destroy_watchers.h"
 
 class RAnimation;
 class RMultiTrinket;
@@ -61,13 +62,11 @@ bool AreFidgetsPaused();
 class RCharacter : public ZQScriptObject {
  public:
   static constexpr const char* kClassName = "RCharacter";
-  using CursorHook = ZQCursor* (*)(int16_t id);
 
   enum State : int32_t { kIdle = 0, kSpeaking = 1, kAnimating = 2, kFidgeting = 3 };
   enum Part : int32_t { kHead = 0, kArm = 1, kBody = 2, kPartCount = 3 };
 
   // ---- Class-wide values ----
-  static void SetCursorHook(CursorHook hook);
   // The z offsets from the base z that parts set from now on take ("CharZLayer").
   static void SetPartZOffsets(int32_t head, int32_t body, int32_t arm);
   // The character whose speech (or speech fidget) plays; null when none.
@@ -155,10 +154,6 @@ class RCharacter : public ZQScriptObject {
   struct SpeechElement;
   struct Fidget;
   struct FidgetGroup;
-  struct Watcher {
-    const void* key;
-    std::unique_ptr<ZQFunctor> handler;
-  };
   using Method = void (RCharacter::*)(intptr_t);
 
   static void SetSpeaker(RCharacter* character);
@@ -219,7 +214,7 @@ class RCharacter : public ZQScriptObject {
   void LeaveIdleList();
   void Retire();
 
-  std::vector<Watcher> destroy_watchers_;
+  DestroyWatchers destroy_watchers_;
   std::vector<std::unique_ptr<FidgetGroup>> groups_;
   std::vector<std::unique_ptr<SpeechElement>> speech_;
   std::unique_ptr<ZQIdleTask> fidget_task_;

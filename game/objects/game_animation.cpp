@@ -7,12 +7,12 @@
 #include "engine/platform/input.h"
 #include "engine/script/members.h"
 #include "engine/script/stage.h"
+#include "game/objects/object_cursors.h"
 #include "game/objects/script_values.h"
 
 namespace {
 
 ZQScriptClassRecord animation_class;
-RAnimation::CursorHook cursor_hook = nullptr;
 // Null: the trinket defaults of the moment.
 ZQCursor* default_grab_cursor = nullptr;
 ZQCursor* default_hover_cursor = nullptr;
@@ -41,8 +41,6 @@ ZQScriptObject* MakeGameAnimation() {
 
 // ---- Class-wide values ----
 
-void RAnimation::SetCursorHook(CursorHook hook) { cursor_hook = hook; }
-RAnimation::CursorHook RAnimation::GetCursorHook() { return cursor_hook; }
 void RAnimation::SetDefaultGrabCursor(ZQCursor* cursor) { default_grab_cursor = cursor; }
 void RAnimation::SetDefaultHoverCursor(ZQCursor* cursor) { default_hover_cursor = cursor; }
 ZQCursor* RAnimation::DefaultGrabCursor() {
@@ -97,13 +95,7 @@ void RAnimation::Retire() {
   ZQDispatchScope dispatch;
   // Dying is no pause: nothing fires "finished" from here on.
   SetPausedCallback(nullptr, false);
-  // Each watcher leaves the list before it runs, so it runs once; a watcher
-  // removed meanwhile by another one's handler does not run at all.
-  while (!destroy_watchers_.empty()) {
-    const std::unique_ptr<ZQFunctor> handler = std::move(destroy_watchers_.front().handler);
-    destroy_watchers_.erase(destroy_watchers_.begin());
-    if (handler) handler->Invoke();
-  }
+  destroy_watchers_.RunOnce();
   frame_handler_.Clear();
   if (std::unique_ptr<ZQFunctor> removal = std::move(group_removal_)) {
     removal->InvokeWith(reinterpret_cast<ZQValue>(static_cast<ZQTrinket*>(this)));
@@ -120,18 +112,9 @@ ZQScriptObject* RAnimation::Clone() {
 
 // ---- Native operations ----
 
-void RAnimation::AddDestroyWatcher(const void* key, const ZQFunctor* handler) {
-  const bool known = std::any_of(destroy_watchers_.begin(), destroy_watchers_.end(),
-                                 [key](const Watcher& watcher) { return watcher.key == key; });
-  if (known) return;
-  destroy_watchers_.push_back(Watcher{key, std::unique_ptr<ZQFunctor>(handler ? handler->Clone() : nullptr)});
-}
+void RAnimation::AddDestroyWatcher(const void* key, const ZQFunctor* handler) { destroy_watchers_.Add(key, handler); }
 
-void RAnimation::RemoveDestroyWatcher(const void* key) {
-  auto found = std::find_if(destroy_watchers_.begin(), destroy_watchers_.end(),
-                            [key](const Watcher& watcher) { return watcher.key == key; });
-  if (found != destroy_watchers_.end()) destroy_watchers_.erase(found);
-}
+void RAnimation::RemoveDestroyWatcher(const void* key) { destroy_watchers_.Remove(key); }
 
 void RAnimation::SetGroupRemovalHandler(const ZQFunctor* handler) {
   group_removal_.reset(handler ? handler->Clone() : nullptr);
@@ -231,13 +214,13 @@ void RAnimation::ReplaceColorValues(std::span<const int32_t> values) {
 }
 
 void RAnimation::SetCursorIds(int32_t hover_id, int32_t grab_id) {
-  if (!cursor_hook) return;
+  if (!HasObjectCursorHook()) return;
   if (grab_id != 0) {
-    chosen_grab_cursor_ = cursor_hook(static_cast<int16_t>(grab_id));
+    chosen_grab_cursor_ = ObjectCursorById(grab_id);
     SetGrabCursor(chosen_grab_cursor_);
   }
   if (hover_id != 0) {
-    chosen_hover_cursor_ = cursor_hook(static_cast<int16_t>(hover_id));
+    chosen_hover_cursor_ = ObjectCursorById(hover_id);
     SetHoverCursor(chosen_hover_cursor_);
   }
 }

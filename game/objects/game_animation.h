@@ -32,18 +32,15 @@
 #include <vector>
 
 #include "engine/script/animation.h"
+#include "game/objects/destroy_watchers.h"
 
 class ZQCursor;
 
 class RAnimation : public ZQAnimation {
  public:
   static constexpr const char* kClassName = "RAnimation";
-  using CursorHook = ZQCursor* (*)(int16_t id);
 
   // ---- Class-wide values ----
-  // The cursor-by-id function that `cursor` uses; without it `cursor` does nothing.
-  static void SetCursorHook(CursorHook hook);
-  static CursorHook GetCursorHook();
   // The cursors that new RAnimations take; the trinket defaults until the game sets its own.
   static void SetDefaultGrabCursor(ZQCursor* cursor);
   static void SetDefaultHoverCursor(ZQCursor* cursor);
@@ -120,11 +117,6 @@ class RAnimation : public ZQAnimation {
   void OnDestroy() override;
 
  private:
-  struct Watcher {
-    const void* key;
-    std::unique_ptr<ZQFunctor> handler;
-  };
-
   // The steps of destruction that must run once, at DestroyObject or at deletion.
   void Retire();
   // The paused callback.
@@ -135,7 +127,7 @@ class RAnimation : public ZQAnimation {
   void ToggleTracking();
   void CheckTracking();
 
-  std::vector<Watcher> destroy_watchers_;
+  DestroyWatchers destroy_watchers_;
   std::unique_ptr<ZQFunctor> group_removal_;
   ZQCallbackSlot frame_handler_;
   ZQCursor* chosen_grab_cursor_ = nullptr;

@@ -10,13 +10,13 @@
 #include "engine/script/text.h"
 #include "engine/script/variable.h"
 #include "game/objects/game_animation.h"
+#include "game/objects/object_cursors.h"
 #include "game/objects/object_handles.h"
 #include "game/objects/script_values.h"
 
 namespace {
 
 ZQScriptClassRecord group_class;
-RMultiTrinket::CursorHook cursor_hook = nullptr;
 
 // The trinket handler slot that each group handler slot serves.
 constexpr ZQTrinketHandler kTrinketSlots[RMultiTrinket::kHandlerSlots] = {
@@ -67,9 +67,6 @@ class RMultiTrinket::MemberRemoval : public ZQFunctor {
  private:
   ZQWeak<RMultiTrinket> group_;
 };
-
-void RMultiTrinket::SetCursorHook(CursorHook hook) { cursor_hook = hook; }
-RMultiTrinket::CursorHook RMultiTrinket::GetCursorHook() { return cursor_hook; }
 
 RMultiTrinket::RMultiTrinket()
     : grab_cursor_(ZQTrinket::DefaultGrabCursor()), hover_cursor_(ZQTrinket::DefaultHoverCursor()) {}
@@ -391,7 +388,7 @@ void RMultiTrinket::SetTouchy(int32_t touchy) {
 void RMultiTrinket::SetCursors(int32_t grab_id, int32_t hover_id) {
   auto cursor = [](int32_t id, ZQCursor* current, ZQCursor* engine_default) {
     if (id == 0) return engine_default;
-    return cursor_hook ? cursor_hook(static_cast<int16_t>(id)) : current;
+    return HasObjectCursorHook() ? ObjectCursorById(id) : current;
   };
   SetCursorObjects(cursor(grab_id, grab_cursor_, ZQTrinket::DefaultGrabCursor()),
                    cursor(hover_id, hover_cursor_, ZQTrinket::DefaultHoverCursor()));
@@ -519,15 +516,6 @@ void RMultiTrinket::SetDrawDirection(int32_t direction) {
 }
 
 // ---- Script members ----
-
-namespace {
-
-ZQScriptObject* NamedObject() {
-  const char* name = NextScriptArg();
-  return *name ? ZQScriptVariableTable::Get().FindObject(name, false) : nullptr;
-}
-
-}  // namespace
 
 void RMultiTrinket::RegisterMembers() {
   ZQScriptMembers<RMultiTrinket> members(*this);

@@ -47,14 +47,9 @@ class ZQTrinket;
 class RMultiTrinket : public ZQScriptObject {
  public:
   static constexpr const char* kClassName = "RMultiTrinket";
-  using CursorHook = ZQCursor* (*)(int16_t id);
 
   // The native handlers, in the order of their setters.
   enum HandlerSlot : int { kMouseDown, kMouseMove, kMouseUp, kDoubleClick, kKey, kFlyOn, kFlyOff, kHandlerSlots };
-
-  // The cursor-by-id function of `cursor`; without it non-zero ids change nothing.
-  static void SetCursorHook(CursorHook hook);
-  static CursorHook GetCursorHook();
 
   // An empty group: movable and touchy, the engine default cursors.
   RMultiTrinket();

@@ -3,11 +3,11 @@
 #include "engine/platform/canvas.h"
 #include "engine/script/members.h"
 #include "engine/script/stage.h"
+#include "game/objects/object_cursors.h"
 
 namespace {
 
 ZQScriptClassRecord hot_spot_class;
-RHotSpot::CursorHook cursor_hook = nullptr;
 
 ZQScriptObject* MakeHotSpot() {
   const int32_t left = NextScriptInteger();
@@ -18,8 +18,6 @@ ZQScriptObject* MakeHotSpot() {
 }
 
 }  // namespace
-
-void RHotSpot::SetCursorHook(CursorHook hook) { cursor_hook = hook; }
 
 RHotSpot::RHotSpot(const ZQPoint& first, const ZQPoint& second, int32_t z, ZQTrinketStage* stage)
     : RHotSpot(ZQRect(first.X(), first.Y(), second.X(), second.Y()), z, stage) {}
@@ -36,8 +34,8 @@ void RHotSpot::SetOutlined(int32_t outlined) {
 }
 
 void RHotSpot::SetCursorById(int32_t id) {
-  if (!cursor_hook) return;
-  cursor_ = cursor_hook(static_cast<int16_t>(id));
+  if (!HasObjectCursorHook()) return;
+  cursor_ = ObjectCursorById(id);
   SetHoverCursor(cursor_);
 }
 

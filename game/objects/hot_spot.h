@@ -13,10 +13,6 @@ class ZQCursor;
 class RHotSpot : public ZQTrinket {
  public:
   static constexpr const char* kClassName = "RHotSpot";
-  using CursorHook = ZQCursor* (*)(int16_t id);
-
-  // The cursor-by-id function of `setCursor`; without it the cursor stays as it is.
-  static void SetCursorHook(CursorHook hook);
 
   // Bounds from the two corners (right and bottom excluded), at depth z; not movable.
   RHotSpot(const ZQPoint& first, const ZQPoint& second, int32_t z, ZQTrinketStage* stage);

@@ -9,8 +9,8 @@
 #include "engine/platform/application.h"
 #include "engine/script/members.h"
 #include "engine/script/stage.h"
-#include "engine/script/variable.h"
 #include "game/objects/game_animation.h"
+#include "game/objects/script_values.h"
 #include "host/clock.h"
 
 namespace {
@@ -557,8 +557,7 @@ ZQScriptObject* MakeSimpleLine() {
   const int32_t tx = NextScriptInteger();
   const int32_t ty = NextScriptInteger();
   const int32_t duration = NextScriptInteger();
-  const char* name = NextScriptArg();
-  auto* source = dynamic_cast<RAnimation*>(*name ? ZQScriptVariableTable::Get().FindObject(name, false) : nullptr);
+  auto* source = dynamic_cast<RAnimation*>(NamedObject());
   if (!source) return nullptr;
   auto* line = new RSimpleLine(x, y, duration, ZQTrinketStage::CurrentStage());
   line->SetTarget(tx, ty);

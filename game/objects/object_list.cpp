@@ -7,15 +7,11 @@
 #include "engine/script/stage.h"
 #include "engine/script/variable.h"
 #include "game/objects/group.h"
+#include "game/objects/script_values.h"
 
 namespace {
 
 ZQScriptClassRecord list_class;
-
-ZQScriptObject* NamedObject() {
-  const char* name = NextScriptArg();
-  return *name ? ZQScriptVariableTable::Get().FindObject(name, false) : nullptr;
-}
 
 // The number after the first "." of the name of the variable that holds the object; 0 without one.
 int32_t NumberInVariableName(const ZQScriptObject* object) {

@@ -4,6 +4,7 @@
 #include "engine/script/command.h"
 #include "engine/script/numbers.h"
 #include "engine/script/object.h"
+#include "engine/script/variable.h"
 
 std::vector<std::string> PropertyValues(const char* last) {
   std::vector<std::string> values;
@@ -25,4 +26,9 @@ bool HasScriptClass(const ZQScriptObject* object, std::initializer_list<std::str
     if (SameNameIgnoringCase(name, wanted)) return true;
   }
   return false;
+}
+
+ZQScriptObject* NamedObject() {
+  const char* name = NextScriptArg();
+  return *name ? ZQScriptVariableTable::Get().FindObject(name, false) : nullptr;
 }

@@ -15,3 +15,7 @@ std::vector<int32_t> PropertyIntegers(const char* last);
 
 // Whether the object's script class is one of `names`, compared without regard to case.
 bool HasScriptClass(const ZQScriptObject* object, std::initializer_list<std::string_view> names);
+
+// The object held by the script variable that the next argument names; null
+// for an empty argument or a name that holds no object.
+ZQScriptObject* NamedObject();

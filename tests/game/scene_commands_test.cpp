@@ -27,6 +27,7 @@
 #include "game/objects/character.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/motion_paths.h"
+#include "game/objects/object_cursors.h"
 #include "game/objects/timer.h"
 #include "host/cairo/pdf_printer.h"
 #include "host/printer.h"
@@ -65,7 +66,7 @@ class SceneCommandTest : public GameFolderTest {
     GameStage::SetPictureLoaderHook(Serve);
     GameStage::SetPaletteLoaderHook(ServePalette);
     ZQAnimation::SetLoaderHook(Serve);
-    RAnimation::SetCursorHook(CursorById);
+    SetObjectCursorHook(CursorById);
     app_ = std::make_unique<ZQApplication>(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
     stage_ = std::make_unique<GameStage>(ZQRect(0, 0, 640, 480));
     SetGameStage(stage_.get());
@@ -83,7 +84,7 @@ class SceneCommandTest : public GameFolderTest {
     stage_.reset();
     app_.reset();
     ZQAnimation::SetLoaderHook(nullptr);
-    RAnimation::SetCursorHook(nullptr);
+    SetObjectCursorHook(nullptr);
     GameFolderTest::TearDown();
   }
 

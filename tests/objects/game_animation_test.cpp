@@ -11,6 +11,7 @@
 #include "engine/platform/cursor.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/group.h"
+#include "game/objects/object_cursors.h"
 #include "tests/objects/objects_fixture.h"
 
 namespace {
@@ -287,7 +288,7 @@ TEST_F(GameAnimationTest, CursorIdsComeThroughTheHookHoverFirst) {
 
   Set(*a, "cursor", {"1005"});
   EXPECT_EQ(a->HoverCursor(), TestCursor(1000)) << "no hook: nothing changes";
-  RAnimation::SetCursorHook(TestCursor);
+  SetObjectCursorHook(TestCursor);
   Set(*a, "cursor", {"1005"});
   EXPECT_EQ(a->HoverCursor(), TestCursor(1005));
   EXPECT_EQ(a->GrabCursor(), engine_grab);
@@ -300,7 +301,7 @@ TEST_F(GameAnimationTest, CursorIdsComeThroughTheHookHoverFirst) {
   EXPECT_EQ(a->ChosenGrabCursor(), TestCursor(1008));
 
   DestroyObject(a);
-  RAnimation::SetCursorHook(nullptr);
+  SetObjectCursorHook(nullptr);
   RAnimation::SetDefaultHoverCursor(nullptr);
   ZQTrinket::SetDefaultGrabCursor(nullptr);
   TestCursors().clear();

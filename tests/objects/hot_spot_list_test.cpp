@@ -7,6 +7,7 @@
 #include "game/objects/group.h"
 #include "game/objects/hot_spot.h"
 #include "game/objects/object_list.h"
+#include "game/objects/object_cursors.h"
 #include "tests/objects/objects_fixture.h"
 
 namespace {
@@ -60,11 +61,11 @@ TEST_F(HotSpotListTest, SetCursorNeedsTheHookAndElseKeepsTheCursor) {
   spot->CallScriptMethod("setCursor", {"1005"});
   EXPECT_EQ(spot->HoverCursor(), before);
   EXPECT_EQ(spot->ChosenCursor(), nullptr);
-  RHotSpot::SetCursorHook([](int16_t id) { return id == 1005 ? &door_cursor : nullptr; });
+  SetObjectCursorHook([](int16_t id) { return id == 1005 ? &door_cursor : nullptr; });
   spot->CallScriptMethod("setCursor", {"1005"});
   EXPECT_EQ(spot->HoverCursor(), &door_cursor);
   EXPECT_EQ(spot->ChosenCursor(), &door_cursor);
-  RHotSpot::SetCursorHook(nullptr);
+  SetObjectCursorHook(nullptr);
   DestroyObject(spot);
 }
 
