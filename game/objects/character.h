@@ -197,7 +197,10 @@ class RCharacter : public ZQScriptObject {
   bool BeginAction(const ZQFunctor* done, bool speech);
 
   // Fidgets.
-  bool StartFidget(Fidget& fidget);
+  // Starts the fidget at `index` of the group whose turn it is; false when it could not.
+  bool StartFidget(FidgetGroup& group, size_t index);
+  // Whether the turn of this group goes on and the character still holds the group.
+  bool IsTurnOf(const FidgetGroup* group) const;
   // A speech fidget; false when it could not start.
   bool SpeakFidget(FidgetGroup& group, const Fidget& fidget);
   void EndFidget(FidgetGroup* group);

@@ -145,35 +145,44 @@ void RCharacter::RunFidgets() {
   }
   ZQDispatchScope dispatch;
   group->speech = false;
-  std::vector<Fidget*> chosen;
+  // The turn's fidgets, by index: a handler reached while one starts may add
+  // fidgets to the group, which moves them, or remove the group.
+  size_t first = 0;
+  size_t end = group->fidgets.size();
   if (group->together) {
-    for (Fidget& fidget : group->fidgets) chosen.push_back(&fidget);
     hide_parts_ = true;
   } else {
-    const size_t count = group->fidgets.size();
-    Fidget& fidget = group->fidgets[count == 1 ? 0 : static_cast<size_t>(host::Random()) % count];
+    first = end == 1 ? 0 : static_cast<size_t>(host::Random()) % end;
+    end = first + 1;
+    const Fidget& fidget = group->fidgets[first];
     // Only one character speaks at a time: the group stays due and is tried again.
     if (fidget.speech && Speaker()) return;
-    chosen.push_back(&fidget);
     hide_parts_ = fidget.hide_parts;
   }
   current_group_ = group;
   state_ = kFidgeting;
   if (hide_parts_) group_->HideAll();
   bool started = true;
-  for (Fidget* fidget : chosen) {
-    if (fidget->speech) {
+  for (size_t i = first; i < end; ++i) {
+    if (!IsTurnOf(group) || i >= group->fidgets.size()) break;
+    if (group->fidgets[i].speech) {
       // In a group that plays together a speech waits for its turn like the others' animations do not.
       if (Speaker()) continue;
-      started = SpeakFidget(*group, *fidget);
+      started = SpeakFidget(*group, group->fidgets[i]);
     } else {
-      started = StartFidget(*fidget);
+      started = StartFidget(*group, i);
     }
     if (IsGone()) return;
-    if (!started || state_ != kFidgeting || current_group_ != group) break;
+    if (!started) break;
   }
   // A turn that failed, or in which nothing plays, would otherwise keep the character fidgeting for ever.
-  if (state_ == kFidgeting && current_group_ == group && (!started || !IsFidgetPlaying(*group))) EndFidget(group);
+  if (IsTurnOf(group) && (!started || !IsFidgetPlaying(*group))) EndFidget(group);
+}
+
+bool RCharacter::IsTurnOf(const FidgetGroup* group) const {
+  return state_ == kFidgeting && current_group_ == group &&
+         std::any_of(groups_.begin(), groups_.end(),
+                     [group](const std::unique_ptr<FidgetGroup>& held) { return held.get() == group; });
 }
 
 bool RCharacter::IsFidgetPlaying(const FidgetGroup& group) const {
@@ -188,7 +197,8 @@ ZQTrinket* RCharacter::FidgetObject(const Fidget& fidget) const {
   return marked ? dynamic_cast<ZQTrinket*>(object) : nullptr;
 }
 
-bool RCharacter::StartFidget(Fidget& fidget) {
+bool RCharacter::StartFidget(FidgetGroup& group, size_t index) {
+  Fidget& fidget = group.fidgets[index];
   int32_t z = base_z_ + kFidgetZ;
   int32_t movable = movable_;
   if (fidget.object) {
@@ -207,22 +217,36 @@ bool RCharacter::StartFidget(Fidget& fidget) {
     if (RAnimation* part = PartAt(fidget.part)) part->SetVisible(0);
   }
   if (fidget.id == 0) return true;
-  RAnimation* animation = MakeAnimation(fidget.id);
-  if (!animation) return false;
-  fidget.animation.Reset(animation);
+  // Making and dressing the animation runs hover tracking, whose handlers may
+  // drop the character or the animation, end the turn, remove the group or add
+  // fidgets to it, which moves them: `fidget` is not read after this point,
+  // and the animation goes to the fidget only when all is still there.
+  FidgetGroup* const held = &group;
+  const int32_t x = fidget.x;
+  const int32_t y = fidget.y;
+  RAnimation* made = MakeAnimation(fidget.id);
+  if (!made) return false;
+  const ZQWeak<RAnimation> animation(made);
+  const auto still_starting = [&] {
+    if (!IsGone() && animation && IsTurnOf(held) && index < held->fidgets.size()) return true;
+    DestroyObject(animation.Get());
+    return false;
+  };
+  if (!still_starting()) return false;
   if (!MoveLimitsEnabled()) {
-    if (fidget.x != 0 && fidget.y != 0) {
-      animation->MoveTo(fidget.x + offset_.X(), fidget.y + offset_.Y());
+    if (x != 0 && y != 0) {
+      made->MoveTo(x + offset_.X(), y + offset_.Y());
     } else {
       int32_t dx = offset_.X(), dy = offset_.Y();
-      animation->MoveBy(dx, dy);
+      made->MoveBy(dx, dy);
     }
   }
-  DressAnimation(*animation, z, movable);
-  if (IsGone() || !fidget.animation) return false;
+  DressAnimation(*made, z, movable);
+  if (!still_starting()) return false;
+  held->fidgets[index].animation.Reset(made);
   const Callback paused = Bind(&RCharacter::OnFidgetPaused);
-  animation->SetPausedCallback(&paused, false);
-  animation->Resume();
+  made->SetPausedCallback(&paused, false);
+  made->Resume();
   return true;
 }
 

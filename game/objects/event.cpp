@@ -29,7 +29,6 @@ struct OriginalHooks {
   ZQHeldFunctor quit;
   ZQHeldFunctor key;
   ZQHeldFunctor backdrop_mouse_down;
-  bool had_backdrop = false;
 };
 
 OriginalHooks& Originals() {
@@ -67,7 +66,6 @@ void TakeHooks() {
   originals.key.Set(stage->GetKeyDownHook());
   stage->SetKeyDownHook(&key);
   if (ZQBackdrop* backdrop = stage->Backdrop()) {
-    originals.had_backdrop = true;
     originals.backdrop_mouse_down.Set(backdrop->MouseDownHandler());
     backdrop->SetMouseDownHandler(&mouse_down);
     backdrop->ClearIgnoreFlags(kBackdropIgnoresMouseDown);

@@ -8,8 +8,10 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/platform/cursor.h"
 #include "engine/platform/input.h"
 #include "engine/platform/ne_reader.h"
 #include "engine/platform/resource_registry.h"
@@ -17,7 +19,10 @@
 #include "engine/script/variable.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/group.h"
+#include "host/clock.h"
+#include "host/message.h"
 #include "host/random.h"
+#include "host/window_constants.h"
 #include "tests/objects/objects_fixture.h"
 #include "tests/support/call_function.h"
 #include "tests/support/fake_wave_out.h"
@@ -110,6 +115,7 @@ class CharacterTest : public ObjectsTest {
     TestAudioDevice(0);
     CloseWaveOut();
     ResumeFidgets();
+    RCharacter::SetCursorHook(nullptr);
   }
 
   // A shown character with a head, an arm and a body, held by a script
@@ -144,6 +150,15 @@ class CharacterTest : public ObjectsTest {
       }
     }
     return shown;
+  }
+
+  // The mouse stands at (x, y) by the current message, which the stage has not tracked.
+  void PointAt(int x, int y) {
+    host::Message message;
+    message.window = Stage().Window();
+    message.message = host::kWmMouseMove;
+    message.lparam = host::PackPoint(x, y);
+    SetCurrentEvent(message);
   }
 
   // A done handler that logs "done NAME".
@@ -439,6 +454,73 @@ TEST_F(CharacterTest, ASpeechFidgetWaitsForTheSpeaker) {
   int visible = 0;
   Stage().Trinkets().ForEach([&visible](ZQTrinket* trinket) { visible += trinket->IsVisible() ? 1 : 0; });
   EXPECT_EQ(visible, 3) << "the other character's parts; no fidget animation is left";
+}
+
+TEST_F(CharacterTest, HoverHandlersChangeTheGroupWhileATurnStarts) {
+  static ZQCursor hover;
+  RCharacter::SetCursorHook([](int16_t) { return &hover; });
+  const std::string fidget = std::to_string(kLongFidgetId);
+  struct Row {
+    const char* entry;
+    bool remove;  // removes the group; otherwise adds a fidget to it
+  };
+  for (const Row& row : {Row{"sinal flyOn", true}, Row{"sinal flyOn", false}, Row{"sinal flyOff", true},
+                         Row{"sinal flyOff", false}}) {
+    const bool fly_on = std::string(row.entry) == "sinal flyOn";
+    SCOPED_TRACE(std::string(row.entry) + (row.remove ? ", removeFidgetGroup" : ", addFidget"));
+    PointAt(300, 300);  // away from everything while the scene is set up
+    RCharacter* guide = MakeCharacter("guia");
+    Set(*guide, "cursor", {"1"});
+    guide->AddFidgetGroup(1, 1, 1, true);
+    guide->AddFidget(1, "1", fidget, 0, 0);
+    guide->AddFidget(1, "3", fidget, 0, 0);
+    // Over everything, the sign is entered by the first hover check of the
+    // turn; between the parts and the fidgets, it is left when they cover it.
+    RAnimation* sign = MakeSprite(OnceAseq(2));
+    sign->SetZ(fly_on ? 100 : 11);
+    Hold("sinal", sign);
+    Log(sign, "sinal", {"flyOn", "flyOff"});
+    if (fly_on) {
+      PointAt(1, 1);
+    } else {
+      Move(1, 1);
+    }
+    TakeEvents();
+    bool acted = false;
+    after_event_ = [&](const std::string& entry) {
+      if (entry != row.entry || std::exchange(acted, true)) return;
+      if (row.remove) {
+        guide->RemoveFidgetGroup(1);
+      } else {
+        guide->AddFidget(1, "1", fidget, 0, 0);
+      }
+    };
+    // Started here rather than by a pass of the loop, so that the current message still puts the mouse at (1, 1).
+    host::AdvanceFakeClock(1100);
+    guide->RunFidgets();
+    after_event_ = nullptr;
+    const std::vector<std::string> events = TakeEvents();
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(events.empty() ? "" : events.front(), row.entry) << "the turn's start ran the handler first";
+    if (row.remove) {
+      EXPECT_TRUE(guide->FidgetGroupsWithId(1).empty());
+      EXPECT_EQ(guide->CurrentState(), RCharacter::kIdle) << "the turn ended with its group";
+    } else {
+      ASSERT_EQ(guide->FidgetGroupsWithId(1).size(), 1u);
+      EXPECT_EQ(guide->FidgetGroupsWithId(1)[0].fidget_count, 3u);
+      EXPECT_EQ(guide->CurrentState(), RCharacter::kFidgeting) << "the turn plays on";
+      EXPECT_FALSE(guide->PartAt(RCharacter::kArm)->IsVisible()) << "the second fidget started too";
+      for (int i = 0; i < 20 && guide->CurrentState() == RCharacter::kFidgeting; ++i) Tick(100);
+      EXPECT_EQ(guide->CurrentState(), RCharacter::kIdle);
+    }
+    EXPECT_TRUE(guide->PartAt(RCharacter::kHead)->IsVisible());
+    EXPECT_TRUE(guide->PartAt(RCharacter::kArm)->IsVisible());
+    int visible = 0;
+    Stage().Trinkets().ForEach([&visible](ZQTrinket* trinket) { visible += trinket->IsVisible() ? 1 : 0; });
+    EXPECT_EQ(visible, 4) << "the parts and the sign; no fidget animation is left";
+    DestroyObject(guide);
+    DestroyObject(sign);
+  }
 }
 
 }  // namespace

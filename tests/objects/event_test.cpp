@@ -4,7 +4,10 @@
 // and several REvents going in any order with the hooks they found put back.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "engine/platform/application.h"
 #include "engine/platform/input.h"
@@ -189,18 +192,23 @@ TEST_F(EventTest, REventsGoInAnyOrderAndTheGameGetsItsHooksBack) {
 }
 
 TEST_F(EventTest, AnREventDroppedByItsOwnHandlersIsDeletedAfterThem) {
-  for (const char* event_name : {"ev quit", "ev keyPressed"}) {
+  const int tasks = app_->IdleTasks().Count();
+  const std::vector<std::pair<const char*, std::function<void()>>> rows = {
+      {"ev quit", [this] { app_->QuitRequested(); }},
+      {"ev keyPressed", [this] { Key('q'); }},
+      // From the REvent's own idle task, which the drop removes.
+      {"ev timeOutEvent", [this] { Passes(15); }}};
+  for (const auto& [event_name, fire] : rows) {
     SCOPED_TRACE(event_name);
-    MakeEvent("ev")->CallScriptMethod("start");
+    REvent* event = MakeEvent("ev");
+    Set(*event, "timeOut", {"100"});
+    event->CallScriptMethod("start");
     after_event_ = [this](const std::string&) { Drop("ev"); };
-    if (std::string(event_name) == "ev quit") {
-      app_->QuitRequested();
-    } else {
-      Key('q');
-    }
+    fire();
     after_event_ = nullptr;
     EXPECT_EQ(TakeEvents(), Lines{event_name});
     EXPECT_EQ(REvent::Top(), nullptr);
+    EXPECT_EQ(app_->IdleTasks().Count(), tasks) << "the time-out's task went with it";
     app_->QuitRequested();
     EXPECT_EQ(TakeEvents(), Lines{"game quit"});
   }

@@ -81,8 +81,10 @@ void ObjectsTest::Hold(const std::string& name, ZQScriptObject* object) {
 void ObjectsTest::Set(ZQScriptObject& object, const char* property, std::initializer_list<const char*> values) {
   ClearScriptArgs();
   const char* last = "";
+  bool first = true;
   for (const char* value : values) {
-    if (*last) PushScriptArg(last);
+    if (!first) PushScriptArg(last);
+    first = false;
     last = value;
   }
   object.SetScriptProperty(property, last);
