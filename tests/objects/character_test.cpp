@@ -3,6 +3,7 @@
 // numbers, whole-body animations, the character dropped from its own
 // handlers, and fidgets with a fixed random seed.
 #include "game/objects/character.h"
+#include "game/objects/object_cursors.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,7 @@ class CharacterTest : public ObjectsTest {
     TestAudioDevice(0);
     CloseWaveOut();
     ResumeFidgets();
-    RCharacter::SetCursorHook(nullptr);
+    SetObjectCursorHook(nullptr);
   }
 
   // A shown character with a head, an arm and a body, held by a script
@@ -458,7 +459,7 @@ TEST_F(CharacterTest, ASpeechFidgetWaitsForTheSpeaker) {
 
 TEST_F(CharacterTest, HoverHandlersChangeTheGroupWhileATurnStarts) {
   static ZQCursor hover;
-  RCharacter::SetCursorHook([](int16_t) { return &hover; });
+  SetObjectCursorHook([](int16_t) { return &hover; });
   const std::string fidget = std::to_string(kLongFidgetId);
   struct Row {
     const char* entry;
