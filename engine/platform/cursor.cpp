@@ -1,5 +1,7 @@
 #include "engine/platform/cursor.h"
 
+#include <utility>
+
 #include "engine/platform/canvas.h"
 #include "engine/platform/resource_module.h"
 #include "engine/platform/window_child.h"
@@ -9,6 +11,8 @@
 namespace {
 
 ZQCursor* current_cursor = nullptr;
+// Kept while something (a dialog) shows a cursor of its own.
+ZQCursor* saved_cursor = nullptr;
 bool current_hidden = false;
 
 host::SystemCursorShape ShapeOf(int16_t id) {
@@ -44,6 +48,7 @@ ZQCursor::~ZQCursor() {
   DetachCursorFromWindows(this);
   block_.reset();
   if (current_cursor == this) current_cursor = nullptr;
+  if (saved_cursor == this) saved_cursor = nullptr;
 }
 
 void ZQCursor::Apply(ZQWndCanvas* canvas) {
@@ -83,6 +88,10 @@ void SetCurrentCursor(ZQCursor* cursor) {
 ZQCursor* GetCurrentCursor() { return current_cursor; }
 
 ZQCursor* CurrentCursorOrDefault() { return current_cursor ? current_cursor : DefaultCursor(); }
+
+void SaveCurrentCursor() { saved_cursor = current_cursor; }
+
+ZQCursor* TakeSavedCursor() { return std::exchange(saved_cursor, nullptr); }
 
 void HideCurrentCursor() {
   if (current_hidden) return;

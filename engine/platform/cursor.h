@@ -31,7 +31,8 @@ class ZQCursor {
   // resource of that id in the module (the program's own resources when null).
   // A cursor that does not load is the arrow with id -1.
   ZQCursor(int16_t id, ZQResourceModule* module);
-  // Leaves every window canvas that holds it; when it was current, the default cursor becomes current.
+  // Leaves every window canvas that holds it; when it was current, the default
+  // cursor becomes current; when it was kept by SaveCurrentCursor, it is forgotten.
   virtual ~ZQCursor();
   ZQCursor(const ZQCursor&) = delete;
   ZQCursor& operator=(const ZQCursor&) = delete;
@@ -68,6 +69,12 @@ void SetCurrentCursor(ZQCursor* cursor);
 ZQCursor* GetCurrentCursor();
 // The current cursor, the default one included.
 ZQCursor* CurrentCursorOrDefault();
+// Keeps the current cursor (null for the default) to be put back later, in
+// place of any kept before. A kept cursor that is destroyed is forgotten.
+void SaveCurrentCursor();
+// The kept cursor, or null when none was kept or it has been destroyed since;
+// nothing stays kept.
+ZQCursor* TakeSavedCursor();
 // Hides the current cursor once, until ShowCurrentCursor.
 void HideCurrentCursor();
 void ShowCurrentCursor();

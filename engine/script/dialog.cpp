@@ -24,7 +24,6 @@ namespace {
 struct DialogState {
   ZQTrinketDialog* current = nullptr;
   int32_t result = -1;
-  ZQCursor* saved_cursor = nullptr;
   ZQAnimatedCursor* dialog_cursor = nullptr;
   bool pause_pending = false;
   bool paused = false;
@@ -139,7 +138,7 @@ ZQTrinketDialog::ZQTrinketDialog(ZQTrinketStage* stage, const ZQRect& layout, in
   stage->SetFlags(kTrinketStandStill);
   SetTopLayer(kTopLayerDialog);
   SetBoundsRect(layout);
-  state.saved_cursor = GetCurrentCursor();
+  SaveCurrentCursor();
   state.dialog_cursor = new ZQAnimatedCursor(kCursorArrow, stage);
   // The game stands still, but the pointer goes on moving.
   if (ZQAnimation* pointer = state.dialog_cursor->Inner()) pointer->ClearFlags(kTrinketStandStill);
@@ -149,9 +148,10 @@ void ZQTrinketDialog::PutBackCursor() {
   DialogState& state = State();
   if (ZQTrinketStage* stage = Stage()) {
     // Selected, not only handed to the window: the window may still name it
-    // as its cursor while the dialog's own was current.
-    if (state.saved_cursor) {
-      state.saved_cursor->Select(stage->Canvas());
+    // as its cursor while the dialog's own was current. A cursor destroyed
+    // while the dialog was up (a handler deleted its text) is not put back.
+    if (ZQCursor* saved = TakeSavedCursor()) {
+      saved->Select(stage->Canvas());
     } else {
       stage->Canvas()->SetCursor(nullptr);
     }
@@ -223,7 +223,7 @@ void ZQTrinketDialog::TearDown() {
   DialogState& state = State();
   if (state.current == this) state.current = nullptr;
   if (state.dialog_cursor) PutBackCursor();
-  state.saved_cursor = nullptr;
+  TakeSavedCursor();
   state.result = -1;
   state.pause_pending = false;
   if (state.paused) ResumeAudio();

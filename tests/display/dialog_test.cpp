@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/platform/application.h"
+#include "engine/platform/cursor.h"
 #include "engine/platform/input.h"
 #include "engine/platform/sound.h"
 #include "engine/platform/stream.h"
@@ -277,6 +278,30 @@ TEST_F(ScriptDialogTest, DismissalEndsThePauseAndTheGameGoesOn) {
   EXPECT_EQ(stage_log.front(), "after mouseDown");
   RunPasses(2);
   EXPECT_GT(task_runs_, 0);
+}
+
+TEST_F(ScriptDialogTest, TheGamesCursorComesBackUnlessItWentWhileTheDialogWasUp) {
+  // The game chooses its cursors itself: the stage would choose again on its own.
+  Stage().SetManageCursors(false);
+  ZQCursor beam(kCursorIBeam, nullptr);
+  beam.Select(Stage().Canvas());
+  Question();
+  EXPECT_NE(GetCurrentCursor(), &beam) << "the dialog shows its own pointer";
+  Type('S', 's');
+  EXPECT_EQ(GetCurrentCursor(), &beam);
+  EXPECT_EQ(Stage().Canvas()->Cursor(), &beam);
+
+  // A cursor the script made is deleted while the dialog is up.
+  auto made = std::make_unique<ZQCursor>(kCursorCross, nullptr);
+  made->Select(Stage().Canvas());
+  Question();
+  made.reset();
+  Type('S', 's');
+  EXPECT_EQ(log_, (std::vector<std::string>{"dismissed 1", "dismissed 1"}));
+  EXPECT_EQ(ZQTrinketDialog::Current(), nullptr);
+  EXPECT_EQ(GetCurrentCursor(), nullptr);
+  EXPECT_EQ(Stage().Canvas()->Cursor(), nullptr);
+  EXPECT_EQ(TakeSavedCursor(), nullptr);
 }
 
 TEST_F(ScriptDialogTest, TheNewTrinketFlagsTheGameHadComeBack) {
