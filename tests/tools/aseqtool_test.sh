@@ -135,6 +135,10 @@ cp one.png same.png
 "$aseqtool" palette same.png same.png 2>err.txt; expect "palette onto its picture: status" 1 "$?"
 expect "palette onto its picture" "aseqtool: same.png: is one of the inputs" "$(cat err.txt)"
 cmp -s one.png same.png || fail "palette onto its picture changed it"
+cp art/step.png step.png
+"$aseqtool" build walk.manifest art/step.png 2>err.txt; expect "build onto a frame picture: status" 1 "$?"
+expect "build onto a frame picture" "aseqtool: art/step.png: is one of the inputs" "$(cat err.txt)"
+cmp -s step.png art/step.png || fail "build onto a frame picture changed it"
 "$aseqtool" sheet walk.aseq walk.aseq 2>/dev/null && fail "sheet onto its animation succeeded"
 "$aseqtool" dump walk.aseq >/dev/null || fail "sheet onto its animation damaged it"
 [ -z "$(find . -name '.tmp-*')" ] || fail "a failed run left a temporary file"

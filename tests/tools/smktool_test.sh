@@ -50,6 +50,10 @@ expect "a device as manifest: message" "smktool: /dev/zero: not a regular file" 
 cp sunrise.manifest same.manifest
 check_failure "make onto the manifest" make same.manifest same.manifest
 cmp -s sunrise.manifest same.manifest || fail "make onto the manifest changed it"
+cp sunrise-03.png before.png
+check_failure "make onto a frame picture" make sunrise.manifest sunrise-03.png
+expect "make onto a frame picture: message" "smktool: sunrise-03.png: is one of the inputs" "$(cat err.txt)"
+cmp -s before.png sunrise-03.png || fail "make onto a frame picture changed it"
 [ -z "$(find . -name '.tmp-*')" ] || fail "a failed make left a temporary file"
 
 check_command_line_convention smktool "$smktool" "" "make only-one-argument" "dump" "frobnicate x"

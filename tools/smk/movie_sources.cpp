@@ -133,13 +133,15 @@ std::vector<uint8_t> PcmWaveBytes(const SoundTrack& sound) {
   return out;
 }
 
-std::optional<Movie> ReadManifest(const std::string& path, std::string& error) {
+std::optional<Manifest> ReadManifest(const std::string& path, std::string& error) {
+  Manifest read;
+  read.files.push_back(path);
+  Movie& movie = read.movie;
   const auto text = cli::ReadInputFile(path, kLargestManifest, error);
   if (!text) return std::nullopt;
   std::istringstream in(std::string(text->begin(), text->end()));
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   auto relative = [&](const std::string& name) { return (folder / name).string(); };
-  Movie movie;
   uint32_t fps = 10;
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
@@ -162,7 +164,8 @@ std::optional<Movie> ReadManifest(const std::string& path, std::string& error) {
       }
       fps = static_cast<uint32_t>(value);
     } else if (keyword == "sound") {
-      auto sound = ReadPcmWave(relative(argument), error);
+      read.files.push_back(relative(argument));
+      auto sound = ReadPcmWave(read.files.back(), error);
       if (!sound) {
         error = where + argument + ": " + error;
         return std::nullopt;
@@ -179,7 +182,8 @@ std::optional<Movie> ReadManifest(const std::string& path, std::string& error) {
           return std::nullopt;
         }
       }
-      auto picture = ReadIndexedPng(relative(argument), error);
+      read.files.push_back(relative(argument));
+      auto picture = ReadIndexedPng(read.files.back(), error);
       if (!picture) {
         error = where + error;  // the reason names the file
         return std::nullopt;
@@ -198,7 +202,7 @@ std::optional<Movie> ReadManifest(const std::string& path, std::string& error) {
     }
   }
   movie.rate_field = RateFieldForFps(fps);
-  return movie;
+  return read;
 }
 
 }  // namespace smk
