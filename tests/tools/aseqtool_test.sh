@@ -123,11 +123,13 @@ grep -q "A manifest holds one item a line" usage.txt || fail "the usage does not
 # Inputs that are folders or devices are refused with the reason; an output
 # that is one of the inputs is refused and the input stays.
 mkdir folder
+mkfifo pipe.png
 for case in "dump folder|folder: Is a directory" "build /dev/zero x.aseq|/dev/zero: not a regular file" \
-  "dump /dev/zero|/dev/zero: not a regular file"; do
+  "dump /dev/zero|/dev/zero: not a regular file" "picture folder x.aseq|folder: Is a directory" \
+  "palette pipe.png x.rrgb|pipe.png: not a regular file"; do
   IFS='|' read -r arguments message <<<"$case"
   read -ra words <<<"$arguments"
-  "$aseqtool" "${words[@]}" >out.txt 2>err.txt; status=$?
+  timeout 10 "$aseqtool" "${words[@]}" >out.txt 2>err.txt; status=$?
   expect "$arguments: status" 1 "$status"
   expect "$arguments: message" "aseqtool: $message" "$(cat err.txt)"
 done
