@@ -19,6 +19,8 @@ constexpr uint64_t kLargestSource = 256 << 20;
 constexpr uint64_t kLargestManifest = 16 << 20;
 // Pictures of a movie are at most this wide and tall.
 constexpr int kLargestSide = 4096;
+// A movie's frames together hold at most this many pixels (each frame is kept whole).
+constexpr uint64_t kLargestMoviePixels = uint64_t{1} << 30;
 
 std::string Trim(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t\r");
@@ -193,6 +195,12 @@ std::optional<Manifest> ReadManifest(const std::string& path, std::string& error
         movie.height = picture->height;
       } else if (picture->width != movie.width || picture->height != movie.height) {
         error = where + argument + ": every picture must have the size of the first";
+        return std::nullopt;
+      }
+      const uint64_t frame_pixels = uint64_t{movie.width} * movie.height;
+      if ((movie.frames.size() + static_cast<uint64_t>(count)) * frame_pixels > kLargestMoviePixels) {
+        error = where + "the movie's frames would come to more than " + std::to_string(kLargestMoviePixels) +
+                " pixels";
         return std::nullopt;
       }
       for (long i = 0; i < count; ++i) movie.frames.push_back(Frame{picture->pixels, picture->palette});
