@@ -104,9 +104,9 @@ int Picture(const Arguments& args) {
 int Build(const Arguments& args) {
   if (args.paths.size() != 2) return Usage();
   std::string error;
-  const std::optional<ZQAseq> aseq = ReadAseqManifest(args.paths[0], error);
-  if (!aseq) return Fail(error);
-  return WriteOrFail(args.paths[1], WriteAseq(*aseq, !args.options.empty()), {args.paths[0]});
+  const std::optional<AseqManifest> read = ReadAseqManifest(args.paths[0], error);
+  if (!read) return Fail(error);
+  return WriteOrFail(args.paths[1], WriteAseq(read->aseq, !args.options.empty()), read->files);
 }
 
 int Palette(const Arguments& args) {

@@ -31,11 +31,11 @@ const cli::CommandLine kTool("smktool", kUsage);
 
 int Make(const std::string& manifest, const std::string& out) {
   std::string error;
-  const auto movie = smk::ReadManifest(manifest, error);
-  if (!movie) return kTool.Failure(manifest, error);
-  const auto bytes = smk::WriteMovie(*movie, error);
+  const auto read = smk::ReadManifest(manifest, error);
+  if (!read) return kTool.Failure(manifest, error);
+  if (cli::IsOneOf(out, read->files)) return kTool.Failure(out, "is one of the inputs");
+  const auto bytes = smk::WriteMovie(read->movie, error);
   if (!bytes) return kTool.Failure(manifest, error);
-  if (cli::IsOneOf(out, {manifest})) return kTool.Failure(out, "is one of the inputs");
   if (!cli::WriteOutputFile(out, *bytes, error)) return kTool.Failure(out, error);
   return cli::kSuccess;
 }

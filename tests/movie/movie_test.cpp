@@ -18,22 +18,12 @@
 #include "host/movie/movie_sound.h"
 #include "tests/movie/movie_fixtures.h"
 #include "tests/script/stage_fixture.h"
+#include "tests/support/call_function.h"
 #include "tests/support/fake_wave_out.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wave_files.h"
 
 namespace {
-
-class Call : public ZQFunctor {
- public:
-  explicit Call(std::function<void()> call) : call_(std::move(call)) {}
-  void InvokeWith(ZQValue) override { call_(); }
-  void Invoke() override { call_(); }
-  ZQFunctor* Clone() const override { return new Call(*this); }
-
- private:
-  std::function<void()> call_;
-};
 
 // A wave sound playing from memory, as the game's other sounds would.
 struct PlayingSound {
@@ -71,7 +61,7 @@ class MovieTest : public StageTest {
 
   // A movie at (16, 8) whose "signal" and "finished" events and receiver calls are logged.
   RSmackerMovie* Movie(const std::string& path, bool with_receiver = false, int32_t palette_flag = 0) {
-    const Call receiver([this] { log_.push_back("receiver"); });
+    const CallFunction receiver([this] { log_.push_back("receiver"); });
     auto* movie = new RSmackerMovie(path, 16, 8, with_receiver ? &receiver : nullptr, -1, palette_flag, 0);
     movie->SetClassName(RSmackerMovie::kClassName);
     movie->RegisterMembers();
@@ -80,14 +70,14 @@ class MovieTest : public StageTest {
     return movie;
   }
   void Bind(RSmackerMovie* movie, const char* event, std::function<void()> call) {
-    const Call handler(std::move(call));
+    const CallFunction handler(std::move(call));
     movie->SetScriptEventHandler(event, &handler, nullptr);
   }
 
   // Runs the application's loop for `passes` passes, the clock 100 ms further before each.
   void RunPasses(int passes) {
     int done = 0;
-    const Call idle([&] {
+    const CallFunction idle([&] {
       host::AdvanceFakeClock(100);
       if (++done >= passes) app_->Quit();
     });
@@ -263,7 +253,7 @@ TEST_F(MovieTest, TheReceiverMayReleaseOrDestroyTheMovie) {
     SCOPED_TRACE(destroy ? "destroy" : "release");
     log_.clear();
     RSmackerMovie* movie = nullptr;
-    const Call receiver([&] {
+    const CallFunction receiver([&] {
       log_.push_back("receiver");
       if (destroy) {
         DestroyObject(movie);

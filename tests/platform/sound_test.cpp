@@ -15,6 +15,7 @@
 #include "host/message_queue.h"
 #include "host/window_constants.h"
 #include "tests/platform/rsc_fixture.h"
+#include "tests/support/call_function.h"
 #include "tests/support/fake_wave_out.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/wave_files.h"
@@ -22,18 +23,6 @@
 namespace {
 
 constexpr size_t kBuffer = 1024;
-
-// A callback that runs a test's lambda.
-class CallHook : public ZQFunctor {
- public:
-  explicit CallHook(std::function<void(ZQValue)> call) : call_(std::move(call)) {}
-  void InvokeWith(ZQValue value) override { call_(value); }
-  void Invoke() override { call_(0); }
-  ZQFunctor* Clone() const override { return new CallHook(*this); }
-
- private:
-  std::function<void(ZQValue)> call_;
-};
 
 // A sound over a RIFF file in memory, with its started and finished hooks logged.
 struct TestSound {
@@ -47,8 +36,8 @@ struct TestSound {
   }
   void LogTo(std::vector<std::string>* shared_log, std::string name) {
     std::vector<std::string>* target = shared_log ? shared_log : &log;
-    const CallHook started([target, name](ZQValue) { target->push_back(name + " started"); });
-    const CallHook finished([target, name](ZQValue) { target->push_back(name + " finished"); });
+    const CallFunction started([target, name](ZQValue) { target->push_back(name + " started"); });
+    const CallFunction finished([target, name](ZQValue) { target->push_back(name + " finished"); });
     sound->SetStartedHook(&started);
     sound->SetFinishedHook(&finished);
   }
@@ -403,7 +392,7 @@ TEST_F(SoundTest, SndResourcesPlayTheirSamples) {
 
 TEST_F(SoundTest, DevicePauseIsReportedOnceToTheListeners) {
   std::vector<int32_t> shifts;
-  CallHook listener([&shifts](ZQValue milliseconds) { shifts.push_back(static_cast<int32_t>(milliseconds)); });
+  CallFunction listener([&shifts](ZQValue milliseconds) { shifts.push_back(static_cast<int32_t>(milliseconds)); });
   AddAudioTimeListener(&listener);
   TestAudioDevice(1);
   PauseAudio();
@@ -420,7 +409,7 @@ TEST_F(SoundTest, DevicePauseIsReportedOnceToTheListeners) {
 
 TEST_F(SoundTest, ListenersHearHowLateTheMixerIs) {
   std::vector<int32_t> shifts;
-  CallHook listener([&shifts](ZQValue milliseconds) { shifts.push_back(static_cast<int32_t>(milliseconds)); });
+  CallFunction listener([&shifts](ZQValue milliseconds) { shifts.push_back(static_cast<int32_t>(milliseconds)); });
   AddAudioTimeListener(&listener);
   TestSound first(SamplePattern(kBuffer), 8000, "first");
   TestSound second(SamplePattern(kBuffer), 8000, "second");
@@ -436,7 +425,7 @@ TEST_F(SoundTest, ListenersHearHowLateTheMixerIs) {
 TEST_F(SoundTest, FinishedHookMayDeleteItsOwnSound) {
   TestSound other(SamplePattern(6 * kBuffer), 22050, "other");
   TestSound doomed(SamplePattern(2 * kBuffer), 22050, "doomed");
-  const CallHook destroy([&doomed](ZQValue) { doomed.sound.reset(); });
+  const CallFunction destroy([&doomed](ZQValue) { doomed.sound.reset(); });
   doomed.sound->SetFinishedHook(&destroy);
   other.sound->Play(1);
   doomed.sound->Play(1);
@@ -448,7 +437,7 @@ TEST_F(SoundTest, FinishedHookMayDeleteItsOwnSound) {
   // Alone, and deleted by the hook of a Stop: Stop reports it.
   TestSound alone(SamplePattern(3 * kBuffer), 22050, "alone");
   ZQWaveSound* raw = alone.sound.get();
-  const CallHook destroy_alone([&alone](ZQValue) { alone.sound.reset(); });
+  const CallFunction destroy_alone([&alone](ZQValue) { alone.sound.reset(); });
   raw->SetFinishedHook(&destroy_alone);
   raw->Play(1);
   PumpSound();  // started: audible
@@ -463,7 +452,7 @@ TEST_F(SoundTest, FinishedHookMayStopAllSound) {
   TestSound third(SamplePattern(16 * kBuffer), 22050, "third");
   second.LogTo(&log, "second");
   third.LogTo(&log, "third");
-  const CallHook stop_all([&](ZQValue) {
+  const CallFunction stop_all([&](ZQValue) {
     log.push_back("first finished");
     second.sound->Stop();
     third.sound->Stop();
@@ -633,17 +622,17 @@ TEST_F(SoundPumpTest, ThePumpRunsInTheApplicationLoopWhileSoundsExist) {
   ZQApplication app(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
   auto test = std::make_unique<TestSound>(SamplePattern(5 * kBuffer));
   // The finished hook deletes the last sound, and with it the pump, while the pump runs.
-  const CallHook finished([&](ZQValue) {
+  const CallFunction finished([&](ZQValue) {
     app.Quit();
     test.reset();  // last: it deletes this hook too
   });
   test->sound->SetFinishedHook(&finished);
   ASSERT_EQ(test->sound->Play(1), 1);
-  const CallHook play_one([this](ZQValue) { device_.Play(1); });
+  const CallFunction play_one([this](ZQValue) { device_.Play(1); });
   ZQIdleTask device_task(&play_one);
   app.AddIdleTask(&device_task);
   int passes = 0;
-  const CallHook count([&](ZQValue) {
+  const CallFunction count([&](ZQValue) {
     if (++passes == 100) app.Quit();
   });
   ZQIdleTask limit(&count);
@@ -658,7 +647,7 @@ TEST_F(SoundPumpTest, WaitingPlayEndsOnACloseRequest) {
   ZQApplication app(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
   TestSound test(SamplePattern(8 * kBuffer));
   // The device never plays: only the close of the window can end the wait.
-  const CallHook close([](ZQValue) { host::RequestClose(); });
+  const CallFunction close([](ZQValue) { host::RequestClose(); });
   test.sound->SetStartedHook(&close);
   ASSERT_EQ(test.sound->Play(0), 1);
   EXPECT_TRUE(test.sound->IsAudible());

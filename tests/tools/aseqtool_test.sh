@@ -123,11 +123,13 @@ grep -q "A manifest holds one item a line" usage.txt || fail "the usage does not
 # Inputs that are folders or devices are refused with the reason; an output
 # that is one of the inputs is refused and the input stays.
 mkdir folder
+mkfifo pipe.png
 for case in "dump folder|folder: Is a directory" "build /dev/zero x.aseq|/dev/zero: not a regular file" \
-  "dump /dev/zero|/dev/zero: not a regular file"; do
+  "dump /dev/zero|/dev/zero: not a regular file" "picture folder x.aseq|folder: Is a directory" \
+  "palette pipe.png x.rrgb|pipe.png: not a regular file"; do
   IFS='|' read -r arguments message <<<"$case"
   read -ra words <<<"$arguments"
-  "$aseqtool" "${words[@]}" >out.txt 2>err.txt; status=$?
+  timeout 10 "$aseqtool" "${words[@]}" >out.txt 2>err.txt; status=$?
   expect "$arguments: status" 1 "$status"
   expect "$arguments: message" "aseqtool: $message" "$(cat err.txt)"
 done
@@ -135,6 +137,10 @@ cp one.png same.png
 "$aseqtool" palette same.png same.png 2>err.txt; expect "palette onto its picture: status" 1 "$?"
 expect "palette onto its picture" "aseqtool: same.png: is one of the inputs" "$(cat err.txt)"
 cmp -s one.png same.png || fail "palette onto its picture changed it"
+cp art/step.png step.png
+"$aseqtool" build walk.manifest art/step.png 2>err.txt; expect "build onto a frame picture: status" 1 "$?"
+expect "build onto a frame picture" "aseqtool: art/step.png: is one of the inputs" "$(cat err.txt)"
+cmp -s step.png art/step.png || fail "build onto a frame picture changed it"
 "$aseqtool" sheet walk.aseq walk.aseq 2>/dev/null && fail "sheet onto its animation succeeded"
 "$aseqtool" dump walk.aseq >/dev/null || fail "sheet onto its animation damaged it"
 [ -z "$(find . -name '.tmp-*')" ] || fail "a failed run left a temporary file"

@@ -23,7 +23,7 @@ expect "only frames 0 and 12 bring a palette" 2 "$(grep -c ': palette,' <<<"$dum
 check_failure() {  # check_failure NAME ARGS...
   local name=$1
   shift
-  "$smktool" "$@" >out.txt 2>err.txt
+  timeout 10 "$smktool" "$@" >out.txt 2>err.txt
   expect "$name: status" 1 "$?"
   expect "$name: stderr lines" 1 "$(wc -l <err.txt)"
   expect "$name: stdout" "" "$(cat out.txt)"
@@ -47,9 +47,20 @@ check_failure "dump of a folder" dump folder
 expect "dump of a folder: message" "smktool: folder: Is a directory" "$(cat err.txt)"
 check_failure "a device as manifest" make /dev/zero out.smk
 expect "a device as manifest: message" "smktool: /dev/zero: not a regular file" "$(cat err.txt)"
+mkfifo pipe.png
+printf 'frame pipe.png\n' >pipe.manifest
+check_failure "a pipe as a picture" make pipe.manifest out.smk
+expect "a pipe as a picture: message" "smktool: pipe.manifest: line 1: pipe.png: not a regular file" "$(cat err.txt)"
+printf 'frame folder\n' >folder.manifest
+check_failure "a folder as a picture" make folder.manifest out.smk
+expect "a folder as a picture: message" "smktool: folder.manifest: line 1: folder: Is a directory" "$(cat err.txt)"
 cp sunrise.manifest same.manifest
 check_failure "make onto the manifest" make same.manifest same.manifest
 cmp -s sunrise.manifest same.manifest || fail "make onto the manifest changed it"
+cp sunrise-03.png before.png
+check_failure "make onto a frame picture" make sunrise.manifest sunrise-03.png
+expect "make onto a frame picture: message" "smktool: sunrise-03.png: is one of the inputs" "$(cat err.txt)"
+cmp -s before.png sunrise-03.png || fail "make onto a frame picture changed it"
 [ -z "$(find . -name '.tmp-*')" ] || fail "a failed make left a temporary file"
 
 check_command_line_convention smktool "$smktool" "" "make only-one-argument" "dump" "frobnicate x"

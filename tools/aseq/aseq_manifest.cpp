@@ -39,8 +39,8 @@ bool ParseNumber(const std::string& text, int32_t low, int32_t high, int32_t& va
 
 class LineReader {
  public:
-  LineReader(std::vector<std::string> words, std::filesystem::path folder)
-      : words_(std::move(words)), folder_(std::move(folder)) {}
+  LineReader(std::vector<std::string> words, std::filesystem::path folder, std::vector<std::string>& files)
+      : words_(std::move(words)), folder_(std::move(folder)), files_(files) {}
 
   // Applies the line; false with `error` set when it is wrong.
   bool Apply(Description& d, std::string& error) {
@@ -105,7 +105,8 @@ class LineReader {
       return Wrong(error, "a frame's offset is two numbers from -32768 to 32767");
     }
     host::Bitmap picture;
-    if (!ReadIndexedPng((folder_ / words_[1]).string(), picture, error)) return false;
+    files_.push_back((folder_ / words_[1]).string());
+    if (!ReadIndexedPng(files_.back(), picture, error)) return false;
     std::optional<ZQSpriteFrame> frame = EncodeFrame(picture.Pixels(), static_cast<ptrdiff_t>(picture.Pitch()),
                                                      picture.Width(), picture.Height(), d.transparent);
     if (!frame) return Wrong(error, words_[1] + " is larger than " + std::to_string(kMaxFrameSide) + " a side");
@@ -154,12 +155,14 @@ class LineReader {
 
   std::vector<std::string> words_;
   std::filesystem::path folder_;
+  std::vector<std::string>& files_;  // the pictures read are added
   std::vector<int32_t> values_;
 };
 
 }  // namespace
 
-std::optional<ZQAseq> ReadAseqManifest(const std::string& path, std::string& error) {
+std::optional<AseqManifest> ReadAseqManifest(const std::string& path, std::string& error) {
+  std::vector<std::string> files{path};
   std::string reason;
   const auto text = cli::ReadInputFile(path, kLargestManifest, reason);
   if (!text) {
@@ -176,7 +179,7 @@ std::optional<ZQAseq> ReadAseqManifest(const std::string& path, std::string& err
     for (std::string word; split >> word;) words.push_back(word);
     if (words.empty()) continue;
     std::string why;
-    if (!LineReader(std::move(words), folder).Apply(description, why)) {
+    if (!LineReader(std::move(words), folder, files).Apply(description, why)) {
       error = path + ":" + std::to_string(number) + ": " + why;
       return std::nullopt;
     }
@@ -191,6 +194,9 @@ std::optional<ZQAseq> ReadAseqManifest(const std::string& path, std::string& err
   std::string why;
   std::optional<ZQAseq> aseq =
       ZQAseq::Compose(description.fps, description.position, std::move(description.sequences), std::move(frames), &why);
-  if (!aseq) error = path + ": " + why;
-  return aseq;
+  if (!aseq) {
+    error = path + ": " + why;
+    return std::nullopt;
+  }
+  return AseqManifest{std::move(*aseq), std::move(files)};
 }

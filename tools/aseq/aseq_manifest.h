@@ -3,6 +3,7 @@
 // explains (aseqtool prints it with its usage).
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/script/aseq.h"
 
@@ -27,6 +28,12 @@ inline constexpr char kAseqManifestFormat[] =
     "  end                   end of the sequence (added when a sequence has none)\n"
     "  entry X Y CODE PARAM  any entry as stored\n";
 
+// What a manifest makes: the animation and the files read for it.
+struct AseqManifest {
+  ZQAseq aseq;
+  std::vector<std::string> files;  // the manifest first, then each frame's picture
+};
+
 // Nothing when a line is wrong or a picture cannot be read or coded; `error`
 // then names the manifest, the line and the reason.
-std::optional<ZQAseq> ReadAseqManifest(const std::string& path, std::string& error);
+std::optional<AseqManifest> ReadAseqManifest(const std::string& path, std::string& error);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 #include "tools/common/command_line.h"
 
@@ -63,7 +64,13 @@ std::optional<std::vector<uint8_t>> ReadInputFile(const std::string& path, uint6
     reason = "larger than " + std::to_string(largest) + " bytes";
     return std::nullopt;
   }
-  std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));
+  std::vector<uint8_t> bytes;
+  try {
+    bytes.resize(static_cast<size_t>(info.st_size));
+  } catch (const std::bad_alloc&) {
+    reason = "too large to hold in memory (" + std::to_string(info.st_size) + " bytes)";
+    return std::nullopt;
+  }
   size_t done = 0;
   // One byte past the expected end tells a file that grew while it was read.
   uint8_t extra = 0;

@@ -12,7 +12,8 @@
 namespace cli {
 
 // A regular file's bytes, or nothing with the reason in `reason` (a missing
-// or unreadable file, a folder or a device, a file larger than `largest` bytes).
+// or unreadable file, a folder or a device, a file larger than `largest` bytes,
+// or one larger than the memory that can be had).
 std::optional<std::vector<uint8_t>> ReadInputFile(const std::string& path, uint64_t largest, std::string& reason);
 
 // Writes `bytes` as the file `path` (with the mode a new file gets): to a

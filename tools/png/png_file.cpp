@@ -2,13 +2,19 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "tools/common/tool_files.h"
+
 namespace {
+
+// The pictures read here are the tools' and the tests' sources, far smaller;
+// a larger file is not one of them.
+constexpr uint64_t kLargestPngFile = 256 << 20;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -23,10 +29,22 @@ void OnPngError(png_structp png, png_const_charp message) {
 }
 void OnPngWarning(png_structp, png_const_charp) {}
 
+// The file's bytes as libpng reads them; reading past the end is an error.
+struct PngSource {
+  const std::vector<uint8_t>* bytes;
+  size_t at = 0;
+};
+void ReadFromBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (length > source->bytes->size() - source->at) png_error(png, "the file ends early");
+  std::memcpy(data, source->bytes->data() + source->at, length);
+  source->at += length;
+}
+
 // Reads the header and sets up one byte per palette index.
-bool ReadHeader(png_structp png, png_infop info, std::FILE* file) {
+bool ReadHeader(png_structp png, png_infop info, PngSource& source) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_init_io(png, file);
+  png_set_read_fn(png, &source, ReadFromBytes);
   png_read_info(png, info);
   if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
     png_set_packing(png);
@@ -52,11 +70,13 @@ struct PngReader {
 }  // namespace
 
 bool ReadIndexedPng(const std::string& path, host::Bitmap& picture, std::string& error) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    error = path + ": " + std::strerror(errno);
+  std::string reason;
+  const std::optional<std::vector<uint8_t>> bytes = cli::ReadInputFile(path, kLargestPngFile, reason);
+  if (!bytes) {
+    error = path + ": " + reason;
     return false;
   }
+  PngSource source{&*bytes};
   std::string message = "not a PNG file";
   PngReader reader;
   reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, OnPngError, OnPngWarning);
@@ -65,7 +85,7 @@ bool ReadIndexedPng(const std::string& path, host::Bitmap& picture, std::string&
     error = path + ": out of memory";
     return false;
   }
-  if (!ReadHeader(reader.png, reader.info, file.get())) {
+  if (!ReadHeader(reader.png, reader.info, source)) {
     error = path + ": " + message;
     return false;
   }

@@ -10,7 +10,9 @@
 
 // Reads a palette PNG of 1 to 8 bits into an 8-bit bitmap: each pixel is its
 // palette index, the colour table the PNG's palette (black past its end).
-// False for any other kind of PNG or an unreadable file; `error` says why.
+// The file is read whole as the tools read their inputs (a regular file of a
+// bounded size; folders, pipes and devices are refused). False for any other
+// kind of PNG or an unreadable file; `error` names the file and says why.
 bool ReadIndexedPng(const std::string& path, host::Bitmap& picture, std::string& error);
 
 // A bitmap as PNG bytes: palette depths with their colour table, deeper ones

@@ -20,6 +20,8 @@ constexpr unsigned kSmallestShift = 4;
 constexpr unsigned kLargestShift = 16;
 // The reader takes a resource's length in bytes as a signed 32-bit number.
 constexpr uint64_t kLargestLength = 0x7FFFFFFF;
+// The most resource data a file can address: 0xFFFF units of the largest unit.
+constexpr uint64_t kLargestTotal = uint64_t{0xFFFF} << kLargestShift;
 // A manifest has a line per resource; anything larger is not one.
 constexpr uint64_t kLargestManifest = 16 << 20;
 constexpr char kModuleName[] = "RESOURCES";
@@ -309,6 +311,7 @@ std::optional<Manifest> ReadManifest(const std::filesystem::path& manifest, uint
   }
   std::istringstream lines(std::string(text->begin(), text->end()));
   std::map<std::pair<NEName, uint16_t>, int> first_lines;
+  uint64_t total = 0;  // bytes of the resources read so far
   std::string line;
   for (int number = 1; std::getline(lines, line); ++number) {
     error.what = manifest.string() + ":" + std::to_string(number);
@@ -330,11 +333,20 @@ std::optional<Manifest> ReadManifest(const std::filesystem::path& manifest, uint
       return std::nullopt;
     }
     const std::string path = (manifest.parent_path() / file).string();
-    auto data = cli::ReadInputFile(path, largest_resource, error.reason);
+    // Checked before the file is read, so that no more than a file can hold is ever read.
+    std::error_code size_error;
+    const uintmax_t size = std::filesystem::file_size(path, size_error);
+    if (!size_error && size > kLargestTotal - total) {
+      error.reason = path + ": the resources come to more than the " + std::to_string(kLargestTotal) +
+                     " bytes a resource file can address";
+      return std::nullopt;
+    }
+    auto data = cli::ReadInputFile(path, std::min(largest_resource, kLargestTotal - total), error.reason);
     if (!data) {
       error.reason = path + ": " + error.reason;
       return std::nullopt;
     }
+    total += data->size();
     read.resources.push_back({NEName::Type(type), NEName::Number(static_cast<uint16_t>(id)), std::move(*data)});
     read.files.push_back(path);
   }

@@ -19,6 +19,8 @@ constexpr uint64_t kLargestSource = 256 << 20;
 constexpr uint64_t kLargestManifest = 16 << 20;
 // Pictures of a movie are at most this wide and tall.
 constexpr int kLargestSide = 4096;
+// A movie's frames together hold at most this many pixels (each frame is kept whole).
+constexpr uint64_t kLargestMoviePixels = uint64_t{1} << 30;
 
 std::string Trim(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t\r");
@@ -133,13 +135,15 @@ std::vector<uint8_t> PcmWaveBytes(const SoundTrack& sound) {
   return out;
 }
 
-std::optional<Movie> ReadManifest(const std::string& path, std::string& error) {
+std::optional<Manifest> ReadManifest(const std::string& path, std::string& error) {
+  Manifest read;
+  read.files.push_back(path);
+  Movie& movie = read.movie;
   const auto text = cli::ReadInputFile(path, kLargestManifest, error);
   if (!text) return std::nullopt;
   std::istringstream in(std::string(text->begin(), text->end()));
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   auto relative = [&](const std::string& name) { return (folder / name).string(); };
-  Movie movie;
   uint32_t fps = 10;
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
@@ -162,7 +166,8 @@ std::optional<Movie> ReadManifest(const std::string& path, std::string& error) {
       }
       fps = static_cast<uint32_t>(value);
     } else if (keyword == "sound") {
-      auto sound = ReadPcmWave(relative(argument), error);
+      read.files.push_back(relative(argument));
+      auto sound = ReadPcmWave(read.files.back(), error);
       if (!sound) {
         error = where + argument + ": " + error;
         return std::nullopt;
@@ -179,7 +184,8 @@ std::optional<Movie> ReadManifest(const std::string& path, std::string& error) {
           return std::nullopt;
         }
       }
-      auto picture = ReadIndexedPng(relative(argument), error);
+      read.files.push_back(relative(argument));
+      auto picture = ReadIndexedPng(read.files.back(), error);
       if (!picture) {
         error = where + error;  // the reason names the file
         return std::nullopt;
@@ -191,6 +197,12 @@ std::optional<Movie> ReadManifest(const std::string& path, std::string& error) {
         error = where + argument + ": every picture must have the size of the first";
         return std::nullopt;
       }
+      const uint64_t frame_pixels = uint64_t{movie.width} * movie.height;
+      if ((movie.frames.size() + static_cast<uint64_t>(count)) * frame_pixels > kLargestMoviePixels) {
+        error = where + "the movie's frames would come to more than " + std::to_string(kLargestMoviePixels) +
+                " pixels";
+        return std::nullopt;
+      }
       for (long i = 0; i < count; ++i) movie.frames.push_back(Frame{picture->pixels, picture->palette});
     } else {
       error = where + "unknown keyword '" + keyword + "'";
@@ -198,7 +210,7 @@ std::optional<Movie> ReadManifest(const std::string& path, std::string& error) {
     }
   }
   movie.rate_field = RateFieldForFps(fps);
-  return movie;
+  return read;
 }
 
 }  // namespace smk

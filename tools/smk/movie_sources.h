@@ -30,9 +30,15 @@ std::vector<uint8_t> PcmWaveBytes(const SoundTrack& sound);
 // not a regular file of a size a movie source may have.
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason);
 
+// What a manifest makes: the movie and the files read for it.
+struct Manifest {
+  Movie movie;
+  std::vector<std::string> files;  // the manifest first, then each sound and picture
+};
+
 // A manifest: lines of `fps N`, `sound FILE.wav` and `frame FILE.png [COUNT]`
 // (the picture shown COUNT frames, 1 by default), files relative to the
 // manifest, "#" starting a comment. The movie's frames in order.
-std::optional<Movie> ReadManifest(const std::string& path, std::string& error);
+std::optional<Manifest> ReadManifest(const std::string& path, std::string& error);
 
 }  // namespace smk
