@@ -87,12 +87,15 @@ expect "folder manifest" "rsctool: folder: Is a directory" "$(cat err.txt)"
 "$rsctool" build huge.manifest out.rsc 2>err.txt; expect "huge manifest status" 1 "$?"
 expect "huge manifest" "rsctool: huge.manifest: larger than 16777216 bytes" "$(cat err.txt)"
 # A resource larger than the memory the tool may have: one line, not a crash.
-truncate -s 1G gigabyte.bin
-printf 'WAVE 1 gigabyte.bin\n' >gigabyte.manifest
-(ulimit -v 400000; "$rsctool" build gigabyte.manifest out.rsc 2>err.txt); expect "out of memory status" 1 "$?"
-expect "out of memory" "rsctool: gigabyte.manifest:1: gigabyte.bin: too large to hold in memory (1073741824 bytes)" \
-  "$(cat err.txt)"
-[ ! -e out.rsc ] || fail "a failed build left a file"
+# (A build with the address sanitizer cannot start under a memory limit.)
+if ! grep -q __asan_init "$rsctool"; then
+  truncate -s 1G gigabyte.bin
+  printf 'WAVE 1 gigabyte.bin\n' >gigabyte.manifest
+  (ulimit -v 400000; "$rsctool" build gigabyte.manifest out.rsc 2>err.txt); expect "out of memory status" 1 "$?"
+  expect "out of memory" "rsctool: gigabyte.manifest:1: gigabyte.bin: too large to hold in memory (1073741824 bytes)" \
+    "$(cat err.txt)"
+  [ ! -e out.rsc ] || fail "a failed build left a file"
+fi
 
 # The largest resource at a shift fits, with its whole length listed.
 printf 'WAVE 1 largest.bin\n' >largest.manifest
