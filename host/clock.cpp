@@ -22,6 +22,14 @@ uint32_t RealNow() {
 
 uint32_t NowMilliseconds() { return fake_active ? fake_now.load() : RealNow(); }
 
+uint64_t FrameAt(uint32_t milliseconds) { return uint64_t{milliseconds} * kFramesPerSecond / 1000; }
+
+int MillisecondsToNextFrame(uint32_t milliseconds) {
+  // The first whole millisecond at or after the next frame's start.
+  const uint64_t next = ((FrameAt(milliseconds) + 1) * 1000 + kFramesPerSecond - 1) / kFramesPerSecond;
+  return static_cast<int>(next - milliseconds);
+}
+
 void UseFakeClock(uint32_t start) {
   fake_now = start;
   fake_active = true;

@@ -9,6 +9,14 @@ namespace host {
 // Milliseconds of the system clock (wraps after 49 days like any 32-bit clock).
 uint32_t NowMilliseconds();
 
+// The clock's time is cut into frames of 1/60 s, the shortest step any
+// animation or cursor takes: a program that stands still wakes once a frame.
+constexpr uint32_t kFramesPerSecond = 60;
+// The frame a time falls in.
+uint64_t FrameAt(uint32_t milliseconds);
+// Milliseconds from a time to the start of the next frame (1 to 17).
+int MillisecondsToNextFrame(uint32_t milliseconds);
+
 // Replaces the real clock by a fake one that stands at `start` until advanced.
 void UseFakeClock(uint32_t start = 1000000);
 void AdvanceFakeClock(uint32_t milliseconds);

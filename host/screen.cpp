@@ -14,6 +14,24 @@ IntRect ClipToScreen(const IntRect& r) {
 
 }  // namespace
 
+static_assert(ScreenChanges::kColumns * ScreenChanges::kTile == Screen::kWidth &&
+              ScreenChanges::kRows * ScreenChanges::kTile == Screen::kHeight);
+
+void ScreenChanges::Mark(const IntRect& changed) {
+  if (!changed.HasArea()) return;
+  area = Unite(area, changed);
+  for (int row = changed.top / kTile; row <= (changed.bottom - 1) / kTile; ++row) {
+    for (int column = changed.left / kTile; column <= (changed.right - 1) / kTile; ++column) {
+      tiles.set(static_cast<size_t>(row * kColumns + column));
+    }
+  }
+}
+
+IntRect ScreenChanges::TileArea(size_t tile) {
+  const int left = static_cast<int>(tile % kColumns) * kTile, top = static_cast<int>(tile / kColumns) * kTile;
+  return {left, top, left + kTile, top + kTile};
+}
+
 Screen::Screen() {
   bitmap_.Create(kWidth, kHeight, kDepth);
   Reset();
@@ -33,7 +51,7 @@ void Screen::Fill(const Region& area, uint8_t index) {
   }
 }
 
-void Screen::MarkChanged(const IntRect& area) { changes_.area = Unite(changes_.area, ClipToScreen(area)); }
+void Screen::MarkChanged(const IntRect& area) { changes_.Mark(ClipToScreen(area)); }
 
 bool Screen::SetPaletteEntries(int first, std::span<const Rgb> colors) {
   bool changed = false;
@@ -56,7 +74,9 @@ void Screen::Reset() {
   std::memset(bitmap_.Pixels(), 0, bitmap_.Pitch() * kHeight);
   std::span<Rgb> palette = bitmap_.Colors();
   for (int i = 0; i < kPaletteSize; ++i) palette[i] = StandardStaticColor(i);
-  changes_ = {Bounds(), true};
+  changes_ = {};
+  changes_.Mark(Bounds());
+  changes_.palette = true;
 }
 
 ScreenChanges Screen::TakeChanges() {

@@ -4,6 +4,7 @@
 // the twenty static colours and never change; entries 10 to 245 take the
 // colours of the realised palette. Whatever writes pixels or entries records
 // the change, and the presenter shows the screen only when something changed.
+#include <bitset>
 #include <cstdint>
 #include <span>
 
@@ -14,15 +15,29 @@
 
 namespace host {
 
-// What changed since the presenter last looked.
+// What changed since the presenter last looked: the bounding box of the
+// changed pixels, and the tiles they lie in, so that a presenter looks only
+// there when two things change far apart.
 struct ScreenChanges {
-  IntRect area;  // changed pixels; no area when none changed
+  static constexpr int kTile = 32;
+  static constexpr int kColumns = 640 / kTile;
+  static constexpr int kRows = 480 / kTile;
+  using Tiles = std::bitset<kColumns * kRows>;  // row by row
+
+  IntRect area;  // no area when no pixel changed
+  Tiles tiles;
   bool palette = false;
+
   bool Any() const { return palette || area.HasArea(); }
+  // Records a change of the pixels of `changed`, which lies on the screen.
+  void Mark(const IntRect& changed);
   void Add(const ScreenChanges& other) {
     area = Unite(area, other.area);
+    tiles |= other.tiles;
     palette = palette || other.palette;
   }
+  // The pixels of a tile.
+  static IntRect TileArea(size_t tile);
 };
 
 class Screen {

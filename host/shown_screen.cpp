@@ -1,63 +1,71 @@
 #include "host/shown_screen.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "host/cell_rects.h"
 
 namespace host {
 
-static_assert(Screen::kWidth % ShownScreen::kTile == 0 && Screen::kHeight % ShownScreen::kTile == 0);
-
-ShownScreen::ShownScreen() : pixels_(static_cast<size_t>(Screen::kWidth) * Screen::kHeight) {}
+ShownScreen::ShownScreen()
+    : pixels_(static_cast<size_t>(Screen::kWidth) * Screen::kHeight), tile_indices_(ScreenChanges::Tiles().size()) {}
 
 std::vector<IntRect> ShownScreen::Take(const Screen& screen, const ScreenChanges& changes,
                                        const uint32_t (&colors)[256]) {
-  std::array<bool, 256> recoloured{};
-  bool any_recoloured = false;
+  Indices recoloured;
   for (size_t i = 0; i < colors_.size(); ++i) {
     recoloured[i] = known_ && colors[i] != colors_[i];
-    any_recoloured = any_recoloured || recoloured[i];
     colors_[i] = colors[i];
   }
-  TileMap tiles{};
   if (!known_) {
     // Nothing shown yet: take a copy and send it all.
-    MarkTiles(screen, Screen::Bounds(), recoloured, false, tiles);
+    for (int y = 0; y < Screen::kHeight; ++y) {
+      std::memcpy(pixels_.data() + static_cast<size_t>(y) * Screen::kWidth, screen.Pixels().Row(y), Screen::kWidth);
+    }
+    indices_counted_.reset();
     known_ = true;
     return {Screen::Bounds()};
   }
-  // A recoloured index may be anywhere on the screen, a changed pixel only in the changed area.
-  MarkTiles(screen, any_recoloured ? Screen::Bounds() : changes.area, recoloured, any_recoloured, tiles);
-  return JoinTiles(tiles);
-}
-
-void ShownScreen::MarkTiles(const Screen& screen, const IntRect& area, const std::array<bool, 256>& recoloured,
-                            bool any_recoloured, TileMap& tiles) {
-  const int left = std::max(area.left, 0), right = std::min(area.right, Screen::kWidth);
-  const int top = std::max(area.top, 0), bottom = std::min(area.bottom, Screen::kHeight);
-  for (int y = top; y < bottom; ++y) {
-    const uint8_t* now = screen.Pixels().Row(y);
-    uint8_t* shown = pixels_.data() + static_cast<size_t>(y) * Screen::kWidth;
-    auto& tile_row = tiles[static_cast<size_t>(y / kTile)];
-    // Tile by tile along the row: a whole piece compares at once.
-    for (int x = left; x < right;) {
-      const int end = std::min(right, (x / kTile + 1) * kTile);
-      const auto length = static_cast<size_t>(end - x);
-      bool differs = std::memcmp(now + x, shown + x, length) != 0;
-      for (int i = x; any_recoloured && !differs && i < end; ++i) differs = recoloured[now[i]];
-      if (differs) {
-        std::memcpy(shown + x, now + x, length);
-        tile_row[static_cast<size_t>(x / kTile)] = true;
-      }
-      x = end;
-    }
+  // A changed pixel lies only in a changed tile, a recoloured index anywhere.
+  ScreenChanges::Tiles differing;
+  for (size_t tile = 0; tile < differing.size(); ++tile) {
+    bool differs = changes.tiles[tile] && CopyChangedRows(screen, tile);
+    if (!differs && recoloured.any()) differs = UsesAny(tile, recoloured);
+    differing[tile] = differs;
   }
+  return JoinTiles(differing);
 }
 
-std::vector<IntRect> ShownScreen::JoinTiles(const TileMap& tiles) {
+bool ShownScreen::CopyChangedRows(const Screen& screen, size_t tile) {
+  const IntRect area = ScreenChanges::TileArea(tile);
+  bool changed = false;
+  for (int y = area.top; y < area.bottom; ++y) {
+    const uint8_t* now = screen.Pixels().Row(y) + area.left;
+    uint8_t* shown = pixels_.data() + static_cast<size_t>(y) * Screen::kWidth + area.left;
+    if (std::memcmp(now, shown, kTile) == 0) continue;
+    std::memcpy(shown, now, kTile);
+    changed = true;
+  }
+  if (changed) indices_counted_.reset(tile);
+  return changed;
+}
+
+bool ShownScreen::UsesAny(size_t tile, const Indices& indices) {
+  Indices& used = tile_indices_[tile];
+  if (!indices_counted_[tile]) {
+    const IntRect area = ScreenChanges::TileArea(tile);
+    used.reset();
+    for (int y = area.top; y < area.bottom; ++y) {
+      const uint8_t* row = pixels_.data() + static_cast<size_t>(y) * Screen::kWidth;
+      for (int x = area.left; x < area.right; ++x) used.set(row[x]);
+    }
+    indices_counted_.set(tile);
+  }
+  return (used & indices).any();
+}
+
+std::vector<IntRect> ShownScreen::JoinTiles(const ScreenChanges::Tiles& tiles) {
   return JoinMarkedCells(Screen::kWidth, Screen::kHeight, kTile, kMostAreas, [&](int column, int row) {
-    return tiles[static_cast<size_t>(row)][static_cast<size_t>(column)];
+    return tiles[static_cast<size_t>(row * ScreenChanges::kColumns + column)];
   });
 }
 

@@ -6,6 +6,7 @@
 // joined into a few rectangles, so two things moving far apart do not send
 // everything between them.
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -16,7 +17,6 @@ namespace host {
 
 class ShownScreen {
  public:
-  static constexpr int kTile = 32;
   // Above this many rectangles their bounding box is sent instead.
   static constexpr size_t kMostAreas = 32;
 
@@ -31,19 +31,22 @@ class ShownScreen {
   void Forget() { known_ = false; }
 
  private:
-  static constexpr int kColumns = Screen::kWidth / kTile;
-  static constexpr int kRows = Screen::kHeight / kTile;
-  using TileMap = std::array<std::array<bool, kColumns>, kRows>;
+  using Indices = std::bitset<256>;
+  static constexpr int kTile = ScreenChanges::kTile;
 
-  // Marks the tiles holding pixels of `area` that differ from the shown copy
-  // or whose index changed colour, and updates the copy there.
-  void MarkTiles(const Screen& screen, const IntRect& area, const std::array<bool, 256>& recoloured, bool any_recoloured,
-                 TileMap& tiles);
-  static std::vector<IntRect> JoinTiles(const TileMap& tiles);
+  // Copies the pixels of a tile that differ from the shown copy; whether any did.
+  bool CopyChangedRows(const Screen& screen, size_t tile);
+  // Whether the shown tile uses one of `indices`.
+  bool UsesAny(size_t tile, const Indices& indices);
+  static std::vector<IntRect> JoinTiles(const ScreenChanges::Tiles& tiles);
 
   bool known_ = false;
   std::vector<uint8_t> pixels_;
   std::array<uint32_t, 256> colors_{};
+  // The indices each shown tile uses, counted when a palette change asks
+  // and counted again only after the tile's pixels changed.
+  std::vector<Indices> tile_indices_;
+  ScreenChanges::Tiles indices_counted_;
 };
 
 }  // namespace host

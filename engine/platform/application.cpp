@@ -4,6 +4,7 @@
 #include "engine/platform/lifetime.h"
 #include "engine/platform/menu_bar.h"
 #include "engine/platform/window_child.h"
+#include "host/clock.h"
 #include "host/direct_draw.h"
 #include "host/icon.h"
 #include "host/message_queue.h"
@@ -30,12 +31,6 @@ DisplayFlags& Flags() {
 
 // The window styles of the display modes.
 constexpr uint32_t kModeStyles[] = {0x02CF0000, 0x02CA0000, 0x82080000, 0x820A0000, 0x82080000};
-
-// How long a pass that found no message sleeps unless input comes sooner:
-// long enough that a standing program costs next to nothing, and at most
-// half a 1/60 s tick, the shortest step any animation or cursor takes, so
-// that every tick still gets its pass.
-constexpr int kIdleWaitMilliseconds = 8;
 
 }  // namespace
 
@@ -210,8 +205,13 @@ void ZQApplication::RunPass() {
     task->last_pass_ = pass;
     task->Run();
   });
-  // A message posted during the pass is taken at once by the next one.
-  if (!took && !stay_busy_ && running_ && !host::HasQueuedMessages()) host::WaitForInput(kIdleWaitMilliseconds);
+  // A message posted during the pass is taken at once by the next one. A
+  // pass that found nothing sleeps until input comes or the next frame of the
+  // clock starts, so that every frame gets one pass and a standing program
+  // costs next to nothing.
+  if (!took && !stay_busy_ && running_ && !host::HasQueuedMessages()) {
+    host::WaitForInput(host::MillisecondsToNextFrame(host::NowMilliseconds()));
+  }
 }
 
 void ZQApplication::AddIdleTask(ZQIdleTask* task) {

@@ -18,13 +18,14 @@
 #include <thread>
 #include <vector>
 
+#include "host/clock.h"
 #include "host/cursor.h"
 #include "host/input_events.h"
 #include "host/scaled_picture.h"
 #include "host/shown_screen.h"
-#include "host/sdl/sdl_connection.h"
 #include "host/sdl/sdl_cursor.h"
 #include "host/sdl/sdl_message_box.h"
+#include "host/sdl/x11_window.h"
 #include "host/text_encoding.h"
 #include "host/window.h"
 #include "host/window_constants.h"
@@ -182,7 +183,7 @@ class SdlDisplay : public DisplayBackend {
     window_ = SDL_CreateWindow("", place.x, place.y, place.w, place.h, flags);
     if (!window_) return Fail(reason, SDL_GetError());
     wake_event_ = SDL_RegisterEvents(1);
-    connection_fd_ = SdlConnectionDescriptor(window_);
+    if (x11_.Attach(window_)) connection_fd_ = x11_.ConnectionDescriptor();
     if (connection_fd_ >= 0) {
       wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
       if (wake_fd_ < 0) connection_fd_ = -1;  // SDL's own wait and wake serve
@@ -199,6 +200,7 @@ class SdlDisplay : public DisplayBackend {
     wake_fd_ = -1;
     connection_fd_ = -1;
     if (frame_) SDL_FreeSurface(frame_);
+    x11_.Detach();
     if (window_) SDL_DestroyWindow(window_);
     frame_ = nullptr;
     window_ = nullptr;
@@ -266,18 +268,23 @@ class SdlDisplay : public DisplayBackend {
       pending_ = {};
       return;
     }
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface) return;
-    if (picture_.Resize(surface->w, surface->h) || !frame_) {
-      if (frame_) SDL_FreeSurface(frame_);
-      // In the window's own format a frame goes over as a plain copy.
-      const Uint32 format = surface->format->BytesPerPixel == 4 ? surface->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
-      frame_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, format);
-      if (!frame_) return;
-      SDL_SetSurfaceBlendMode(frame_, SDL_BLENDMODE_NONE);
+    SDL_Surface* surface = nullptr;
+    int width = 0, height = 0;
+    if (x11_.TakesXrgb()) {
+      SDL_GetWindowSizeInPixels(window_, &width, &height);
+    } else if ((surface = SDL_GetWindowSurface(window_))) {
+      width = surface->w;
+      height = surface->h;
+    }
+    if (width <= 0 || height <= 0) return;
+    if (picture_.Resize(width, height) || !frame_) {
+      if (!MakeFrame(width, height, surface)) return;
       redraw_ = true;
     }
     if (!redraw_ && (!pending_.Any() || UntilNextShow() > 0)) return;
+    // While the server still reads the last picture it is not touched: the
+    // server's note that it is done ends the wait for input.
+    if (!x11_.PictureIsFree()) return;
     if (redraw_) {
       picture_.FillBorder(SDL_MapRGB(frame_->format, 0, 0, 0), static_cast<uint8_t*>(frame_->pixels),
                           static_cast<size_t>(frame_->pitch));
@@ -294,8 +301,9 @@ class SdlDisplay : public DisplayBackend {
     // Each pump of the device costs system calls, so it is pumped at most
     // once per call (by the wait, or here) and not again right after a wait
     // ended; queued events are then taken without pumping.
-    // Changes held back for the next show end the wait in time for it.
-    if (pending_.Any() && shown_) timeout_ms = timeout_ms < 0 ? UntilNextShow() : std::min(timeout_ms, UntilNextShow());
+    // Changes held back for the next show end the wait in time for it; while
+    // the server reads the last picture, its note that it is done ends it.
+    if (pending_.Any() && shown_ && !x11_.PictureMayBeRead()) timeout_ms = timeout_ms < 0 ? UntilNextShow() : std::min(timeout_ms, UntilNextShow());
     if (timeout_ms != 0) {
       Wait(Slice(timeout_ms));
     } else if (std::chrono::steady_clock::now() - last_pump_ >= kRepumpInterval) {
@@ -327,15 +335,14 @@ class SdlDisplay : public DisplayBackend {
     return ShowSdlMessageBox(shown_ ? window_ : nullptr, text, caption, flags);
   }
 
+  // The frame holds what was last sent to the window.
   bool ReadPresentedPicture(PresentedPicture& picture) override {
-    SDL_Surface* surface = window_ && shown_ && presented_ ? SDL_GetWindowSurface(window_) : nullptr;
-    if (!surface) return false;
-    picture.width = surface->w;
-    picture.height = surface->h;
-    picture.pixels.assign(static_cast<size_t>(surface->w) * surface->h, 0);
-    const bool read = SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
-                                        surface->pitch, SDL_PIXELFORMAT_ARGB8888, picture.pixels.data(),
-                                        surface->w * 4) == 0;
+    if (!window_ || !shown_ || !presented_ || !frame_) return false;
+    picture.width = frame_->w;
+    picture.height = frame_->h;
+    picture.pixels.assign(static_cast<size_t>(frame_->w) * frame_->h, 0);
+    const bool read = SDL_ConvertPixels(frame_->w, frame_->h, frame_->format->format, frame_->pixels, frame_->pitch,
+                                        SDL_PIXELFORMAT_ARGB8888, picture.pixels.data(), frame_->w * 4) == 0;
     for (uint32_t& pixel : picture.pixels) pixel &= 0xFFFFFF;
     return read;
   }
@@ -351,9 +358,9 @@ class SdlDisplay : public DisplayBackend {
 
   // Waits until input or a wake comes, or the time is up; what came is
   // handled or left in SDL's queue.
-  // On X11 it waits on the connection itself: one pump and one poll, where
-  // SDL's own wait pumps twice more, which a program that stands still pays
-  // for hundreds of times a second.
+  // On X11 it waits on the connection itself and pumps only when input came,
+  // where SDL's own wait pumps three times, each with several reads of the
+  // connection, which a program that stands still pays for every frame.
   void Wait(int timeout_ms) {
     if (connection_fd_ < 0) {
       SDL_Event event;
@@ -361,31 +368,51 @@ class SdlDisplay : public DisplayBackend {
       last_pump_ = std::chrono::steady_clock::now();
       return;
     }
-    // Whatever was read from the connection before is queued now, so the
-    // connection has nothing waiting unless it becomes readable.
-    SDL_PumpEvents();
-    if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+    // Events read with an earlier answer of the server would not wake the poll.
+    bool input = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x11_.HasEvents();
+    if (!input) {
       pollfd waits[] = {{connection_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
       if (::poll(waits, 2, timeout_ms) > 0) {
         uint64_t wakes = 0;
         if (waits[1].revents != 0 && ::read(wake_fd_, &wakes, sizeof(wakes)) < 0) wakes = 0;
-        if (waits[0].revents != 0) SDL_PumpEvents();
+        input = waits[0].revents != 0;
       }
     }
+    if (input) SDL_PumpEvents();
     last_pump_ = std::chrono::steady_clock::now();
   }
 
-  // Milliseconds until the window may be sent the next picture: at most one
-  // a refresh, since a picture sent between two refreshes is never seen.
+  // The frame of a window of this size: on X11 the picture that goes to the
+  // window, elsewhere a surface that is copied to SDL's `surface` of the
+  // window, in the window's format when it has 32-bit pixels.
+  bool MakeFrame(int width, int height, const SDL_Surface* surface) {
+    if (frame_) SDL_FreeSurface(frame_);
+    frame_ = nullptr;
+    if (x11_.TakesXrgb()) {
+      if (uint32_t* pixels = x11_.MakePicture(width, height)) {
+        frame_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);
+      }
+    } else if (surface) {
+      const Uint32 format = surface->format->BytesPerPixel == 4 ? surface->format->format
+                                                                : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
+      frame_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
+    }
+    if (!frame_) return false;
+    SDL_SetSurfaceBlendMode(frame_, SDL_BLENDMODE_NONE);
+    return true;
+  }
+
+  // Milliseconds until the window may be sent the next picture: one a frame
+  // of the clock, since a picture sent between two refreshes is never seen.
   int UntilNextShow() const {
-    const auto since = std::chrono::steady_clock::now() - last_show_;
-    if (since >= kShowInterval) return 0;
-    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(kShowInterval - since).count());
+    const uint32_t now = NowMilliseconds();
+    return FrameAt(now) == last_show_frame_ ? MillisecondsToNextFrame(now) : 0;
   }
 
   // Converts what looks different on the screen into the frame and shows
-  // those parts of the frame in the window (all of it after a redraw). When
-  // the window cannot take them, the next present redraws everything.
+  // those parts of the frame in the window (all of it after a redraw), through
+  // SDL's `surface` of it unless X11 takes the frame. When the window cannot
+  // take them, the next present redraws everything.
   void ShowChanges(const Screen& screen, SDL_Surface* surface) {
     std::span<const Rgb> palette = screen.SystemPalette();
     uint32_t colors[256];
@@ -397,19 +424,26 @@ class SdlDisplay : public DisplayBackend {
       if (window.HasArea()) rects.push_back({window.left, window.top, window.Width(), window.Height()});
     }
     pending_ = {};
-    last_show_ = std::chrono::steady_clock::now();
+    last_show_frame_ = FrameAt(NowMilliseconds());
     if (redraw_) rects = {{0, 0, picture_.Width(), picture_.Height()}};
     if (rects.empty()) return;
-    for (SDL_Rect& rect : rects) {
-      SDL_Rect target = rect;
-      if (SDL_BlitSurface(frame_, &rect, surface, &target) != 0) {
+    if (x11_.TakesXrgb()) {
+      x11_.Put(rects);
+    } else if (!surface) {
+      redraw_ = true;
+      return;
+    } else {
+      for (SDL_Rect& rect : rects) {
+        SDL_Rect target = rect;
+        if (SDL_BlitSurface(frame_, &rect, surface, &target) != 0) {
+          redraw_ = true;
+          return;
+        }
+      }
+      if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) != 0) {
         redraw_ = true;
         return;
       }
-    }
-    if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) != 0) {
-      redraw_ = true;
-      return;
     }
     redraw_ = false;
     if (!presented_) NoteFirstFrame();
@@ -506,8 +540,7 @@ class SdlDisplay : public DisplayBackend {
   // What the window shows, and the changes of the screen not yet sent to it.
   ShownScreen shown_screen_;
   ScreenChanges pending_;
-  static constexpr auto kShowInterval = std::chrono::microseconds(16667);
-  std::chrono::steady_clock::time_point last_show_;
+  uint64_t last_show_frame_ = 0;
   SdlCursor cursor_;
   bool video_started_ = false;
   bool shown_ = false;
@@ -520,6 +553,7 @@ class SdlDisplay : public DisplayBackend {
   static constexpr Uint32 kNoEvent = static_cast<Uint32>(-1);
   Uint32 wake_event_ = kNoEvent;
   std::atomic<bool> wake_pending_{false};
+  X11Window x11_;
   int connection_fd_ = -1;  // the window system's connection, when the display waits on it
   int wake_fd_ = -1;        // an event counter that Wake() raises, waited on with the connection
 };

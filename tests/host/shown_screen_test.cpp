@@ -14,7 +14,11 @@ class ShownScreenTest : public ::testing::Test {
  protected:
   ShownScreenTest() { std::iota(std::begin(colors_), std::end(colors_), 0xFF000000u); }
 
-  std::vector<IntRect> Take(const IntRect& changed) { return shown_.Take(screen_, {changed, false}, colors_); }
+  std::vector<IntRect> Take(const IntRect& changed) {
+    ScreenChanges changes;
+    changes.Mark(changed);
+    return shown_.Take(screen_, changes, colors_);
+  }
   void Set(int x, int y, uint8_t index) { screen_.Pixels().SetPixelAt(x, y, index); }
 
   Screen screen_;
@@ -50,6 +54,21 @@ TEST_F(ShownScreenTest, ARecolouredEntrySendsOnlyThePixelsThatUseIt) {
   colors_[200] = 0xFF654321u;  // used nowhere
   EXPECT_EQ(Take({}), (std::vector<IntRect>{{96, 32, 160, 64}}));
   EXPECT_TRUE(Take({}).empty());
+}
+
+TEST_F(ShownScreenTest, ARecolouredEntryIsLookedForInTheTilesAsTheyAreNow) {
+  Take({});
+  colors_[97] = 0xFF000001u;
+  EXPECT_TRUE(Take({}).empty()) << "no tile uses the entry yet";
+  Set(10, 10, 97);
+  Set(300, 300, 97);
+  EXPECT_EQ(Take({0, 0, 640, 480}), (std::vector<IntRect>{{0, 0, 32, 32}, {288, 288, 320, 320}}));
+  colors_[97] = 0xFF000002u;
+  EXPECT_EQ(Take({}), (std::vector<IntRect>{{0, 0, 32, 32}, {288, 288, 320, 320}}));
+  Set(10, 10, 3);
+  EXPECT_EQ(Take({10, 10, 11, 11}), (std::vector<IntRect>{{0, 0, 32, 32}}));
+  colors_[97] = 0xFF000003u;
+  EXPECT_EQ(Take({}), (std::vector<IntRect>{{288, 288, 320, 320}})) << "the first tile no longer uses it";
 }
 
 TEST_F(ShownScreenTest, ManyScatteredChangesGoAsOneBoundingBox) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -284,16 +285,20 @@ class StandingTime {
   }
   ~StandingTime() { app_.RemoveIdleTask(&task_); }
   int Passes() const { return passes_; }
+  // The frames of the clock in which passes ran, each once.
+  std::set<uint64_t> Frames() const { return frames_; }
 
  private:
   void Count() {
     ++passes_;
+    frames_.insert(host::FrameAt(host::NowMilliseconds()));
     if (static_cast<int32_t>(host::NowMilliseconds() - end_) >= 0) app_.Quit();
   }
 
   ZQApplication& app_;
   uint32_t end_;
   int passes_ = 0;
+  std::set<uint64_t> frames_;
   ZQIdleTask task_;
 };
 
@@ -309,12 +314,15 @@ TEST_F(ApplicationTest, AStandingLoopSleepsBetweenPassesAndInputEndsTheSleep) {
   host::UseDisplayBackend(std::move(owned));
   auto app = MakeApp();
   {
+    const uint64_t first_frame = host::FrameAt(host::NowMilliseconds());
     StandingTime second(*app, 1000);
     app->Run();
-    // At most one pass per 4 ms: the loop sleeps; at least two per 1/60 s
-    // tick: animations, cursors and the sound pump still get their turn in time.
-    EXPECT_GE(second.Passes(), 120);
-    EXPECT_LE(second.Passes(), 250);
+    // One pass a frame of the clock: the loop sleeps in between, and
+    // animations, cursors and the sound pump still get their turn every frame.
+    std::set<uint64_t> every_frame;
+    for (uint64_t frame = first_frame; frame <= first_frame + host::kFramesPerSecond; ++frame) every_frame.insert(frame);
+    EXPECT_EQ(second.Frames(), every_frame);
+    EXPECT_EQ(second.Passes(), static_cast<int>(every_frame.size()));
   }
 
   // Input that comes during a sleep is handled when it comes.

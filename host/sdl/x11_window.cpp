@@ -1,0 +1,238 @@
+#include "host/sdl/x11_window.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <bit>
+#include <chrono>
+#include <vector>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#endif
+
+namespace host {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+
+namespace {
+
+// How long the server may take to read a picture before a round trip makes sure.
+constexpr auto kPictureReadLimit = std::chrono::milliseconds(100);
+
+// Notes X errors while a request that may fail is tried.
+bool x_error_seen = false;
+int NoteError(Display*, XErrorEvent*) {
+  x_error_seen = true;
+  return 0;
+}
+
+}  // namespace
+
+// A picture in memory shared with the server when it can (a local server with
+// shared memory), else in our own memory, sent through the connection.
+struct X11Window::Picture {
+  Display* display = nullptr;
+  XImage* image = nullptr;
+  XShmSegmentInfo segment{};
+  bool shared = false;
+  std::vector<uint32_t> own_pixels;
+
+  ~Picture() {
+    if (shared) {
+      XShmDetach(display, &segment);
+      XSync(display, False);  // the server lets go of the memory before it goes
+      shmdt(segment.shmaddr);
+    }
+    if (image) {
+      image->data = nullptr;  // the memory is not Xlib's
+      XDestroyImage(image);
+    }
+  }
+
+  // Memory the server reads itself: attached, then marked for removal so that it goes with the last user.
+  bool Share(size_t bytes) {
+    if (!XShmQueryExtension(display)) return false;
+    segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (segment.shmid < 0) return false;
+    segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+    segment.readOnly = True;
+    bool attached = segment.shmaddr != reinterpret_cast<char*>(-1);
+    if (attached) {
+      XSync(display, False);
+      x_error_seen = false;
+      XErrorHandler previous = XSetErrorHandler(NoteError);
+      attached = XShmAttach(display, &segment) != 0;
+      XSync(display, False);  // a server that cannot reach the memory says so now
+      XSetErrorHandler(previous);
+      attached = attached && !x_error_seen;
+      if (!attached) shmdt(segment.shmaddr);
+    }
+    shmctl(segment.shmid, IPC_RMID, nullptr);
+    return attached;
+  }
+};
+
+struct X11Window::Connection {
+  Display* display = nullptr;
+  Window window = 0;
+  GC gc = nullptr;
+  Visual* visual = nullptr;
+  int depth = 0;
+  bool takes_xrgb = false;
+  std::unique_ptr<Picture> picture;
+  int completion_type = -1;    // the type of the server's note that it read a picture
+  unsigned long last_put = 0;  // the request that sent the picture last
+  bool put_unread = false;     // the server may still read the picture
+  std::chrono::steady_clock::time_point put_time;
+
+  ~Connection() {
+    picture.reset();
+    if (gc) XFreeGC(display, gc);
+  }
+
+  // Whether the window's visual takes 0x00RRGGBB in 32 bits as it is.
+  bool CheckVisual() {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || !attributes.visual) return false;
+    visual = attributes.visual;
+    depth = attributes.depth;
+    // SDL gives a window of a DirectColor visual a straight colour map, so
+    // its pixels mean what they mean on TrueColor.
+    if ((visual->c_class != TrueColor && visual->c_class != DirectColor) || (depth != 24 && depth != 32) ||
+        visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF) {
+      return false;
+    }
+    // Depth 24 may still be stored in 24 bits a pixel.
+    XImage* trial = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr, 1, 1, 32, 0);
+    const bool fits = trial && trial->bits_per_pixel == 32;
+    if (trial) XDestroyImage(trial);
+    return fits;
+  }
+};
+
+X11Window::X11Window() = default;
+
+X11Window::~X11Window() { Detach(); }
+
+bool X11Window::Attach(SDL_Window* window) {
+  Detach();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  connection_ = std::make_unique<Connection>();
+  connection_->display = info.info.x11.display;
+  connection_->window = info.info.x11.window;
+  if (connection_->CheckVisual()) connection_->gc = XCreateGC(connection_->display, connection_->window, 0, nullptr);
+  connection_->takes_xrgb = connection_->gc != nullptr;
+  return true;
+}
+
+void X11Window::Detach() { connection_.reset(); }
+
+int X11Window::ConnectionDescriptor() const { return connection_ ? ConnectionNumber(connection_->display) : -1; }
+
+bool X11Window::HasEvents() {
+  if (!connection_) return false;
+  Display* display = connection_->display;
+  int queued = XEventsQueued(display, QueuedAfterReading);
+  // The server's notes that it read a picture are for us alone: SDL is not
+  // woken for them. (Peeking at a queue that holds events reads nothing.)
+  XEvent head;
+  while (queued > 0 && XPeekEvent(display, &head) && head.type == connection_->completion_type) {
+    XNextEvent(display, &head);
+    --queued;
+  }
+  return queued > 0;
+}
+
+bool X11Window::TakesXrgb() const { return connection_ && connection_->takes_xrgb; }
+
+uint32_t* X11Window::MakePicture(int width, int height) {
+  if (!TakesXrgb() || width <= 0 || height <= 0) return nullptr;
+  Connection& c = *connection_;
+  c.picture.reset();
+  c.put_unread = false;
+  auto picture = std::make_unique<Picture>();
+  picture->display = c.display;
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  char* pixels = nullptr;
+  if (picture->Share(bytes)) {
+    picture->shared = true;
+    c.completion_type = XShmGetEventBase(c.display) + ShmCompletion;
+    pixels = picture->segment.shmaddr;
+    picture->image = XShmCreateImage(c.display, c.visual, static_cast<unsigned>(c.depth), ZPixmap, pixels,
+                                     &picture->segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  } else {
+    picture->own_pixels.resize(bytes / 4);
+    pixels = reinterpret_cast<char*>(picture->own_pixels.data());
+    picture->image = XCreateImage(c.display, c.visual, static_cast<unsigned>(c.depth), ZPixmap, 0, pixels,
+                                  static_cast<unsigned>(width), static_cast<unsigned>(height), 32, width * 4);
+  }
+  if (!picture->image || picture->image->bytes_per_line != width * 4) {
+    c.takes_xrgb = false;  // SDL's surface of the window serves instead
+    return nullptr;
+  }
+  // The pixels are in this machine's byte order; Xlib turns them round for a server of the other.
+  picture->image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  c.picture = std::move(picture);
+  return reinterpret_cast<uint32_t*>(pixels);
+}
+
+void X11Window::Put(std::span<const SDL_Rect> areas) {
+  if (!connection_ || !connection_->picture || areas.empty()) return;
+  Connection& c = *connection_;
+  Picture& picture = *c.picture;
+  for (size_t i = 0; i < areas.size(); ++i) {
+    const SDL_Rect& area = areas[i];
+    const auto width = static_cast<unsigned>(area.w), height = static_cast<unsigned>(area.h);
+    if (picture.shared) {
+      // The last part asks the server to say when it is done, which moves
+      // the request it is known to have read past this one.
+      const Bool say_done = i + 1 == areas.size() ? True : False;
+      XShmPutImage(c.display, c.window, c.gc, picture.image, area.x, area.y, area.x, area.y, width, height, say_done);
+    } else {
+      XPutImage(c.display, c.window, c.gc, picture.image, area.x, area.y, area.x, area.y, width, height);
+    }
+  }
+  if (picture.shared) {
+    c.last_put = NextRequest(c.display) - 1;
+    c.put_unread = true;
+    c.put_time = std::chrono::steady_clock::now();
+  }
+  XFlush(c.display);
+}
+
+bool X11Window::PictureIsFree() {
+  if (!connection_ || !connection_->put_unread) return true;
+  Connection& c = *connection_;
+  const auto read = [&c] { return static_cast<long>(LastKnownRequestProcessed(c.display) - c.last_put) >= 0; };
+  if (!read()) XEventsQueued(c.display, QueuedAfterReading);
+  if (!read() && std::chrono::steady_clock::now() - c.put_time >= kPictureReadLimit) XSync(c.display, False);
+  c.put_unread = !read();
+  return !c.put_unread;
+}
+
+bool X11Window::PictureMayBeRead() const { return connection_ && connection_->put_unread; }
+
+#else  // SDL without X11: nothing to attach to
+
+struct X11Window::Connection {};
+X11Window::X11Window() = default;
+X11Window::~X11Window() = default;
+bool X11Window::Attach(SDL_Window*) { return false; }
+void X11Window::Detach() {}
+int X11Window::ConnectionDescriptor() const { return -1; }
+bool X11Window::HasEvents() { return false; }
+bool X11Window::TakesXrgb() const { return false; }
+uint32_t* X11Window::MakePicture(int, int) { return nullptr; }
+void X11Window::Put(std::span<const SDL_Rect>) {}
+bool X11Window::PictureIsFree() { return true; }
+bool X11Window::PictureMayBeRead() const { return false; }
+
+#endif
+
+}  // namespace host

@@ -1,0 +1,52 @@
+#pragma once
+// The X11 window under an SDL window, for what plain Xlib does with fewer
+// system calls than SDL: waiting for input on the connection itself, and
+// sending pictures from memory the server shares, without waiting for it to
+// answer. Kept apart because X11's headers define names that clash with ours.
+#include <cstdint>
+#include <memory>
+#include <span>
+
+struct SDL_Rect;
+struct SDL_Window;
+
+namespace host {
+
+class X11Window {
+ public:
+  X11Window();
+  ~X11Window();
+  X11Window(const X11Window&) = delete;
+  X11Window& operator=(const X11Window&) = delete;
+
+  // False (and nothing attached) when SDL's window is not an X11 window.
+  bool Attach(SDL_Window* window);
+  void Detach();
+  // The connection's descriptor, or -1 when nothing is attached.
+  int ConnectionDescriptor() const;
+  // Whether events wait to be taken: read already, or readable on the
+  // connection now (one read that does not wait).
+  bool HasEvents();
+  // Whether the window takes pictures of 32-bit pixels 0x00RRGGBB.
+  bool TakesXrgb() const;
+
+  // A picture of `width` by `height` such pixels, rows `width` apart, that
+  // Put sends to the window; it replaces the last one. Null when the window
+  // takes no such pictures or no memory is left.
+  uint32_t* MakePicture(int width, int height);
+  // Sends `areas` of the picture to the same places of the window.
+  void Put(std::span<const SDL_Rect> areas);
+  // Whether the picture may be written again: the server has read what Put
+  // sent. Looks at what came from the server without waiting, unless the
+  // server has not answered for long.
+  bool PictureIsFree();
+  // Whether the server may still be reading what Put sent, as last seen.
+  bool PictureMayBeRead() const;
+
+ private:
+  struct Connection;
+  struct Picture;
+  std::unique_ptr<Connection> connection_;
+};
+
+}  // namespace host
