@@ -333,22 +333,26 @@ bool DeviceContext::BitBlt(int x, int y, int width, int height, const Bitmap& fr
   if (from.Bits() == 1) {
     lookup[0] = PixelFor(text_color_);
     lookup[1] = PixelFor(background_color_);
-  } else if (indexed_source) {
-    lookup = IndexLookup(from.Colors(), to);
   }
   const bool by_index = matching == IndexMatching::kByIndex && from.Bits() == 8 && to.Bits() == 8;
-  if (by_index) {
-    for (size_t i = 0; i < lookup.size(); ++i) lookup[i] = static_cast<uint32_t>(i);
-  }
   const bool same_format = from.Bits() == to.Bits() &&
                            (!indexed_source || by_index ||
                             std::equal(from.Colors().begin(), from.Colors().end(), to.Colors().begin(),
                                        to.Colors().end()));
+  // Indices map through a table unless they mean the same on both sides.
+  if (by_index || (same_format && from.Bits() == 8)) {
+    for (size_t i = 0; i < lookup.size(); ++i) lookup[i] = static_cast<uint32_t>(i);
+  } else if (indexed_source && from.Bits() != 1) {
+    lookup = IndexLookup(from.Colors(), to);
+  }
   const bool plain_copy = rop == kRopSourceCopy && !source_key && same_format && from.Bits() >= 8;
   const size_t bytes_per_pixel = static_cast<size_t>(to.Bits() / 8);
   ColorConverter convert(to);
 
-  Changed(DrawClipped(DrawableArea().Rectangles(), dst, [&](const IntRect& part) {
+  // Each part is reported on its own, so that a region of parts far apart
+  // does not mark everything between them changed.
+  DrawClipped(DrawableArea().Rectangles(), dst, [&](const IntRect& part) {
+    Changed(part);
     for (int ty = part.top; ty < part.bottom; ++ty) {
       const int fy = ty - shift.y - snapshot_offset.y;
       const int fx0 = part.left - shift.x - snapshot_offset.x;
@@ -372,7 +376,7 @@ bool DeviceContext::BitBlt(int x, int y, int width, int height, const Bitmap& fr
         to.SetPixelAt(tx, ty, rop == kRopSourceCopy ? value : Combine(rop, to.PixelAt(tx, ty), value));
       }
     }
-  }));
+  });
   return true;
 }
 

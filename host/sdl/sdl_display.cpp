@@ -368,15 +368,21 @@ class SdlDisplay : public DisplayBackend {
       last_pump_ = std::chrono::steady_clock::now();
       return;
     }
-    // Events read with an earlier answer of the server would not wake the poll.
+    // Events read with an earlier answer of the server would not wake the
+    // poll. The server's note that it read a picture wakes it but is no
+    // input: the wait goes on, unless changes waited for that note.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     bool input = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x11_.HasEvents();
-    if (!input) {
+    while (!input && !(pending_.Any() && shown_ && !x11_.PictureMayBeRead())) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd waits[] = {{connection_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-      if (::poll(waits, 2, timeout_ms) > 0) {
+      if (left.count() <= 0 || ::poll(waits, 2, static_cast<int>(left.count())) <= 0) break;
+      if (waits[1].revents != 0) {
         uint64_t wakes = 0;
-        if (waits[1].revents != 0 && ::read(wake_fd_, &wakes, sizeof(wakes)) < 0) wakes = 0;
-        input = waits[0].revents != 0;
+        [[maybe_unused]] const ssize_t read = ::read(wake_fd_, &wakes, sizeof(wakes));
+        break;
       }
+      input = x11_.HasEvents();
     }
     if (input) SDL_PumpEvents();
     last_pump_ = std::chrono::steady_clock::now();
@@ -414,12 +420,16 @@ class SdlDisplay : public DisplayBackend {
   // SDL's `surface` of it unless X11 takes the frame. When the window cannot
   // take them, the next present redraws everything.
   void ShowChanges(const Screen& screen, SDL_Surface* surface) {
-    std::span<const Rgb> palette = screen.SystemPalette();
-    uint32_t colors[256];
-    for (size_t i = 0; i < 256; ++i) colors[i] = SDL_MapRGB(frame_->format, palette[i].red, palette[i].green, palette[i].blue);
+    // The frame's pixels of the screen's indices change only with the palette or the frame.
+    if (pending_.palette || redraw_) {
+      std::span<const Rgb> palette = screen.SystemPalette();
+      for (size_t i = 0; i < 256; ++i) {
+        colors_[i] = SDL_MapRGB(frame_->format, palette[i].red, palette[i].green, palette[i].blue);
+      }
+    }
     std::vector<SDL_Rect> rects;
-    for (const IntRect& area : shown_screen_.Take(screen, pending_, colors)) {
-      const IntRect window = picture_.Convert(screen, area, colors, static_cast<uint8_t*>(frame_->pixels),
+    for (const IntRect& area : shown_screen_.Take(screen, pending_, colors_)) {
+      const IntRect window = picture_.Convert(screen, area, colors_, static_cast<uint8_t*>(frame_->pixels),
                                               static_cast<size_t>(frame_->pitch));
       if (window.HasArea()) rects.push_back({window.left, window.top, window.Width(), window.Height()});
     }
@@ -540,6 +550,7 @@ class SdlDisplay : public DisplayBackend {
   // What the window shows, and the changes of the screen not yet sent to it.
   ShownScreen shown_screen_;
   ScreenChanges pending_;
+  uint32_t colors_[256] = {};  // the frame's pixel for each index of the screen
   uint64_t last_show_frame_ = 0;
   SdlCursor cursor_;
   bool video_started_ = false;

@@ -89,6 +89,12 @@ struct X11Window::Connection {
   bool put_unread = false;     // the server may still read the picture
   std::chrono::steady_clock::time_point put_time;
 
+  // Whether the server is known to have read the picture, as far as what came from it says.
+  bool NoteRead() {
+    if (put_unread && static_cast<long>(LastKnownRequestProcessed(display) - last_put) >= 0) put_unread = false;
+    return !put_unread;
+  }
+
   ~Connection() {
     picture.reset();
     if (gc) XFreeGC(display, gc);
@@ -146,6 +152,7 @@ bool X11Window::HasEvents() {
     XNextEvent(display, &head);
     --queued;
   }
+  connection_->NoteRead();
   return queued > 0;
 }
 
@@ -160,7 +167,7 @@ uint32_t* X11Window::MakePicture(int width, int height) {
   picture->display = c.display;
   const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
   char* pixels = nullptr;
-  if (picture->Share(bytes)) {
+  if (!getenv("EXP_NOSHM") && picture->Share(bytes)) {
     picture->shared = true;
     c.completion_type = XShmGetEventBase(c.display) + ShmCompletion;
     pixels = picture->segment.shmaddr;
@@ -209,11 +216,9 @@ void X11Window::Put(std::span<const SDL_Rect> areas) {
 bool X11Window::PictureIsFree() {
   if (!connection_ || !connection_->put_unread) return true;
   Connection& c = *connection_;
-  const auto read = [&c] { return static_cast<long>(LastKnownRequestProcessed(c.display) - c.last_put) >= 0; };
-  if (!read()) XEventsQueued(c.display, QueuedAfterReading);
-  if (!read() && std::chrono::steady_clock::now() - c.put_time >= kPictureReadLimit) XSync(c.display, False);
-  c.put_unread = !read();
-  return !c.put_unread;
+  if (!c.NoteRead()) XEventsQueued(c.display, QueuedAfterReading);
+  if (!c.NoteRead() && std::chrono::steady_clock::now() - c.put_time >= kPictureReadLimit) XSync(c.display, False);
+  return c.NoteRead();
 }
 
 bool X11Window::PictureMayBeRead() const { return connection_ && connection_->put_unread; }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "host/device_context.h"
 #include "host/display.h"
+#include "host/screen_drawing.h"
 #include "host/window.h"
 #include "host/window_constants.h"
 #include "tests/support/headless_fixture.h"
@@ -44,6 +47,31 @@ TEST_F(ScreenTest, FillsAreClippedToTheScreenAndRecorded) {
   EXPECT_FALSE(changes.palette);
   EXPECT_EQ(changes.area, (host::IntRect{630, 0, 640, 3}));
   EXPECT_EQ(screen.PixelAt(-1, 0), 0);
+}
+
+TEST_F(ScreenTest, ABlitThroughAClipOfPartsFarApartMarksOnlyTheirTiles) {
+  host::Screen& screen = host::TheScreen();
+  host::Bitmap picture;
+  ASSERT_TRUE(picture.Create(640, 480, 8));
+  std::copy(screen.Pixels().Colors().begin(), screen.Pixels().Colors().end(), picture.Colors().begin());
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) picture.SetPixelAt(x, y, 5);
+  }
+  host::DeviceContext context;
+  host::TargetScreen(context);
+  host::Region clip = host::Region::FromRect({10, 10, 20, 20});
+  clip.Unite(host::Region::FromRect({580, 420, 590, 430}));
+  context.SetClipRegion(clip);
+  screen.TakeChanges();
+  context.BitBlt(0, 0, 640, 480, picture, {}, 0, 0, host::kRopSourceCopy);
+  EXPECT_EQ(screen.PixelAt(15, 15), 5);
+  EXPECT_EQ(screen.PixelAt(300, 200), 0);
+  const host::ScreenChanges changes = screen.TakeChanges();
+  host::ScreenChanges::Tiles expected;
+  expected.set(0);
+  expected.set(13 * host::ScreenChanges::kColumns + 18);
+  EXPECT_EQ(changes.tiles, expected);
+  EXPECT_EQ(changes.area, (host::IntRect{10, 10, 590, 430}));
 }
 
 TEST_F(ScreenTest, NearestColourPrefersTheLowestIndex) {
