@@ -350,16 +350,21 @@ bool DeviceContext::BitBlt(int x, int y, int width, int height, const Bitmap& fr
   ColorConverter convert(to);
 
   // Each part is reported on its own, so that a region of parts far apart
-  // does not mark everything between them changed.
+  // does not mark everything between them changed. Where changes are
+  // watched, a plain copy reports only the rows it changed: copying a whole
+  // frame again (after a palette change) changes nothing a presenter must look at.
   DrawClipped(DrawableArea().Rectangles(), dst, [&](const IntRect& part) {
-    Changed(part);
+    IntRect changed = plain_copy ? IntRect{} : part;
     for (int ty = part.top; ty < part.bottom; ++ty) {
       const int fy = ty - shift.y - snapshot_offset.y;
       const int fx0 = part.left - shift.x - snapshot_offset.x;
       if (plain_copy) {
-        std::memcpy(to.Row(ty) + static_cast<size_t>(part.left) * bytes_per_pixel,
-                    pixels->Row(fy) + static_cast<size_t>(fx0) * bytes_per_pixel,
-                    static_cast<size_t>(part.Width()) * bytes_per_pixel);
+        uint8_t* target_row = to.Row(ty) + static_cast<size_t>(part.left) * bytes_per_pixel;
+        const uint8_t* source_row = pixels->Row(fy) + static_cast<size_t>(fx0) * bytes_per_pixel;
+        const size_t length = static_cast<size_t>(part.Width()) * bytes_per_pixel;
+        if (change_hook_ && std::memcmp(target_row, source_row, length) == 0) continue;
+        std::memcpy(target_row, source_row, length);
+        changed = BoundsUnion(changed, IntRect{part.left, ty, part.right, ty + 1});
         continue;
       }
       for (int tx = part.left; tx < part.right; ++tx) {
@@ -376,6 +381,7 @@ bool DeviceContext::BitBlt(int x, int y, int width, int height, const Bitmap& fr
         to.SetPixelAt(tx, ty, rop == kRopSourceCopy ? value : Combine(rop, to.PixelAt(tx, ty), value));
       }
     }
+    Changed(changed);
   });
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include "host/wave_queue.h"
@@ -16,6 +17,15 @@ namespace {
 // sleeps a tenth of a second at a time, and the mixer opens and closes the
 // device several times (the start-up test at two rates, movies taking the
 // device and giving it back): each stop would cost the game that wait.
+// Whether the machine has a sound card of its own (ALSA's control devices).
+bool HasSoundCard() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", error)) {
+    if (entry.path().filename().string().starts_with("controlC")) return true;
+  }
+  return false;
+}
+
 class AudioSubsystem {
  public:
   static bool Start(std::string* error) {
@@ -26,6 +36,13 @@ class AudioSubsystem {
 
  private:
   AudioSubsystem() {
+    // SDL's ALSA backend looks for new sound cards every few seconds, reading
+    // ALSA's whole configuration each time. Without a card of its own the
+    // machine reaches a device only through a sound server, so unless the
+    // user chose the drivers, ALSA is left out.
+    if (!SDL_GetHint(SDL_HINT_AUDIODRIVER) && !HasSoundCard()) {
+      SDL_SetHint(SDL_HINT_AUDIODRIVER, "pulseaudio,pipewire,sndio,dsp");
+    }
     started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!started_) error_ = SDL_GetError();
   }

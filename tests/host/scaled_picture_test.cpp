@@ -77,16 +77,29 @@ TEST(ScaledPictureTest, ConvertingChangesPieceByPieceEqualsConvertingTheWhole) {
     EXPECT_EQ(pieces, whole) << width << "x" << height;
 
     const IntRect placed = picture.Placement();
-    for (const auto& [x, y] : {std::pair{placed.left, placed.top}, std::pair{placed.right - 1, placed.bottom - 1},
-                              std::pair{(placed.left + placed.right) / 2, (placed.top + placed.bottom) / 2}}) {
-      const IntPoint shown = picture.ToScreen(x, y);
-      const uint32_t pixel = reinterpret_cast<const uint32_t*>(whole.data() + static_cast<size_t>(y) * pitch)[x];
-      EXPECT_EQ(pixel, colors[screen.PixelAt(shown.x, shown.y)]) << x << "," << y;
+    int wrong = 0;
+    for (int y = placed.top; y < placed.bottom; ++y) {
+      for (int x = placed.left; x < placed.right; ++x) {
+        const IntPoint shown = picture.ToScreen(x, y);
+        const uint32_t pixel = reinterpret_cast<const uint32_t*>(whole.data() + static_cast<size_t>(y) * pitch)[x];
+        if (pixel != colors[screen.PixelAt(shown.x, shown.y)]) ++wrong;
+      }
     }
+    EXPECT_EQ(wrong, 0) << width << "x" << height << ": window pixels that show another screen pixel";
     if (placed.left > 0) {
       EXPECT_EQ(reinterpret_cast<const uint32_t*>(whole.data())[0], 7u) << "the border";
     }
   }
+}
+
+TEST(ScaledPictureTest, AChangeThatNoWindowPixelShowsWritesNothing) {
+  Screen screen;
+  uint32_t colors[256] = {};
+  ScaledPicture halved;
+  halved.Resize(320, 240);
+  std::vector<uint8_t> pixels(320 * 240 * 4, 0xAB);
+  EXPECT_FALSE(halved.Convert(screen, {1, 1, 2, 2}, colors, pixels.data(), 320 * 4).HasArea());
+  EXPECT_EQ(pixels, std::vector<uint8_t>(320 * 240 * 4, 0xAB));
 }
 
 }  // namespace

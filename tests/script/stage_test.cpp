@@ -108,8 +108,14 @@ TEST_F(StageFrameTest, FramesReachTheWindowWhileTheGameOrADialogLetsThem) {
   Stage().BlitAll();
   EXPECT_FALSE(host::TheScreen().TakeChanges().area.HasArea());
   Stage().SetBlitEnabled(true);
+  host::TheScreen().Fill(host::Region::FromRect(host::Screen::Bounds()), 3);
+  host::TheScreen().TakeChanges();
   Stage().BlitAll();
   EXPECT_EQ(host::TheScreen().TakeChanges().area, (host::IntRect{0, 0, 640, 480}));
+  EXPECT_TRUE(WindowMatchesCanvas(Stage()));
+  // Copied again over itself, the view changes no pixel the presenter must look at.
+  Stage().BlitAll();
+  EXPECT_FALSE(host::TheScreen().HasChanges());
 }
 
 TEST_F(StageFrameTest, AScrolledStageShowsItsCanvasFromTheScrollOffset) {
