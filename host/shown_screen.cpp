@@ -7,7 +7,9 @@
 namespace host {
 
 ShownScreen::ShownScreen()
-    : pixels_(static_cast<size_t>(Screen::kWidth) * Screen::kHeight), tile_indices_(ScreenChanges::Tiles().size()) {}
+    : pixels_(static_cast<size_t>(Screen::kWidth) * Screen::kHeight),
+      tile_indices_(ScreenChanges::Tiles().size()),
+      boxes_(ScreenChanges::Tiles().size()) {}
 
 std::vector<IntRect> ShownScreen::Take(const Screen& screen, const ScreenChanges& changes,
                                        const uint32_t (&colors)[256]) {
@@ -26,26 +28,44 @@ std::vector<IntRect> ShownScreen::Take(const Screen& screen, const ScreenChanges
     return {Screen::Bounds()};
   }
   // A changed pixel lies only in a changed tile, a recoloured index anywhere.
+  // Each tile that looks different gives the box of what differs in it.
   ScreenChanges::Tiles differing;
   for (size_t tile = 0; tile < differing.size(); ++tile) {
-    bool differs = changes.tiles[tile] && CopyChangedRows(screen, tile);
-    if (!differs && recoloured.any()) differs = UsesAny(tile, recoloured);
-    differing[tile] = differs;
+    IntRect box = changes.tiles[tile] ? CopyChangedPixels(screen, tile) : IntRect{};
+    if (recoloured.any() && UsesAny(tile, recoloured)) box = ScreenChanges::TileArea(tile);
+    differing[tile] = box.HasArea();
+    boxes_[tile] = box;
   }
-  return JoinTiles(differing);
+  // Tiles joined into rectangles, each cut down to the boxes inside it.
+  std::vector<IntRect> areas = JoinTiles(differing);
+  for (IntRect& area : areas) {
+    IntRect inside;
+    for (int row = area.top / kTile; row < area.bottom / kTile; ++row) {
+      for (int column = area.left / kTile; column < area.right / kTile; ++column) {
+        const IntRect& box = boxes_[static_cast<size_t>(row * ScreenChanges::kColumns + column)];
+        if (box.HasArea()) inside = inside.HasArea() ? Unite(inside, box) : box;
+      }
+    }
+    area = inside;
+  }
+  return areas;
 }
 
-bool ShownScreen::CopyChangedRows(const Screen& screen, size_t tile) {
+IntRect ShownScreen::CopyChangedPixels(const Screen& screen, size_t tile) {
   const IntRect area = ScreenChanges::TileArea(tile);
-  bool changed = false;
+  IntRect changed;
   for (int y = area.top; y < area.bottom; ++y) {
     const uint8_t* now = screen.Pixels().Row(y) + area.left;
     uint8_t* shown = pixels_.data() + static_cast<size_t>(y) * Screen::kWidth + area.left;
     if (std::memcmp(now, shown, kTile) == 0) continue;
-    std::memcpy(shown, now, kTile);
-    changed = true;
+    int first = 0, last = kTile - 1;
+    while (now[first] == shown[first]) ++first;
+    while (now[last] == shown[last]) --last;
+    std::memcpy(shown + first, now + first, static_cast<size_t>(last - first + 1));
+    const IntRect row{area.left + first, y, area.left + last + 1, y + 1};
+    changed = changed.HasArea() ? Unite(changed, row) : row;
   }
-  if (changed) indices_counted_.reset(tile);
+  if (changed.HasArea()) indices_counted_.reset(tile);
   return changed;
 }
 

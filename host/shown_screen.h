@@ -3,8 +3,8 @@
 // pixels whose colour really changed: a copy of the whole frame that repeats
 // most of its pixels, or a palette change of a few entries (colour cycling),
 // touches only the places that look different. Changes come back as tiles
-// joined into a few rectangles, so two things moving far apart do not send
-// everything between them.
+// joined into a few rectangles, each cut down to what differs in it, so two
+// things moving far apart do not send everything between them.
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -34,8 +34,9 @@ class ShownScreen {
   using Indices = std::bitset<256>;
   static constexpr int kTile = ScreenChanges::kTile;
 
-  // Copies the pixels of a tile that differ from the shown copy; whether any did.
-  bool CopyChangedRows(const Screen& screen, size_t tile);
+  // Copies the pixels of a tile that differ from the shown copy; the box
+  // around them (no area when none did).
+  IntRect CopyChangedPixels(const Screen& screen, size_t tile);
   // Whether the shown tile uses one of `indices`.
   bool UsesAny(size_t tile, const Indices& indices);
   static std::vector<IntRect> JoinTiles(const ScreenChanges::Tiles& tiles);
@@ -47,6 +48,8 @@ class ShownScreen {
   // and counted again only after the tile's pixels changed.
   std::vector<Indices> tile_indices_;
   ScreenChanges::Tiles indices_counted_;
+  // What differs in each tile, found by the last Take.
+  std::vector<IntRect> boxes_;
 };
 
 }  // namespace host

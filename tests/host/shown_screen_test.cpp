@@ -40,8 +40,8 @@ TEST_F(ShownScreenTest, ChangesFarApartGoAsTheirOwnTiles) {
   Set(5, 5, 9);
   Set(600, 400, 9);
   for (int y = 0; y < 100; ++y) Set(40, y, 3);
-  EXPECT_EQ(Take(Screen::Bounds()),
-            (std::vector<IntRect>{{0, 0, 64, 32}, {32, 32, 64, 128}, {576, 384, 608, 416}}));
+  // Tiles joined into rectangles, each cut down to what differs in it.
+  EXPECT_EQ(Take(Screen::Bounds()), (std::vector<IntRect>{{5, 0, 41, 32}, {40, 32, 41, 100}, {600, 400, 601, 401}}));
   EXPECT_TRUE(Take(Screen::Bounds()).empty());
 }
 
@@ -62,11 +62,11 @@ TEST_F(ShownScreenTest, ARecolouredEntryIsLookedForInTheTilesAsTheyAreNow) {
   EXPECT_TRUE(Take({}).empty()) << "no tile uses the entry yet";
   Set(10, 10, 97);
   Set(300, 300, 97);
-  EXPECT_EQ(Take({0, 0, 640, 480}), (std::vector<IntRect>{{0, 0, 32, 32}, {288, 288, 320, 320}}));
+  EXPECT_EQ(Take({0, 0, 640, 480}), (std::vector<IntRect>{{10, 10, 11, 11}, {300, 300, 301, 301}}));
   colors_[97] = 0xFF000002u;
   EXPECT_EQ(Take({}), (std::vector<IntRect>{{0, 0, 32, 32}, {288, 288, 320, 320}}));
   Set(10, 10, 3);
-  EXPECT_EQ(Take({10, 10, 11, 11}), (std::vector<IntRect>{{0, 0, 32, 32}}));
+  EXPECT_EQ(Take({10, 10, 11, 11}), (std::vector<IntRect>{{10, 10, 11, 11}}));
   colors_[97] = 0xFF000003u;
   EXPECT_EQ(Take({}), (std::vector<IntRect>{{288, 288, 320, 320}})) << "the first tile no longer uses it";
 }
@@ -74,7 +74,7 @@ TEST_F(ShownScreenTest, ARecolouredEntryIsLookedForInTheTilesAsTheyAreNow) {
 TEST_F(ShownScreenTest, ManyScatteredChangesGoAsOneBoundingBox) {
   Take({});
   for (int i = 0; i < 40; ++i) Set(i * 64 % Screen::kWidth, i / 10 * 96 + 10, 1);
-  EXPECT_EQ(Take(Screen::Bounds()), (std::vector<IntRect>{{0, 0, 608, 320}}));
+  EXPECT_EQ(Take(Screen::Bounds()), (std::vector<IntRect>{{0, 10, 577, 299}}));
 }
 
 }  // namespace
