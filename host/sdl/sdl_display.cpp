@@ -372,8 +372,10 @@ class SdlDisplay : public DisplayBackend {
     // poll. The server's note that it read a picture wakes it but is no
     // input: the wait goes on, unless changes waited for that note.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    const bool held_for_server = pending_.Any() && shown_ && x11_.PictureMayBeRead();
+    const auto server_done = [&] { return held_for_server && !x11_.PictureMayBeRead(); };
     bool input = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x11_.HasEvents();
-    while (!input && !(pending_.Any() && shown_ && !x11_.PictureMayBeRead())) {
+    while (!input && !server_done()) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd waits[] = {{connection_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
       if (left.count() <= 0 || ::poll(waits, 2, static_cast<int>(left.count())) <= 0) break;

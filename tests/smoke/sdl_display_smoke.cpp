@@ -1,7 +1,8 @@
 // The application on the real SDL display (run under Xvfb by with_xvfb.sh):
 // it opens in mode 2, runs passes, and the picture the display shows is read
 // back, at the screen's own size and in a wider window with bars at the sides;
-// a wake from another thread ends its wait for input.
+// a wake from another thread ends its wait for input, and a change that must
+// wait for the next frame waits asleep.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/platform/application.h"
+#include "host/clock.h"
 #include "host/input_events.h"
 #include "host/resource_image.h"
 #include "host/screen.h"
@@ -123,6 +125,21 @@ TEST(SdlDisplaySmokeTest, ModeTwoOpensRunsAndShowsTheScreenScaledWithItsAspect) 
   host::PumpDisplay(60000);
   waker.join();
   EXPECT_LT(std::chrono::steady_clock::now() - waiting_since, std::chrono::seconds(30));
+
+  // A change drawn after this frame's picture went waits for the next frame
+  // asleep: the waits until then are a few, not a spin.
+  host::Screen& screen = host::TheScreen();
+  screen.Fill(host::Region::FromRect({300, 300, 310, 310}), 249);
+  for (int i = 0; i < 1000 && !shows(800, 0xFF0000, 385, 305); ++i) host::PumpDisplay(0);
+  ASSERT_TRUE(shows(800, 0xFF0000, 385, 305));
+  const uint64_t frame = host::FrameAt(host::NowMilliseconds());
+  screen.Fill(host::Region::FromRect({300, 300, 310, 310}), 0);
+  int waits = 0;
+  while (host::FrameAt(host::NowMilliseconds()) == frame && waits < 100) {
+    host::PumpDisplay(host::MillisecondsToNextFrame(host::NowMilliseconds()));
+    ++waits;
+  }
+  EXPECT_LE(waits, 4);
 }
 
 }  // namespace
