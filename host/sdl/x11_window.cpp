@@ -148,7 +148,9 @@ bool X11Window::HasEvents() {
   // The server's notes that it read a picture are for us alone: SDL is not
   // woken for them. (Peeking at a queue that holds events reads nothing.)
   XEvent head;
-  while (queued > 0 && XPeekEvent(display, &head) && head.type == connection_->completion_type) {
+  while (queued > 0) {
+    XPeekEvent(display, &head);
+    if (head.type != connection_->completion_type) break;
     XNextEvent(display, &head);
     --queued;
   }
