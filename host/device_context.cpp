@@ -21,13 +21,6 @@ IntRect Intersection(const IntRect& a, const IntRect& b) {
   return r.HasArea() ? r : IntRect{};
 }
 
-IntRect BoundsUnion(const IntRect& a, const IntRect& b) {
-  if (!a.HasArea()) return b;
-  if (!b.HasArea()) return a;
-  return IntRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                 std::max(a.bottom, b.bottom)};
-}
-
 // Calls `draw` with each part of `dst` that lies in one of the clip rectangles;
 // returns the bounds of all the parts drawn.
 template <class Draw>
@@ -37,7 +30,7 @@ IntRect DrawClipped(const std::vector<IntRect>& clip, const IntRect& dst, Draw&&
     const IntRect part = Intersection(dst, rect);
     if (!part.HasArea()) continue;
     draw(part);
-    changed = BoundsUnion(changed, part);
+    changed = Unite(changed, part);
   }
   return changed;
 }
@@ -141,7 +134,7 @@ class AreaPainter {
     const IntRect filled = DrawClipped(clip_, rect, [this](const IntRect& part) {
       for (int y = part.top; y < part.bottom; ++y) FillRow(target_, y, part.left, part.right, pixel_);
     });
-    changed_ = BoundsUnion(changed_, filled);
+    changed_ = Unite(changed_, filled);
   }
   bool Empty() const { return clip_.empty(); }
   const IntRect& Changed() const { return changed_; }
@@ -233,7 +226,7 @@ void DeviceContext::Rectangle(const IntRect& rect, const Pen& pen, const Brush& 
     painter.Fill(IntRect{outer.left, r.bottom - 1 - before, outer.right, outer.bottom});
     painter.Fill(IntRect{outer.left, outer.top, r.left + after, outer.bottom});
     painter.Fill(IntRect{r.right - 1 - before, outer.top, outer.right, outer.bottom});
-    changed = BoundsUnion(changed, painter.Changed());
+    changed = Unite(changed, painter.Changed());
   }
   Changed(changed);
 }
@@ -364,7 +357,7 @@ bool DeviceContext::BitBlt(int x, int y, int width, int height, const Bitmap& fr
         const size_t length = static_cast<size_t>(part.Width()) * bytes_per_pixel;
         if (change_hook_ && std::memcmp(target_row, source_row, length) == 0) continue;
         std::memcpy(target_row, source_row, length);
-        changed = BoundsUnion(changed, IntRect{part.left, ty, part.right, ty + 1});
+        changed = Unite(changed, IntRect{part.left, ty, part.right, ty + 1});
         continue;
       }
       for (int tx = part.left; tx < part.right; ++tx) {

@@ -1,5 +1,6 @@
 #include "host/shown_screen.h"
 
+#include <array>
 #include <cstring>
 
 #include "host/cell_rects.h"
@@ -8,8 +9,7 @@ namespace host {
 
 ShownScreen::ShownScreen()
     : pixels_(static_cast<size_t>(Screen::kWidth) * Screen::kHeight),
-      tile_indices_(ScreenChanges::Tiles().size()),
-      boxes_(ScreenChanges::Tiles().size()) {}
+      tile_indices_(ScreenChanges::Tiles().size()) {}
 
 std::vector<IntRect> ShownScreen::Take(const Screen& screen, const ScreenChanges& changes,
                                        const uint32_t (&colors)[256]) {
@@ -30,11 +30,12 @@ std::vector<IntRect> ShownScreen::Take(const Screen& screen, const ScreenChanges
   // A changed pixel lies only in a changed tile, a recoloured index anywhere.
   // Each tile that looks different gives the box of what differs in it.
   ScreenChanges::Tiles differing;
+  std::array<IntRect, ScreenChanges::kColumns * ScreenChanges::kRows> boxes;
   for (size_t tile = 0; tile < differing.size(); ++tile) {
-    IntRect box = changes.tiles[tile] ? CopyChangedPixels(screen, tile) : IntRect{};
+    IntRect& box = boxes[tile];
+    box = changes.tiles[tile] ? CopyChangedPixels(screen, tile) : IntRect{};
     if (recoloured.any() && UsesAny(tile, recoloured)) box = ScreenChanges::TileArea(tile);
     differing[tile] = box.HasArea();
-    boxes_[tile] = box;
   }
   // Tiles joined into rectangles, each cut down to the boxes inside it.
   std::vector<IntRect> areas = JoinTiles(differing);
@@ -42,8 +43,7 @@ std::vector<IntRect> ShownScreen::Take(const Screen& screen, const ScreenChanges
     IntRect inside;
     for (int row = area.top / kTile; row < area.bottom / kTile; ++row) {
       for (int column = area.left / kTile; column < area.right / kTile; ++column) {
-        const IntRect& box = boxes_[static_cast<size_t>(row * ScreenChanges::kColumns + column)];
-        if (box.HasArea()) inside = inside.HasArea() ? Unite(inside, box) : box;
+        inside = Unite(inside, boxes[static_cast<size_t>(row * ScreenChanges::kColumns + column)]);
       }
     }
     area = inside;
@@ -63,7 +63,7 @@ IntRect ShownScreen::CopyChangedPixels(const Screen& screen, size_t tile) {
     while (now[last] == shown[last]) --last;
     std::memcpy(shown + first, now + first, static_cast<size_t>(last - first + 1));
     const IntRect row{area.left + first, y, area.left + last + 1, y + 1};
-    changed = changed.HasArea() ? Unite(changed, row) : row;
+    changed = Unite(changed, row);
   }
   if (changed.HasArea()) indices_counted_.reset(tile);
   return changed;

@@ -48,8 +48,6 @@ class ShownScreen {
   // and counted again only after the tile's pixels changed.
   std::vector<Indices> tile_indices_;
   ScreenChanges::Tiles indices_counted_;
-  // What differs in each tile, found by the last Take.
-  std::vector<IntRect> boxes_;
 };
 
 }  // namespace host

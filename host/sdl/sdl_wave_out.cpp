@@ -12,11 +12,6 @@
 namespace host {
 namespace {
 
-// SDL's audio subsystem starts with the first device and stays up until the
-// program ends. Stopping it waits for SDL's device-watching thread, which
-// sleeps a tenth of a second at a time, and the mixer opens and closes the
-// device several times (the start-up test at two rates, movies taking the
-// device and giving it back): each stop would cost the game that wait.
 // Whether the machine has a sound card of its own (ALSA's control devices).
 bool HasSoundCard() {
   std::error_code error;
@@ -26,6 +21,11 @@ bool HasSoundCard() {
   return false;
 }
 
+// SDL's audio subsystem starts with the first device and stays up until the
+// program ends. Stopping it waits for SDL's device-watching thread, which
+// sleeps a tenth of a second at a time, and the mixer opens and closes the
+// device several times (the start-up test at two rates, movies taking the
+// device and giving it back): each stop would cost the game that wait.
 class AudioSubsystem {
  public:
   static bool Start(std::string* error) {

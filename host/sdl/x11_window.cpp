@@ -169,7 +169,7 @@ uint32_t* X11Window::MakePicture(int width, int height) {
   picture->display = c.display;
   const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
   char* pixels = nullptr;
-  if (!getenv("EXP_NOSHM") && picture->Share(bytes)) {
+  if (picture->Share(bytes)) {
     picture->shared = true;
     c.completion_type = XShmGetEventBase(c.display) + ShmCompletion;
     pixels = picture->segment.shmaddr;
