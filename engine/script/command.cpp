@@ -1,5 +1,6 @@
 #include "engine/script/command.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "engine/platform/list.h"
@@ -73,6 +74,11 @@ const char* NextScriptArg() {
   ArgumentList& arguments = Arguments();
   if (arguments.cursor >= arguments.texts.size()) return "";
   return arguments.texts[arguments.cursor++].c_str();
+}
+
+size_t ScriptArgsLeft() {
+  const ArgumentList& arguments = Arguments();
+  return arguments.texts.size() - std::min(arguments.cursor, arguments.texts.size());
 }
 
 void SetResultText(std::string_view text) {

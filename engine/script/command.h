@@ -34,6 +34,8 @@ void RewindScriptArgs();
 // The argument at the cursor, advancing it; an empty text when none is left.
 // Valid until the list is cleared.
 const char* NextScriptArg();
+// How many texts are left after the cursor.
+size_t ScriptArgsLeft();
 
 // Set RESULT (index 2 of the variable table); nothing while the table is not initialised.
 void SetResultText(std::string_view text);

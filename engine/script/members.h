@@ -13,11 +13,15 @@
 //         .Event("finished");
 //   }
 //
-// A setter takes the text the script wrote (const char* or std::string_view)
-// or that text read as an integer (int32_t, the atoi rule); a getter returns
-// an integer, a real or a text (const char*, std::string_view or
-// std::string), which is written into the shared member buffer here. A
-// method reads its arguments itself with NextScriptArg or NextScriptInteger.
+// A setter takes the text the script wrote (const char* or std::string_view),
+// that text read as an integer (int32_t, the atoi rule), or an argument struct
+// (script_args.h) read from every value written after the property's name; a
+// getter returns an integer, a real or a text (const char*, std::string_view
+// or std::string), which is written into the shared member buffer here. A
+// method takes the object alone, or the object and an argument struct that is
+// read from the argument list before the call:
+//
+//     .Method("colorCycling", [](RTimer& timer, const ColorCyclingArgs& args) { ... })
 //
 // Underneath, every accessor is a ZQFunctor bound to the object, so the
 // member model stays as it is: copies of an object (CopyScriptObject) get
@@ -32,8 +36,11 @@
 #include "engine/script/command.h"
 #include "engine/script/numbers.h"
 #include "engine/script/object.h"
+#include "engine/script/script_args.h"
 
-// The next script argument read as an integer (atoi rule; 0 when none is left).
+// The next script argument read as an integer (the atoi rule, saturating; 0
+// when none is left). Prefer an argument struct (script_args.h) where a member
+// or command reads more than one argument.
 inline int32_t NextScriptInteger() { return script_numbers::ReadInteger(NextScriptArg()); }
 
 namespace script_members {
@@ -84,9 +91,13 @@ class Setter final : public BoundAccessor<Owner, Callable> {
     if (!text) text = "";
     if constexpr (std::is_invocable_v<Callable&, Owner&, const char*>) {
       std::invoke(this->callable_, *this->owner_, text);
-    } else {
-      static_assert(std::is_invocable_v<Callable&, Owner&, int32_t>, "a setter takes a text or an int32_t");
+    } else if constexpr (std::is_invocable_v<Callable&, Owner&, int32_t>) {
       std::invoke(this->callable_, *this->owner_, script_numbers::ReadInteger(text));
+    } else {
+      using Args = typename script_args::SecondParameter<Callable>::type;
+      static_assert(std::is_invocable_v<Callable&, Owner&, const Args&>,
+                    "a setter takes a text, an int32_t or an argument struct");
+      std::invoke(this->callable_, *this->owner_, ReadPropertyArgs<Args>(text));
     }
   }
   void Invoke() override {}
@@ -112,7 +123,15 @@ class Method final : public BoundAccessor<Owner, Callable> {
   using BoundAccessor<Owner, Callable>::BoundAccessor;
   void InvokeWith(ZQValue) override { Invoke(); }
   void Invoke() override {
-    if (this->owner_) std::invoke(this->callable_, *this->owner_);
+    if (!this->owner_) return;
+    if constexpr (std::is_invocable_v<Callable&, Owner&>) {
+      std::invoke(this->callable_, *this->owner_);
+    } else {
+      using Args = typename script_args::SecondParameter<Callable>::type;
+      static_assert(std::is_invocable_v<Callable&, Owner&, const Args&>,
+                    "a method takes the object, or the object and an argument struct");
+      std::invoke(this->callable_, *this->owner_, ReadScriptArgs<Args>());
+    }
   }
   ZQFunctor* Clone() const override { return new Method(*this); }
 };
