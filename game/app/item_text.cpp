@@ -1,0 +1,13 @@
+#include "game/app/item_text.h"
+
+std::vector<std::string> ParseItemText(std::string_view text) {
+  std::vector<std::string> items;
+  size_t open = text.find(kItemMarker);
+  while (open != std::string_view::npos) {
+    const size_t close = text.find(kItemMarker, open + 1);
+    if (close == std::string_view::npos) break;  // unclosed: not an item
+    items.emplace_back(text.substr(open + 1, close - open - 1));
+    open = text.find(kItemMarker, close + 1);
+  }
+  return items;
+}
