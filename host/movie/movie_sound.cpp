@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/clock.h"
+#include "host/sdl/sdl_start.h"
 #include "host/wave_out.h"
 #include "host/wave_queue.h"
 
@@ -19,6 +20,7 @@ namespace {
 class SdlMovieSound : public MovieSoundDevice {
  public:
   SdlMovieSound(uint32_t rate, int channels) : channels_(channels) {
+    std::lock_guard lock(SdlStartLock());
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     subsystem_started_ = true;
     SDL_AudioSpec wanted{};
@@ -31,6 +33,7 @@ class SdlMovieSound : public MovieSoundDevice {
   }
   ~SdlMovieSound() override {
     if (device_ != 0) SDL_CloseAudioDevice(device_);
+    std::lock_guard lock(SdlStartLock());
     if (subsystem_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
