@@ -4,7 +4,10 @@
 
 #include "engine/platform/application.h"
 #include "engine/platform/canvas.h"
+#include "engine/platform/input.h"
+#include "engine/platform/lifetime.h"
 #include "engine/platform/stream.h"
+#include "engine/script/aseq_writer.h"
 #include "engine/script/text.h"
 #include "game/app/activity_classes.h"
 #include "game/app/font_cache.h"
@@ -67,6 +70,16 @@ std::vector<uint8_t> SmallFont() {
 
 }  // namespace
 
+ZQAseq BlockAseq(int width, int height, uint8_t index, std::vector<ZQAseqEntry> entries, ZQPoint position) {
+  const std::vector<uint8_t> pixels(static_cast<size_t>(width * height), index);
+  std::vector<ZQSpriteFrame> frames{*EncodeFrame(pixels.data(), width, width, height, 0)};
+  entries.push_back(kEnd);
+  std::optional<ZQAseq> aseq =
+      ZQAseq::Compose(10, ZQAseqPosition{position.X(), position.Y(), 0}, {std::move(entries)}, std::move(frames));
+  EXPECT_TRUE(aseq.has_value());
+  return *aseq;
+}
+
 std::vector<std::string> InkRows(const ZQCanvas& canvas, const ZQRect& rect, uint8_t ink) {
   const host::Bitmap& pixels = static_cast<const ZQMemCanvas&>(canvas).Pixels();
   std::vector<std::string> rows;
@@ -90,6 +103,8 @@ bool AllInkInside(const ZQCanvas& canvas, const ZQRect& rect, uint8_t ink) {
 
 void ActivitiesTest::SetUp() {
   ObjectsTest::SetUp();
+  // The program in the foreground, as a player sees it: its windows take the mouse.
+  app_->OnActivateApp();
   Fonts()[kMainFont] = MainFont();
   Fonts()[kSmallFont] = SmallFont();
   SetFontLoaderHook(LoadFont);
@@ -110,35 +125,34 @@ void ActivitiesTest::TearDown() {
   host::ResetInputState();
 }
 
-void ActivitiesTest::Handle() {
-  struct Driver {
-    ZQApplication* application;
-    void Run() {
-      if (!host::HasQueuedMessages()) application->Quit();
-    }
-  } driver{app_.get()};
-  const ZQMemberBinder<Driver> body(&driver, &Driver::Run);
-  ZQIdleTask task(&body, UINT32_MAX);
-  app_->AddIdleTask(&task);
-  app_->Run();
-  app_->RemoveIdleTask(&task);
+void ActivitiesTest::Deliver(const std::function<void()>& input) {
+  input();
+  // What a pass of the application's loop does with each message. (The loop
+  // itself lets go of queued input and of the mouse whenever it starts.)
+  host::Message message;
+  while (host::TakeMessage(message)) {
+    const ZQDispatchScope dispatch;
+    SetCurrentEvent(message);
+    host::DispatchMessage(message);
+  }
 }
 
 void ActivitiesTest::MoveMouse(int x, int y) {
-  host::DeliverMouseMove({x, y});
-  Handle();
+  Deliver([x, y] { host::DeliverMouseMove({x, y}); });
 }
 
 void ActivitiesTest::Press(int x, int y) {
-  host::DeliverMouseMove({x, y});
-  host::DeliverMouseButton(host::MouseButton::kLeft, true);
-  Handle();
+  Deliver([x, y] {
+    host::DeliverMouseMove({x, y});
+    host::DeliverMouseButton(host::MouseButton::kLeft, true);
+  });
 }
 
 void ActivitiesTest::Release(int x, int y) {
-  host::DeliverMouseMove({x, y});
-  host::DeliverMouseButton(host::MouseButton::kLeft, false);
-  Handle();
+  Deliver([x, y] {
+    host::DeliverMouseMove({x, y});
+    host::DeliverMouseButton(host::MouseButton::kLeft, false);
+  });
   // Later presses are separate clicks, not the second half of a double click.
   host::AdvanceFakeClock(host::kDoubleClickMilliseconds + 1);
 }
@@ -149,12 +163,13 @@ void ActivitiesTest::Click(int x, int y) {
 }
 
 void ActivitiesTest::DoubleClick(int x, int y) {
-  host::DeliverMouseMove({x, y});
-  for (int press = 0; press < 2; ++press) {
-    host::DeliverMouseButton(host::MouseButton::kLeft, true);
-    host::DeliverMouseButton(host::MouseButton::kLeft, false);
-  }
-  Handle();
+  Deliver([x, y] {
+    host::DeliverMouseMove({x, y});
+    for (int press = 0; press < 2; ++press) {
+      host::DeliverMouseButton(host::MouseButton::kLeft, true);
+      host::DeliverMouseButton(host::MouseButton::kLeft, false);
+    }
+  });
   host::AdvanceFakeClock(host::kDoubleClickMilliseconds + 1);
 }
 

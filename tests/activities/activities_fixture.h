@@ -5,12 +5,17 @@
 // gives it (moves and button presses), so that the stage, its capture and
 // the mouse position that activities read all see the same pointer.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/objects/objects_fixture.h"
 
 class ZQCanvas;
+
+// An animation of one frame, `width` by `height` pixels of palette index
+// `index`, whose one sequence is `entries` (an end entry is added), stored at `position`.
+ZQAseq BlockAseq(int width, int height, uint8_t index, std::vector<ZQAseqEntry> entries, ZQPoint position);
 
 // Fonts the fixture serves. Digits, '+', 'x', the letters C, H and O and the
 // division sign are 3 pixels wide and 5 high with a pen advance of 4; the
@@ -29,8 +34,8 @@ class ActivitiesTest : public ObjectsTest {
   void SetUp() override;
   void TearDown() override;
 
-  // Runs the application's loop until the input delivered so far is handled.
-  void Handle();
+  // The device delivers the input, then every message it queued is dispatched.
+  void Deliver(const std::function<void()>& input);
   // The mouse as a player moves it; each handled before the call returns.
   void MoveMouse(int x, int y);
   void Press(int x, int y);
