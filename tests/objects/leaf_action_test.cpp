@@ -22,6 +22,7 @@
 #include "game/objects/game_animation.h"
 #include "game/objects/timer.h"
 #include "host/clock.h"
+#include "host/movie/ffmpeg_movies.h"
 #include "host/movie/movie_sound.h"
 #include "host/random.h"
 #include "tests/movie/movie_fixtures.h"
@@ -636,6 +637,7 @@ class MovieActionTest : public LeafActionTest {
  protected:
   void SetUp() override {
     LeafActionTest::SetUp();
+    host::UseFfmpegMovies();
     host::SetMovieSoundFactory(host::OpenNullMovieSound);
     RSmackerMovie::SetPaletteFilterHook(nullptr);
     const std::vector<uint8_t> bytes = MovieBytes(MovieRecipe{.frames = 30});
