@@ -31,6 +31,7 @@
 #include "game/app/scene_cursor.h"
 #include "game/app/sound_commands.h"
 #include "game/app/sound_effects.h"
+#include "game/app/text_id.h"
 #include "game/objects/character.h"
 #include "game/objects/event.h"
 #include "game/objects/motion_paths.h"
@@ -108,10 +109,13 @@ void RegisterGameClasses() {
   UnregisterAnimationClass();
   RegisterAnimationClass();
   using Registration = void (*)();
-  const std::pair<Registration, Registration> classes[] = {
-      {RSmackerMovie::Unregister, RSmackerMovie::Register}, {RText::Unregister, RText::Register},
-      {RPButton::Unregister, RPButton::Register},           {ZQTrinketDialog::Unregister, ZQTrinketDialog::Register},
-      {RVText::Unregister, RVText::Register},               {RTBitmap::Unregister, RTBitmap::Register}};
+  const std::pair<Registration, Registration> classes[] = {{RSmackerMovie::Unregister, RSmackerMovie::Register},
+                                                           {RText::Unregister, RText::Register},
+                                                           {RPButton::Unregister, RPButton::Register},
+                                                           {ZQTrinketDialog::Unregister, ZQTrinketDialog::Register},
+                                                           {RVText::Unregister, RVText::Register},
+                                                           {RTBitmap::Unregister, RTBitmap::Register},
+                                                           {RTextID::Unregister, RTextID::Register}};
   for (const auto& [unregister, reregister] : classes) {
     unregister();
     reregister();
