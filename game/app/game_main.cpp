@@ -23,6 +23,7 @@
 #include "game/app/font_cache.h"
 #include "game/app/game_stage.h"
 #include "game/app/level_data.h"
+#include "game/app/locket.h"
 #include "game/app/messages.h"
 #include "game/app/palette_filter.h"
 #include "game/app/pause_everything.h"
@@ -115,7 +116,8 @@ void RegisterGameClasses() {
                                                            {ZQTrinketDialog::Unregister, ZQTrinketDialog::Register},
                                                            {RVText::Unregister, RVText::Register},
                                                            {RTBitmap::Unregister, RTBitmap::Register},
-                                                           {RTextID::Unregister, RTextID::Register}};
+                                                           {RTextID::Unregister, RTextID::Register},
+                                                           {Locket::Unregister, Locket::Register}};
   for (const auto& [unregister, reregister] : classes) {
     unregister();
     reregister();
