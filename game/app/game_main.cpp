@@ -24,7 +24,6 @@
 #include "game/app/font_cache.h"
 #include "game/app/game_stage.h"
 #include "game/app/level_data.h"
-#include "game/app/locket.h"
 #include "game/app/messages.h"
 #include "game/app/palette_filter.h"
 #include "game/app/pause_everything.h"
@@ -33,7 +32,6 @@
 #include "game/app/scene_cursor.h"
 #include "game/app/sound_commands.h"
 #include "game/app/sound_effects.h"
-#include "game/app/text_id.h"
 #include "game/objects/character.h"
 #include "game/objects/event.h"
 #include "game/objects/motion_paths.h"
@@ -111,14 +109,10 @@ void RegisterGameClasses() {
   UnregisterAnimationClass();
   RegisterAnimationClass();
   using Registration = void (*)();
-  const std::pair<Registration, Registration> classes[] = {{RSmackerMovie::Unregister, RSmackerMovie::Register},
-                                                           {RText::Unregister, RText::Register},
-                                                           {RPButton::Unregister, RPButton::Register},
-                                                           {ZQTrinketDialog::Unregister, ZQTrinketDialog::Register},
-                                                           {RVText::Unregister, RVText::Register},
-                                                           {RTBitmap::Unregister, RTBitmap::Register},
-                                                           {RTextID::Unregister, RTextID::Register},
-                                                           {Locket::Unregister, Locket::Register}};
+  const std::pair<Registration, Registration> classes[] = {
+      {RSmackerMovie::Unregister, RSmackerMovie::Register}, {RText::Unregister, RText::Register},
+      {RPButton::Unregister, RPButton::Register},           {ZQTrinketDialog::Unregister, ZQTrinketDialog::Register},
+      {RVText::Unregister, RVText::Register},               {RTBitmap::Unregister, RTBitmap::Register}};
   for (const auto& [unregister, reregister] : classes) {
     unregister();
     reregister();

@@ -5,6 +5,7 @@
 // gives it (moves and button presses), so that the stage, its capture and
 // the mouse position that activities read all see the same pointer.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ class ZQCanvas;
 inline constexpr int16_t kMainFont = 20;
 // The digits 2 pixels wide and 3 high, advance 3, ascent 3, descent 1.
 inline constexpr int16_t kSmallFont = 21;
+// Every character from 0x21 up a block 2 pixels wide and 3 high on the
+// baseline, advance 3; the blank 3 pixels of nothing; ascent 3, descent 1,
+// leading 1. The id is the word tiles' font.
+inline constexpr int16_t kBlockFont = 1160;
+inline constexpr int32_t kBlockAdvance = 3;
 
 // The pixels of the canvas within `rect`: '#' for palette index `ink`, '.' for any other.
 std::vector<std::string> InkRows(const ZQCanvas& canvas, const ZQRect& rect, uint8_t ink);
@@ -29,18 +35,22 @@ class ActivitiesTest : public ObjectsTest {
   void SetUp() override;
   void TearDown() override;
 
-  // Runs the application's loop until the input delivered so far is handled.
-  void Handle();
+  // Runs the application's loop over the steps (input to deliver, or
+  // checks): each runs once what the step before it delivered is handled,
+  // and the loop ends after the last. One loop serves a whole gesture, since
+  // a loop that starts drops the input and the mouse capture left before it.
+  void Play(std::vector<std::function<void()>> steps);
   // The mouse as a player moves it; each handled before the call returns.
   void MoveMouse(int x, int y);
-  void Press(int x, int y);
-  void Release(int x, int y);
   void Click(int x, int y);
   // Two clicks close enough in time and place to be a double click.
   void DoubleClick(int x, int y);
-  // Press at `from`, move to `to` in two steps, release there.
-  void Drag(int from_x, int from_y, int to_x, int to_y);
+  // Press at `from`, move to `to` in two steps, run `held` (when given), release there.
+  void Drag(int from_x, int from_y, int to_x, int to_y, const std::function<void()>& held = nullptr);
 
   // Draws the stage's frame.
   void Frame();
+
+  // Serves `text` as TEXT resource `id`, followed by `padding` zero bytes.
+  static void AddText(int16_t id, const std::string& text, size_t padding = 0);
 };

@@ -11,18 +11,18 @@
 #include "engine/platform/font.h"
 #include "game/app/font_cache.h"
 #include "game/app/text_resource.h"
-#include "tests/game/text_activities_fixture.h"
+#include "tests/activities/activities_fixture.h"
 #include "tests/support/picture.h"
 
 namespace {
 
 const std::map<char, uint32_t> kInk{{'.', 30}, {'#', 85}};
 
-class TextIdTest : public TextActivityTest {
+class TextIdTest : public ActivitiesTest {
  protected:
   void SetUp() override {
-    TextActivityTest::SetUp();
-    Backdrop().Erase(ZQColor(30));
+    ActivitiesTest::SetUp();
+    Stage().Backdrop()->Canvas()->Erase(ZQColor(30));
     Stage().ResetRegions();
   }
   // A text as a script makes it, then set to the block font (the stage canvas's own has no glyphs here).
@@ -124,7 +124,7 @@ TEST_F(TextIdTest, TheLastWrappedLineIsDrawnWholeWithItsAccentsAndDigits) {
 TEST_F(TextIdTest, ATextMadeWhileACachedFontIsSelectedHoldsItsOwnReference) {
   AddText(1, "ab");
   ZQCanvas& canvas = *Stage().OffscreenCanvas();
-  ZQFont* cached = GetFontById(kBlockFontId);
+  ZQFont* cached = GetFontById(kBlockFont);
   canvas.SetFont(cached);
   RText* first = dynamic_cast<RText*>(CreateScriptObject("RTextID", {"1", "85", "10", "10", "20", "8", "0"}));
   RText* second = dynamic_cast<RText*>(CreateScriptObject("RTextID", {"1", "85", "10", "30", "20", "8", "0"}));

@@ -16,7 +16,7 @@
 #include "engine/script/text.h"
 #include "host/clock.h"
 #include "host/random.h"
-#include "tests/game/text_activities_fixture.h"
+#include "tests/activities/activities_fixture.h"
 #include "tests/support/alert_recorder.h"
 
 namespace {
@@ -53,18 +53,16 @@ std::string Arrows(const Locket& locket) {
   return shown;
 }
 
-class LocketTest : public TextActivityTest {
+class LocketTest : public ActivitiesTest {
  protected:
   void SetUp() override {
-    TextActivityTest::SetUp();
-    Locket::Register();
+    ActivitiesTest::SetUp();
     AddResource(kPreviousArrow, ArrowAseq(100, 200));
     AddResource(kNextArrow, ArrowAseq(300, 200));
   }
   void TearDown() override {
     for (const ZQWeak<Locket>& locket : made_) DestroyObject(locket.Get());
-    Locket::Unregister();
-    TextActivityTest::TearDown();
+    ActivitiesTest::TearDown();
   }
 
   // A Locket as a script makes it, on the text given.
@@ -76,10 +74,12 @@ class LocketTest : public TextActivityTest {
     made_.emplace_back(locket);
     return locket;
   }
-  void Click(const RPButton* arrow) {
-    const ZQRect& b = arrow->Bounds();
-    Down(b.Left() + 5, b.Top() + 5);
-    Up(b.Left() + 5, b.Top() + 5);
+  void ClickArrow(const RPButton* arrow) { Click(arrow->Bounds().Left() + 5, arrow->Bounds().Top() + 5); }
+  // A click handed to the stage at once, without the pause after it that
+  // keeps device clicks apart: the clock stays where it is.
+  void ClickArrowAtOnce(const RPButton* arrow) {
+    Down(arrow->Bounds().Left() + 5, arrow->Bounds().Top() + 5);
+    Up(arrow->Bounds().Left() + 5, arrow->Bounds().Top() + 5);
   }
   static std::string Read(Locket& locket, const char* member) { return Get(locket, member); }
 
@@ -123,25 +123,25 @@ TEST_F(LocketTest, CorrectReadsOneOnTheAnswerAndLocksBothArrows) {
   EXPECT_EQ(Read(*locket, "correct"), "0");
   EXPECT_EQ(Arrows(*locket), before);
 
-  Click(locket->NextButton());
+  ClickArrow(locket->NextButton());
   EXPECT_EQ(Read(*locket, "currentSelection"), "2/4");
   EXPECT_EQ(Arrows(*locket), "1 on | 1 on");
   EXPECT_FALSE(locket->Label(0)->IsVisible());
-  Click(locket->PreviousButton());
+  ClickArrow(locket->PreviousButton());
   EXPECT_EQ(Read(*locket, "currentSelection"), "1/3");
   EXPECT_EQ(Arrows(*locket), "3 off | 1 on");
-  Click(locket->NextButton());
-  Click(locket->NextButton());
+  ClickArrow(locket->NextButton());
+  ClickArrow(locket->NextButton());
   EXPECT_EQ(Read(*locket, "currentSelection"), "3/4");
   EXPECT_EQ(Arrows(*locket), "1 on | 3 off");
-  Click(locket->PreviousButton());
+  ClickArrow(locket->PreviousButton());
 
   // The answer: 1, both arrows disabled, and clicks change nothing.
   EXPECT_EQ(Read(*locket, "correct"), "1");
   EXPECT_TRUE(locket->IsLocked());
   EXPECT_EQ(Arrows(*locket), "3 off | 3 off");
   locket->NextButton()->SetTouchy(1);  // even an arrow made touchy again takes no step
-  Click(locket->NextButton());
+  ClickArrow(locket->NextButton());
   EXPECT_EQ(Read(*locket, "currentSelection"), "2/4");
 }
 
@@ -150,7 +150,7 @@ TEST_F(LocketTest, FewChoices) {
   Locket* one = Make("@Q@ @s\x97@ @s\x97@");
   EXPECT_EQ(one->ChoiceCount(), 1);
   EXPECT_EQ(Arrows(*one), "3 off | 1 on");
-  Click(one->NextButton());
+  ClickArrow(one->NextButton());
   EXPECT_EQ(Read(*one, "currentSelection"), "s\x97");
   EXPECT_EQ(one->Position(), 0);
   DestroyObject(one);
@@ -161,7 +161,7 @@ TEST_F(LocketTest, FewChoices) {
   EXPECT_EQ(Read(*none, "currentSelection"), "");
   EXPECT_EQ(Read(*none, "correct"), "0");
   EXPECT_EQ(Arrows(*none), "3 off | 3 off");
-  Click(none->NextButton());
+  ClickArrow(none->NextButton());
   DestroyObject(none);
 
   Locket* bare = Make("@Q");
@@ -174,7 +174,7 @@ TEST_F(LocketTest, FewChoices) {
   for (int i = 0; i < 23; ++i) text += "@" + std::to_string(i) + "@";
   Locket* many = Make(text);
   EXPECT_EQ(many->ChoiceCount(), 20);
-  for (int i = 0; i < 19; ++i) Click(many->NextButton());
+  for (int i = 0; i < 19; ++i) ClickArrow(many->NextButton());
   EXPECT_EQ(Read(*many, "currentSelection"), "20");
   EXPECT_EQ(Read(*many, "correct"), "0");
   EXPECT_EQ(Read(*many, "answer"), "22");
@@ -204,7 +204,7 @@ TEST_F(LocketTest, AMissingSlideFlagAlertsAndBuildsASpinnerThatSteps) {
   made_.emplace_back(locket);
   EXPECT_EQ(alerts.Texts(), std::vector<std::string>{"Incomplete Locket parameters!"});
   EXPECT_EQ(alerts.Alerts()[0].flags, 0x3000u);
-  Click(locket->NextButton());
+  ClickArrow(locket->NextButton());
   EXPECT_EQ(Read(*locket, "currentSelection"), "b");
   EXPECT_FALSE(locket->IsSliding());
 }
@@ -213,14 +213,11 @@ TEST_F(LocketTest, ASlideSteps15PixelsAfterMoreThanFiveTicksAndEndsCentred) {
   host::SeedRandom(3);
   Locket* locket = Make("@Q@ @ab@ @cd@ @cd@", "1");
   RText* incoming = locket->Label(1);
-  Click(locket->NextButton());
+  ClickArrowAtOnce(locket->NextButton());
   ASSERT_TRUE(locket->IsSliding());
   // It comes in from one area width left of the area, vertically centred.
   EXPECT_EQ(incoming->Bounds(), ZQRect(-80, 203, -75, 207));
   EXPECT_TRUE(incoming->IsVisible());
-  // Clicks during the slide are ignored.
-  Click(locket->PreviousButton());
-  Click(locket->NextButton());
   std::vector<std::string> steps;
   uint32_t last_tick = GetTicks();
   int32_t last_x = incoming->X();
@@ -243,7 +240,7 @@ TEST_F(LocketTest, ASlideSteps15PixelsAfterMoreThanFiveTicksAndEndsCentred) {
   EXPECT_EQ(Arrows(*locket), "1 on | 3 off");
 
   // Back: in from the right, moving left, ending centred too.
-  Click(locket->PreviousButton());
+  ClickArrowAtOnce(locket->PreviousButton());
   EXPECT_EQ(locket->Label(0)->Bounds(), ZQRect(485, 203, 490, 207));
   Passes(800, 5);
   EXPECT_FALSE(locket->IsSliding());
@@ -251,11 +248,25 @@ TEST_F(LocketTest, ASlideSteps15PixelsAfterMoreThanFiveTicksAndEndsCentred) {
   EXPECT_EQ(Arrows(*locket), "3 off | 1 on");
 }
 
+TEST_F(LocketTest, ClicksDuringASlideAreIgnored) {
+  Locket* locket = Make("@Q@ @ab@ @cd@ @ef@ @cd@", "1");
+  ClickArrow(locket->NextButton());
+  ASSERT_TRUE(locket->IsSliding());
+  ClickArrow(locket->NextButton());
+  ClickArrow(locket->PreviousButton());
+  ASSERT_TRUE(locket->IsSliding());
+  Passes(800, 5);
+  EXPECT_FALSE(locket->IsSliding());
+  EXPECT_EQ(locket->Position(), 1);
+  EXPECT_EQ(Arrows(*locket), "1 on | 1 on");
+  for (int32_t slot = 0; slot < 3; ++slot) EXPECT_EQ(locket->Label(slot)->IsVisible(), slot == 1) << slot;
+}
+
 TEST_F(LocketTest, ReadingCorrectMidSlideLocksTheSpinnerAlsoAfterTheSlideEnds) {
   host::SeedRandom(1);
   Locket* locket = Make("@Q@ @ab@ @cd@ @cd@", "1");
   ASSERT_EQ(Read(*locket, "currentSelection"), "cd") << "the drawn order of this seed";
-  Click(locket->NextButton());
+  ClickArrow(locket->NextButton());
   Passes(20, 5);
   ASSERT_TRUE(locket->IsSliding());
   EXPECT_EQ(Read(*locket, "correct"), "1") << "the answer still shows until the slide ends";
@@ -263,14 +274,14 @@ TEST_F(LocketTest, ReadingCorrectMidSlideLocksTheSpinnerAlsoAfterTheSlideEnds) {
   Passes(800, 5);
   EXPECT_FALSE(locket->IsSliding());
   EXPECT_EQ(Arrows(*locket), "3 off | 3 off");
-  Click(locket->PreviousButton());
+  ClickArrow(locket->PreviousButton());
   EXPECT_EQ(locket->Position(), 1);
 }
 
 TEST_F(LocketTest, ALocketDestroyedMidSlideLeavesNoIdleTask) {
   const int tasks = app_->IdleTasks().Count();
   Locket* locket = Make("@Q@ @ab@ @cd@ @cd@", "1");
-  Click(locket->NextButton());
+  ClickArrow(locket->NextButton());
   EXPECT_EQ(app_->IdleTasks().Count(), tasks + 1);
   DestroyObject(locket);
   EXPECT_EQ(app_->IdleTasks().Count(), tasks);
