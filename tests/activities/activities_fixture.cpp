@@ -1,11 +1,13 @@
 #include "tests/activities/activities_fixture.h"
 
 #include <map>
-#include <utility>
 
 #include "engine/platform/application.h"
 #include "engine/platform/canvas.h"
+#include "engine/platform/input.h"
+#include "engine/platform/lifetime.h"
 #include "engine/platform/stream.h"
+#include "engine/script/aseq_writer.h"
 #include "engine/script/text.h"
 #include "game/app/activity_classes.h"
 #include "game/app/font_cache.h"
@@ -87,6 +89,16 @@ std::vector<uint8_t> BlockFont() {
 
 }  // namespace
 
+ZQAseq BlockAseq(int width, int height, uint8_t index, std::vector<ZQAseqEntry> entries, ZQPoint position) {
+  const std::vector<uint8_t> pixels(static_cast<size_t>(width * height), index);
+  std::vector<ZQSpriteFrame> frames{*EncodeFrame(pixels.data(), width, width, height, 0)};
+  entries.push_back(kEnd);
+  std::optional<ZQAseq> aseq =
+      ZQAseq::Compose(10, ZQAseqPosition{position.X(), position.Y(), 0}, {std::move(entries)}, std::move(frames));
+  EXPECT_TRUE(aseq.has_value());
+  return *aseq;
+}
+
 std::vector<std::string> InkRows(const ZQCanvas& canvas, const ZQRect& rect, uint8_t ink) {
   const host::Bitmap& pixels = static_cast<const ZQMemCanvas&>(canvas).Pixels();
   std::vector<std::string> rows;
@@ -110,6 +122,8 @@ bool AllInkInside(const ZQCanvas& canvas, const ZQRect& rect, uint8_t ink) {
 
 void ActivitiesTest::SetUp() {
   ObjectsTest::SetUp();
+  // The program in the foreground, as a player sees it: its windows take the mouse.
+  app_->OnActivateApp();
   Fonts()[kMainFont] = MainFont();
   Fonts()[kSmallFont] = SmallFont();
   Fonts()[kBlockFont] = BlockFont();
@@ -136,61 +150,59 @@ void ActivitiesTest::TearDown() {
   host::ResetInputState();
 }
 
-namespace {
-
-std::function<void()> MoveStep(int x, int y) {
-  return [x, y] { host::DeliverMouseMove({x, y}); };
+void ActivitiesTest::Deliver(const std::function<void()>& input) {
+  input();
+  // What a pass of the application's loop does with each message. (The loop
+  // itself lets go of queued input and of the mouse whenever it starts.)
+  host::Message message;
+  while (host::TakeMessage(message)) {
+    const ZQDispatchScope dispatch;
+    SetCurrentEvent(message);
+    host::DispatchMessage(message);
+  }
 }
 
-std::function<void()> ButtonStep(int x, int y, bool down) {
-  return [x, y, down] {
+void ActivitiesTest::MoveMouse(int x, int y) {
+  Deliver([x, y] { host::DeliverMouseMove({x, y}); });
+}
+
+void ActivitiesTest::Press(int x, int y) {
+  Deliver([x, y] {
     host::DeliverMouseMove({x, y});
-    host::DeliverMouseButton(host::MouseButton::kLeft, down);
-  };
+    host::DeliverMouseButton(host::MouseButton::kLeft, true);
+  });
 }
 
-// Later presses are separate clicks, not the second half of a double click.
-void KeepClicksApart() { host::AdvanceFakeClock(host::kDoubleClickMilliseconds + 1); }
-
-}  // namespace
-
-void ActivitiesTest::Play(std::vector<std::function<void()>> steps) {
-  struct Stepper {
-    ZQApplication* application;
-    std::vector<std::function<void()>> steps;
-    size_t next = 0;
-    void Step() {
-      if (host::HasQueuedMessages()) return;
-      if (next == steps.size()) return application->Quit();
-      steps[next++]();
-    }
-  } stepper{app_.get(), std::move(steps)};
-  const ZQMemberBinder<Stepper> body(&stepper, &Stepper::Step);
-  ZQIdleTask task(&body, UINT32_MAX);
-  app_->AddIdleTask(&task);
-  app_->Run();
-  app_->RemoveIdleTask(&task);
+void ActivitiesTest::Release(int x, int y) {
+  Deliver([x, y] {
+    host::DeliverMouseMove({x, y});
+    host::DeliverMouseButton(host::MouseButton::kLeft, false);
+  });
+  // Later presses are separate clicks, not the second half of a double click.
+  host::AdvanceFakeClock(host::kDoubleClickMilliseconds + 1);
 }
-
-void ActivitiesTest::MoveMouse(int x, int y) { Play({MoveStep(x, y)}); }
 
 void ActivitiesTest::Click(int x, int y) {
-  Play({ButtonStep(x, y, true), ButtonStep(x, y, false)});
-  KeepClicksApart();
+  Press(x, y);
+  Release(x, y);
 }
 
 void ActivitiesTest::DoubleClick(int x, int y) {
-  Play({ButtonStep(x, y, true), ButtonStep(x, y, false), ButtonStep(x, y, true), ButtonStep(x, y, false)});
-  KeepClicksApart();
+  Deliver([x, y] {
+    host::DeliverMouseMove({x, y});
+    for (int press = 0; press < 2; ++press) {
+      host::DeliverMouseButton(host::MouseButton::kLeft, true);
+      host::DeliverMouseButton(host::MouseButton::kLeft, false);
+    }
+  });
+  host::AdvanceFakeClock(host::kDoubleClickMilliseconds + 1);
 }
 
-void ActivitiesTest::Drag(int from_x, int from_y, int to_x, int to_y, const std::function<void()>& held) {
-  std::vector<std::function<void()>> steps = {ButtonStep(from_x, from_y, true),
-                                              MoveStep((from_x + to_x) / 2, (from_y + to_y) / 2), MoveStep(to_x, to_y)};
-  if (held) steps.push_back(held);
-  steps.push_back(ButtonStep(to_x, to_y, false));
-  Play(std::move(steps));
-  KeepClicksApart();
+void ActivitiesTest::Drag(int from_x, int from_y, int to_x, int to_y) {
+  Press(from_x, from_y);
+  MoveMouse((from_x + to_x) / 2, (from_y + to_y) / 2);
+  MoveMouse(to_x, to_y);
+  Release(to_x, to_y);
 }
 
 void ActivitiesTest::Frame() { Tick(10); }

@@ -13,6 +13,10 @@
 
 class ZQCanvas;
 
+// An animation of one frame, `width` by `height` pixels of palette index
+// `index`, whose one sequence is `entries` (an end entry is added), stored at `position`.
+ZQAseq BlockAseq(int width, int height, uint8_t index, std::vector<ZQAseqEntry> entries, ZQPoint position);
+
 // Fonts the fixture serves. Digits, '+', 'x', the letters C, H and O and the
 // division sign are 3 pixels wide and 5 high with a pen advance of 4; the
 // ascent is 6 (a blank row above the glyphs) and the descent 1.
@@ -35,18 +39,17 @@ class ActivitiesTest : public ObjectsTest {
   void SetUp() override;
   void TearDown() override;
 
-  // Runs the application's loop over the steps (input to deliver, or
-  // checks): each runs once what the step before it delivered is handled,
-  // and the loop ends after the last. One loop serves a whole gesture, since
-  // a loop that starts drops the input and the mouse capture left before it.
-  void Play(std::vector<std::function<void()>> steps);
+  // The device delivers the input, then every message it queued is dispatched.
+  void Deliver(const std::function<void()>& input);
   // The mouse as a player moves it; each handled before the call returns.
   void MoveMouse(int x, int y);
+  void Press(int x, int y);
+  void Release(int x, int y);
   void Click(int x, int y);
   // Two clicks close enough in time and place to be a double click.
   void DoubleClick(int x, int y);
-  // Press at `from`, move to `to` in two steps, run `held` (when given), release there.
-  void Drag(int from_x, int from_y, int to_x, int to_y, const std::function<void()>& held = nullptr);
+  // Press at `from`, move to `to` in two steps, release there.
+  void Drag(int from_x, int from_y, int to_x, int to_y);
 
   // Draws the stage's frame.
   void Frame();

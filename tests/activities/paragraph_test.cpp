@@ -196,16 +196,17 @@ TEST_F(ParagraphTest, DropsOnTheWrongTypeOrTheBankGoBackAndAWordTakenOutLeavesAn
   EXPECT_TRUE(blank(1).IsEmpty());
 
   // Taken out, the blank is empty again while the word is carried, twice as high as the rest.
-  const WordBlock* carried = nullptr;
-  Drag(29, 152, 200, 40, [&] {
-    carried = paragraph->Carried();
-    ASSERT_NE(carried, nullptr);
-    EXPECT_EQ(carried->Text(), "gato");
-    EXPECT_EQ(carried->Priority(), 40);
-    EXPECT_TRUE(blank(0).IsEmpty());
-    EXPECT_FALSE(blank(0).IsActive());
-    EXPECT_EQ(blank(0).Bounds(), ZQRect(27, 150, 43, 156));
-  });
+  Press(29, 152);
+  MoveMouse(100, 100);
+  MoveMouse(200, 40);
+  const WordBlock* carried = paragraph->Carried();
+  ASSERT_NE(carried, nullptr);
+  EXPECT_EQ(carried->Text(), "gato");
+  EXPECT_EQ(carried->Priority(), 40);
+  EXPECT_TRUE(blank(0).IsEmpty());
+  EXPECT_FALSE(blank(0).IsActive());
+  EXPECT_EQ(blank(0).Bounds(), ZQRect(27, 150, 43, 156));
+  Release(200, 40);
   // Dropped on the bank: back at its place there.
   EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"p pickupBlock", "p returnedBlock"}));
   EXPECT_EQ(bank_tile("gato").Bounds(), ZQRect(340, 10, 356, 16));
