@@ -22,10 +22,12 @@
 #include "game/app/level_data.h"
 #include "game/app/settings.h"
 #include "game/app/sound_effects.h"
+#include "game/app/text_resource.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/leaf_actions.h"
 #include "game/objects/motion_paths.h"
 #include "game/objects/object_cursors.h"
+#include "game/objects/score_list.h"
 #include "host/files.h"
 
 namespace {
@@ -179,12 +181,15 @@ void InstallResourceHooks() {
   ZQAnimation::SetLoaderHook(LoadAseqResource);
   ZQAnimation::SetSoundLoaderHook(LoadWaveResource);
   RCliffData::SetLoaderHook(LoadTextResource);
+  SetTextResourceLoader(LoadTextResource);
   SetFontLoaderHook(LoadNfntResource);
   RText::SetFontHook([](int32_t id) { return GetFontById(static_cast<int16_t>(id)); });
   RText::SetFontReleaseHook(ReleaseFont);
+  RText::SetFontShareHook(ShareFont);
   RText::SetCursorHook([](int32_t id) { return GetCursorById(static_cast<int16_t>(id)); });
   RVText::SetFontHook([](int32_t id) { return GetFontById(static_cast<int16_t>(id)); });
   RVText::SetFontReleaseHook(ReleaseFont);
+  RSelList::SetFontLoaderHook(LoadNfntResource);
   AnimAction::SetLoaderHook(LoadAseqResource);
   SoundAction::SetLoaderHook(LoadWaveResourceChunked);
   // The activity classes take their loaders and cursors here as they join the game.
