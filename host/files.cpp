@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -85,14 +86,33 @@ void ClearDriveMap() {
   for (auto& folder : drive_map) folder.clear();
 }
 
+std::string EnginePathOfNative(std::string_view native_path) {
+  std::string mac_roman = Utf8ToMacRoman(native_path);
+  const bool looks_like_drive = native_path.size() >= 2 && native_path[1] == ':';
+  const bool plain = MacRomanToUtf8(mac_roman) == native_path && native_path.find('\\') == std::string_view::npos &&
+                     !looks_like_drive && !native_path.starts_with(kNativeMark);
+  // A path that holds the mark itself cannot be carried; it keeps its Mac Roman form.
+  if (plain || native_path.find(kNativeMark) != std::string_view::npos) return mac_roman;
+  return kNativeMark + std::string(native_path) + kNativeMark;
+}
+
 std::string NativePath(std::string_view engine_path) {
+  // "" relative to the current folder, "/" at the root, or a mapped or native folder
+  std::string base;
+  if (engine_path.starts_with(kNativeMark)) {
+    const size_t close = engine_path.find(kNativeMark, 1);
+    if (close == std::string_view::npos || close == 1) return {};
+    base = std::string(engine_path.substr(1, close - 1));
+    engine_path.remove_prefix(close + 1);
+  }
   std::string path = MacRomanToUtf8(engine_path);
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
-  std::string base;  // "" relative to the current folder, "/" at the root, or a mapped folder
   size_t start = 0;
-  if (path.size() >= 2 && path[1] == ':' && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z')) {
+  if (!base.empty()) {
+    // The native folder is taken as it stands; the engine path goes on inside it.
+  } else if (path.size() >= 2 && path[1] == ':' && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z')) {
     std::lock_guard lock(drive_mutex);
     const std::string& folder = drive_map[static_cast<size_t>((path[0] | 0x20) - 'a')];
     if (folder.empty()) return {};
@@ -246,14 +266,51 @@ bool ReadWholeFile(std::string_view engine_path, std::vector<uint8_t>& contents)
   return true;
 }
 
+std::optional<std::string> UnreadableReason(std::string_view engine_path) {
+  const std::string native = NativePath(engine_path);
+  if (native.empty()) return "no such drive";
+  // Not blocking: a named pipe without a writer would hold the open.
+  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::strerror(errno);
+  struct stat info;
+  const int error = ::fstat(fd, &info) == 0 ? 0 : errno;
+  ::close(fd);
+  if (error != 0) return std::strerror(error);
+  if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(info.st_mode)) return "not a regular file";
+  return std::nullopt;
+}
+
+namespace {
+
+// Forces a folder's entries (a rename into it) to the disk.
+void FlushFolderOf(const std::string& native) {
+  const size_t slash = native.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
 bool WriteFileAtomically(std::string_view engine_path, std::span<const uint8_t> contents) {
   std::string native = NativePath(engine_path);
   if (native.empty() || native.back() == '/') return false;
+  struct stat info;
+  if (::lstat(native.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    // The link stays a link: the file it names is the one replaced.
+    char* target = ::realpath(native.c_str(), nullptr);
+    if (!target) return false;
+    native = target;
+    std::free(target);
+  }
+  const mode_t mode = ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_mode & 07777 : 0644;
   std::string temporary = native + ".XXXXXX";
   int fd = ::mkstemp(temporary.data());
   if (fd < 0) return false;
-  ::fchmod(fd, 0644);
-  bool ok = true;
+  bool ok = ::fchmod(fd, mode) == 0;
   size_t done = 0;
   while (ok && done < contents.size()) {
     ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
@@ -264,8 +321,12 @@ bool WriteFileAtomically(std::string_view engine_path, std::span<const uint8_t> 
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   ok = ok && ::rename(temporary.c_str(), native.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  FlushFolderOf(native);
+  return true;
 }
 
 std::optional<FileStatus> GetFileStatus(std::string_view engine_path) {
@@ -279,6 +340,12 @@ bool FileExists(std::string_view engine_path) {
   std::string native = NativePath(engine_path);
   struct stat info;
   return !native.empty() && ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool PathExists(std::string_view engine_path) {
+  const std::string native = NativePath(engine_path);
+  struct stat info;
+  return !native.empty() && ::lstat(native.c_str(), &info) == 0;
 }
 
 bool IsRegularFileInside(std::string_view engine_folder, std::string_view engine_path) {
@@ -367,7 +434,7 @@ std::string LocalCacheFolder() {
   ::mkdir(base.c_str(), 0700);
   std::string folder = base + "tamsel/";
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  return Utf8ToMacRoman(folder);
+  return EnginePathOfNative(folder);
 }
 
 }  // namespace host
