@@ -11,6 +11,7 @@
 #include "host/cairo/pdf_printer.h"
 #include "host/files.h"
 #include "host/freetype/freetype_fonts.h"
+#include "host/movie/smacker_player.h"
 #include "host/resource_image.h"
 #include "host/sdl/sdl_display.h"
 #include "host/sdl/sdl_wave_out.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   host::UseSdlDisplay();
   host::UseSdlWaveOut();
   host::UseFreeTypeFonts();
-  host::UseCupsPrinting();
+  host::UsePrintModule();
+  host::UseMovieModule();
   return ZQWinMain(RunGame);
 }

@@ -1,7 +1,9 @@
 #include "game/objects/object_classes.h"
 
 #include "game/objects/character.h"
+#include "game/objects/dataset_bank.h"
 #include "game/objects/event.h"
+#include "game/objects/fraction_math.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/group.h"
 #include "game/objects/hot_spot.h"
@@ -19,9 +21,13 @@ void RegisterGameObjectClasses() {
   RegisterTimerClass();
   RegisterHotSpotClass();
   RegisterListClass();
+  RegisterFractionMathClass();
+  RegisterDatasetBankClass();
 }
 
 void UnregisterGameObjectClasses() {
+  UnregisterDatasetBankClass();
+  UnregisterFractionMathClass();
   UnregisterListClass();
   UnregisterHotSpotClass();
   UnregisterTimerClass();
