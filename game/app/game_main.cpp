@@ -33,8 +33,11 @@
 #include "game/app/settings.h"
 #include "game/app/sound_commands.h"
 #include "game/app/sound_effects.h"
+#include "game/objects/action.h"
 #include "game/objects/character.h"
+#include "game/objects/composite_actions.h"
 #include "game/objects/event.h"
+#include "game/objects/leaf_actions.h"
 #include "game/objects/motion_paths.h"
 #include "game/objects/object_classes.h"
 #include "game/objects/timer.h"
@@ -142,8 +145,10 @@ void RegisterGameClasses() {
     reregister();
   }
   RegisterGameObjectClasses();
+  RegisterCompositeActionClasses();
   RegisterLevelDataClasses();
   RegisterActivityClasses();
+  RegisterActionTypes();
 }
 
 // Registers the game's commands and starts the start-up script; false when
@@ -173,7 +178,9 @@ void ShutDown(ZQApplication* application, GameStage* stage) {
   DeleteStartupScript();
   Step("destroy the font cache");
   DestroyFontCache();
-  // Actions and the progress tables are released here, in this order, as they join the game.
+  Step("release the action types");
+  ActionRegistry::Release();
+  // The progress tables are released here as they join the game.
   Step("stop the sound");
   ShutDownGameSound();
   ForgetPause();

@@ -24,6 +24,7 @@
 #include "game/app/settings.h"
 #include "game/app/sound_effects.h"
 #include "game/objects/game_animation.h"
+#include "game/objects/leaf_actions.h"
 #include "game/objects/motion_paths.h"
 #include "game/objects/object_cursors.h"
 #include "host/files.h"
@@ -190,8 +191,9 @@ void InstallResourceHooks() {
   RText::SetCursorHook([](int32_t id) { return GetCursorById(static_cast<int16_t>(id)); });
   RVText::SetFontHook([](int32_t id) { return GetFontById(static_cast<int16_t>(id)); });
   RVText::SetFontReleaseHook(ReleaseFont);
-  // The character, action and activity classes take their loaders and
-  // cursors here as they join the game.
+  AnimAction::SetLoaderHook(LoadAseqResource);
+  SoundAction::SetLoaderHook(LoadWaveResourceChunked);
+  // The activity classes take their loaders and cursors here as they join the game.
   SetAnimatedCursorMaker(MakeAnimatedCursor);
   ZQTrinketStage::SetStageDefaultCursor(GetCursorById(kArrowCursorId), false);
   ZQTrinket::SetDefaultGrabCursor(GetCursorById(kGrabCursorId));

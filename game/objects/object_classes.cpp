@@ -1,6 +1,7 @@
 #include "game/objects/object_classes.h"
 
 #include "game/objects/character.h"
+#include "game/objects/dat_file.h"
 #include "game/objects/dataset_bank.h"
 #include "game/objects/event.h"
 #include "game/objects/fraction_math.h"
@@ -23,9 +24,11 @@ void RegisterGameObjectClasses() {
   RegisterListClass();
   RegisterFractionMathClass();
   RegisterDatasetBankClass();
+  RegisterDatFileClass();
 }
 
 void UnregisterGameObjectClasses() {
+  UnregisterDatFileClass();
   UnregisterDatasetBankClass();
   UnregisterFractionMathClass();
   UnregisterListClass();

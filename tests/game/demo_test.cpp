@@ -24,6 +24,7 @@
 #include "engine/script/color_tables.h"
 #include "game/app/palette_filter.h"
 #include "host/palette.h"
+#include "tests/game/demo_run.h"
 #include "tests/support/temp_folder.h"
 #include "tools/png/png_file.h"
 
@@ -52,19 +53,6 @@ int DifferingPixels(const host::Bitmap& screen, const host::Bitmap& scene, const
     }
   }
   return differing;
-}
-
-// Runs Tamsel headless in the demo tree with the input lines; the lines it said.
-std::string RunDemo(const TempFolder& output, const std::string& input, uint32_t run_for,
-                    const std::vector<std::pair<uint32_t, std::string>>& shots) {
-  output.Write("input.txt", input);
-  std::string command = std::string("cd '") + TAMSEL_DEMO_TREE + "' && '" + TAMSEL_PROGRAM +
-                        "' --headless --say --run-for " + std::to_string(run_for) + " --input '" +
-                        output.File("input.txt") + "'";
-  for (const auto& [at, name] : shots) command += " --shot " + std::to_string(at) + ":'" + output.File(name) + "'";
-  command += " > '" + output.File("said.txt") + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  return output.Read("said.txt");
 }
 
 TEST(DemoTree, TheFirstSceneIsTheHouseAndGarden) {
@@ -114,24 +102,6 @@ int DifferingHeadPixels(const host::Bitmap& screen, const host::Bitmap& head) {
     }
   }
   return differing;
-}
-
-// Whether `picture` (index 0 transparent) shows on `screen` with its top left at (x, y).
-bool Shows(const host::Bitmap& screen, const host::Bitmap& picture, int x, int y) {
-  for (int py = 0; py < picture.Height(); ++py) {
-    for (int px = 0; px < picture.Width(); ++px) {
-      const uint32_t ink = picture.PixelAt(px, py);
-      if (ink != 0 && screen.PixelAt(x + px, y + py) != ink) return false;
-    }
-  }
-  return true;
-}
-
-host::Bitmap DemoPicture(const std::string& name) {
-  host::Bitmap picture;
-  std::string error;
-  EXPECT_TRUE(ReadIndexedPng(std::string(TAMSEL_DEMO_WORK) + "/" + name, picture, error)) << error;
-  return picture;
 }
 
 bool IsLightGrey(const host::Bitmap& screen, int x, int y) {
