@@ -27,6 +27,7 @@
 #include "game/objects/leaf_actions.h"
 #include "game/objects/motion_paths.h"
 #include "game/objects/object_cursors.h"
+#include "game/objects/score_list.h"
 #include "host/files.h"
 #include "host/user_output.h"
 
@@ -191,6 +192,7 @@ void InstallResourceHooks() {
   RText::SetCursorHook([](int32_t id) { return GetCursorById(static_cast<int16_t>(id)); });
   RVText::SetFontHook([](int32_t id) { return GetFontById(static_cast<int16_t>(id)); });
   RVText::SetFontReleaseHook(ReleaseFont);
+  RSelList::SetFontLoaderHook(LoadNfntResource);
   AnimAction::SetLoaderHook(LoadAseqResource);
   SoundAction::SetLoaderHook(LoadWaveResourceChunked);
   // The activity classes take their loaders and cursors here as they join the game.
