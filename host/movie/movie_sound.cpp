@@ -9,6 +9,7 @@
 
 #include "host/clock.h"
 #include "host/sdl/sdl_start.h"
+#include "host/user_output.h"
 #include "host/wave_out.h"
 #include "host/wave_queue.h"
 
@@ -21,6 +22,8 @@ class SdlMovieSound : public MovieSoundDevice {
  public:
   SdlMovieSound(uint32_t rate, int channels) : channels_(channels) {
     std::lock_guard lock(SdlStartLock());
+    // A missing device is the game's to tell (once), not the sound libraries'.
+    QuietLibraryOutput quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     subsystem_started_ = true;
     SDL_AudioSpec wanted{};

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "host/sdl/sdl_start.h"
+#include "host/user_output.h"
 #include "host/wave_queue.h"
 
 namespace host {
@@ -49,6 +49,9 @@ class AudioSubsystem {
     if (!SDL_GetHint(SDL_HINT_AUDIODRIVER) && !HasSoundCard()) {
       SDL_SetHint(SDL_HINT_AUDIODRIVER, "pulseaudio,pipewire,sndio,dsp");
     }
+    // Sound libraries tell of every device they could not open on stderr;
+    // the game says once what became of its sound.
+    QuietLibraryOutput quiet;
     started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!started_) error_ = SDL_GetError();
   }
@@ -134,6 +137,7 @@ class SdlWaveOut : public WaveOut {
         wanted.callback = &SdlWaveOut::Fill;
         wanted.userdata = this;
         // No changes allowed: SDL converts to what the hardware takes.
+        QuietLibraryOutput quiet;
         device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
         if (device == 0) error = SDL_GetError();
       }
@@ -161,7 +165,7 @@ class SdlWaveOut : public WaveOut {
     }
     static std::once_flag told;
     std::call_once(told, [this] {
-      std::fprintf(stderr, "Tamsel: no sound device could be opened (%s); sound plays silently\n", open_error_.c_str());
+      ReportProblem("no sound device could be opened (" + open_error_ + "); sound plays silently");
     });
     fallback_ = OpenNullWaveOut(rate_);
     if (paused_) fallback_->Pause();
