@@ -115,8 +115,9 @@ class RSmackerMovie : public ZQTrinket {
   void SetFrame(int32_t frame);
   std::string Summary();
   std::string SummaryText();
-  void AddSignalsFromArguments();
-  void RemoveSignalsFromArguments();
+  // Frame numbers from 1; -1 stands for every frame.
+  void AddSignals(const std::vector<int32_t>& numbers);
+  void RemoveSignals(const std::vector<int32_t>& numbers);
 
   std::unique_ptr<ZQIdleTask> tick_task_;
   std::vector<int32_t> signals_;          // ascending, no duplicates

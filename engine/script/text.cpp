@@ -18,19 +18,36 @@ RText::CursorHook cursor_hook = nullptr;
 RText::FontShareHook font_share_hook = nullptr;
 ZQScriptClassRecord text_class;
 
+// "text colour x y" with a character count, or with a width, a height and a
+// wrap flag for a boxed text.
+struct TextArgs {
+  std::string text;
+  int32_t color_index = 0;
+  ScriptPointArgs at;
+  int32_t count_or_width = 0;
+  std::optional<int32_t> height;
+  int32_t wrap = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("text", text);
+    visit("colorIndex", color_index);
+    at.Visit(visit);
+    visit("countOrWidth", count_or_width);
+    visit("height", height);
+    visit("wrap", wrap);
+  }
+};
+
 ZQScriptObject* CreateText() {
-  const std::string text = NextScriptArg();
-  const auto color_index = static_cast<int16_t>(NextScriptInteger());
-  const int32_t x = NextScriptInteger();
-  const int32_t y = NextScriptInteger();
-  const int32_t n = NextScriptInteger();
-  const std::string h = NextScriptArg();
-  const int32_t wrap = NextScriptInteger();
+  const auto args = ReadScriptArgs<TextArgs>();
   ZQTrinketStage* stage = ZQTrinketStage::CurrentStage();
   if (!stage) return nullptr;
-  if (h.empty()) return new RText(text, ZQPoint(x, y), nullptr, color_index, n, stage);
-  const int32_t height = script_numbers::ReadInteger(h.c_str());
-  return new RText(text, ZQRect(x, y, x + n, y + height), nullptr, color_index, wrap, stage);
+  const auto color_index = static_cast<int16_t>(args.color_index);
+  if (!args.height) return new RText(args.text, args.at.Point(), nullptr, color_index, args.count_or_width, stage);
+  const int32_t x = args.at.x;
+  const int32_t y = args.at.y;
+  return new RText(args.text, ZQRect(x, y, x + args.count_or_width, y + *args.height), nullptr, color_index, args.wrap,
+                   stage);
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -153,7 +170,8 @@ void RText::RegisterMembers() {
       .Property("wrap", &RText::SetWrap, &RText::Wrap)
       .WriteOnlyProperty("linefeed", &RText::SetLinefeed)
       .WriteOnlyProperty("cursor", &RText::SetCursorById)
-      .WriteOnlyProperty("font", &RText::SetFontProperty)
+      .WriteOnlyProperty("font",
+                         [](RText& text, const ScriptValuesArgs& args) { text.SetFontProperty(args.values.texts); })
       .Method("stamp", [](RText& text) { text.Stamp(); })
       .Method("unstamp", [](RText& text) { text.Unstamp(); });
 }
@@ -187,11 +205,15 @@ void RText::SetCursorById(int32_t value) {
   if (self) SetGrabCursor(cursor_);
 }
 
-void RText::SetFontProperty(const char* value) {
-  const std::string a1 = NextScriptArg();
-  const std::string a2 = NextScriptArg();
-  const std::string a3 = NextScriptArg();
-  auto number = [](const std::string& text) { return script_numbers::ReadInteger(text.c_str()); };
+void RText::SetFontProperty(const std::vector<std::string>& values) {
+  if (values.empty()) return;
+  // Up to three values before the property's own; those beyond are not read.
+  const std::string& value = values.back();
+  const auto before = [&](size_t i) { return i + 1 < values.size() ? values[i] : std::string(); };
+  const std::string a1 = before(0);
+  const std::string a2 = before(1);
+  const std::string a3 = before(2);
+  auto number = [](const std::string& text) { return script_numbers::ReadInteger(text); };
   if (!a3.empty()) {
     color_index_ = static_cast<int16_t>(number(value));
     SetFontByName(a1, number(a2), number(a3));

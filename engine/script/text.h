@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/platform/geometry.h"
 #include "engine/script/trinket.h"
@@ -110,7 +111,7 @@ class RText : public ZQTrinket {
   void SetLinefeed(int32_t linefeed);
   void SetCursorById(int32_t value);
   // The "font" property's four forms.
-  void SetFontProperty(const char* value);
+  void SetFontProperty(const std::vector<std::string>& values);
   void DrawWrapped(ZQCanvas& canvas, const ZQFont& font);
   // Where a line of a box text starts: centred in the box, or at its left edge.
   int32_t LineX(const ZQFont& font, std::string_view run) const;

@@ -134,15 +134,11 @@ void ZQTrinket::RegisterMembers() {
   ZQScriptMembers<ZQTrinket> members(*this);
   members.Event("mouseDown").Event("mouseUp").Event("dblClick").Event("flyOn").Event("flyOff");
   members
-      .Method("place",
-              [](ZQTrinket& trinket) {
-                const int32_t x = NextScriptInteger();
-                const int32_t y = NextScriptInteger();
-                trinket.SetAttribute(kAttributePosition, x, y);
-              })
-      .Method("offset", [](ZQTrinket& trinket) {
-        int32_t dx = NextScriptInteger();
-        int32_t dy = NextScriptInteger();
+      .Method("place", [](ZQTrinket& trinket,
+                          const ScriptPointArgs& at) { trinket.SetAttribute(kAttributePosition, at.x, at.y); })
+      .Method("offset", [](ZQTrinket& trinket, const ScriptPointArgs& by) {
+        int32_t dx = by.x;  // MoveBy may shorten the step and writes it back
+        int32_t dy = by.y;
         trinket.ZQTrinket::MoveBy(dx, dy);
       });
   members.Property("x", [](ZQTrinket& trinket, int32_t x) { trinket.SetAttribute(kAttributeX, x); }, &ZQTrinket::X)

@@ -10,10 +10,80 @@
 #include "engine/script/members.h"
 #include "engine/script/stage.h"
 #include "game/objects/game_animation.h"
-#include "game/objects/script_values.h"
 #include "host/clock.h"
 
 namespace {
+
+// What "boundingBox" reads before the bottom, the setter's own value.
+struct BoxStartArgs {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("left", left);
+    visit("top", top);
+    visit("right", right);
+  }
+};
+
+// A start and a second point (a direction or a target) before the setter's own value.
+struct TwoPointArgs {
+  ScriptPointArgs from;
+  ScriptPointArgs to;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    from.Visit(visit);
+    visit("toX", to.x);
+    visit("toY", to.y);
+  }
+};
+
+// What the curve's "moveTo" reads before the y, the setter's own value.
+struct CurveAimArgs {
+  int32_t x = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("x", x);
+  }
+};
+
+// A start, a second point and one more number: a line's speed or a simple line's duration.
+struct PathArgs {
+  TwoPointArgs points;
+  int32_t value = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    points.Visit(visit);
+    visit("value", value);
+  }
+};
+
+struct CurveArgs {
+  ScriptPointArgs at;
+  int32_t amplitude = 0;
+  int32_t steps = 0;
+  int32_t end_step = 0;
+  int32_t time = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    at.Visit(visit);
+    visit("amplitude", amplitude);
+    visit("steps", steps);
+    visit("endStep", end_step);
+    visit("time", time);
+  }
+};
+
+struct SimpleLineArgs {
+  PathArgs path;
+  ZQScriptObject* source = nullptr;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    path.Visit(visit);
+    visit("source", source);
+  }
+};
 
 ZQScriptClassRecord path_class;
 ZQScriptClassRecord line_class;
@@ -329,18 +399,15 @@ void RBounce::RegisterMembers() {
   members
       .WriteOnlyProperty("boundingBox",
                          [](RBounce& bounce, int32_t bottom) {
-                           const int32_t left = NextScriptInteger();
-                           const int32_t top = NextScriptInteger();
-                           bounce.SetBox(left, top, NextScriptInteger(), bottom);
+                           const auto box = ReadScriptArgs<BoxStartArgs>();
+                           bounce.SetBox(box.left, box.top, box.right, bottom);
                          })
       .WriteOnlyProperty("SFX", &RBounce::SetSoundEffect)
       .WriteOnlyProperty("timeLimit", &RBounce::SetTimeLimit)
       .WriteOnlyProperty("resetAll",
                          [](RBounce& bounce, int32_t speed) {
-                           const int32_t x = NextScriptInteger();
-                           const int32_t y = NextScriptInteger();
-                           const int32_t dx = NextScriptInteger();
-                           bounce.ResetAll(x, y, dx, NextScriptInteger(), speed);
+                           const auto points = ReadScriptArgs<TwoPointArgs>();
+                           bounce.ResetAll(points.from.x, points.from.y, points.to.x, points.to.y, speed);
                          })
       .Method("start", [](RBounce& bounce) { bounce.Start(); })
       .Method("stop", [](RBounce& bounce) { bounce.Stop(); });
@@ -424,11 +491,7 @@ void RCurve::RegisterMembers() {
   RAOPath::RegisterMembers();
   ZQScriptMembers<RCurve> members(*this);
   members.WriteOnlyProperty("skip", &RCurve::SetSkip)
-      .WriteOnlyProperty("moveTo",
-                         [](RCurve& curve, int32_t y) {
-                           const int32_t x = NextScriptInteger();
-                           curve.AimAt(x, y);
-                         })
+      .WriteOnlyProperty("moveTo", [](RCurve& curve, int32_t y) { curve.AimAt(ReadScriptArgs<CurveAimArgs>().x, y); })
       .WriteOnlyProperty("flipDirection", &RCurve::SetFlipFlags)
       .Method("start", [](RCurve& curve) { curve.Start(); });
 }
@@ -503,10 +566,8 @@ void RSimpleLine::RegisterMembers() {
       .ReadOnlyProperty("y", [](RSimpleLine& line) { return WholePixels(line.motion_.y); })
       .WriteOnlyProperty("resetAll",
                          [](RSimpleLine& line, int32_t duration) {
-                           const int32_t x = NextScriptInteger();
-                           const int32_t y = NextScriptInteger();
-                           const int32_t tx = NextScriptInteger();
-                           line.ResetAll(x, y, tx, NextScriptInteger(), duration);
+                           const auto points = ReadScriptArgs<TwoPointArgs>();
+                           line.ResetAll(points.from.x, points.from.y, points.to.x, points.to.y, duration);
                          })
       .Method("pause", [](RSimpleLine& line) { line.SetRunning(false); })
       .Method("resume", [](RSimpleLine& line) { line.SetRunning(true); });
@@ -517,50 +578,39 @@ void RSimpleLine::RegisterMembers() {
 namespace {
 
 ZQScriptObject* MakeLine() {
-  const int32_t x = NextScriptInteger();
-  const int32_t y = NextScriptInteger();
-  const int32_t tx = NextScriptInteger();
-  const int32_t ty = NextScriptInteger();
-  auto* line = new RLine(x, y, NextScriptInteger());
-  line->SetTarget(tx, ty);
+  const auto args = ReadScriptArgs<PathArgs>();
+  const TwoPointArgs& points = args.points;
+  auto* line = new RLine(points.from.x, points.from.y, args.value);
+  line->SetTarget(points.to.x, points.to.y);
   return line;
 }
 
 ZQScriptObject* MakeBounce() {
-  const int32_t x = NextScriptInteger();
-  const int32_t y = NextScriptInteger();
-  const int32_t dx = NextScriptInteger();
-  const int32_t dy = NextScriptInteger();
-  auto* bounce = new RBounce(x, y, NextScriptInteger());
-  bounce->SetDirection(dx, dy);
+  const auto args = ReadScriptArgs<PathArgs>();
+  const TwoPointArgs& points = args.points;
+  auto* bounce = new RBounce(points.from.x, points.from.y, args.value);
+  bounce->SetDirection(points.to.x, points.to.y);
   return bounce;
 }
 
 ZQScriptObject* MakeCurve() {
-  const int32_t x = NextScriptInteger();
-  const int32_t y = NextScriptInteger();
-  const int32_t amplitude = NextScriptInteger();
-  const int32_t n = NextScriptInteger();
-  const int32_t end_step = NextScriptInteger();
-  const int32_t time = NextScriptInteger();
+  const auto args = ReadScriptArgs<CurveArgs>();
+  const int32_t n = args.steps;
   // A hop of no steps has nothing to divide its time among.
   if (n <= 0) return nullptr;
-  auto* curve = new RCurve(x, y, amplitude, n);
-  curve->SetStepInterval(static_cast<int64_t>(time) * 100 / std::min(n, RCurve::kMostSteps));
-  curve->SetEndStep(end_step);
+  auto* curve = new RCurve(args.at.x, args.at.y, args.amplitude, n);
+  curve->SetStepInterval(static_cast<int64_t>(args.time) * 100 / std::min(n, RCurve::kMostSteps));
+  curve->SetEndStep(args.end_step);
   return curve;
 }
 
 ZQScriptObject* MakeSimpleLine() {
-  const int32_t x = NextScriptInteger();
-  const int32_t y = NextScriptInteger();
-  const int32_t tx = NextScriptInteger();
-  const int32_t ty = NextScriptInteger();
-  const int32_t duration = NextScriptInteger();
-  auto* source = dynamic_cast<RAnimation*>(NamedObject());
+  const auto args = ReadScriptArgs<SimpleLineArgs>();
+  const TwoPointArgs& points = args.path.points;
+  auto* source = dynamic_cast<RAnimation*>(args.source);
   if (!source) return nullptr;
-  auto* line = new RSimpleLine(x, y, duration, ZQTrinketStage::CurrentStage());
-  line->SetTarget(tx, ty);
+  auto* line = new RSimpleLine(points.from.x, points.from.y, args.path.value, ZQTrinketStage::CurrentStage());
+  line->SetTarget(points.to.x, points.to.y);
   line->SetAnimation(source->PlainCopy());
   return line;
 }

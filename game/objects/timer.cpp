@@ -14,6 +14,26 @@ namespace {
 ZQScriptClassRecord timer_class;
 bool timers_running = true;
 
+struct PeriodArgs {
+  int32_t period = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("period", period);
+  }
+};
+
+struct ColorCyclingArgs {
+  int32_t first = 0;
+  int32_t blocks = 0;
+  int32_t step = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("first", first);
+    visit("blocks", blocks);
+    visit("step", step);
+  }
+};
+
 }  // namespace
 
 void StopTimers() { timers_running = false; }
@@ -83,10 +103,8 @@ void RTimer::RegisterMembers() {
   members.Event("execute")
       .WriteOnlyProperty("frameCount", &RTimer::SetPeriod)
       .Method("colorCycling",
-              [](RTimer& timer) {
-                const int32_t first = NextScriptInteger();
-                const int32_t blocks = NextScriptInteger();
-                timer.SetColorCycling(first, blocks, NextScriptInteger());
+              [](RTimer& timer, const ColorCyclingArgs& args) {
+                timer.SetColorCycling(args.first, args.blocks, args.step);
               })
       .Method("start", [](RTimer& timer) { timer.Start(); })
       .Method("pause", [](RTimer& timer) { timer.Pause(); });
@@ -94,7 +112,7 @@ void RTimer::RegisterMembers() {
 
 void RegisterTimerClass() {
   RegisterScriptClass(&timer_class, RTimer::kClassName,
-                      []() -> ZQScriptObject* { return new RTimer(NextScriptInteger()); });
+                      []() -> ZQScriptObject* { return new RTimer(ReadScriptArgs<PeriodArgs>().period); });
 }
 
 void UnregisterTimerClass() { UnregisterScriptClass(&timer_class); }
