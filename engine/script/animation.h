@@ -267,6 +267,7 @@ class ZQAnimation : public ZQTrinket {
   // A copy on the same stage: the data, the deep-stage pictures, the remap
   // table and the loaded cue sounds are shared; colour effects are not copied.
   ZQAnimation(const ZQAnimation& other);
+  void DrawStamp(ZQCanvas& picture) override;
 
  private:
   struct CueSound;

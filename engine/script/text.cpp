@@ -18,13 +18,13 @@ RText::CursorHook cursor_hook = nullptr;
 RText::FontShareHook font_share_hook = nullptr;
 ZQScriptClassRecord text_class;
 
-// "text colour x y" with a character count, or with a width, a height and a
-// wrap flag for a boxed text.
+// "text colour x y" with the centre flag of a point text, or with a width, a
+// height and a wrap flag for a boxed text.
 struct TextArgs {
   std::string text;
   int32_t color_index = 0;
   ScriptPointArgs at;
-  int32_t count_or_width = 0;
+  int32_t centre_or_width = 0;
   std::optional<int32_t> height;
   int32_t wrap = 0;
   template <class Visitor>
@@ -32,7 +32,7 @@ struct TextArgs {
     visit("text", text);
     visit("colorIndex", color_index);
     at.Visit(visit);
-    visit("countOrWidth", count_or_width);
+    visit("centreOrWidth", centre_or_width);
     visit("height", height);
     visit("wrap", wrap);
   }
@@ -43,10 +43,10 @@ ZQScriptObject* CreateText() {
   ZQTrinketStage* stage = ZQTrinketStage::CurrentStage();
   if (!stage) return nullptr;
   const auto color_index = static_cast<int16_t>(args.color_index);
-  if (!args.height) return new RText(args.text, args.at.Point(), nullptr, color_index, args.count_or_width, stage);
+  if (!args.height) return new RText(args.text, args.at.Point(), nullptr, color_index, args.centre_or_width, stage);
   const int32_t x = args.at.x;
   const int32_t y = args.at.y;
-  return new RText(args.text, ZQRect(x, y, x + args.count_or_width, y + *args.height), nullptr, color_index, args.wrap,
+  return new RText(args.text, ZQRect(x, y, x + args.centre_or_width, y + *args.height), nullptr, color_index, args.wrap,
                    stage);
 }
 
@@ -332,29 +332,9 @@ void RText::Layout() {
 
 // ---- Stamping ----
 
-void RText::Stamp() {
-  if (IsStamped()) return;
-  ZQTrinketStage* stage = Stage();
-  if (ZQBackdrop* backdrop = stage ? stage->Backdrop() : nullptr) {
-    SetAttribute(kAttributeStamped, 1);
-    backdrop->SavePatch(Bounds(), this);
-    Invalidate();
-    if (ZQCanvas* picture = backdrop->Canvas()) DrawInto(picture);
-  }
-  SetVisible(0);
-  SetUpdateState(kUpdateClean);
-}
-
-void RText::Unstamp() {
-  if (!IsStamped()) return;
-  ZQTrinketStage* stage = Stage();
-  if (ZQBackdrop* backdrop = stage ? stage->Backdrop() : nullptr) {
-    backdrop->RestorePatch(this);
-    SetAttribute(kAttributeStamped, 0);
-  }
-  SetVisible(1);
-  Invalidate();
-}
+void RText::Stamp() { StampIntoBackdrop(true); }
+void RText::Unstamp() { UnstampFromBackdrop(); }
+void RText::DrawStamp(ZQCanvas& picture) { DrawInto(&picture); }
 
 // ---- Drawing ----
 

@@ -97,6 +97,7 @@ class RText : public ZQTrinket {
 
  protected:
   RText(const RText& other);
+  void DrawStamp(ZQCanvas& picture) override;
   void OnDestroy() override;
 
  private:

@@ -230,6 +230,34 @@ void ZQTrinket::DisableMoving() { SetAttribute(kAttributeMovable, 0); }
 void ZQTrinket::Stamp() { SetAttribute(kAttributeStamped, 1); }
 void ZQTrinket::Unstamp() { SetAttribute(kAttributeStamped, 0); }
 
+void ZQTrinket::StampIntoBackdrop(bool keep_patch) {
+  if (IsStamped()) return;
+  ZQTrinketStage* stage = Stage();
+  if (ZQBackdrop* backdrop = stage ? stage->Backdrop() : nullptr) {
+    if (keep_patch) {
+      SetAttribute(kAttributeStamped, 1);
+      backdrop->SavePatch(Bounds(), this);
+    }
+    Invalidate();
+    if (ZQCanvas* picture = backdrop->Canvas()) DrawStamp(*picture);
+  }
+  SetVisible(0);
+  SetUpdateState(kUpdateClean);
+}
+
+void ZQTrinket::UnstampFromBackdrop() {
+  if (!IsStamped()) return;
+  ZQTrinketStage* stage = Stage();
+  if (ZQBackdrop* backdrop = stage ? stage->Backdrop() : nullptr) {
+    backdrop->RestorePatch(this);
+    SetAttribute(kAttributeStamped, 0);
+  }
+  SetVisible(1);
+  Invalidate();
+}
+
+void ZQTrinket::DrawStamp(ZQCanvas&) {}
+
 void ZQTrinket::Resort() {
   if (ZQTrinketStage* stage = Stage()) {
     // A trinket that its class took out of the list stays out.

@@ -321,6 +321,15 @@ class ZQTrinket : public ZQScriptObject {
   // DestroyObject: leave the stage at once. A class that overrides it calls this one.
   void OnDestroy() override;
 
+  // How picture classes stamp: the trinket draws itself into the stage's
+  // backdrop (DrawStamp) and hides. With `keep_patch` it counts as stamped and
+  // the backdrop keeps what the stamp covers, which UnstampFromBackdrop puts
+  // back before showing the trinket again; without, the stamp is for good.
+  void StampIntoBackdrop(bool keep_patch);
+  void UnstampFromBackdrop();
+  // What a stamp leaves in the backdrop's picture.
+  virtual void DrawStamp(ZQCanvas& picture);
+
  private:
   friend class ZQTrinketStage;
 
