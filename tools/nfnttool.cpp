@@ -3,7 +3,6 @@
 // code, so fonts for the game start at character 0 (the default); the record
 // is written with little-endian words unless --big-endian asks for Macintosh
 // order.
-#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,10 +25,6 @@ constexpr char kUsage[] =
 // Faces are at most a few megabytes; anything far larger is not one.
 constexpr uint64_t kLargestFace = 64 << 20;
 
-bool ParseNumber(std::string_view text, int minimum, int maximum, int& value) {
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size() && value >= minimum && value <= maximum;
-}
 
 }  // namespace
 
@@ -40,7 +35,7 @@ int main(int argc, char** argv) {
   if (args.size() < 3) return tool.UsageError();
   NfntRasterRequest request;
   request.face_path = args[0];
-  if (!ParseNumber(args[1], 1, 255, request.pixel_size)) return tool.UsageError("SIZE must be from 1 to 255 pixels");
+  if (!cli::ParseInteger(args[1], 1, 255, request.pixel_size)) return tool.UsageError("SIZE must be from 1 to 255 pixels");
   const std::string& out_path = args[2];
   bool big_endian = false;
   for (size_t i = 3; i < args.size(); ++i) {
@@ -48,7 +43,7 @@ int main(int argc, char** argv) {
     if (option == "--big-endian") {
       big_endian = true;
     } else if ((option == "--first" || option == "--last") && i + 1 < args.size()) {
-      if (!ParseNumber(args[++i], 0, 255, option == "--first" ? request.first_char : request.last_char)) {
+      if (!cli::ParseInteger(args[++i], 0, 255, option == "--first" ? request.first_char : request.last_char)) {
         return tool.UsageError(option + " takes a character code from 0 to 255");
       }
     } else {
