@@ -216,6 +216,15 @@ void StageTest::Send(uint32_t message, int x, int y) {
   }
 }
 
+void StageTest::Key(uintptr_t key) {
+  host::Message event;
+  event.window = stage_->Window();
+  event.message = host::kWmKeyDown;
+  event.wparam = key;
+  SetCurrentEvent(event);
+  stage_->OnKeyDown();
+}
+
 void StageTest::Click(int x, int y) {
   Send(host::kWmLButtonDown, x, y);
   Send(host::kWmLButtonUp, x, y);

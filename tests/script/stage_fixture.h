@@ -13,6 +13,7 @@
 #include "engine/platform/application.h"
 #include "engine/script/stage.h"
 #include "host/bitmap.h"
+#include "host/window_constants.h"
 #include "tests/support/headless_fixture.h"
 
 // What trinkets, the backdrop and the window hooks saw, in order:
@@ -87,6 +88,11 @@ class StageTest : public HeadlessTest {
   // the stage window to the window's event slot, as the window would.
   void Send(uint32_t message, int x, int y);
   void Click(int x, int y);
+  void Down(int x, int y) { Send(host::kWmLButtonDown, x, y); }
+  void Up(int x, int y) { Send(host::kWmLButtonUp, x, y); }
+  void Move(int x, int y) { Send(host::kWmMouseMove, x, y); }
+  // Delivers a key down of the virtual key to the stage, as the window would.
+  void Key(uintptr_t key);
   void LogWindowHooks();
 
   std::unique_ptr<ZQApplication> app_;
