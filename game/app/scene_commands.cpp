@@ -127,11 +127,13 @@ struct PrintedTrinket {
   int32_t was_visible;
 };
 
-// Reads a count and as many names; each trinket found is shown or hidden for the print.
+// Reads a count and as many names, or the names there are (a count past the
+// arguments would hold the game for nothing); each trinket found is shown or
+// hidden for the print.
 void TakeForPrint(int32_t visible, std::vector<PrintedTrinket>& taken) {
   const int32_t count = ArgNumber();
   ZQScriptVariableTable& table = ZQScriptVariableTable::Get();
-  for (int32_t i = 0; i < count; ++i) {
+  for (int32_t i = 0; i < count && ScriptArgsLeft() > 0; ++i) {
     const std::string name = NextScriptArg();
     if (!table.IsInitialized()) continue;
     auto* trinket = dynamic_cast<ZQTrinket*>(table.FindObject(name, false));

@@ -249,6 +249,9 @@ TEST_F(SceneCommandTest, PrintingKeepsEachObjectsOwnVisibility) {
   stage_->DisableBlit();
   RunCommand("PrintScreen", {"0", "0"});
   EXPECT_FALSE(stage_->BlitEnabled());
+  // A count larger than the names given reads the names there are and stops.
+  RunCommand("PrintScreen", {"2000000000", "shown", "2000000000"});
+  EXPECT_TRUE(shown->IsVisible());
   host::UsePrinterBackend(nullptr);
 }
 
