@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "engine/platform/cursor.h"
@@ -163,19 +164,32 @@ void DivisionSymbolCommand(ZQValue) { SetResultText(std::string(1, kDivisionSign
 
 void UseEmbeddedXYZCommand(ZQValue) { ZQAnimation::SetUseEmbeddedPosition(ArgNumber() != 0); }
 
+// A file that the scripts name for "FileExist" and "RemoveFile", and the
+// folder it must lie in: the current folder, of which the players' folder
+// counts as a part wherever it lies. Nothing for a name that leaves it.
+struct ScriptFile {
+  std::string path;
+  std::string folder;
+};
+std::optional<ScriptFile> FileInCurrentFolder(std::string_view name) {
+  if (!StaysInsideFolder(name)) return std::nullopt;
+  if (host::IsInUsersHome(name)) return ScriptFile{std::string(name), "Users\\"};
+  return ScriptFile{CurrentFolder() + std::string(name), CurrentFolder()};
+}
+
 void FileExistCommand(ZQValue) {
-  const std::string path = CurrentFolderFile(NextScriptArg());
+  const std::optional<ScriptFile> file = FileInCurrentFolder(NextScriptArg());
   bool exists = false;
-  if (!path.empty() && host::IsRegularFileInside(CurrentFolder(), path)) {
-    host::File file;
-    exists = file.Open(path, host::OpenMode::kRead);
+  if (file && host::IsRegularFileInside(file->folder, file->path)) {
+    host::File opened;
+    exists = opened.Open(file->path, host::OpenMode::kRead);
   }
   SetResultNumber(exists ? 1 : 0);
 }
 
 void RemoveFileCommand(ZQValue) {
-  const std::string path = CurrentFolderFile(NextScriptArg());
-  if (!path.empty() && host::IsRegularFileInside(CurrentFolder(), path)) host::RemoveFile(path);
+  const std::optional<ScriptFile> file = FileInCurrentFolder(NextScriptArg());
+  if (file && host::IsRegularFileInside(file->folder, file->path)) host::RemoveFile(file->path);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "tests/movie/movie_fixtures.h"
 #include "tests/script/test_objects.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -276,6 +277,24 @@ TEST_F(SceneCommandTest, FileNamesStayInsideTheCurrentFolder) {
   EXPECT_TRUE(std::filesystem::exists(Folder().File("folder")));
   EXPECT_TRUE(std::filesystem::exists(outside_file)) << "nothing outside the folder is removed";
   std::filesystem::remove_all(outside);
+}
+
+// The players' files count as inside the current folder wherever their folder lies.
+TEST_F(SceneCommandTest, ThePlayersFolderCountsAsInsideTheCurrentFolder) {
+  TempFolder elsewhere;
+  ScopedEnvironment users("TAMSEL_USERS", elsewhere.Path());
+  elsewhere.Write("user1.dat", "x");
+  Write("x.dat", "x");
+  struct Case {
+    const char* name;
+    const char* exists;
+  };
+  for (const Case& c : {Case{"Users\\USER1.DAT", "1"}, Case{"users\\user2.dat", "0"}, Case{"Users\\..\\x.dat", "0"}}) {
+    RunCommand("FileExist", {c.name});
+    EXPECT_EQ(Result(), c.exists) << c.name;
+  }
+  RunCommand("RemoveFile", {"USERS\\user1.dat"});
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.File("user1.dat")));
 }
 
 TEST_F(SceneCommandTest, ResumeMovieFindsTheMoviePauseMovieTook) {
