@@ -35,8 +35,11 @@
 #include "game/app/scene_cursor.h"
 #include "game/app/sound_commands.h"
 #include "game/app/sound_effects.h"
+#include "game/objects/action.h"
 #include "game/objects/character.h"
+#include "game/objects/composite_actions.h"
 #include "game/objects/event.h"
+#include "game/objects/leaf_actions.h"
 #include "game/objects/motion_paths.h"
 #include "game/objects/object_classes.h"
 #include "game/objects/timer.h"
@@ -121,12 +124,14 @@ void RegisterGameClasses() {
     reregister();
   }
   RegisterGameObjectClasses();
+  RegisterCompositeActionClasses();
   RegisterLevelDataClasses();
   UnregisterWorldPortClass();
   RegisterWorldPortClass();
   UnregisterLedgerClass();
   RegisterLedgerClass();
   RegisterActivityClasses();
+  RegisterActionTypes();
 }
 
 void RegisterGameCommands() {
@@ -152,7 +157,8 @@ void ShutDown(ZQApplication* application, GameStage* stage) {
   DeleteStartupScript();
   Step("destroy the font cache");
   DestroyFontCache();
-  // Actions are released here, before the progress tables, as they join the game.
+  Step("release the action types");
+  ActionRegistry::Release();
   Step("release the progress tables");
   ReleaseLedgerTables();
   Step("stop the sound");
