@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
   players.back().name.fill('Z');  // a field without a zero
   std::vector<uint8_t> with_tail = WritePlayerIndex(players);
   with_tail.push_back('x');
-  bool ok = WriteSeedFile(index + "/Tamsel.dat", WritePlayerIndex(players)) && WriteSeedFile(index + "/tail.dat", with_tail);
+  bool ok =
+      WriteSeedFile(index + "/Tamsel.dat", WritePlayerIndex(players)) && WriteSeedFile(index + "/tail.dat", with_tail);
 
   ok = ok && WriteText(handoff + "/levels.qmd", "5 2\r\n6 1\r\n7 3\r\n1 1\r\n2 2\r\n3 3\r\n4 4\r\n8 8\r\n9 9\r\n") &&
        WriteText(handoff + "/garbled.qmd", "3 99\n2 0\nx 1\n3 -2147483648 99999999999") &&

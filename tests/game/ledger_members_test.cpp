@@ -216,6 +216,31 @@ TEST_F(LedgerMembersTest, ExitsLeadOnAndBack) {
             });
 }
 
+// An exit to a location never defined, or to a walk movie its activity does
+// not have, leads nowhere: no member counts it and "exit" does not take it.
+TEST_F(LedgerMembersTest, ExitsThatLeadNowhereAreNotTaken) {
+  ReleaseLedgerTables();
+  for (const char* line : {"ActivityInfo 1 a 1 0 0 1 WalkA", "MapState 1 1 1 0 0 1 99 1 2 2 7 3 2 1",
+                           "MapState 2 1 1 0 0 1 1 1 4 1 5", "SetTokenInfo 1 0 1 4"}) {
+    RunLine(line);
+  }
+  ZQScriptObject& led = Start();
+  Play(led, {
+                "? exitStatus 1 = 0",  // to 99, never defined
+                "? exitStatus 2 = 0",  // to 2, whose activity has no walk movie 7
+                "? exitStatus 3 = 1",
+                "do exit 1",
+                "do exit 2",
+                "? location = 1",
+                "do exit 3",
+                "? location = 2",
+                "? inDirection = 1",
+                "? transMovie = BrdgWalkBG2.smk",
+                "? exitStatus 4 = 0",
+                "? directionIcon 4 = 0",
+            });
+}
+
 TEST_F(LedgerMembersTest, WalkMoviesFollowTheWayThePlayerCame) {
   ReleaseLedgerTables();
   for (const char* line :
