@@ -318,7 +318,9 @@ std::optional<std::string> WriteTarget(std::string native, std::string& reason) 
     }
     target.resize(static_cast<size_t>(length));
     const size_t slash = native.rfind('/');
-    native = target.empty() || target.front() == '/' || slash == std::string::npos ? target : native.substr(0, slash + 1) + target;
+    native = target.empty() || target.front() == '/' || slash == std::string::npos
+                 ? target
+                 : native.substr(0, slash + 1) + target;
   }
   reason = "cannot follow the link: " + std::string(std::strerror(ELOOP));
   return std::nullopt;
@@ -353,8 +355,7 @@ int CreateTemporaryBeside(const std::string& native, mode_t mode, std::string& t
   return -1;
 }
 
-bool WriteWhole(std::string_view engine_path, std::span<const uint8_t> contents, bool must_exist,
-                std::string& reason) {
+bool WriteWhole(std::string_view engine_path, std::span<const uint8_t> contents, bool must_exist, std::string& reason) {
   // The players' folder is made at its first file, private to the user.
   if (!must_exist && IsInUsersHome(engine_path) && !MakeUsersHome()) {
     reason = "cannot make the folder " + UsersHome() + ": " + std::strerror(errno);

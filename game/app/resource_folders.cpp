@@ -22,6 +22,7 @@
 #include "game/app/level_data.h"
 #include "game/app/settings.h"
 #include "game/app/sound_effects.h"
+#include "game/app/text_resource.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/leaf_actions.h"
 #include "game/objects/motion_paths.h"
@@ -180,9 +181,11 @@ void InstallResourceHooks() {
   ZQAnimation::SetLoaderHook(LoadAseqResource);
   ZQAnimation::SetSoundLoaderHook(LoadWaveResource);
   RCliffData::SetLoaderHook(LoadTextResource);
+  SetTextResourceLoader(LoadTextResource);
   SetFontLoaderHook(LoadNfntResource);
   RText::SetFontHook([](int32_t id) { return GetFontById(static_cast<int16_t>(id)); });
   RText::SetFontReleaseHook(ReleaseFont);
+  RText::SetFontShareHook(ShareFont);
   RText::SetCursorHook([](int32_t id) { return GetCursorById(static_cast<int16_t>(id)); });
   RVText::SetFontHook([](int32_t id) { return GetFontById(static_cast<int16_t>(id)); });
   RVText::SetFontReleaseHook(ReleaseFont);

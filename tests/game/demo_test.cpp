@@ -111,9 +111,9 @@ bool IsLightGrey(const host::Bitmap& screen, int x, int y) {
 TEST(DemoTree, TheGuideGreetsThePlayerWithLipSync) {
   TempFolder output;
   std::vector<std::pair<uint32_t, std::string>> shots;
-  // The guide joins the garden once the welcome's pause is over.
-  for (uint32_t at = 4200; at <= 7000; at += 150) shots.emplace_back(at, "greeting_" + std::to_string(at) + ".png");
-  RunDemo(output, "", 7100, shots);
+  // The guide speaks once it has walked in, after the welcome's pause.
+  for (uint32_t at = 5700; at <= 8500; at += 150) shots.emplace_back(at, "greeting_" + std::to_string(at) + ".png");
+  RunDemo(output, "", 8600, shots);
 
   std::vector<host::Bitmap> heads(5);
   std::string error;
