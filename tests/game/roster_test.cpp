@@ -255,11 +255,17 @@ TEST(RosterKillTest, ASaveKilledAtRandomMomentsLeavesTheOldOrTheNewIndex) {
   folder.Write("Users/Tamsel.dat", std::string(whole[0].begin(), whole[0].end()));
   std::mt19937 random(32);
   std::set<size_t> seen;
+  // Kills fall within the first `longest` microseconds of the writer's life;
+  // on a machine too busy (or a build too slow) for the writer to finish an
+  // index by then, the span grows until it does.
+  uint32_t longest = 20000;
+  size_t last_state = 0;
+  int unchanged = 0;
   for (int kill = 0; kill < 1000; ++kill) {
     char* arguments[] = {const_cast<char*>(ROSTER_REWRITER), const_cast<char*>(folder.Path().c_str()), nullptr};
     pid_t child = 0;
     ASSERT_EQ(::posix_spawn(&child, ROSTER_REWRITER, nullptr, nullptr, arguments, environ), 0);
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % longest));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -268,7 +274,14 @@ TEST(RosterKillTest, ASaveKilledAtRandomMomentsLeavesTheOldOrTheNewIndex) {
     const std::vector<uint8_t> left(text.begin(), text.end());
     const auto found = std::find(whole.begin(), whole.end(), left);
     ASSERT_TRUE(found != whole.end()) << "kill " << kill << " left " << left.size() << " bytes that are no whole index";
-    seen.insert(static_cast<size_t>(found - whole.begin()));
+    const auto state = static_cast<size_t>(found - whole.begin());
+    seen.insert(state);
+    unchanged = state == last_state ? unchanged + 1 : 0;
+    last_state = state;
+    if (unchanged >= 20 && longest < 1000000) {
+      longest *= 2;
+      unchanged = 0;
+    }
   }
   EXPECT_EQ(seen.size(), 2u) << "the kills fell on both lists";
 }
