@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "engine/platform/file_cache.h"
 #include "engine/platform/functor.h"
@@ -29,6 +30,7 @@
 #include "game/objects/object_cursors.h"
 #include "game/objects/score_list.h"
 #include "host/files.h"
+#include "host/user_output.h"
 
 namespace {
 
@@ -61,6 +63,10 @@ bool HasRscEnding(const std::string& lower_name) {
 void AddResourceFileEntry(const std::string& name) {
   Entries().push_back(ResourceFileEntry{name});
   OpenResourceFile(name, true);
+  // Such a file adds nothing, and the scenes it should hold stay black: the user is told which and why.
+  if (const std::optional<std::string> problem = NEResourceFileProblem(name)) {
+    host::ReportProblem(host::FullNativePath(ResolvePath(name)) + ": " + *problem);
+  }
 }
 
 // Command bodies: arguments from the argument list, optional numbers 0 when missing.

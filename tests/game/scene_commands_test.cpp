@@ -297,6 +297,19 @@ TEST_F(SceneCommandTest, ThePlayersFolderCountsAsInsideTheCurrentFolder) {
   EXPECT_FALSE(std::filesystem::exists(elsewhere.File("user1.dat")));
 }
 
+TEST_F(SceneCommandTest, FileNamesWorkInAFolderWhoseNameMacRomanCannotHold) {
+  Write("游戏/Olá.dat", "x");
+  CurrentFolderScope scope(Folder().File("游戏"));
+  ForgetSettings();
+  RunCommand("FileExist", {"OL\x87.DAT"});  // Mac Roman, in any case
+  EXPECT_EQ(Result(), "1");
+  RunCommand("RemoveFile", {"Ol\x87.dat"});
+  EXPECT_FALSE(std::filesystem::exists(Folder().File("游戏/Olá.dat")));
+  RunCommand("FileExist", {"Ol\x87.dat"});
+  EXPECT_EQ(Result(), "0");
+  ForgetSettings();
+}
+
 TEST_F(SceneCommandTest, ResumeMovieFindsTheMoviePauseMovieTook) {
   host::UseFfmpegMovies();
   host::SetMovieSoundFactory(host::OpenNullMovieSound);
