@@ -73,8 +73,9 @@ play saudacao add DelayAction 1000
 play saudacao start
 ; The player's keys and clicks on the garden: Esc or closing the window ends
 ; the game, Space stops and starts everything, F shows the sunrise, 1, 2 and
-; 3 open the activities "Ponte", "Notação" and "Ligar" (whose Esc comes back
-; here), and a click on the grass stamps a ball or a frog there.
+; 3 open the activities "Ponte", "Notação" and "Ligar", 6 the quiz, 7 the
+; players' list and 8 the journey (whose Esc comes back here), and a click on
+; the grass stamps a ball or a frog there.
 teclas=REvent
 set teclas chooseESC onsair
 set teclas quit onsair
@@ -191,10 +192,16 @@ procedure ontecla
   call quiz.mps
   if tecla=7
   call jogadores.mps
+  if tecla=8
+  call jornada.mps
 ]
 
+; The sunrise plays as a game plays its movies: the garden goes to black
+; first, so that nothing around the movie shows in the movie's colours, and
+; comes back when the movie ends.
 procedure filme
 [
+  GoToBlack
   sol=RSmackerMovie sunrise.smk 200 120
   set sol finished onfilmefim
   play sol start
@@ -203,6 +210,8 @@ procedure filme
 procedure onfilmefim
 [
   sol=
+  Scene 100 100
+  yield go
 ]
 
 ; A ball or a frog, whichever the draw gives, stamped into the grass where the player clicked.
