@@ -19,6 +19,7 @@
 #include "engine/script/movie.h"
 #include "engine/script/rotated_text.h"
 #include "engine/script/text.h"
+#include "game/app/activity_classes.h"
 #include "game/app/cursor_cache.h"
 #include "game/app/font_cache.h"
 #include "game/app/game_stage.h"
@@ -31,8 +32,11 @@
 #include "game/app/scene_cursor.h"
 #include "game/app/sound_commands.h"
 #include "game/app/sound_effects.h"
+#include "game/objects/action.h"
 #include "game/objects/character.h"
+#include "game/objects/composite_actions.h"
 #include "game/objects/event.h"
+#include "game/objects/leaf_actions.h"
 #include "game/objects/motion_paths.h"
 #include "game/objects/object_classes.h"
 #include "game/objects/timer.h"
@@ -117,7 +121,10 @@ void RegisterGameClasses() {
     reregister();
   }
   RegisterGameObjectClasses();
+  RegisterCompositeActionClasses();
   RegisterLevelDataClasses();
+  RegisterActivityClasses();
+  RegisterActionTypes();
 }
 
 void RegisterGameCommands() {
@@ -143,7 +150,9 @@ void ShutDown(ZQApplication* application, GameStage* stage) {
   DeleteStartupScript();
   Step("destroy the font cache");
   DestroyFontCache();
-  // Actions and the progress tables are released here, in this order, as they join the game.
+  Step("release the action types");
+  ActionRegistry::Release();
+  // The progress tables are released here as they join the game.
   Step("stop the sound");
   ShutDownGameSound();
   ForgetPause();
