@@ -7,8 +7,23 @@
 
 #include "tests/game/script_stage.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+ScriptStage& Stage() {
   static ScriptStage stage(TAMSEL_DEMO_TREE);
-  stage.Run(std::string_view(reinterpret_cast<const char*>(data), size));
+  return stage;
+}
+
+}  // namespace
+
+// One run before the inputs, so that what the libraries set up once for good
+// (fontconfig's configuration among them) is not taken for a leak of an input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Stage().Run("");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Stage().Run(std::string_view(reinterpret_cast<const char*>(data), size));
   return 0;
 }
