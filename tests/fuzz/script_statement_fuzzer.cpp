@@ -16,13 +16,6 @@ ScriptStage& Stage() {
 
 }  // namespace
 
-// One run before the inputs, so that what the libraries set up once for good
-// (fontconfig's configuration among them) is not taken for a leak of an input.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Stage().Run("");
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Stage().Run(std::string_view(reinterpret_cast<const char*>(data), size));
   return 0;
