@@ -4,13 +4,20 @@
 // saved, and the next run finds the player and their progress; other
 // players leave it alone; the house opens the garden, whose Esc brings the
 // map back; Esc on the map and a close request in an activity end the game.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "host/bitmap.h"
 #include "tests/game/demo_run.h"
@@ -176,6 +183,69 @@ TEST(DemoJourney, ACloseRequestInAnActivityEndsTheGameAndKeepsTheIndex) {
             kOnTheMap);
   EXPECT_FALSE(std::filesystem::exists(output.File("after.png")));
   EXPECT_EQ(Output(std::string("'") + DATTOOL + "' players '" + players.File("Tamsel.dat") + "'"), "0 1 \"Ana\"\n");
+}
+
+// Starts Tamsel headless in `tree` with the input file, saying nothing; its process id.
+pid_t StartDemo(const std::string& tree, const std::string& input) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int nowhere = ::open("/dev/null", O_WRONLY);
+    if (nowhere < 0 || ::chdir(tree.c_str()) != 0) ::_exit(127);
+    ::dup2(nowhere, STDOUT_FILENO);
+    ::dup2(nowhere, STDERR_FILENO);
+    ::execl(TAMSEL_PROGRAM, TAMSEL_PROGRAM, "--headless", "--input", input.c_str(), nullptr);
+    ::_exit(127);
+  }
+  return child;
+}
+
+// A run that saves the player's progress again and again (each check of the
+// lines of "Ligar" that is not right counts and is saved), killed at a
+// random moment: the next run finds the player with the progress of the
+// last save that finished, or with none, never a broken file.
+TEST(DemoJourney, ARunKilledWhileItSavesLeavesTheOldOrTheNewProgress) {
+  TempFolder output;
+  std::string input = OpenFromTheMap(3);
+  for (int at = 3000; at < 60000; at += 30) input += Click(at, ZQPoint(320, 400));
+  output.Write("saving.txt", input);
+  std::mt19937 random(35);
+  // The kills fall within the first `longest` ms of the run's life; on a
+  // machine too busy for the run to reach its saves by then, the span grows.
+  uint32_t longest = 1500;
+  int saved = 0;
+  for (int kill = 0; kill < 8; ++kill) {
+    TempFolder folder, players;
+    ScopedEnvironment users("TAMSEL_USERS", players.Path());
+    const std::string tree = CopyDemoTree(folder);
+    const pid_t child = StartDemo(tree, output.File("saving.txt"));
+    ASSERT_GT(child, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % longest));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended by itself (" << status << ") at kill " << kill;
+
+    // The progress file is whole: none yet, the empty one made when the
+    // player was chosen, or one that a save finished.
+    const std::string progress = players.File("USER1.DAT");
+    bool found = false;
+    if (std::filesystem::exists(progress)) {
+      EXPECT_EQ(std::filesystem::file_size(progress), 20404u) << "kill " << kill;
+      const std::string dump = Dump(progress);
+      found = dump.starts_with("used 20 capacity 300\n");
+      EXPECT_TRUE(found || dump == "used 0 capacity 300\n") << "kill " << kill << "\n" << dump;
+    }
+    saved += found;
+    if (!found && kill >= 3 && saved == 0 && longest < 30000) longest *= 2;
+    // The next run finds Ana (or makes her again when the index had not been
+    // saved yet), with the place of "Ligar" visited once a save finished.
+    const std::string said = RunDemo(output, "1000 key a\n1100 key n\n1200 key a\n1300 key Return\n", 2000, {}, tree);
+    const std::string map = std::string("Ana níveis 1 1 1 1 1 visitadas 0 0 ") + (found ? "1" : "0") + " 0 0 fichas " +
+                            (found ? "1" : "0") + " certas 0 0 0 0 0\n";
+    EXPECT_NE(said.find(map), std::string::npos) << "kill " << kill << ": " << said;
+    EXPECT_NE(said.find(found ? "Lugar salvo: 13\n" : "Lugar salvo: 10\n"), std::string::npos) << said;
+  }
+  EXPECT_GT(saved, 0) << "no kill fell after a save";
 }
 
 }  // namespace
