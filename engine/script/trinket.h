@@ -327,8 +327,10 @@ class ZQTrinket : public ZQScriptObject {
   // back before showing the trinket again; without, the stamp is for good.
   void StampIntoBackdrop(bool keep_patch);
   void UnstampFromBackdrop();
-  // What a stamp leaves in the backdrop's picture.
+  // What a stamp leaves in the backdrop's picture, and the area of the
+  // picture it may cover (the bounds unless the class draws past them).
   virtual void DrawStamp(ZQCanvas& picture);
+  virtual ZQRect StampArea(ZQCanvas* picture);
 
  private:
   friend class ZQTrinketStage;
@@ -339,7 +341,7 @@ class ZQTrinket : public ZQScriptObject {
   // Joins the stage list at its z place and asks to be drawn.
   void JoinStage();
   // Moves the bounds (not the empty rectangle) by the offset, repainting the old area first.
-  void OffsetBounds(int32_t dx, int32_t dy);
+  void OffsetBounds(int64_t dx, int64_t dy);
   enum class Repaint { kNothing, kWhole, kPartial };
   // The first half of the redraw step: what of the trinket the frame region makes stale.
   Repaint PlanRepaint(ZQTrinketStage& stage, int k);
