@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "engine/platform/win_main.h"
 #include "game/app/game_main.h"
 #include "game/app/headless_run.h"
@@ -16,7 +17,6 @@
 #include "host/sdl/sdl_display.h"
 #include "host/sdl/sdl_wave_out.h"
 #include "resources/program_resources.h"
-#include "tools/common/command_line.h"
 
 namespace {
 
