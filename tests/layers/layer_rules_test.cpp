@@ -65,11 +65,14 @@ TEST(LayerRulesTest, BadIncludesAreRejectedRuleByRule) {
       {"host/movie/ffmpeg_decoder.cpp", "#include \"host/clock.h\"",
        "host/movie/ffmpeg_decoder.cpp:1: movie module may not include host/clock.h (host)"},
       // Outside libraries only where the table lets them in.
-      {"engine/script/text.cpp", "#include <SDL.h>", "engine/script/text.cpp:1: engine/script may not use SDL2 (SDL.h)"},
-      {"game/app/fonts.cpp", "#include <ft2build.h>", "game/app/fonts.cpp:1: game/app may not use FreeType (ft2build.h)"},
+      {"engine/script/text.cpp", "#include <SDL.h>",
+       "engine/script/text.cpp:1: engine/script may not use SDL2 (SDL.h)"},
+      {"game/app/fonts.cpp", "#include <ft2build.h>",
+       "game/app/fonts.cpp:1: game/app may not use FreeType (ft2build.h)"},
       {"host/window.cpp", "#include <SDL2/SDL.h>", "host/window.cpp:1: host may not use SDL2 (SDL2/SDL.h)"},
       // Names that lead nowhere, files opened by hand, files of no layer.
-      {"host/files.cpp", "#include \"../../outside.h\"", "host/files.cpp:1: reaches outside the source tree (../../outside.h)"},
+      {"host/files.cpp", "#include \"../../outside.h\"",
+       "host/files.cpp:1: reaches outside the source tree (../../outside.h)"},
       {"engine/platform/stream.cpp", "#include \"engine/platform/missing.h\"",
        "engine/platform/stream.cpp:1: names no file (engine/platform/missing.h)"},
       {"engine/platform/stream.cpp", "int f() {\n  std::ifstream in(\"x\");\n}",
