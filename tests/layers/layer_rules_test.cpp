@@ -23,6 +23,8 @@ const std::set<std::string> kTree = {
     "engine/platform/list.h",
     "engine/script/stage.h",
     "game/app/game_main.h",
+    "game/app/player_index.h",
+    "game/objects/timer.h",
     "common/png_file.h",
     "resources/program_resources.h",
     "resources/lumiscreen_resources.h",
@@ -56,8 +58,9 @@ TEST(LayerRulesTest, BadIncludesAreRejectedRuleByRule) {
       {"game/app/scenes.cpp", "#include \"host/sdl/sdl_display.h\"\n#include \"common/png_file.h\"",
        "game/app/scenes.cpp:1: game/app may not include host/sdl/sdl_display.h (host/sdl) | "
        "game/app/scenes.cpp:2: game/app may not include common/png_file.h (common)"},
-      {"tools/dump.cpp", "#include \"game/app/game_main.h\"",
-       "tools/dump.cpp:1: tools may not include game/app/game_main.h (game/app)"},
+      {"tools/dump.cpp", "#include \"game/app/game_main.h\"\n#include \"game/objects/timer.h\"",
+       "tools/dump.cpp:1: tools may not include game/app/game_main.h (game/app) | "
+       "tools/dump.cpp:2: tools may not include game/objects/timer.h (game/objects)"},
       // The splash library and the run-time modules share nothing with the program.
       {"splash/window.cpp", "#include \"host/window.h\"\n#include \"resources/program_resources.h\"",
        "splash/window.cpp:1: splash may not include host/window.h (host) | "
@@ -86,6 +89,7 @@ TEST(LayerRulesTest, BadIncludesAreRejectedRuleByRule) {
       {"engine/script/movie.cpp", "#include \"host/movie/smacker_player.h\"", ""},
       {"host/sdl/sdl_display.cpp", "#include <SDL.h>\n#include \"sdl_display.h\"", ""},
       {"host/window.cpp", "#include \"window.h\"\n#include <vector>", ""},
+      {"tools/dattool.cpp", "#include \"game/app/player_index.h\"", ""},
       {"splash/check_box.cpp", "#include \"resources/lumiscreen_resources.h\"", ""},
       {"engine/platform/stream.cpp", "int f();  // not std::ifstream", ""},
       {"host/files.cpp", "std::ifstream in(\"x\");", ""},
