@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tools/common/command_line.h"
+#include "common/command_line.h"
 
 namespace {
 

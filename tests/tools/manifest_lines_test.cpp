@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "tools/common/command_line.h"
-#include "tools/common/manifest_lines.h"
+#include "common/command_line.h"
+#include "common/manifest_lines.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "common/png_file.h"
+#include "common/command_line.h"
+#include "common/manifest_lines.h"
+#include "common/tool_files.h"
 #include "engine/script/aseq_writer.h"
-#include "tools/common/command_line.h"
-#include "tools/common/manifest_lines.h"
-#include "tools/common/tool_files.h"
-#include "tools/png/png_file.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <map>
 
+#include "common/command_line.h"
+#include "common/manifest_lines.h"
+#include "common/tool_files.h"
 #include "engine/platform/resource_module.h"
-#include "tools/common/command_line.h"
-#include "tools/common/manifest_lines.h"
-#include "tools/common/tool_files.h"
 
 namespace rsc {
 namespace {

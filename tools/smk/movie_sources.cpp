@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/png_file.h"
+#include "common/command_line.h"
+#include "common/manifest_lines.h"
+#include "common/tool_files.h"
 #include "host/bitmap.h"
 #include "host/byte_order.h"
-#include "tools/common/command_line.h"
-#include "tools/common/manifest_lines.h"
-#include "tools/common/tool_files.h"
-#include "tools/png/png_file.h"
 
 namespace smk {
 namespace {

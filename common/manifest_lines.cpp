@@ -1,4 +1,4 @@
-#include "tools/common/manifest_lines.h"
+#include "common/manifest_lines.h"
 
 namespace cli {
 namespace {
