@@ -206,6 +206,8 @@ class RCharacter : public ZQScriptObject {
   void EndFidget(FidgetGroup* group);
   void OnFidgetPaused(intptr_t);
   void RunFidgetsTask(intptr_t) { RunFidgets(); }
+  // When the first fidget group falls due, in milliseconds from the clock's `now`.
+  uint32_t MillisecondsUntilFidget(uint32_t now) const;
   void DestroyFidgetAnimations(FidgetGroup& group);
   // Whether a fidget of the group plays an animation or a speech.
   bool IsFidgetPlaying(const FidgetGroup& group) const;

@@ -4,9 +4,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <strings.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -35,7 +35,8 @@
 namespace host {
 namespace {
 
-// How long a wait for input lasts at most, so that signals and pump tasks are served.
+// How long a wait for input lasts at most when it was asked to block, or when
+// it cannot watch the wake counter, so that signals and pump tasks are served.
 constexpr int kWaitSliceMilliseconds = 20;
 
 // Whether the machine has a graphics device this user may use (a DRM node):
@@ -203,7 +204,7 @@ class SdlDisplay : public DisplayBackend {
     wake_event_ = SDL_RegisterEvents(1);
     if (x11_.Attach(window_)) connection_fd_ = x11_.ConnectionDescriptor();
     if (connection_fd_ >= 0) {
-      wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+      wake_fd_ = WakeDescriptor();
       if (wake_fd_ < 0) connection_fd_ = -1;  // SDL's own wait and wake serve
     }
     SDL_StartTextInput();
@@ -214,7 +215,6 @@ class SdlDisplay : public DisplayBackend {
 
   void Close() override {
     cursor_.Forget();
-    if (wake_fd_ >= 0) ::close(wake_fd_);
     wake_fd_ = -1;
     connection_fd_ = -1;
     if (frame_) SDL_FreeSurface(frame_);
@@ -314,7 +314,9 @@ class SdlDisplay : public DisplayBackend {
 
   void PumpEvents(int timeout_ms) override {
     if (!window_) {
-      if (timeout_ms != 0) std::this_thread::sleep_for(std::chrono::milliseconds(Slice(timeout_ms)));
+      if (timeout_ms != 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(Slice(timeout_ms), kWaitSliceMilliseconds)));
+      }
       return;
     }
     // Each pump of the device costs system calls, so it is pumped at most
@@ -392,7 +394,7 @@ class SdlDisplay : public DisplayBackend {
   void Wait(int timeout_ms) {
     if (connection_fd_ < 0) {
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, timeout_ms)) Handle(event);
+      if (SDL_WaitEventTimeout(&event, std::min(timeout_ms, kWaitSliceMilliseconds))) Handle(event);
       last_pump_ = std::chrono::steady_clock::now();
       return;
     }
