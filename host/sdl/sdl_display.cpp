@@ -23,6 +23,7 @@
 #include "host/input_events.h"
 #include "host/scaled_picture.h"
 #include "host/shown_screen.h"
+#include "host/startup_steps.h"
 #include "host/sdl/sdl_cursor.h"
 #include "host/sdl/sdl_message_box.h"
 #include "host/sdl/sdl_start.h"
@@ -235,6 +236,7 @@ class SdlDisplay : public DisplayBackend {
     shown_ = visible;
     if (visible) {
       SDL_ShowWindow(window_);
+      if (!presented_) ReportStartupStep(kStepWindow);
       redraw_ = true;
     } else {
       SDL_HideWindow(window_);
@@ -488,7 +490,7 @@ class SdlDisplay : public DisplayBackend {
       }
     }
     redraw_ = false;
-    if (!presented_) NoteFirstFrame();
+    if (!presented_) ReportStartupStep(kStepFirstFrame);
     presented_ = true;
   }
 
@@ -499,15 +501,6 @@ class SdlDisplay : public DisplayBackend {
     if (window_width <= 0 || window_height <= 0) return {};
     return picture_.ToScreen(static_cast<int>(int64_t{x} * picture_.Width() / window_width),
                              static_cast<int>(int64_t{y} * picture_.Height() / window_height));
-  }
-
-  // TAMSEL_REPORT_FIRST_FRAME=1 says on stdout when the first frame shows, for
-  // measuring the time from launch to a picture.
-  static void NoteFirstFrame() {
-    const char* report = std::getenv("TAMSEL_REPORT_FIRST_FRAME");
-    if (!report || std::string_view(report) != "1") return;
-    std::fputs("Tamsel: first frame presented\n", stdout);
-    std::fflush(stdout);
   }
 
   void Handle(const SDL_Event& event) {
