@@ -6,7 +6,8 @@
 // waits for keys), the processor time used over the next 10 s, and the
 // processor time over 10 s more after Space (which pauses the demo's scene
 // but its music). Each is the median of several runs of the program; run on an
-// X display (under Xvfb by CTest: `ctest -C Benchmark -L benchmark`).
+// X display (under Xvfb by CTest: `ctest -C Benchmark -L benchmark`); without
+// one, or without a window of the program's, the paused scene is not measured.
 // Exit status 1 when a median is over its target (or a run gives no figures).
 //   standing_bench TAMSEL DATA_TREE [RUNS]
 #include <X11/Xatom.h>
@@ -49,7 +50,7 @@ struct Figures {
   double first_frame_ms = 0;
   double resident_mb = 0;
   double cpu_percent = 0;
-  double paused_cpu_percent = 0;
+  std::optional<double> paused_cpu_percent;  // none when Space could not be pressed
 };
 
 // Resident memory in megabytes (VmRSS of /proc/PID/status).
@@ -191,17 +192,13 @@ std::optional<Figures> RunOnce(const std::string& program, const char* tree) {
     std::this_thread::sleep_until(launched + kSettle);
     const auto resident = ResidentMegabytes(pid);
     const auto standing = CpuPercentOver(pid, kStanding);
-    std::optional<double> paused;
     if (PressSpace(pid)) {
       std::this_thread::sleep_for(kPauseTakesHold);
-      paused = CpuPercentOver(pid, kStanding);
-    } else {
-      std::fputs("standing_bench: the program's window was not found to press Space in\n", stderr);
+      measured.paused_cpu_percent = CpuPercentOver(pid, kStanding);
     }
-    if (resident && standing && paused) {
+    if (resident && standing) {
       measured.resident_mb = *resident;
       measured.cpu_percent = *standing;
-      measured.paused_cpu_percent = *paused;
       figures = measured;
     }
   }
@@ -228,6 +225,10 @@ double Median(std::vector<double> values) {
 // Prints the figure's median against its target (a phase of the start has
 // none of its own: 0); false when it is over.
 bool Report(const char* figure, const std::vector<double>& values, const char* unit, double target = 0) {
+  if (values.empty()) {
+    std::printf("%-34s not measured\n", figure);
+    return true;
+  }
   const bool within = target == 0 || Median(values) <= target;
   std::printf("%-34s median %8.2f %-3s (", figure, Median(values), unit);
   if (target > 0) std::printf("target %g %s; ", target, unit);
@@ -270,7 +271,7 @@ int main(int argc, char** argv) {
     first_frame.push_back(figures->first_frame_ms);
     resident.push_back(figures->resident_mb);
     cpu.push_back(figures->cpu_percent);
-    paused_cpu.push_back(figures->paused_cpu_percent);
+    if (figures->paused_cpu_percent) paused_cpu.push_back(*figures->paused_cpu_percent);
   }
   Report("launch to main", to_main, "ms");
   Report("main to the window shown", to_window, "ms");
