@@ -126,6 +126,14 @@ void RPButton::Tick() {
   ShowFrame(start_frame_);
 }
 
+uint32_t RPButton::MillisecondsUntilTick(uint32_t clock) const {
+  const uint32_t animation = ZQAnimation::MillisecondsUntilTick(clock);
+  if (press_time_ == 0) return animation;
+  // The pressed frame goes once the delay has passed (on the host clock).
+  const uint32_t release = press_time_ + static_cast<uint32_t>(play_delay_) + 1;
+  return std::min(animation, IdleDueAt(host::NowMilliseconds(), release));
+}
+
 // ---- The mouse ----
 
 void RPButton::MouseDown() {

@@ -71,6 +71,8 @@ class RSmackerMovie : public ZQTrinket {
   void ShowGrabCursor() override;
   void ShowHoverCursor() override;
   void Tick() override;
+  // A movie on the stage steps every frame.
+  uint32_t MillisecondsUntilTick(uint32_t) const override { return kIdleDueNextFrame; }
   // Collecting mode: the movie's canvas under the part being repainted.
   void Draw() override;
 

@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/platform/application.h"
 #include "engine/platform/geometry.h"
 #include "engine/platform/lifetime.h"
 #include "engine/script/callback_slot.h"
@@ -228,6 +229,10 @@ class ZQTrinket : public ZQScriptObject {
   virtual void SetUpdateState(int32_t state);
   // One step per stage tick pass (skipped while kTrinketNoTick is set).
   virtual void Tick() {}
+  // Milliseconds from `clock` (the stage clock now) until Tick has work
+  // again (the loop's kIdleDueNextFrame and kIdleNotDue), so that a still
+  // stage lets the program sleep. A class that overrides Tick overrides this too.
+  virtual uint32_t MillisecondsUntilTick(uint32_t /*clock*/) const { return kIdleNotDue; }
   // Paints the trinket into StageCanvas(); the canvas is clipped to what the frame repaints.
   virtual void Draw() = 0;
   // The frame's redraw step for `buffer`: decides what of the trinket the

@@ -116,6 +116,7 @@ RCharacter::RCharacter(int32_t x, int32_t y, int32_t z)
   group_->SetDoubleClickHandler(&double_click);
   const Callback run = Bind(&RCharacter::RunFidgetsTask);
   fidget_task_ = std::make_unique<ZQIdleTask>(&run, 0);
+  fidget_task_->SetDue([this](uint32_t now) { return MillisecondsUntilFidget(now); });
   if (ZQApplication* application = GetApplication()) application->AddIdleTask(fidget_task_.get());
 }
 

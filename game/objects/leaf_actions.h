@@ -190,6 +190,8 @@ class DelayAction : public Action {
   std::string Describe() const override;
   // The idle task's body.
   void Tick();
+  // When the delay runs out, in milliseconds from the clock's `now`.
+  uint32_t MillisecondsUntilEnd(uint32_t now) const;
 
  protected:
   void OnDestroy() override;

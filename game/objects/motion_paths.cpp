@@ -114,6 +114,7 @@ class PathFamily {
     } else {
       const ZQFunctionBinder step([](ZQValue) { StepAllPaths(); }, 0);
       stepper_ = std::make_unique<ZQIdleTask>(&step, 0);
+      stepper_->SetDue(MillisecondsUntilPathStep);
     }
     if (ZQApplication* application = GetApplication()) application->AddIdleTask(stepper_.get());
   }
@@ -156,6 +157,12 @@ class PathFamily {
   }
   bool IsPaused() const { return paused_; }
 
+  uint32_t MillisecondsUntilStep(uint32_t now) const {
+    uint32_t until = kIdleNotDue;
+    for (const RAOPath* path : paths_) until = std::min(until, path->MillisecondsUntilStep(now));
+    return until;
+  }
+
  private:
   std::vector<RAOPath*> paths_;
   std::unique_ptr<ZQIdleTask> stepper_;
@@ -193,6 +200,8 @@ bool AreSimpleLinesPaused() { return simple_lines_paused; }
 void StepAllPaths() {
   Paths().Walk([](RAOPath& path) { path.Step(); });
 }
+
+uint32_t MillisecondsUntilPathStep(uint32_t now) { return Paths().MillisecondsUntilStep(now); }
 
 // ---- LineMotion ----
 
@@ -233,6 +242,18 @@ RAOPath::RAOPath(int32_t x, int32_t y) : last_step_(Now()), x_(Fixed(x)), y_(Fix
 }
 
 RAOPath::~RAOPath() { LeavePathList(); }
+
+void RAOPath::StepStanding(uint32_t now) {
+  last_step_ = now;
+  standing_ = true;
+}
+
+void RAOPath::StepMoving(uint32_t now) {
+  if (!standing_) return;
+  standing_ = false;
+  constexpr uint32_t kFrame = (1000 + host::kFramesPerSecond - 1) / host::kFramesPerSecond;
+  if (static_cast<int32_t>(now - last_step_) > static_cast<int32_t>(kFrame)) last_step_ = now - kFrame;
+}
 
 void RAOPath::OnDestroy() {
   LeavePathList();
@@ -285,15 +306,19 @@ void RLine::SetTarget(int32_t tx, int32_t ty) { motion_.Aim(tx, ty); }
 void RLine::Step() {
   if (motion_.HasEnded()) return;
   const uint32_t now = Now();
-  if (!ArePathsPaused() && running_) {
-    const LineMotion::Outcome outcome = motion_.Advance(now - last_step_);
-    MovePositionTo(motion_.x, motion_.y);
-    if (outcome == LineMotion::Outcome::kEnded) {
-      FireFinished();
-      return;
-    }
+  if (ArePathsPaused() || !running_) return StepStanding(now);
+  StepMoving(now);
+  const LineMotion::Outcome outcome = motion_.Advance(now - last_step_);
+  MovePositionTo(motion_.x, motion_.y);
+  if (outcome == LineMotion::Outcome::kEnded) {
+    FireFinished();
+    return;
   }
   last_step_ = now;
+}
+
+uint32_t RLine::MillisecondsUntilStep(uint32_t) const {
+  return motion_.HasEnded() || ArePathsPaused() || !running_ ? kIdleNotDue : kIdleDueNextFrame;
 }
 
 void RLine::RegisterMembers() {
@@ -339,6 +364,10 @@ void RBounce::ResetAll(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t spe
 void RBounce::Start() {
   stopped_ = false;
   last_step_ = Now();
+}
+
+uint32_t RBounce::MillisecondsUntilStep(uint32_t) const {
+  return ArePathsPaused() || stopped_ ? kIdleNotDue : kIdleDueNextFrame;
 }
 
 void RBounce::Step() {
@@ -449,10 +478,8 @@ void RCurve::Start() {
 
 void RCurve::Step() {
   const uint32_t now = Now();
-  if (ArePathsPaused() || !running_) {
-    last_step_ = now;
-    return;
-  }
+  if (ArePathsPaused() || !running_) return StepStanding(now);
+  StepMoving(now);
   ZQDispatchScope dispatch;
   if (current_step_ > end_step_) {
     RewindFrames();
@@ -485,6 +512,13 @@ void RCurve::Step() {
   if (IsGone()) return;
   ++current_step_;
   last_step_ = now;
+}
+
+uint32_t RCurve::MillisecondsUntilStep(uint32_t now) const {
+  if (ArePathsPaused() || !running_) return kIdleNotDue;
+  if (current_step_ == 0 || current_step_ > end_step_) return kIdleDueNextFrame;
+  const int64_t left = static_cast<int32_t>(last_step_ - now) + step_interval_;
+  return left <= 0 ? kIdleDueNextFrame : static_cast<uint32_t>(std::min<int64_t>(left, INT32_MAX));
 }
 
 void RCurve::RegisterMembers() {

@@ -43,6 +43,7 @@ bool AreTimersRunning() { return timers_running; }
 RTimer::RTimer(int32_t period) : period_(period), last_fire_(host::NowMilliseconds()) {
   const ZQMemberBinder<RTimer> tick(this, &RTimer::Tick);
   task_ = std::make_unique<ZQIdleTask>(&tick, 0);
+  task_->SetDue([this](uint32_t now) { return MillisecondsUntilFire(now); });
   if (ZQApplication* application = GetApplication()) application->AddIdleTask(task_.get());
 }
 
@@ -80,6 +81,12 @@ void RTimer::Tick() {
   }
   // The handler's own time does not count towards the next period.
   last_fire_ = host::NowMilliseconds();
+}
+
+uint32_t RTimer::MillisecondsUntilFire(uint32_t now) const {
+  if (!running_ || !timers_running) return kIdleNotDue;
+  // Due once the period has been exceeded.
+  return IdleDueAt(now, last_fire_ + static_cast<uint32_t>(std::max(period_, 0)) + 1);
 }
 
 void RTimer::RotatePalette() const {

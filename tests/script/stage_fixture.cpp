@@ -129,6 +129,11 @@ void BoxTrinket::ScriptEvent(ZQValue event_index) {
   }
 }
 
+uint32_t BoxTrinket::MillisecondsUntilTick(uint32_t clock) const {
+  if (!on_tick) return kIdleNotDue;
+  return tick_at ? IdleDueAt(clock, *tick_at) : kIdleDueNextFrame;
+}
+
 void BoxTrinket::Tick() {
   if (on_tick) {
     auto run = on_tick;

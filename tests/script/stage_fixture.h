@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ class BoxTrinket : public ZQTrinket {
   ZQScriptObject* Clone() override;
   void Draw() override;
   void Tick() override;
+  // While on_tick is set: at `tick_at` on the stage clock, else every frame.
+  uint32_t MillisecondsUntilTick(uint32_t clock) const override;
 
   // A native handler's body: logs the name.
   void LogName() { stage_log.push_back(name); }
@@ -59,6 +62,7 @@ class BoxTrinket : public ZQTrinket {
   int draws = 0;
   // Run by Tick, and by the script event handler after the event is logged.
   std::function<void(BoxTrinket&)> on_tick;
+  std::optional<uint32_t> tick_at;
   std::map<std::string, std::function<void(BoxTrinket&)>> on_event;
 
  private:
