@@ -36,11 +36,24 @@ constexpr uint32_t kModeStyles[] = {0x02CF0000, 0x02CA0000, 0x82080000, 0x820A00
 
 ZQIdleTask::ZQIdleTask(const ZQFunctor* callback, uint32_t priority) : callback_(callback), priority_(priority) {}
 
-ZQIdleTask::~ZQIdleTask() {
+ZQIdleTask::~ZQIdleTask() { LeaveIdleList(); }
+
+void ZQIdleTask::OnDestroy() { LeaveIdleList(); }
+
+void ZQIdleTask::LeaveIdleList() {
   if (ZQApplication* app = GetApplication()) app->RemoveIdleTask(this);
 }
 
-void ZQIdleTask::Run() { callback_.Invoke(); }
+void ZQIdleTask::Run() {
+  ZQDispatchScope dispatch;
+  callback_.Invoke();
+}
+
+ZQOwned<ZQIdleTask> StartIdleTask(const ZQFunctor& callback, uint32_t priority) {
+  ZQOwned<ZQIdleTask> task = MakeOwned<ZQIdleTask>(&callback, priority);
+  if (ZQApplication* app = GetApplication()) app->AddIdleTask(task.get());
+  return task;
+}
 
 bool CompareIdleTasks(ZQIdleTask* existing, ZQIdleTask* incoming) {
   return existing->Priority() <= incoming->Priority();

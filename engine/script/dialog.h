@@ -151,6 +151,8 @@ class ZQTrinketDialog : public ZQTrinketContainer {
   void AddTemplateControls(const host::DialogLayout& layout);
   // Dismisses with the id of the first child marked `marker`.
   void DismissWithMarked(int32_t marker);
+  // Holds the game's pause for the dialog (engine/platform/pause.h), which
+  // stops the sound device, and suspends every idle task but the frame update.
   void PauseGame();
   // The pointer the game had comes back; the dialog's own goes.
   void PutBackCursor();

@@ -77,8 +77,7 @@ ZQTrinketStage::ZQTrinketStage(const ZQRect& rect, ZQBackdrop* backdrop, int fra
   ResetRegions();
 
   const ZQMemberBinder<ZQTrinketStage> update(this, &ZQTrinketStage::Update);
-  frame_task_ = std::make_unique<ZQIdleTask>(&update, 0);
-  if (ZQApplication* app = GetApplication()) app->AddIdleTask(frame_task_.get());
+  frame_task_ = StartIdleTask(update);
   time_shift_listener_ =
       std::make_unique<ZQMemberBinder<ZQTrinketStage>>(this, &ZQTrinketStage::ReceiveAudioTimeShift);
   AddAudioTimeListener(time_shift_listener_.get());

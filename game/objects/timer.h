@@ -42,7 +42,7 @@ class RTimer : public ZQScriptObject {
   void Tick();
 
  protected:
-  // Leaves the idle list at once; the task itself goes with the memory.
+  // Ends the idle task (also from inside its own run).
   void OnDestroy() override;
 
  private:
@@ -53,9 +53,8 @@ class RTimer : public ZQScriptObject {
   };
 
   void RotatePalette() const;
-  void LeaveIdleList();
 
-  std::unique_ptr<ZQIdleTask> task_;
+  ZQOwned<ZQIdleTask> task_;
   int32_t period_;
   uint32_t last_fire_;
   bool running_ = false;
