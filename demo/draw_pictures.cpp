@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/indexed_canvas.h"
 #include "host/bitmap.h"
 #include "tools/png/png_file.h"
 #include "tools/smk/movie_sources.h"
@@ -173,66 +174,9 @@ void SetPalette(host::Bitmap& picture) {
   set(kShoe, {70, 44, 30});
 }
 
-class Canvas {
+class Canvas : public IndexedCanvas {
  public:
-  Canvas(int width, int height, uint8_t background) {
-    picture_.Create(width, height, 8);
-    SetPalette(picture_);
-    for (int y = 0; y < height; ++y) Row(0, width, y, background);
-  }
-  host::Bitmap& Picture() { return picture_; }
-
-  void Dot(int x, int y, uint8_t ink) {
-    if (x >= 0 && y >= 0 && x < picture_.Width() && y < picture_.Height()) picture_.SetPixelAt(x, y, ink);
-  }
-  void Row(int x0, int x1, int y, uint8_t ink) {
-    for (int x = x0; x < x1; ++x) Dot(x, y, ink);
-  }
-  void Box(int left, int top, int right, int bottom, uint8_t ink) {
-    for (int y = top; y < bottom; ++y) Row(left, right, y, ink);
-  }
-  void Ellipse(double cx, double cy, double rx, double ry, uint8_t ink) {
-    for (int y = static_cast<int>(cy - ry); y <= static_cast<int>(cy + ry) + 1; ++y) {
-      const double dy = (y + 0.5 - cy) / ry;
-      if (dy * dy > 1) continue;
-      const double half = rx * std::sqrt(1 - dy * dy);
-      Row(static_cast<int>(std::lround(cx - half)), static_cast<int>(std::lround(cx + half)), y, ink);
-    }
-  }
-  void Disc(double cx, double cy, double r, uint8_t ink) { Ellipse(cx, cy, r, r, ink); }
-  // A filled polygon, even-odd, sampled at pixel centres.
-  void Polygon(const std::vector<std::pair<double, double>>& points, uint8_t ink) {
-    double top = 1e9, bottom = -1e9;
-    for (const auto& p : points) {
-      top = std::min(top, p.second);
-      bottom = std::max(bottom, p.second);
-    }
-    for (int y = static_cast<int>(top); y <= static_cast<int>(bottom); ++y) {
-      const double sy = y + 0.5;
-      std::vector<double> crossings;
-      for (size_t i = 0; i < points.size(); ++i) {
-        const auto& a = points[i];
-        const auto& b = points[(i + 1) % points.size()];
-        if ((a.second <= sy) != (b.second <= sy)) {
-          crossings.push_back(a.first + (sy - a.second) * (b.first - a.first) / (b.second - a.second));
-        }
-      }
-      std::sort(crossings.begin(), crossings.end());
-      for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
-        Row(static_cast<int>(std::lround(crossings[i])), static_cast<int>(std::lround(crossings[i + 1])), y, ink);
-      }
-    }
-  }
-  // Fills every pixel below the curve y = top(x).
-  template <class Top>
-  void Below(Top top, uint8_t ink) {
-    for (int x = 0; x < picture_.Width(); ++x) {
-      for (int y = std::max(0, static_cast<int>(top(x))); y < picture_.Height(); ++y) Dot(x, y, ink);
-    }
-  }
-
- private:
-  host::Bitmap picture_;
+  Canvas(int width, int height, uint8_t background) : IndexedCanvas(width, height, background, SetPalette) {}
 };
 
 // A small repeatable sequence for grass and flowers.
@@ -457,22 +401,14 @@ host::Bitmap DrawHead(int mouth, bool blink) {
 }
 
 // A limb from (x0, y0) to (x1, y1), `width` wide, with round ends.
-void Limb(Canvas& c, double x0, double y0, double x1, double y1, double width, uint8_t ink) {
-  const double length = std::hypot(x1 - x0, y1 - y0);
-  const double nx = -(y1 - y0) / length * width / 2, ny = (x1 - x0) / length * width / 2;
-  c.Polygon({{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}}, ink);
-  c.Disc(x0, y0, width / 2, ink);
-  c.Disc(x1, y1, width / 2, ink);
-}
-
 // The guide's right arm, 70 by 120, from the shoulder at (12, 60): `raise`
 // 0 hangs down, 1 waves up and out.
 host::Bitmap DrawArm(double raise) {
   Canvas c(70, 120, kTransparent);
   const double angle = raise * 2.6;
   const double hand_x = 12 + 50 * std::sin(angle), hand_y = 60 + 50 * std::cos(angle);
-  Limb(c, 12, 60, hand_x, hand_y, 13, kShirtShade);
-  Limb(c, 12, 60, hand_x, hand_y, 10, kShirt);
+  c.Stroke(12, 60, hand_x, hand_y, 13, kShirtShade);
+  c.Stroke(12, 60, hand_x, hand_y, 10, kShirt);
   c.Disc(hand_x + 3 * std::sin(angle), hand_y + 3 * std::cos(angle), 6, kSkin);
   return std::move(c.Picture());
 }
@@ -483,11 +419,11 @@ host::Bitmap DrawBody() {
   c.Polygon({{14, 4}, {58, 4}, {62, 70}, {10, 70}}, kOutline);
   c.Polygon({{16, 6}, {56, 6}, {60, 68}, {12, 68}}, kShirt);
   c.Box(30, 6, 42, 14, kSkin);
-  Limb(c, 16, 10, 8, 62, 12, kShirtShade);
+  c.Stroke(16, 10, 8, 62, 12, kShirtShade);
   c.Disc(8, 66, 6, kSkin);
   c.Box(14, 68, 58, 78, kTrousers);
-  Limb(c, 24, 74, 22, 124, 16, kTrousers);
-  Limb(c, 48, 74, 50, 124, 16, kTrousers);
+  c.Stroke(24, 74, 22, 124, 16, kTrousers);
+  c.Stroke(48, 74, 50, 124, 16, kTrousers);
   c.Ellipse(20, 130, 11, 5, kShoe);
   c.Ellipse(52, 130, 11, 5, kShoe);
   return std::move(c.Picture());

@@ -1,5 +1,8 @@
 ; The demo's first scene: a house with a garden under a summer sky, its
-; music fading in over three seconds.
+; music fading in over three seconds. The scene is made in one pass, held
+; back from the window, and shown whole at `yield go` (so that it shows
+; whole too when an activity's Esc brings the player back).
+yield
 Scene 100 100
 StartBackgroundMusic 700 60 3 1
 bird=ZQAnimation 0 0 200
@@ -55,8 +58,9 @@ set guia mouseDown onguia
 play guia show
 play guia playSpeech 2000 1
 ; The player's keys and clicks on the garden: Esc or closing the window ends
-; the game, Space stops and starts everything, F shows the sunrise, and a
-; click on the grass stamps a ball or a frog there.
+; the game, Space stops and starts everything, F shows the sunrise, 1, 2 and
+; 3 open the activities "Ponte", "Notação" and "Ligar" (whose Esc comes back
+; here), and a click on the grass stamps a ball or a frog there.
 teclas=REvent
 set teclas chooseESC onsair
 set teclas quit onsair
@@ -155,6 +159,12 @@ procedure ontecla
   get teclas key tecla
   if tecla=f
   call filme
+  if tecla=1
+  call ponte.mps
+  if tecla=2
+  call notacao.mps
+  if tecla=3
+  call ligar.mps
 ]
 
 procedure filme

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 
 namespace host {
 namespace {
@@ -10,6 +11,8 @@ constexpr uint32_t kStartOffset = 1000000;
 
 std::atomic<bool> fake_active{false};
 std::atomic<uint32_t> fake_now{kStartOffset};
+std::atomic<uint32_t> fake_start{kStartOffset};
+std::atomic<int64_t> fake_wall_start{kFakeWallClockStart};
 
 uint32_t RealNow() {
   static const auto start = std::chrono::steady_clock::now();
@@ -32,6 +35,8 @@ int MillisecondsToNextFrame(uint32_t milliseconds) {
 
 void UseFakeClock(uint32_t start) {
   fake_now = start;
+  fake_start = start;
+  fake_wall_start = kFakeWallClockStart;
   fake_active = true;
 }
 
@@ -42,5 +47,27 @@ void SetFakeClock(uint32_t now) { fake_now = now; }
 bool IsFakeClock() { return fake_active; }
 
 void UseRealClock() { fake_active = false; }
+
+int64_t WallClockSeconds() {
+  if (!fake_active) {
+    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
+  }
+  // Signed, so that a fake clock set back before its start reads earlier.
+  const auto elapsed = static_cast<int32_t>(fake_now.load() - fake_start.load());
+  const int64_t whole_seconds = elapsed >= 0 ? elapsed / 1000 : (int64_t{elapsed} - 999) / 1000;
+  return fake_wall_start + whole_seconds;
+}
+
+void SetFakeWallClockStart(int64_t seconds) { fake_wall_start = seconds; }
+
+LocalTime ToLocalTime(int64_t seconds) {
+  const auto moment = static_cast<std::time_t>(seconds);
+  std::tm parts{};
+  ::tzset();  // TZ as it is now, not as it was at the first call
+  if (!::localtime_r(&moment, &parts)) return {};
+  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+                   parts.tm_min,         parts.tm_sec,      parts.tm_wday};
+}
 
 }  // namespace host

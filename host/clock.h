@@ -25,4 +25,30 @@ bool IsFakeClock();
 // Back to the monotonic system clock.
 void UseRealClock();
 
+// ---- The wall clock: the date and time that files record ----
+
+// 2000-01-01 00:00:00 UTC, where the wall clock stands when the fake clock starts.
+inline constexpr int64_t kFakeWallClockStart = 946684800;
+
+// Seconds since 1970-01-01 00:00:00 UTC. While the fake clock runs, the wall
+// clock follows it: it stands at kFakeWallClockStart (or the start a test
+// set) at the fake clock's start and moves on with it, so that headless runs
+// write the same time stamps on every run.
+int64_t WallClockSeconds();
+// Where the wall clock stands at the fake clock's start; UseFakeClock puts
+// it back to kFakeWallClockStart.
+void SetFakeWallClockStart(int64_t seconds);
+
+// A moment of the wall clock in local time (the environment's TZ).
+struct LocalTime {
+  int year = 1970;
+  int month = 1;  // 1 to 12
+  int day = 1;    // of the month, 1 to 31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int weekday = 4;  // 0 Sunday to 6 Saturday
+};
+LocalTime ToLocalTime(int64_t seconds);
+
 }  // namespace host

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -246,25 +248,121 @@ bool ReadWholeFile(std::string_view engine_path, std::vector<uint8_t>& contents)
   return true;
 }
 
-bool WriteFileAtomically(std::string_view engine_path, std::span<const uint8_t> contents) {
-  std::string native = NativePath(engine_path);
-  if (native.empty() || native.back() == '/') return false;
-  std::string temporary = native + ".XXXXXX";
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  ::fchmod(fd, 0644);
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < contents.size()) {
-    ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
+namespace {
+
+// The native path that a write of `native` lands on: the target of a
+// symbolic link (relative targets from the link's folder), else the path itself.
+std::optional<std::string> WriteTarget(std::string native, std::string& reason) {
+  for (int links = 0; links < 40; ++links) {
+    struct stat info;
+    if (::lstat(native.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return native;
+    std::string target(4096, '\0');
+    const ssize_t length = ::readlink(native.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<size_t>(length) >= target.size()) {
+      reason = "cannot follow the link: " + std::string(std::strerror(errno));
+      return std::nullopt;
+    }
+    target.resize(static_cast<size_t>(length));
+    const size_t slash = native.rfind('/');
+    native = target.empty() || target.front() == '/' || slash == std::string::npos ? target : native.substr(0, slash + 1) + target;
   }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temporary.c_str(), native.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
+  reason = "cannot follow the link: " + std::string(std::strerror(ELOOP));
+  return std::nullopt;
+}
+
+std::string FolderOf(const std::string& native) {
+  const size_t slash = native.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : native.substr(0, slash);
+}
+
+bool WriteAll(int fd, std::span<const uint8_t> contents) {
+  errno = 0;
+  size_t done = 0;
+  while (done < contents.size()) {
+    const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A new file beside `native`, created here and nowhere else (O_EXCL); -1 on failure.
+int CreateTemporaryBeside(const std::string& native, mode_t mode, std::string& temporary) {
+  static std::atomic<uint32_t> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = native + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+bool WriteWhole(std::string_view engine_path, std::span<const uint8_t> contents, bool must_exist,
+                std::string& reason) {
+  const std::string path = NativePath(engine_path);
+  if (path.empty() || path.back() == '/') {
+    reason = path.empty() ? "no such drive" : "names a folder";
+    return false;
+  }
+  const std::optional<std::string> target = WriteTarget(path, reason);
+  if (!target) return false;
+  const std::string& native = *target;
+  struct stat old_file;
+  const bool exists = ::stat(native.c_str(), &old_file) == 0;
+  if (!exists && (errno != ENOENT || must_exist)) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  if (exists && !S_ISREG(old_file.st_mode)) {
+    reason = "not a regular file";
+    return false;
+  }
+  // Renaming needs only the folder's permission: ask for the file's own.
+  if (exists && ::faccessat(AT_FDCWD, native.c_str(), W_OK, AT_EACCESS) != 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  std::string temporary;
+  const int fd = CreateTemporaryBeside(native, exists ? 0600 : 0666, temporary);
+  if (fd < 0) {
+    reason = "cannot make a file beside it: " + std::string(std::strerror(errno));
+    return false;
+  }
+  int error = 0;
+  if (exists && ::fchmod(fd, old_file.st_mode & 07777) != 0) error = errno;
+  if (!error && !WriteAll(fd, contents)) error = errno ? errno : EIO;
+  if (!error && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && !error) error = errno;
+  if (!error && ::rename(temporary.c_str(), native.c_str()) != 0) error = errno;
+  if (error) {
+    reason = std::strerror(error);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  // The new name lasts only once the folder is on the disk too.
+  const int folder = ::open(FolderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(std::string_view engine_path, std::span<const uint8_t> contents, std::string* reason) {
+  std::string why;
+  const bool ok = WriteWhole(engine_path, contents, false, why);
+  if (!ok && reason) *reason = why;
+  return ok;
+}
+
+bool ReplaceFileAtomically(std::string_view engine_path, std::span<const uint8_t> contents, std::string* reason) {
+  std::string why;
+  const bool ok = WriteWhole(engine_path, contents, true, why);
+  if (!ok && reason) *reason = why;
   return ok;
 }
 
@@ -279,6 +377,12 @@ bool FileExists(std::string_view engine_path) {
   std::string native = NativePath(engine_path);
   struct stat info;
   return !native.empty() && ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool PathExists(std::string_view engine_path) {
+  const std::string native = NativePath(engine_path);
+  struct stat info;
+  return !native.empty() && ::lstat(native.c_str(), &info) == 0;
 }
 
 bool IsRegularFileInside(std::string_view engine_folder, std::string_view engine_path) {

@@ -78,13 +78,36 @@ class File {
 };
 
 bool ReadWholeFile(std::string_view engine_path, std::vector<uint8_t>& contents);
-// Writes the file whole: to a temporary file beside it, flushed, then renamed over
-// the old one, so that a failure at any point leaves the old file as it was.
-bool WriteFileAtomically(std::string_view engine_path, std::span<const uint8_t> contents);
+
+// Writes a file whole, so that it holds either its old bytes or `contents`
+// whatever happens meanwhile (the process killed, the machine stopped, the
+// disk full). Every file that holds a user's data is written this way.
+// - The bytes go to a new file beside it, which is flushed to the disk and
+//   renamed over the old one; then the folder is flushed, so that the rename
+//   itself lasts.
+// - The path resolves as every path does: an existing file is replaced under
+//   its own spelling ("USERS\USER3.DAT" replaces users/user3.dat, never
+//   lands beside it).
+// - A symbolic link is written through: its target is replaced, the link stays.
+// - The old file's permission bits are kept; a new file gets what the umask
+//   leaves of 0666.
+// - A file that this process may not write is refused, so that a read-only
+//   file keeps its bytes.
+// False when the file was not written, with a reason for a user in `reason`
+// when one is given; the old file is then as it was and no temporary file stays.
+bool WriteFileAtomically(std::string_view engine_path, std::span<const uint8_t> contents,
+                         std::string* reason = nullptr);
+// The same for a file that must exist already: an absent file is not made
+// (false, "no such file"), so that a file deleted meanwhile stays deleted.
+bool ReplaceFileAtomically(std::string_view engine_path, std::span<const uint8_t> contents,
+                           std::string* reason = nullptr);
 
 std::optional<FileStatus> GetFileStatus(std::string_view engine_path);
 
 bool FileExists(std::string_view engine_path);
+// True when anything at all has the name: a file, a folder, a device, a link
+// (also one whose target is missing).
+bool PathExists(std::string_view engine_path);
 // True when the path names a regular file that lies inside the folder once
 // links are followed.
 bool IsRegularFileInside(std::string_view engine_folder, std::string_view engine_path);

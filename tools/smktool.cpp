@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/byte_order.h"
+#include "host/movie/ffmpeg_movies.h"
 #include "host/movie/movie_sound.h"
 #include "host/movie/smacker_player.h"
 #include "tools/common/command_line.h"
@@ -59,6 +60,7 @@ int Dump(const std::string& path) {
   std::string reason;
   if (!smk::ReadFileBytes(path, bytes, reason)) return kTool.Failure(path, reason);
   if (bytes.size() < 104) return kTool.Failure(path, "not a Smacker movie");
+  host::UseFfmpegMovies();
   host::SetMovieSoundFactory(host::OpenNullMovieSound);  // dumping plays no sound
   const auto movie = host::SmackerOpenMemory(bytes);
   if (!movie) return kTool.Failure(path, "not a Smacker movie the player can open");

@@ -100,13 +100,6 @@ ZQScriptEventBinding* NewBinding() {
   return binding;
 }
 
-// `quit` (code 0) and fatal script errors (code 1) end the program after the
-// pass in progress: the application's loop, and the host's hook, are told.
-void RequestQuit(int exit_code) {
-  if (ZQApplication* application = GetApplication()) application->Quit();
-  if (State().quit) State().quit(exit_code);
-}
-
 bool TimeReached(uint32_t deadline) {
   return static_cast<int32_t>(host::NowMilliseconds() - deadline) > 0;
 }
@@ -245,7 +238,7 @@ bool ZQScriptInterpreter::LoadScript(const std::string& name) {
   program_ = {};
   Table().Release();
   Table().Initialize();
-  if (compilation.outcome == ZQScriptCompilation::kFatal) RequestQuit(1);
+  if (compilation.outcome == ZQScriptCompilation::kFatal) RequestProgramEnd(1);
   return false;
 }
 
@@ -476,7 +469,7 @@ void ZQScriptInterpreter::ExecuteStatement(ZQScriptEventBinding* binding) {
     case kOpPlay: return Play(words);
     case kOpRelay: return Relay(words);
     case kOpQuit:
-      RequestQuit(0);
+      RequestProgramEnd(0);
       return Relay(words);
     default:
       // A stop marker (the end of the program among them): the script stays on it.
@@ -519,7 +512,7 @@ void ZQScriptInterpreter::FatalError(const std::string& reason) {
   ShowAlert(script_name_ + ": " + reason);
   started_ = false;
   status_ = kScriptStopped;
-  RequestQuit(1);
+  RequestProgramEnd(1);
 }
 
 void ZQScriptInterpreter::ProcedureHead(const std::vector<int32_t>& words) {
@@ -936,6 +929,13 @@ void SetSyncEventHandlers(bool flag) { State().sync_handlers = flag; }
 void SetScriptSayHook(ZQScriptSayHook hook) { State().say = hook ? hook : WriteDebugLine; }
 
 void SetScriptQuitHook(ZQScriptQuitHook hook) { State().quit = hook; }
+
+// `quit` (code 0) and fatal script errors (code 1) end the program after the
+// pass in progress: the application's loop, and the host's hook, are told.
+void RequestProgramEnd(int exit_code) {
+  if (ZQApplication* application = GetApplication()) application->Quit();
+  if (State().quit) State().quit(exit_code);
+}
 
 void SetScriptStepLimit(size_t steps) { State().step_limit = std::max<size_t>(steps, 1); }
 

@@ -187,6 +187,9 @@ void SetScriptSayHook(ZQScriptSayHook hook);
 // which tells the host the exit code.
 using ZQScriptQuitHook = void (*)(int exit_code);
 void SetScriptQuitHook(ZQScriptQuitHook hook);
+// Ends the program the same way with an exit code of the caller's: for
+// script objects whose failure the game cannot go on from.
+void RequestProgramEnd(int exit_code);
 
 // Most statements one script runs in one pass in run-on mode (and one
 // handler at once), so that a script looping without yield cannot hang the

@@ -21,3 +21,19 @@ void DestroyFontCache();
 void SetFontLoaderHook(ZQFontLoader loader);
 // How many fonts the cache holds.
 int CachedFontCount();
+
+// One user of a font of the cache for as long as it lives.
+class CachedFont {
+ public:
+  explicit CachedFont(int16_t id) : font_(GetFontById(id)) {}
+  ~CachedFont() { ReleaseFont(font_); }
+  CachedFont(const CachedFont&) = delete;
+  CachedFont& operator=(const CachedFont&) = delete;
+
+  ZQFont* Get() const { return font_; }
+  const ZQFont& operator*() const { return *font_; }
+  const ZQFont* operator->() const { return font_; }
+
+ private:
+  ZQFont* font_;
+};

@@ -19,6 +19,7 @@
 #include "engine/script/movie.h"
 #include "engine/script/rotated_text.h"
 #include "engine/script/text.h"
+#include "game/app/activity_classes.h"
 #include "game/app/cursor_cache.h"
 #include "game/app/font_cache.h"
 #include "game/app/game_stage.h"
@@ -115,6 +116,7 @@ void RegisterGameClasses() {
   }
   RegisterGameObjectClasses();
   RegisterLevelDataClasses();
+  RegisterActivityClasses();
 }
 
 void RegisterGameCommands() {

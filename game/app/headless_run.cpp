@@ -21,6 +21,7 @@
 #include "host/message_box.h"
 #include "host/modal_dialog.h"
 #include "host/movie/movie_sound.h"
+#include "host/movie/smacker_player.h"
 #include "host/screen.h"
 #include "host/text_encoding.h"
 #include "host/wave_out.h"
@@ -321,7 +322,8 @@ int RunHeadless(const HeadlessOptions& options) {
   host::SetMovieSoundFactory(host::OpenWaveOutMovieSound);
   host::UseFakeClock();
   host::UseFreeTypeFonts();
-  host::UseCupsPrinting();
+  host::UsePrintModule();
+  host::UseMovieModule();
   AnswerBoxesOnStderr();
   if (options.say) SetScriptSayHook(PrintSayLine);
   SetScriptQuitHook(NoteScriptQuit);

@@ -11,3 +11,19 @@ std::vector<std::string> ParseItemText(std::string_view text) {
   }
   return items;
 }
+
+std::vector<std::string> ParseEntryTokens(std::string_view text) {
+  auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::vector<std::string> tokens;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (is_blank(text[at])) {
+      ++at;
+      continue;
+    }
+    std::string token;
+    for (; at < text.size() && !is_blank(text[at]); ++at) token += text[at] == kItemMarker ? ' ' : text[at];
+    tokens.push_back(std::move(token));
+  }
+  return tokens;
+}

@@ -12,3 +12,10 @@
 inline constexpr char kItemMarker = '@';
 
 std::vector<std::string> ParseItemText(std::string_view text);
+
+// The entry and answer texts of the matching activity: tokens separated by
+// blanks (spaces or tabs, any number), in which the marker stands for a blank
+// so that a token may hold several words.
+//
+//   "3 Costa@do@Marfim Peru  Chile" gives "3", "Costa do Marfim", "Peru", "Chile".
+std::vector<std::string> ParseEntryTokens(std::string_view text);

@@ -11,6 +11,7 @@
 #include "game/app/headless_run.h"
 #include "host/cairo/pdf_printer.h"
 #include "host/freetype/freetype_fonts.h"
+#include "host/movie/smacker_player.h"
 #include "host/resource_image.h"
 #include "host/sdl/sdl_display.h"
 #include "host/sdl/sdl_wave_out.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   host::UseSdlDisplay();
   host::UseSdlWaveOut();
   host::UseFreeTypeFonts();
-  host::UseCupsPrinting();
+  host::UsePrintModule();
+  host::UseMovieModule();
   return ZQWinMain(RunGame);
 }

@@ -1,7 +1,10 @@
 #include "game/objects/object_classes.h"
 
 #include "game/objects/character.h"
+#include "game/objects/dat_file.h"
+#include "game/objects/dataset_bank.h"
 #include "game/objects/event.h"
+#include "game/objects/fraction_math.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/group.h"
 #include "game/objects/hot_spot.h"
@@ -19,9 +22,15 @@ void RegisterGameObjectClasses() {
   RegisterTimerClass();
   RegisterHotSpotClass();
   RegisterListClass();
+  RegisterFractionMathClass();
+  RegisterDatasetBankClass();
+  RegisterDatFileClass();
 }
 
 void UnregisterGameObjectClasses() {
+  UnregisterDatFileClass();
+  UnregisterDatasetBankClass();
+  UnregisterFractionMathClass();
   UnregisterListClass();
   UnregisterHotSpotClass();
   UnregisterTimerClass();

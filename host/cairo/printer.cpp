@@ -1,5 +1,6 @@
-#include "host/cairo/pdf_printer.h"
-
+// The printing backend: each document is rendered as a PDF with cairo and,
+// at its end, sent to the default CUPS destination as one job, or written to
+// the file TAMSEL_PRINT_TO names (A4 paper without margins).
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <cups/cups.h>
@@ -7,23 +8,26 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
-#include "host/text_encoding.h"
-
-namespace host {
+#include "host/cairo/print_functions.h"
 
 namespace {
+
+using host::kPrintingDpi;
 
 constexpr double kPointsPerInch = 72.0;
 constexpr double kMillimetresPerInch = 25.4;
 
 double HundredthsOfMmToPoints(int value) { return value / 100.0 / kMillimetresPerInch * kPointsPerInch; }
-int HundredthsOfMmToPixels(int value) { return static_cast<int>(value / 100.0 / kMillimetresPerInch * kPrinterDpi); }
+int HundredthsOfMmToPixels(int value) { return static_cast<int>(value / 100.0 / kMillimetresPerInch * kPrintingDpi); }
 
 // Paper of a size (hundredths of a millimetre) with margins, turned as asked.
 struct Paper {
-  PrinterPage page;
+  TamselPrintPage page{};
   double width_points = 0;
   double height_points = 0;
 };
@@ -98,17 +102,21 @@ constexpr cups_size_t kA4{"iso_a4_210x297mm", 21000, 29700, 0, 0, 0, 0};
 // Margins most printers keep clear when they report none (1/6 inch).
 constexpr int kUsualMargin = 423;
 
-// A printer whose documents are rendered as a PDF, delivered whole at their end.
-class PdfPrinter : public Printer {
- public:
-  explicit PdfPrinter(const Paper& paper)
-      : Printer(paper.page), paper_width_points_(paper.width_points), paper_height_points_(paper.height_points) {}
+}  // namespace
 
-  bool StartDocument(std::string_view title_mac_roman) override;
-  bool StartPage() override;
-  bool DrawImage(const RgbImage& image, const IntRect& destination) override;
-  bool EndPage() override;
-  bool EndDocument() override;
+// A printer whose documents are rendered as a PDF, delivered whole at their end.
+struct TamselPrintJob {
+  explicit TamselPrintJob(const Paper& paper) : paper_(paper) {}
+  virtual ~TamselPrintJob();
+  TamselPrintJob(const TamselPrintJob&) = delete;
+  TamselPrintJob& operator=(const TamselPrintJob&) = delete;
+
+  const TamselPrintPage& Page() const { return paper_.page; }
+  bool StartDocument(const char* title_utf8);
+  bool StartPage();
+  bool DrawImage(const uint8_t* rgb, int width, int height, int left, int top, int right, int bottom);
+  bool EndPage();
+  bool EndDocument();
 
  protected:
   // Delivers the finished PDF.
@@ -116,15 +124,16 @@ class PdfPrinter : public Printer {
 
  private:
   struct Document;
-  double paper_width_points_;
-  double paper_height_points_;
+  Paper paper_;
   std::unique_ptr<Document> document_;
 };
 
+namespace {
+
 // Writes the PDF to a file named by the environment.
-class FilePrinter : public PdfPrinter {
+class FilePrinter : public TamselPrintJob {
  public:
-  FilePrinter(const Paper& paper, std::string path) : PdfPrinter(paper), path_(std::move(path)) {}
+  FilePrinter(const Paper& paper, std::string path) : TamselPrintJob(paper), path_(std::move(path)) {}
 
  protected:
   bool Deliver(const std::vector<uint8_t>& pdf, const std::string&) override {
@@ -139,10 +148,10 @@ class FilePrinter : public PdfPrinter {
 };
 
 // Sends the PDF to a CUPS destination as one job.
-class CupsPrinter : public PdfPrinter {
+class CupsPrinter : public TamselPrintJob {
  public:
   CupsPrinter(const CupsLibrary& cups, const Paper& paper, cups_dest_t* dests, int dest_count, cups_dest_t* dest)
-      : PdfPrinter(paper), cups_(cups), dests_(dests), dest_count_(dest_count), dest_(dest) {}
+      : TamselPrintJob(paper), cups_(cups), dests_(dests), dest_count_(dest_count), dest_(dest) {}
   ~CupsPrinter() override { cups_.free_dests(dest_count_, dests_); }
 
  protected:
@@ -191,7 +200,9 @@ cairo_status_t AppendToVector(void* closure, const unsigned char* data, unsigned
   return CAIRO_STATUS_SUCCESS;
 }
 
-struct PdfPrinter::Document {
+}  // namespace
+
+struct TamselPrintJob::Document {
   std::vector<uint8_t> pdf;
   std::string title;
   cairo_surface_t* surface = nullptr;
@@ -205,11 +216,13 @@ struct PdfPrinter::Document {
   bool Healthy() const { return cairo_status(cairo) == CAIRO_STATUS_SUCCESS; }
 };
 
-bool PdfPrinter::StartDocument(std::string_view title_mac_roman) {
+TamselPrintJob::~TamselPrintJob() = default;
+
+bool TamselPrintJob::StartDocument(const char* title_utf8) {
   auto document = std::make_unique<Document>();
-  document->title = MacRomanToUtf8(title_mac_roman);
-  document->surface = cairo_pdf_surface_create_for_stream(AppendToVector, &document->pdf, paper_width_points_,
-                                                          paper_height_points_);
+  document->title = title_utf8;
+  document->surface =
+      cairo_pdf_surface_create_for_stream(AppendToVector, &document->pdf, paper_.width_points, paper_.height_points);
   if (cairo_surface_status(document->surface) != CAIRO_STATUS_SUCCESS) return false;
   cairo_pdf_surface_set_metadata(document->surface, CAIRO_PDF_METADATA_TITLE, document->title.c_str());
   document->cairo = cairo_create(document->surface);
@@ -218,18 +231,15 @@ bool PdfPrinter::StartDocument(std::string_view title_mac_roman) {
   return true;
 }
 
-bool PdfPrinter::StartPage() {
+bool TamselPrintJob::StartPage() {
   if (!document_ || document_->page_open) return false;
   document_->page_open = true;
   return true;
 }
 
-bool PdfPrinter::DrawImage(const RgbImage& image, const IntRect& destination) {
-  if (!document_ || !document_->page_open || image.width < 1 || image.height < 1 ||
-      image.pixels.size() < static_cast<size_t>(image.width) * image.height * 3) {
-    return false;
-  }
-  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
+bool TamselPrintJob::DrawImage(const uint8_t* rgb, int width, int height, int left, int top, int right, int bottom) {
+  if (!document_ || !document_->page_open || !rgb || width < 1 || height < 1) return false;
+  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(picture);
     return false;
@@ -237,39 +247,38 @@ bool PdfPrinter::DrawImage(const RgbImage& image, const IntRect& destination) {
   cairo_surface_flush(picture);
   uint8_t* rows = cairo_image_surface_get_data(picture);
   const int stride = cairo_image_surface_get_stride(picture);
-  for (int y = 0; y < image.height; ++y) {
+  for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(rows + static_cast<size_t>(y) * stride);
-    const uint8_t* source = image.pixels.data() + static_cast<size_t>(y) * image.width * 3;
-    for (int x = 0; x < image.width; ++x, source += 3) {
+    const uint8_t* source = rgb + static_cast<size_t>(y) * width * 3;
+    for (int x = 0; x < width; ++x, source += 3) {
       row[x] = static_cast<uint32_t>(source[0]) << 16 | static_cast<uint32_t>(source[1]) << 8 | source[2];
     }
   }
   cairo_surface_mark_dirty(picture);
 
   cairo_t* cairo = document_->cairo;
-  const PrinterPage& page = Page();
-  const double scale = kPointsPerInch / page.dpi;
+  const TamselPrintPage& page = Page();
+  const double scale = kPointsPerInch / kPrintingDpi;
   cairo_save(cairo);
-  cairo_translate(cairo, (page.offset_x + destination.left) * scale, (page.offset_y + destination.top) * scale);
-  cairo_scale(cairo, (destination.right - destination.left) * scale / image.width,
-              (destination.bottom - destination.top) * scale / image.height);
+  cairo_translate(cairo, (page.offset_x + left) * scale, (page.offset_y + top) * scale);
+  cairo_scale(cairo, (right - left) * scale / width, (bottom - top) * scale / height);
   cairo_set_source_surface(cairo, picture, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_NEAREST);
-  cairo_rectangle(cairo, 0, 0, image.width, image.height);
+  cairo_rectangle(cairo, 0, 0, width, height);
   cairo_fill(cairo);
   cairo_restore(cairo);
   cairo_surface_destroy(picture);
   return document_->Healthy();
 }
 
-bool PdfPrinter::EndPage() {
+bool TamselPrintJob::EndPage() {
   if (!document_ || !document_->page_open) return false;
   document_->page_open = false;
   cairo_show_page(document_->cairo);
   return document_->Healthy();
 }
 
-bool PdfPrinter::EndDocument() {
+bool TamselPrintJob::EndDocument() {
   if (!document_) return false;
   const std::unique_ptr<Document> document = std::move(document_);
   cairo_destroy(document->cairo);
@@ -279,7 +288,9 @@ bool PdfPrinter::EndDocument() {
   return rendered && Deliver(document->pdf, document->title);
 }
 
-std::unique_ptr<Printer> OpenDefaultPrinter(bool landscape) {
+namespace {
+
+std::unique_ptr<TamselPrintJob> OpenDefaultPrinter(bool landscape) {
   if (const char* file = std::getenv("TAMSEL_PRINT_TO"); file && *file) {
     return std::make_unique<FilePrinter>(MakePaper(kA4, landscape), file);
   }
@@ -295,8 +306,27 @@ std::unique_ptr<Printer> OpenDefaultPrinter(bool landscape) {
   return std::make_unique<CupsPrinter>(*cups, MakePaper(DefaultPaper(*cups, dest), landscape), dests, count, dest);
 }
 
+TamselPrintJob* OpenDefault(int landscape, TamselPrintPage* page) {
+  std::unique_ptr<TamselPrintJob> job = OpenDefaultPrinter(landscape != 0);
+  if (job) *page = job->Page();
+  return job.release();
+}
+
+void Close(TamselPrintJob* job) { delete job; }
+int StartDocument(TamselPrintJob* job, const char* title_utf8) { return job->StartDocument(title_utf8); }
+int StartPage(TamselPrintJob* job) { return job->StartPage(); }
+int DrawImage(TamselPrintJob* job, const uint8_t* rgb, int32_t width, int32_t height, int32_t left, int32_t top,
+              int32_t right, int32_t bottom) {
+  return job->DrawImage(rgb, width, height, left, top, right, bottom);
+}
+int EndPage(TamselPrintJob* job) { return job->EndPage(); }
+int EndDocument(TamselPrintJob* job) { return job->EndDocument(); }
+
+constexpr TamselPrinting kPdfPrinting{
+    host::kPrintingVersion, OpenDefault, Close, StartDocument, StartPage, DrawImage, EndPage, EndDocument};
+
 }  // namespace
 
-void UseCupsPrinting() { UsePrinterBackend(OpenDefaultPrinter); }
-
-}  // namespace host
+extern "C" __attribute__((visibility("default"))) const TamselPrinting* tamsel_printing(uint32_t version) {
+  return version == host::kPrintingVersion ? &kPdfPrinting : nullptr;
+}

@@ -1,22 +1,14 @@
 #include "host/movie/smacker_player.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/mem.h>
-#include <libswresample/swresample.h>
-}
-
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <mutex>
 #include <optional>
 
 #include "host/byte_order.h"
 #include "host/clock.h"
 #include "host/files.h"
+#include "host/module_loader.h"
 #include "host/movie/changed_rects.h"
 #include "host/movie/movie_sound.h"
 
@@ -29,14 +21,6 @@ constexpr uint32_t kRingFrameFlag = 0x01;
 constexpr uint8_t kFramePalette = 0x01;
 // Rates above this many milliseconds per frame (over 5 hours) are no movie.
 constexpr int32_t kLongestRateField = INT32_MAX / 100;
-
-// Sound tracks outside these rates stay silent: converting between rates
-// thousands of times apart takes the resampler seconds to set up.
-constexpr int kLowestSoundRate = 1000;
-constexpr int kHighestSoundRate = 192000;
-// Sound of one frame beyond this many seconds is dropped.
-constexpr uint64_t kLongestFrameSoundSeconds = 10;
-constexpr int kIoBufferSize = 32768;
 
 // ---- The bytes of a movie ----
 
@@ -74,7 +58,7 @@ class MemoryBytes : public MovieBytes {
   std::vector<uint8_t> bytes_;
 };
 
-// ---- What we check before FFmpeg sees the file ----
+// ---- What we check before the decoder sees the file ----
 
 struct MovieLayout {
   uint32_t width = 0;
@@ -120,48 +104,44 @@ std::optional<MovieLayout> ReadLayout(MovieBytes& bytes) {
   return layout;
 }
 
-void QuietenFfmpeg() {
-  static std::once_flag once;
-  std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+// The decoder movies are opened with, or null until one is chosen or when
+// the movie module cannot be loaded.
+struct DecoderChoice {
+  const TamselMovieDecoder* decoder = nullptr;
+  bool from_module = false;
+};
+
+DecoderChoice& Choice() {
+  static DecoderChoice choice;
+  return choice;
 }
 
-struct PacketDeleter {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
-struct FrameDeleter {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-struct CodecDeleter {
-  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
-struct ResamplerDeleter {
-  void operator()(SwrContext* context) const { swr_free(&context); }
-};
-using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerDeleter>;
-
-CodecPtr OpenCodec(const AVCodecParameters* parameters) {
-  const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
-  if (!codec) return nullptr;
-  CodecPtr context(avcodec_alloc_context3(codec));
-  if (!context || avcodec_parameters_to_context(context.get(), parameters) < 0) return nullptr;
-  context->thread_count = 1;
-  if (avcodec_open2(context.get(), codec, nullptr) < 0) return nullptr;
-  return context;
+// The movie module's decoder, loaded at the first movie.
+const TamselMovieDecoder* ModuleDecoder() {
+  static const TamselMovieDecoder* const decoder = LoadModuleFunctions<TamselMovieDecoder>(
+      kMovieModuleFile, kMovieDecoderEntry, kMovieDecoderVersion, "movies end at once");
+  return decoder;
 }
 
-// A sound track's decoder and its conversion to the device's samples.
-struct SoundTrackDecoder {
-  int stream = -1;
-  CodecPtr codec;
-  ResamplerPtr resampler;
-};
+const TamselMovieDecoder* ChosenDecoder() {
+  const DecoderChoice& choice = Choice();
+  return choice.from_module ? ModuleDecoder() : choice.decoder;
+}
 
-// One frame's data as read ahead: its picture's packet and its sound.
+struct StreamsCloser {
+  const TamselMovieDecoder* decoder;
+  void operator()(TamselMovieStreams* streams) const { decoder->close(streams); }
+};
+using StreamsPtr = std::unique_ptr<TamselMovieStreams, StreamsCloser>;
+struct PictureFreer {
+  const TamselMovieDecoder* decoder = nullptr;
+  void operator()(TamselMoviePicture* picture) const { decoder->free_picture(picture); }
+};
+using PicturePtr = std::unique_ptr<TamselMoviePicture, PictureFreer>;
+
+// One frame's data as read ahead: its picture, not yet decoded, and its sound.
 struct FramePackets {
-  PacketPtr picture;
+  PicturePtr picture;
   std::vector<int16_t> sound;
   bool sound_queued = false;
 };
@@ -172,9 +152,12 @@ struct FramePackets {
 
 class SmackerDecoder {
  public:
-  SmackerDecoder(std::unique_ptr<MovieBytes> bytes, MovieLayout layout)
-      : bytes_(std::move(bytes)), layout_(std::move(layout)) {}
-  ~SmackerDecoder() { CloseDemuxer(); }
+  SmackerDecoder(const TamselMovieDecoder& decoder, std::unique_ptr<MovieBytes> bytes, MovieLayout layout)
+      : decoder_(decoder),
+        bytes_(std::move(bytes)),
+        layout_(std::move(layout)),
+        input_{bytes_.get(), bytes_->Size(), &SmackerDecoder::ReadInput},
+        streams_(nullptr, {&decoder}) {}
 
   bool Open(SmackerHandle& handle);
   void SetTarget(int32_t left, int32_t top, int32_t pitch, int32_t width, int32_t height, uint8_t* bits,
@@ -203,21 +186,17 @@ class SmackerDecoder {
     uint64_t length;
   };
 
-  // Opens the file from its start: the demuxer, the picture decoder and the sound tracks' decoders.
-  bool OpenDemuxer();
+  // Opens the decoder's streams at the start of the file, and the sound device
+  // the first time the movie has sound to play.
   bool OpenStreams();
-  void CloseDemuxer();
-  static int ReadCallback(void* opaque, uint8_t* buffer, int size);
-  static int64_t SeekCallback(void* opaque, int64_t offset, int whence);
-  // Reads packets up to the next frame's picture, decoding the sound on the way.
+  static int64_t ReadInput(void* context, int64_t offset, uint8_t* buffer, size_t size);
+  // Reads up to the next frame's picture, with the frame's sound.
   bool ReadFramePackets(FramePackets& frame);
-  void DecodeSound(SoundTrackDecoder& track, const AVPacket* packet, std::vector<int16_t>& mixed);
   // Decodes the picture into picture_ and the palette into the handle; false
   // (and the picture before it stays) when it does not decode.
-  bool DecodePicture(const AVPacket* packet, SmackerHandle& handle);
+  bool DecodePicture(const TamselMoviePicture* picture, SmackerHandle& handle);
   // Makes the read-ahead frame the one about to be shown and reads the next.
   void Advance(SmackerHandle& handle);
-  void CopyPicture(SmackerHandle& handle);
   void ReadAhead(uint32_t frame_index);
   // Starts the sound afresh at the frame about to be shown; the clock base goes too.
   void Resync();
@@ -226,16 +205,11 @@ class SmackerDecoder {
   void SetBase(uint32_t now, uint32_t frame_index);
   void WriteToTarget() const;
 
+  const TamselMovieDecoder& decoder_;
   std::unique_ptr<MovieBytes> bytes_;
   MovieLayout layout_;
-  int64_t read_position_ = 0;
-  AVIOContext* io_ = nullptr;
-  AVFormatContext* format_ = nullptr;
-  int picture_stream_ = -1;
-  CodecPtr picture_codec_;
-  std::vector<SoundTrackDecoder> tracks_;
-  PacketPtr packet_;
-  FramePtr decoded_;
+  TamselMovieInput input_;
+  StreamsPtr streams_;
 
   uint32_t sound_rate_ = 0;
   int sound_channels_ = 0;
@@ -273,7 +247,7 @@ class SmackerDecoder {
 
 bool SmackerDecoder::Open(SmackerHandle& handle) {
   const uint32_t started = NowMilliseconds();
-  if (!OpenDemuxer()) return false;
+  if (!OpenStreams()) return false;
   picture_.assign(static_cast<size_t>(layout_.width) * layout_.height, 0);
   shown_ = picture_;
   if (!ReadFramePackets(current_) || !DecodePicture(current_.picture.get(), handle)) return false;
@@ -288,104 +262,17 @@ bool SmackerDecoder::Open(SmackerHandle& handle) {
   return true;
 }
 
-bool SmackerDecoder::OpenDemuxer() {
-  CloseDemuxer();
-  read_position_ = 0;
-  if (OpenStreams()) return true;
-  CloseDemuxer();
-  return false;
-}
-
 bool SmackerDecoder::OpenStreams() {
-  const AVInputFormat* smacker = av_find_input_format("smk");
-  if (!smacker) return false;
-  auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
-  if (!buffer) return false;
-  io_ = avio_alloc_context(buffer, kIoBufferSize, 0, this, &SmackerDecoder::ReadCallback, nullptr,
-                           &SmackerDecoder::SeekCallback);
-  if (!io_) {
-    av_free(buffer);
-    return false;
-  }
-  format_ = avformat_alloc_context();
-  if (!format_) return false;
-  format_->pb = io_;
-  format_->flags |= AVFMT_FLAG_CUSTOM_IO;
-  if (avformat_open_input(&format_, nullptr, smacker, nullptr) < 0) return false;  // frees format_ on failure
-
-  for (unsigned i = 0; i < format_->nb_streams; ++i) {
-    const AVCodecParameters* parameters = format_->streams[i]->codecpar;
-    if (parameters->codec_type == AVMEDIA_TYPE_VIDEO && picture_stream_ < 0) {
-      picture_codec_ = OpenCodec(parameters);
-      if (!picture_codec_) return false;
-      picture_stream_ = static_cast<int>(i);
-    } else if (parameters->codec_type == AVMEDIA_TYPE_AUDIO) {
-      SoundTrackDecoder track;
-      track.stream = static_cast<int>(i);
-      track.codec = OpenCodec(parameters);
-      if (!track.codec || track.codec->sample_rate < kLowestSoundRate || track.codec->sample_rate > kHighestSoundRate) {
-        continue;  // a track we cannot decode or convert stays silent
-      }
-      // Every track is played: all are converted to the first one's rate, in 16 bits, and mixed.
-      if (sound_rate_ == 0) sound_rate_ = static_cast<uint32_t>(track.codec->sample_rate);
-      sound_channels_ = std::max(sound_channels_, std::min(2, track.codec->ch_layout.nb_channels));
-      tracks_.push_back(std::move(track));
-    }
-  }
-  if (picture_stream_ < 0) return false;
-  for (SoundTrackDecoder& track : tracks_) {
-    AVChannelLayout out_layout;
-    av_channel_layout_default(&out_layout, sound_channels_);
-    SwrContext* resampler = nullptr;
-    if (swr_alloc_set_opts2(&resampler, &out_layout, AV_SAMPLE_FMT_S16, static_cast<int>(sound_rate_),
-                            &track.codec->ch_layout, track.codec->sample_fmt, track.codec->sample_rate, 0,
-                            nullptr) < 0 ||
-        swr_init(resampler) < 0) {
-      swr_free(&resampler);
-      track.codec.reset();
-      continue;
-    }
-    track.resampler.reset(resampler);
-  }
-  std::erase_if(tracks_, [](const SoundTrackDecoder& track) { return !track.resampler; });
-  if (!tracks_.empty() && !sound_) sound_ = OpenMovieSound(sound_rate_, sound_channels_);
-  packet_.reset(av_packet_alloc());
-  decoded_.reset(av_frame_alloc());
-  return packet_ && decoded_;
+  streams_.reset();
+  streams_.reset(decoder_.open(&input_));
+  if (!streams_) return false;
+  decoder_.sound_format(streams_.get(), &sound_rate_, &sound_channels_);
+  if (sound_rate_ > 0 && !sound_) sound_ = OpenMovieSound(sound_rate_, sound_channels_);
+  return true;
 }
 
-void SmackerDecoder::CloseDemuxer() {
-  tracks_.clear();
-  picture_codec_.reset();
-  picture_stream_ = -1;
-  if (format_) avformat_close_input(&format_);
-  if (io_) {
-    av_freep(&io_->buffer);
-    avio_context_free(&io_);
-  }
-}
-
-int SmackerDecoder::ReadCallback(void* opaque, uint8_t* buffer, int size) {
-  auto& self = *static_cast<SmackerDecoder*>(opaque);
-  const int64_t count = self.bytes_->ReadAt(self.read_position_, buffer, static_cast<size_t>(std::max(size, 0)));
-  if (count <= 0) return AVERROR_EOF;
-  self.read_position_ += count;
-  return static_cast<int>(count);
-}
-
-int64_t SmackerDecoder::SeekCallback(void* opaque, int64_t offset, int whence) {
-  auto& self = *static_cast<SmackerDecoder*>(opaque);
-  const int64_t size = self.bytes_->Size();
-  switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE: return size;
-    case SEEK_SET: break;
-    case SEEK_CUR: offset += self.read_position_; break;
-    case SEEK_END: offset += size; break;
-    default: return -1;
-  }
-  if (offset < 0 || offset > size) return -1;
-  self.read_position_ = offset;
-  return offset;
+int64_t SmackerDecoder::ReadInput(void* context, int64_t offset, uint8_t* buffer, size_t size) {
+  return static_cast<MovieBytes*>(context)->ReadAt(offset, buffer, size);
 }
 
 bool SmackerDecoder::ReadFramePackets(FramePackets& frame) {
@@ -393,75 +280,23 @@ bool SmackerDecoder::ReadFramePackets(FramePackets& frame) {
   frame.picture.reset();
   frame.sound.clear();
   frame.sound_queued = false;
-  if (!format_) return false;
-  // A frame that does not read ends the movie's data: the frames after it
-  // would no longer match their places.
-  while (av_read_frame(format_, packet_.get()) >= 0) {
-    if (packet_->stream_index == picture_stream_) {
-      frame.picture.reset(av_packet_alloc());
-      if (frame.picture) av_packet_move_ref(frame.picture.get(), packet_.get());
-      break;
-    }
-    for (SoundTrackDecoder& track : tracks_) {
-      if (track.stream == packet_->stream_index) DecodeSound(track, packet_.get(), frame.sound);
-    }
-    av_packet_unref(packet_.get());
-  }
-  av_packet_unref(packet_.get());
+  if (!streams_) return false;
+  const int16_t* sound = nullptr;
+  size_t samples = 0;
+  frame.picture = PicturePtr(decoder_.read_frame(streams_.get(), &sound, &samples), PictureFreer{&decoder_});
+  if (samples > 0) frame.sound.assign(sound, sound + samples);
   read_time_ += NowMilliseconds() - started;
   return frame.picture != nullptr;
 }
 
-void SmackerDecoder::DecodeSound(SoundTrackDecoder& track, const AVPacket* packet, std::vector<int16_t>& mixed) {
-  if (avcodec_send_packet(track.codec.get(), packet) < 0) return;
-  const size_t most = static_cast<size_t>(sound_rate_ * kLongestFrameSoundSeconds) * sound_channels_;
-  size_t offset = 0;  // each track is mixed from the frame's first sample
-  std::vector<int16_t> converted;
-  while (avcodec_receive_frame(track.codec.get(), decoded_.get()) >= 0) {
-    const int capacity = swr_get_out_samples(track.resampler.get(), decoded_->nb_samples);
-    if (capacity > 0) {
-      converted.resize(static_cast<size_t>(capacity) * sound_channels_);
-      auto* out = reinterpret_cast<uint8_t*>(converted.data());
-      const int count = swr_convert(track.resampler.get(), &out, capacity,
-                                    const_cast<const uint8_t**>(decoded_->extended_data), decoded_->nb_samples);
-      const size_t samples = static_cast<size_t>(std::max(count, 0)) * sound_channels_;
-      const size_t end = std::min(most, offset + samples);
-      if (mixed.size() < end) mixed.resize(end, 0);
-      for (size_t i = offset; i < end; ++i) {
-        mixed[i] = static_cast<int16_t>(std::clamp(mixed[i] + converted[i - offset], INT16_MIN, INT16_MAX));
-      }
-      offset = end;
-    }
-    av_frame_unref(decoded_.get());
-  }
-}
-
-bool SmackerDecoder::DecodePicture(const AVPacket* packet, SmackerHandle& handle) {
+bool SmackerDecoder::DecodePicture(const TamselMoviePicture* picture, SmackerHandle& handle) {
   const uint32_t started = NowMilliseconds();
-  const bool decoded = picture_codec_ && avcodec_send_packet(picture_codec_.get(), packet) >= 0 &&
-                       avcodec_receive_frame(picture_codec_.get(), decoded_.get()) >= 0 &&
-                       decoded_->format == AV_PIX_FMT_PAL8 && decoded_->width == static_cast<int>(layout_.width) &&
-                       decoded_->height == static_cast<int>(layout_.height);
-  if (decoded) CopyPicture(handle);
-  // Let go of the decoder's picture at once, so that it decodes the next one in place.
-  av_frame_unref(decoded_.get());
+  // The decoder fills whole 4x4 blocks only; a ragged edge stays black.
+  const bool decoded = picture && streams_ &&
+                       decoder_.decode_picture(streams_.get(), picture, picture_.data(), layout_.width, layout_.height,
+                                               handle.palette) != 0;
   decode_time_ += NowMilliseconds() - started;
   return decoded;
-}
-
-void SmackerDecoder::CopyPicture(SmackerHandle& handle) {
-  // The decoder fills whole 4x4 blocks only; a ragged edge stays black.
-  const uint32_t coded_width = layout_.width & ~3u, coded_height = layout_.height & ~3u;
-  for (uint32_t y = 0; y < coded_height; ++y) {
-    std::memcpy(picture_.data() + static_cast<size_t>(y) * layout_.width,
-                decoded_->data[0] + static_cast<ptrdiff_t>(y) * decoded_->linesize[0], coded_width);
-  }
-  const auto* entries = reinterpret_cast<const uint32_t*>(decoded_->data[1]);
-  for (int i = 0; i < 256; ++i) {
-    handle.palette[i * 3] = static_cast<uint8_t>(entries[i] >> 16);
-    handle.palette[i * 3 + 1] = static_cast<uint8_t>(entries[i] >> 8);
-    handle.palette[i * 3 + 2] = static_cast<uint8_t>(entries[i]);
-  }
 }
 
 void SmackerDecoder::ReadAhead(uint32_t frame_index) {
@@ -589,7 +424,7 @@ void SmackerDecoder::Goto(SmackerHandle& handle, uint32_t frame) {
     // The demuxer cannot seek within the file: start over and decode forward.
     ahead_valid_ = false;
     handle.frame = 0;
-    if (OpenDemuxer() && ReadFramePackets(current_)) DecodePicture(current_.picture.get(), handle);
+    if (OpenStreams() && ReadFramePackets(current_)) DecodePicture(current_.picture.get(), handle);
     ReadAhead(1);
   }
   while (handle.frame < frame) Advance(handle);
@@ -666,11 +501,12 @@ SmackerHandle::~SmackerHandle() = default;
 namespace {
 
 std::unique_ptr<SmackerHandle> OpenBytes(std::unique_ptr<MovieBytes> bytes) {
-  QuietenFfmpeg();
   std::optional<MovieLayout> layout = ReadLayout(*bytes);
   if (!layout) return nullptr;
+  const TamselMovieDecoder* decoder = ChosenDecoder();
+  if (!decoder) return nullptr;
   auto handle = std::make_unique<SmackerHandle>();
-  handle->decoder = std::make_unique<SmackerDecoder>(std::move(bytes), std::move(*layout));
+  handle->decoder = std::make_unique<SmackerDecoder>(*decoder, std::move(bytes), std::move(*layout));
   if (!handle->decoder->Open(*handle)) return nullptr;
   return handle;
 }
@@ -699,5 +535,8 @@ void SmackerGoto(SmackerHandle& movie, uint32_t frame) { movie.decoder->Goto(mov
 bool SmackerWait(SmackerHandle& movie) { return movie.decoder->Wait(movie); }
 void SmackerPauseSound(SmackerHandle& movie, bool paused) { movie.decoder->PauseSound(paused); }
 void SmackerGetSummary(const SmackerHandle& movie, SmackerSummary& summary) { movie.decoder->Summary(summary); }
+
+void UseMovieDecoder(const TamselMovieDecoder* decoder) { Choice() = {decoder, false}; }
+void UseMovieModule() { Choice() = {nullptr, true}; }
 
 }  // namespace host

@@ -1,9 +1,9 @@
 #pragma once
-// The Smacker player the movie class calls: it opens a ".smk" file, decodes
-// it frame by frame with FFmpeg (the "smk" demuxer forced, files only, read
-// through the path layer), paces the frames against the movie's sound or the
-// clock, plays the sound on a device of its own, and hands out the frame's
-// pixels, palette and changed rectangles.
+// The Smacker player the movie class calls: it opens a ".smk" file (read
+// through the path layer), has it decoded frame by frame by the decoder the
+// program chose (host/movie/movie_decoder.h), paces the frames against the
+// movie's sound or the clock, plays the sound on a device of its own, and
+// hands out the frame's pixels, palette and changed rectangles.
 //
 // The calls follow the way a movie is played: the frame about to be shown is
 // always decoded already (its palette is in the handle), SmackerWait says
@@ -14,6 +14,8 @@
 #include <memory>
 #include <string_view>
 #include <vector>
+
+#include "host/movie/movie_decoder.h"
 
 namespace host {
 
@@ -50,8 +52,16 @@ struct SmackerSummary {
   uint32_t values[19] = {};
 };
 
+// Where the decoder comes from; until one is chosen no movie opens. The
+// game's is the movie module, loaded at the first movie that opens; when it
+// cannot be loaded, that is said once on stderr and no movie opens.
+void UseMovieModule();
+// A decoder linked into the program (UseFfmpegMovies, host/movie/ffmpeg_movies.h).
+void UseMovieDecoder(const TamselMovieDecoder* decoder);
+
 // Null for a missing file, one that is not a Smacker movie, one without
-// frames, or one whose size is 0 or larger than 4096 in either direction.
+// frames, or one whose size is 0 or larger than 4096 in either direction, and
+// when no decoder is at hand.
 std::unique_ptr<SmackerHandle> SmackerOpen(std::string_view engine_path);
 // The same over bytes in memory (tests and fuzzing).
 std::unique_ptr<SmackerHandle> SmackerOpenMemory(std::vector<uint8_t> bytes);

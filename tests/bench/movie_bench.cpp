@@ -15,6 +15,7 @@
 #include "host/clock.h"
 #include "host/files.h"
 #include "host/headless_display.h"
+#include "host/movie/ffmpeg_movies.h"
 #include "host/movie/movie_sound.h"
 #include "host/movie/smacker_player.h"
 #include "host/resource_image.h"
@@ -57,6 +58,7 @@ void ReportPace(benchmark::State& state) {
 }
 
 void BM_PlayerDecodesIntoABuffer(benchmark::State& state) {
+  host::UseFfmpegMovies();
   host::UseFakeClock();
   host::SetMovieSoundFactory(host::OpenNullMovieSound);
   std::vector<uint8_t> buffer(kWidth * kHeight);
@@ -80,6 +82,7 @@ BENCHMARK(BM_PlayerDecodesIntoABuffer)->Unit(benchmark::kMillisecond);
 
 void BM_MovieShowsDirectlyOnTheStage(benchmark::State& state) {
   host::InstallProgramResources(EmbeddedProgramResources());
+  host::UseFfmpegMovies();
   host::UseFakeClock();
   host::UseHeadlessDisplay();
   host::SetMovieSoundFactory(host::OpenNullMovieSound);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/movie/ffmpeg_movies.h"
 #include "host/movie/movie_sound.h"
 #include "host/movie/smacker_player.h"
 
@@ -18,6 +19,7 @@ constexpr uint32_t kMostFrames = 48;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = [] {
+    host::UseFfmpegMovies();
     host::SetMovieSoundFactory(host::OpenNullMovieSound);
     return true;
   }();

@@ -7,6 +7,7 @@
 // turning colours and a door with its own pointer; and a movie that keeps
 // pace with the run's fake clock.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "engine/script/color_tables.h"
 #include "game/app/palette_filter.h"
 #include "host/palette.h"
+#include "tests/game/demo_run.h"
 #include "tests/support/temp_folder.h"
 #include "tools/png/png_file.h"
 
@@ -51,19 +53,6 @@ int DifferingPixels(const host::Bitmap& screen, const host::Bitmap& scene, const
     }
   }
   return differing;
-}
-
-// Runs Tamsel headless in the demo tree with the input lines; the lines it said.
-std::string RunDemo(const TempFolder& output, const std::string& input, uint32_t run_for,
-                    const std::vector<std::pair<uint32_t, std::string>>& shots) {
-  output.Write("input.txt", input);
-  std::string command = std::string("cd '") + TAMSEL_DEMO_TREE + "' && '" + TAMSEL_PROGRAM +
-                        "' --headless --say --run-for " + std::to_string(run_for) + " --input '" +
-                        output.File("input.txt") + "'";
-  for (const auto& [at, name] : shots) command += " --shot " + std::to_string(at) + ":'" + output.File(name) + "'";
-  command += " > '" + output.File("said.txt") + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  return output.Read("said.txt");
 }
 
 TEST(DemoTree, TheFirstSceneIsTheHouseAndGarden) {
@@ -113,24 +102,6 @@ int DifferingHeadPixels(const host::Bitmap& screen, const host::Bitmap& head) {
     }
   }
   return differing;
-}
-
-// Whether `picture` (index 0 transparent) shows on `screen` with its top left at (x, y).
-bool Shows(const host::Bitmap& screen, const host::Bitmap& picture, int x, int y) {
-  for (int py = 0; py < picture.Height(); ++py) {
-    for (int px = 0; px < picture.Width(); ++px) {
-      const uint32_t ink = picture.PixelAt(px, py);
-      if (ink != 0 && screen.PixelAt(x + px, y + py) != ink) return false;
-    }
-  }
-  return true;
-}
-
-host::Bitmap DemoPicture(const std::string& name) {
-  host::Bitmap picture;
-  std::string error;
-  EXPECT_TRUE(ReadIndexedPng(std::string(TAMSEL_DEMO_WORK) + "/" + name, picture, error)) << error;
-  return picture;
 }
 
 bool IsLightGrey(const host::Bitmap& screen, int x, int y) {
@@ -341,6 +312,85 @@ TEST(DemoTree, AHeadlessRunPlaysMoviesOnItsOwnClock) {
   };
   EXPECT_EQ(run_for(2000), "") << "still playing";
   EXPECT_EQ(run_for(3000), "fim\n");
+}
+
+// The demo's tree with a start-up script of its own, in a folder of `output`; its path.
+std::string DemoTreeWithScript(const TempFolder& output, const std::string& script) {
+  const std::string tree = output.File("data");
+  std::filesystem::copy(TAMSEL_DEMO_TREE, tree, std::filesystem::copy_options::recursive);
+  output.Write("data/Scripts/startup.mps", script);
+  return tree;
+}
+
+struct ProgramRun {
+  int status = -1;
+  std::string said;
+  std::string errors;
+};
+
+// Runs `program` headless in `tree` for `ms` of game time with the settings in `environment`.
+ProgramRun RunProgram(const TempFolder& output, const std::string& program, const std::string& tree,
+                      const std::string& environment, uint32_t ms) {
+  const std::string command = "cd '" + tree + "' && " + environment + " '" + program + "' --headless --say --run-for " +
+                              std::to_string(ms) + " > '" + output.File("said.txt") + "' 2> '" +
+                              output.File("errors.txt") + "'";
+  ProgramRun run;
+  const int status = std::system(command.c_str());
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.said = output.Read("said.txt");
+  run.errors = output.Read("errors.txt");
+  return run;
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+// A script that prints the stage twice, then plays the sunrise, and a second
+// movie over it, saying when the first has ended.
+constexpr char kPrintsAndPlays[] =
+    "Scene 100\r\nPrintScreen 0 0\r\nPrintScreen 0 0\r\nsay impresso\r\n"
+    "filme=RSmackerMovie sunrise.smk 0 0\r\nset filme finished onfim\r\nplay filme\r\n"
+    "outro=RSmackerMovie sunrise.smk 0 0\r\nplay outro\r\nsay continua\r\n\r\n"
+    "procedure onfim\r\n[\r\n  say fim\r\n]\r\n";
+
+TEST(DemoTree, MoviesAndPrintingComeFromTheProgramsModules) {
+  TempFolder output;
+  const std::string tree = DemoTreeWithScript(output, kPrintsAndPlays);
+  const ProgramRun run =
+      RunProgram(output, TAMSEL_PROGRAM, tree, "TAMSEL_PRINT_TO='" + output.File("page.pdf") + "'", 6000);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.said, "impresso\ncontinua\nfim\n");
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(output.Read("page.pdf").substr(0, 5), "%PDF-");
+}
+
+TEST(DemoTree, WithoutItsModulesTheGamePlaysOnWithoutMoviesOrPrints) {
+  // The program alone in a folder of its own: neither module is beside it.
+  TempFolder output;
+  const std::string program = output.File("bin/Tamsel");
+  std::filesystem::create_directories(output.File("bin"));
+  std::filesystem::copy_file(TAMSEL_PROGRAM, program);
+  const std::string tree = DemoTreeWithScript(output, kPrintsAndPlays);
+  const ProgramRun run = RunProgram(output, program, tree, "TAMSEL_PRINT_TO='" + output.File("page.pdf") + "'", 6000);
+  // Both movies end at once; the script never hears of the first (no receiver), and goes on.
+  EXPECT_EQ(run.said, "impresso\ncontinua\n");
+  EXPECT_FALSE(std::filesystem::exists(output.File("page.pdf")));
+  // Each print fails with its message, the fatal kind, which a headless run ends with status 1 for.
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(CountOf(run.errors, "não é capaz de imprimir"), 2u) << run.errors;
+  // Each module is named once, with the reason.
+  EXPECT_EQ(CountOf(run.errors, "Tamsel: the module tamsel-print.so cannot be loaded (not found in " +
+                                    output.File("bin") + " nor "),
+            1u)
+      << run.errors;
+  EXPECT_EQ(CountOf(run.errors, "Tamsel: the module tamsel-movie.so cannot be loaded (not found in " +
+                                    output.File("bin") + " nor "),
+            1u)
+      << run.errors;
+  EXPECT_EQ(CountOf(run.errors, "cannot be loaded"), 2u) << run.errors;
 }
 
 }  // namespace

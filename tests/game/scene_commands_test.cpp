@@ -14,12 +14,12 @@
 #include "engine/platform/application.h"
 #include "engine/platform/cursor.h"
 #include "engine/platform/functor.h"
+#include "engine/platform/stream.h"
 #include "engine/script/animation.h"
 #include "engine/script/aseq_writer.h"
 #include "engine/script/command.h"
 #include "engine/script/dialog.h"
 #include "engine/script/movie.h"
-#include "engine/platform/stream.h"
 #include "game/app/game_stage.h"
 #include "game/app/pause_everything.h"
 #include "game/app/scene_cursor.h"
@@ -29,12 +29,13 @@
 #include "game/objects/motion_paths.h"
 #include "game/objects/object_cursors.h"
 #include "game/objects/timer.h"
-#include "host/cairo/pdf_printer.h"
-#include "host/printer.h"
+#include "host/cairo/linked_printing.h"
+#include "host/movie/ffmpeg_movies.h"
 #include "host/movie/movie_sound.h"
+#include "host/printer.h"
 #include "host/random.h"
-#include "tests/movie/movie_fixtures.h"
 #include "tests/game/game_fixture.h"
+#include "tests/movie/movie_fixtures.h"
 #include "tests/script/test_objects.h"
 #include "tests/support/scoped_environment.h"
 
@@ -278,6 +279,7 @@ TEST_F(SceneCommandTest, FileNamesStayInsideTheCurrentFolder) {
 }
 
 TEST_F(SceneCommandTest, ResumeMovieFindsTheMoviePauseMovieTook) {
+  host::UseFfmpegMovies();
   host::SetMovieSoundFactory(host::OpenNullMovieSound);
   const std::vector<uint8_t> bytes = MovieBytes(MovieRecipe{.frames = 8});
   Write("movie.smk", std::string(bytes.begin(), bytes.end()));

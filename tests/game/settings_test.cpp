@@ -11,29 +11,9 @@
 #include "game/app/messages.h"
 #include "host/modal_dialog.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/ordinary_user.h"
 
 namespace {
-
-// While it lives the process runs as an ordinary user, for whom permission
-// bits count (a process of the superuser may write anything).
-class AsOrdinaryUser {
- public:
-  AsOrdinaryUser() : was_superuser_(::geteuid() == 0) {
-    if (was_superuser_) {
-      EXPECT_EQ(::setresuid(65534, 65534, 0), 0);
-    }
-  }
-  ~AsOrdinaryUser() {
-    if (was_superuser_) {
-      EXPECT_EQ(::setresuid(0, 0, 0), 0);
-    }
-  }
-  AsOrdinaryUser(const AsOrdinaryUser&) = delete;
-  AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
-
- private:
-  bool was_superuser_;
-};
 
 // Answers every warning: records its text, ticks the box when asked to, and leaves or goes on.
 struct WarningAnswers {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "host/clock.h"
 #include "host/random.h"
+#include "tests/support/scoped_environment.h"
 
 TEST(ClockTest, RealClockStartsAtTheOffsetAndNeverGoesBack) {
   host::UseRealClock();
@@ -18,6 +21,32 @@ TEST(ClockTest, FakeClockMovesOnlyWhenAdvanced) {
   EXPECT_EQ(host::NowMilliseconds(), 2000017u);
   host::UseRealClock();
   EXPECT_FALSE(host::IsFakeClock());
+}
+
+TEST(ClockTest, TheWallClockFollowsTheFakeClockFrom2000) {
+  host::UseFakeClock(5000000);
+  EXPECT_EQ(host::WallClockSeconds(), host::kFakeWallClockStart);
+  host::AdvanceFakeClock(999);
+  EXPECT_EQ(host::WallClockSeconds(), host::kFakeWallClockStart);
+  host::AdvanceFakeClock(61001);
+  EXPECT_EQ(host::WallClockSeconds(), host::kFakeWallClockStart + 62);
+  host::SetFakeClock(4999000);
+  EXPECT_EQ(host::WallClockSeconds(), host::kFakeWallClockStart - 1) << "before the start reads earlier";
+  host::SetFakeWallClockStart(86400);
+  EXPECT_EQ(host::WallClockSeconds(), 86399);
+  host::UseFakeClock();
+  EXPECT_EQ(host::WallClockSeconds(), host::kFakeWallClockStart) << "each fake clock starts in 2000 again";
+
+  ScopedEnvironment utc("TZ", "UTC");
+  const host::LocalTime start = host::ToLocalTime(host::kFakeWallClockStart);
+  EXPECT_EQ((std::vector<int>{start.year, start.month, start.day, start.hour, start.minute, start.second,
+                              start.weekday}),
+            (std::vector<int>{2000, 1, 1, 0, 0, 0, 6}));
+  ScopedEnvironment brasilia("TZ", "<-03>3");
+  const host::LocalTime west = host::ToLocalTime(host::kFakeWallClockStart);
+  EXPECT_EQ((std::vector<int>{west.year, west.month, west.day, west.hour}), (std::vector<int>{1999, 12, 31, 21}));
+  host::UseRealClock();
+  EXPECT_GT(host::WallClockSeconds(), int64_t{1600000000});
 }
 
 TEST(RandomTest, FollowsTheFifteenBitSequenceFromItsSeed) {

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,6 +8,7 @@
 #include <optional>
 
 #include "host/files.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 
@@ -70,6 +74,67 @@ TEST_F(FilesTest, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
   std::vector<std::string> names = host::ListDirectory("D:\\Data\\Users");
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Player.dat", "Taken"}));
+}
+
+// Permission bits of a native path.
+mode_t ModeOf(const std::string& native) {
+  struct stat info;
+  return ::lstat(native.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+TEST_F(FilesTest, AtomicWriteKeepsTheModeAndWritesThroughALink) {
+  folder_.Write("Data/Users/user3.dat", "old");
+  const std::string file = folder_.File("Data/Users/user3.dat");
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  std::string reason;
+  ASSERT_TRUE(host::WriteFileAtomically("D:\\DATA\\USERS\\USER3.DAT", Bytes("new"), &reason)) << reason;
+  EXPECT_EQ(folder_.Read("Data/Users/user3.dat"), "new");
+  EXPECT_EQ(ModeOf(file), 0640u);
+  EXPECT_EQ(host::ListDirectory("D:\\Data\\Users"), (std::vector<std::string>{"user3.dat"}));
+
+  // A link (relative, through a second link) stays a link; its target takes the bytes.
+  folder_.Write("Data/Real/player.dat", "target");
+  ASSERT_EQ(::symlink("../Real/player.dat", folder_.File("Data/Users/middle").c_str()), 0);
+  ASSERT_EQ(::symlink("middle", folder_.File("Data/Users/link.dat").c_str()), 0);
+  ASSERT_TRUE(host::WriteFileAtomically("D:\\Data\\Users\\LINK.DAT", Bytes("through"), &reason)) << reason;
+  EXPECT_EQ(folder_.Read("Data/Real/player.dat"), "through");
+  EXPECT_TRUE(S_ISLNK(([&] {
+    struct stat info {};
+    ::lstat(folder_.File("Data/Users/link.dat").c_str(), &info);
+    return info.st_mode;
+  })()));
+  // A new file gets what the umask leaves of 0666.
+  const mode_t mask = ::umask(022);
+  ASSERT_TRUE(host::WriteFileAtomically("D:\\Data\\Users\\fresh.dat", Bytes("x")));
+  ::umask(mask);
+  EXPECT_EQ(ModeOf(folder_.File("Data/Users/fresh.dat")), 0644u);
+}
+
+TEST_F(FilesTest, AtomicWriteRefusesReadOnlyFilesAndFoldersAndAbsentFilesToReplace) {
+  folder_.Write("Data/Users/locked.dat", "locked");
+  folder_.Write("Data/Shut/inside.dat", "inside");
+  ASSERT_EQ(::chmod(folder_.Path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(folder_.File("Data/Users").c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(folder_.File("Data/Users/locked.dat").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(folder_.File("Data/Shut/inside.dat").c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(folder_.File("Data/Shut").c_str(), 0555), 0);
+  std::string reason;
+  {
+    AsOrdinaryUser user;
+    EXPECT_FALSE(host::WriteFileAtomically("D:\\Data\\Users\\locked.dat", Bytes("new"), &reason));
+    EXPECT_EQ(reason, "Permission denied");
+    EXPECT_FALSE(host::WriteFileAtomically("D:\\Data\\Shut\\inside.dat", Bytes("new"), &reason));
+    EXPECT_EQ(reason, "cannot make a file beside it: Permission denied");
+    EXPECT_FALSE(host::ReplaceFileAtomically("D:\\Data\\Users\\gone.dat", Bytes("new"), &reason));
+    EXPECT_EQ(reason, "No such file or directory");
+  }
+  EXPECT_EQ(folder_.Read("Data/Users/locked.dat"), "locked");
+  EXPECT_EQ(folder_.Read("Data/Shut/inside.dat"), "inside");
+  EXPECT_FALSE(host::PathExists("D:\\Data\\Users\\gone.dat"));
+  std::vector<std::string> names = host::ListDirectory("D:\\Data\\Users");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"locked.dat"})) << "no temporary file stays";
+  ::chmod(folder_.File("Data/Shut").c_str(), 0755);
 }
 
 TEST_F(FilesTest, FileReadsWritesAndSeeks) {

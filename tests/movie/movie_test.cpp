@@ -14,12 +14,13 @@
 #include "engine/script/command.h"
 #include "engine/script/movie.h"
 #include "host/clock.h"
-#include "tests/support/picture.h"
+#include "host/movie/ffmpeg_movies.h"
 #include "host/movie/movie_sound.h"
 #include "tests/movie/movie_fixtures.h"
 #include "tests/script/stage_fixture.h"
 #include "tests/support/call_function.h"
 #include "tests/support/fake_wave_out.h"
+#include "tests/support/picture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wave_files.h"
 
@@ -41,6 +42,7 @@ class MovieTest : public StageTest {
  protected:
   void SetUp() override {
     StageTest::SetUp();
+    host::UseFfmpegMovies();
     host::SetMovieSoundFactory(host::OpenNullMovieSound);
     RSmackerMovie::SetPaletteFilterHook(nullptr);
   }

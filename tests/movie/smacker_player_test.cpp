@@ -11,6 +11,7 @@
 #include "host/byte_order.h"
 #include "host/clock.h"
 #include "host/movie/changed_rects.h"
+#include "host/movie/ffmpeg_movies.h"
 #include "host/movie/smacker_player.h"
 #include "tests/movie/movie_fixtures.h"
 #include "tests/support/fake_wave_out.h"
@@ -20,7 +21,10 @@ namespace {
 
 class SmackerPlayerTest : public ::testing::Test {
  protected:
-  void SetUp() override { host::UseFakeClock(); }
+  void SetUp() override {
+    host::UseFfmpegMovies();
+    host::UseFakeClock();
+  }
   void TearDown() override { host::UseRealClock(); }
 };
 

@@ -9,7 +9,7 @@
 
 #include "engine/platform/canvas.h"
 #include "engine/platform/cursor.h"
-#include "host/cairo/pdf_printer.h"
+#include "host/cairo/linked_printing.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"

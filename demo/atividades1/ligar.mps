@@ -1,0 +1,53 @@
+; Ligar: the player connects three countries with their capitals, a click on
+; a country and one on a capital for each line (the same pair again, or a
+; double click on the line, takes it away), and asks "Verificar" whether
+; they are right. Esc goes back to the garden.
+; The scene is built in one pass, held back from the window, and shown whole at `yield go`.
+yield
+StopBackgroundMusic
+Scene 3302 3300
+; Colours of the activities' palette: 70 white, 71 dark ink.
+titulo=RText Ligar 71 320 40 1
+set titulo font 3301
+instrucao=RText "Clique num país e depois na sua capital." 71 320 90 1
+set instrucao font 3300
+; Rows of three, 60 pixels high; answers pair the rows from 0: Brasil with
+; Brasília, Portugal with Lisboa, Argentina with Buenos Aires.
+ligar=KVTMatch 60 140 260 320 380 140 580 320 3 3300 71
+set ligar connection 3330
+set ligar correctConnection 3331
+play ligar leftEntries "3 Brasil Portugal Argentina"
+play ligar rightEntries "3 Lisboa Buenos@Aires Brasília"
+play ligar answers "3 0 2 1 0 2 1"
+botao=RAnimation 250 380 3340
+rotulo=RText Verificar 70 320 400 1
+set rotulo font 3300
+verificar=RHotSpot 250 380 390 420 20
+set verificar mouseDown onverificar
+teclas=REvent
+set teclas chooseESC onvoltar
+set teclas quit onsair
+play teclas start
+yield go
+wait
+
+procedure onverificar
+[
+  play ligar checkAnswers
+  if RESULT=1
+  say "Muito bem! Cada país está com a sua capital."
+  if RESULT=2
+  say "Certo até aqui, mas faltam ligações."
+  if RESULT=0
+  say "Há uma ligação errada."
+]
+
+procedure onvoltar
+[
+  exit
+]
+
+procedure onsair
+[
+  quit
+]

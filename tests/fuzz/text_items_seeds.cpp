@@ -1,0 +1,27 @@
+// Writes the seed inputs of the text-items fuzz target into a folder: item
+// texts and entry texts as the activities' scripts write them, and their edges.
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "tests/fuzz/seed_file.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: text_items_seeds_writer FOLDER\n");
+    return 2;
+  }
+  const std::string folder = argv[1];
+  const std::pair<const char*, std::string> seeds[] = {
+      {"items.txt", "@Descobrimento@ @Independência@ @República@"},
+      {"items_edges.txt", "lead @@ @a@b@c @unclosed"},
+      {"entries.txt", "3 Costa@do@Marfim Peru Chile"},
+      {"answers.txt", "3 0 2 1 0 2 1"},
+      {"blanks.txt", " \t @@ \t2\t\tx "},
+  };
+  for (const auto& [name, text] : seeds) {
+    const std::span bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    if (!WriteSeedFile(folder + "/" + name, bytes)) return 1;
+  }
+  return 0;
+}

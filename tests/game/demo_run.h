@@ -1,0 +1,24 @@
+#pragma once
+// The demo's tree as a player runs it: Tamsel headless in the tree with
+// recorded input, the lines its scripts say and the screens it shows, and the
+// pictures the demo's drawing programs made, to compare the screens with.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/bitmap.h"
+#include "tests/support/temp_folder.h"
+
+// Runs Tamsel headless in the demo tree for `run_for` ms with the input
+// lines, writing the shots (time, file name) into `output`; the lines it said.
+std::string RunDemo(const TempFolder& output, const std::string& input, uint32_t run_for,
+                    const std::vector<std::pair<uint32_t, std::string>>& shots);
+
+// A picture the demo's build drew, by its name in the work folder.
+host::Bitmap DemoPicture(const std::string& name);
+// A shot written by RunDemo.
+host::Bitmap Shot(const TempFolder& output, const std::string& name);
+
+// Whether `picture` (index 0 transparent) shows on `screen` with its top left at (x, y).
+bool Shows(const host::Bitmap& screen, const host::Bitmap& picture, int x, int y);
