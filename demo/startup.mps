@@ -165,6 +165,10 @@ procedure ontecla
   call notacao.mps
   if tecla=3
   call ligar.mps
+  if tecla=6
+  call quiz.mps
+  if tecla=7
+  call jogadores.mps
 ]
 
 procedure filme

@@ -141,6 +141,8 @@ class ZQApplication {
   void RemoveIdleTask(ZQIdleTask* task);
   // In the order they run.
   ZQList<ZQIdleTask>& IdleTasks() { return idle_tasks_; }
+  // The number of the loop pass whose idle tasks run (or ran last).
+  uint64_t PassCount() const { return pass_; }
 
   // Hooks keep a clone of the functor; null removes the hook.
   void SetHook(ZQAppHook slot, const ZQFunctor* hook);

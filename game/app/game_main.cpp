@@ -32,7 +32,10 @@
 #include "game/app/scene_cursor.h"
 #include "game/app/sound_commands.h"
 #include "game/app/sound_effects.h"
+#include "game/objects/action.h"
+#include "game/objects/composite_actions.h"
 #include "game/objects/event.h"
+#include "game/objects/leaf_actions.h"
 #include "game/objects/object_classes.h"
 #include "host/random.h"
 
@@ -115,8 +118,10 @@ void RegisterGameClasses() {
     reregister();
   }
   RegisterGameObjectClasses();
+  RegisterCompositeActionClasses();
   RegisterLevelDataClasses();
   RegisterActivityClasses();
+  RegisterActionTypes();
 }
 
 void RegisterGameCommands() {
@@ -142,7 +147,9 @@ void ShutDown(ZQApplication* application, GameStage* stage) {
   DeleteStartupScript();
   Step("destroy the font cache");
   DestroyFontCache();
-  // Actions and the progress tables are released here, in this order, as they join the game.
+  Step("release the action types");
+  ActionRegistry::Release();
+  // The progress tables are released here as they join the game.
   Step("stop the sound");
   ShutDownGameSound();
   ForgetPause();

@@ -23,8 +23,10 @@
 #include "game/app/settings.h"
 #include "game/app/sound_effects.h"
 #include "game/objects/game_animation.h"
+#include "game/objects/leaf_actions.h"
 #include "game/objects/motion_paths.h"
 #include "game/objects/object_cursors.h"
+#include "game/objects/score_list.h"
 #include "host/files.h"
 
 namespace {
@@ -184,8 +186,10 @@ void InstallResourceHooks() {
   RText::SetCursorHook([](int32_t id) { return GetCursorById(static_cast<int16_t>(id)); });
   RVText::SetFontHook([](int32_t id) { return GetFontById(static_cast<int16_t>(id)); });
   RVText::SetFontReleaseHook(ReleaseFont);
-  // The character, action and activity classes take their loaders and
-  // cursors here as they join the game.
+  RSelList::SetFontLoaderHook(LoadNfntResource);
+  AnimAction::SetLoaderHook(LoadAseqResource);
+  SoundAction::SetLoaderHook(LoadWaveResourceChunked);
+  // The activity classes take their loaders and cursors here as they join the game.
   SetAnimatedCursorMaker(MakeAnimatedCursor);
   ZQTrinketStage::SetStageDefaultCursor(GetCursorById(kArrowCursorId), false);
   ZQTrinket::SetDefaultGrabCursor(GetCursorById(kGrabCursorId));

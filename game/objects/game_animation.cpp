@@ -64,8 +64,7 @@ RAnimation::RAnimation(ZQAseqRef data, int32_t x, int32_t y, ZQTrinketStage* sta
     : ZQAnimation(std::move(data), x, y, stage) {
   SetGrabCursor(DefaultGrabCursor());
   SetHoverCursor(DefaultHoverCursor());
-  const ZQMemberBinder<RAnimation> finished(this, &RAnimation::FireFinished);
-  SetPausedCallback(&finished, false);
+  RestorePausedCallback();
   GetPosition(origin_x_, origin_y_);
 }
 
@@ -111,6 +110,11 @@ ZQScriptObject* RAnimation::Clone() {
 }
 
 // ---- Native operations ----
+
+void RAnimation::RestorePausedCallback() {
+  const ZQMemberBinder<RAnimation> finished(this, &RAnimation::FireFinished);
+  SetPausedCallback(&finished, false);
+}
 
 void RAnimation::AddDestroyWatcher(const void* key, const ZQFunctor* handler) { destroy_watchers_.Add(key, handler); }
 

@@ -71,6 +71,9 @@ class RAnimation : public ZQAnimation {
   void RegisterMembers() override;
 
   // ---- Native operations ----
+  // Puts back the paused callback that fires "finished", after a native
+  // owner (an action playing the animation) borrowed the paused callback.
+  void RestorePausedCallback();
   void AddDestroyWatcher(const void* key, const ZQFunctor* handler);
   void RemoveDestroyWatcher(const void* key);
   // Replaces the group-removal handler with a clone (null clears it).

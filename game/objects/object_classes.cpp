@@ -10,6 +10,7 @@
 #include "game/objects/hot_spot.h"
 #include "game/objects/motion_paths.h"
 #include "game/objects/object_list.h"
+#include "game/objects/score_list.h"
 #include "game/objects/timer.h"
 
 void RegisterGameObjectClasses() {
@@ -25,9 +26,11 @@ void RegisterGameObjectClasses() {
   RegisterFractionMathClass();
   RegisterDatasetBankClass();
   RegisterDatFileClass();
+  RegisterSelListClass();
 }
 
 void UnregisterGameObjectClasses() {
+  UnregisterSelListClass();
   UnregisterDatFileClass();
   UnregisterDatasetBankClass();
   UnregisterFractionMathClass();

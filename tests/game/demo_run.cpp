@@ -3,19 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "tools/png/png_file.h"
 
 std::string RunDemo(const TempFolder& output, const std::string& input, uint32_t run_for,
-                    const std::vector<std::pair<uint32_t, std::string>>& shots) {
+                    const std::vector<std::pair<uint32_t, std::string>>& shots, const std::string& tree) {
   output.Write("input.txt", input);
-  std::string command = std::string("cd '") + TAMSEL_DEMO_TREE + "' && '" + TAMSEL_PROGRAM +
+  std::string command = std::string("cd '") + tree + "' && '" + TAMSEL_PROGRAM +
                         "' --headless --say --run-for " + std::to_string(run_for) + " --input '" +
                         output.File("input.txt") + "'";
   for (const auto& [at, name] : shots) command += " --shot " + std::to_string(at) + ":'" + output.File(name) + "'";
   command += " > '" + output.File("said.txt") + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return output.Read("said.txt");
+}
+
+std::string CopyDemoTree(const TempFolder& folder) {
+  const std::string copy = folder.File("tree");
+  std::filesystem::copy(TAMSEL_DEMO_TREE, copy, std::filesystem::copy_options::recursive);
+  std::filesystem::remove(copy + "/debug.txt");
+  return copy;
 }
 
 host::Bitmap DemoPicture(const std::string& name) {

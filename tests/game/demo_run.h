@@ -10,10 +10,14 @@
 #include "host/bitmap.h"
 #include "tests/support/temp_folder.h"
 
-// Runs Tamsel headless in the demo tree for `run_for` ms with the input
-// lines, writing the shots (time, file name) into `output`; the lines it said.
+// Runs Tamsel headless in the demo tree (or in `tree`, a copy of it) for
+// `run_for` ms with the input lines, writing the shots (time, file name) into
+// `output`; the lines it said.
 std::string RunDemo(const TempFolder& output, const std::string& input, uint32_t run_for,
-                    const std::vector<std::pair<uint32_t, std::string>>& shots);
+                    const std::vector<std::pair<uint32_t, std::string>>& shots, const std::string& tree = TAMSEL_DEMO_TREE);
+
+// Copies the demo tree into `folder`, for runs that write files into it; the copy's path.
+std::string CopyDemoTree(const TempFolder& folder);
 
 // A picture the demo's build drew, by its name in the work folder.
 host::Bitmap DemoPicture(const std::string& name);

@@ -13,6 +13,7 @@
 #include "game/app/level_data.h"
 #include "game/app/resource_folders.h"
 #include "game/app/settings.h"
+#include "game/objects/score_list.h"
 #include "host/byte_order.h"
 #include "host/files.h"
 
@@ -47,6 +48,7 @@ void GameFolderTest::TearDown() {
   ReleaseResourceFiles();
   DestroyFontCache();
   SetFontLoaderHook(nullptr);
+  RSelList::SetFontLoaderHook(nullptr);
   RCliffData::SetLoaderHook(nullptr);
   GameStage::SetPictureLoaderHook(nullptr);
   GameStage::SetPaletteLoaderHook(nullptr);

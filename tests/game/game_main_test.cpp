@@ -17,6 +17,7 @@
 #include "game/app/game_stage.h"
 #include "game/app/messages.h"
 #include "game/app/pause_everything.h"
+#include "game/objects/action.h"
 #include "game/objects/motion_paths.h"
 #include "game/objects/timer.h"
 #include "host/clock.h"
@@ -56,10 +57,11 @@ const std::vector<std::string> kStartUp = {
     "step install the application hooks",
     "step register the game's classes and commands",
     "step run the loop"};
-const std::vector<std::string> kShutdown = {
-    "step delete the start-up script", "step destroy the font cache", "step stop the sound",
-    "step restore the scene cursor",   "step release the resource files",
-    "step delete the stage",           "step destroy the cursor cache", "step delete the application"};
+const std::vector<std::string> kShutdown = {"step delete the start-up script", "step destroy the font cache",
+                                            "step release the action types",   "step stop the sound",
+                                            "step restore the scene cursor",   "step release the resource files",
+                                            "step delete the stage",           "step destroy the cursor cache",
+                                            "step delete the application"};
 
 std::vector<std::string> Joined(std::vector<std::vector<std::string>> parts) {
   std::vector<std::string> all;
@@ -164,6 +166,18 @@ TEST_F(GameMainTest, ACloseRequestMidSceneRunsTheWholeShutdown) {
     if (pass == 20) host::RequestClose();
   });
   EXPECT_EQ(events, Joined({kStartUp, {"say waiting"}, kShutdown}));
+}
+
+TEST_F(GameMainTest, TheActionTypesServeTheRunAndGoAtShutdown) {
+  // A queue still running when the game ends goes with the start-up script.
+  Script("startup.mps",
+         "Scene 100\nyield go\nq=RQueue\nplay q add DelayAction 100000\nget q actionCount n\nsay n\n"
+         "play q start\nwait\n");
+  Run([](int pass) {
+    if (pass == 20) host::RequestClose();
+  });
+  EXPECT_EQ(events, Joined({kStartUp, {"say 1"}, kShutdown}));
+  EXPECT_TRUE(ActionRegistry::Names().empty());
 }
 
 // The script takes Esc and the close request through an REvent; a

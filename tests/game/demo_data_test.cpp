@@ -1,0 +1,117 @@
+// The demo's data scenes as a player meets them: key 6 of the garden opens
+// the fractions quiz, whose questions come from a dataset file and whose
+// answers RFractionMath checks, and whose points land in a variable file;
+// key 7 opens the players' score list, which finds names as they are typed.
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "game/objects/variable_records.h"
+#include "host/clock.h"
+#include "tests/game/demo_run.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+// Colours of the board's palette (demo/dados/draw_board.cpp).
+constexpr uint32_t kListGround = 17;
+constexpr uint32_t kHighlight = 18;
+// The players' list (demo/dados/jogadores.mps).
+constexpr int kListLeft = 170;
+constexpr int kListTop = 100;
+constexpr int kListBottom = 340;
+
+// The garden has taken the player's keys by then.
+constexpr int kSceneKey = 6000;
+
+// The quiz's answers: right, wrong (the second answer was right), right, right.
+const std::string kQuizInput = std::to_string(kSceneKey) +
+                               " key 6\n7000 key 1\n7500 key 1\n8000 key 3\n8500 key 1\n"
+                               "8700 key 2\n9500 key Escape\n";
+
+TEST(DemoData, TheQuizChecksTheAnswersAndKeepsThePointsInAVariableFile) {
+  TempFolder output, first, second;
+  const std::string tree = CopyDemoTree(first);
+  EXPECT_EQ(RunDemo(output, kQuizInput, 11000, {{6900, "quiz.png"}}, tree),
+            "Bem-vindo ao jardim!\n"
+            "Certo!\n"
+            "Não é essa.\n"
+            "Certo!\n"
+            "Certo!\n"
+            "Pontos: 3 de 4\n"
+            "Bem-vindo ao jardim!\n");
+  // The board, with the first question's answers written on it: above the
+  // title and below the numbers it is the board as drawn.
+  const host::Bitmap shot = Shot(output, "quiz.png");
+  const host::Bitmap board = DemoPicture("dados/quadro.png");
+  int written = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (y < 40 || y >= 350) {
+        ASSERT_EQ(shot.PixelAt(x, y), board.PixelAt(x, y)) << x << "," << y;
+      } else if (y >= 220 && y < 290) {
+        written += shot.PixelAt(x, y) != board.PixelAt(x, y);
+      }
+    }
+  }
+  EXPECT_GT(written, 200) << "the answers are written between y 220 and 290";
+
+  // The points, stamped on the fake clock: eight seconds into 2000-01-01.
+  const std::string file = first.Read("tree/PLACAR.DAT");
+  ASSERT_EQ(file.size(), VariableFileSize(20));
+  const VariableFileImage image =
+      ReadVariableFile(std::span(reinterpret_cast<const uint8_t*>(file.data()), file.size()), 20, 0);
+  EXPECT_EQ(image.stored_count, 1);
+  EXPECT_EQ(image.records[0].NameText(), "quiz");
+  EXPECT_EQ(image.records[0].ValueText(), "3");
+  EXPECT_EQ(image.records[0].time, host::kFakeWallClockStart + 8);
+  for (size_t i = 1; i < image.records.size(); ++i) EXPECT_EQ(image.records[i].NameText(), "empty") << i;
+
+  // Another run writes the same bytes.
+  const std::string other_tree = CopyDemoTree(second);
+  RunDemo(output, kQuizInput, 11000, {}, other_tree);
+  EXPECT_EQ(second.Read("tree/PLACAR.DAT"), file);
+}
+
+// The rows of the list's left margin that show the highlight: its first row and how many.
+std::pair<int, int> HighlightRows(const host::Bitmap& shot) {
+  int first = -1, count = 0;
+  for (int y = kListTop; y < kListBottom; ++y) {
+    const uint32_t pixel = shot.PixelAt(kListLeft + 2, y);
+    if (pixel == kHighlight) {
+      if (first < 0) first = y;
+      ++count;
+    } else {
+      EXPECT_EQ(pixel, kListGround) << "at y " << y;
+    }
+  }
+  return {first, count};
+}
+
+TEST(DemoData, ThePlayersListFindsTypedNamesAndOpensNewOnes) {
+  TempFolder output, folder;
+  const std::string tree = CopyDemoTree(folder);
+  // The quiz first, so that "Você" has its points; then, once the garden
+  // that starts again has taken the keys, the list.
+  const std::string input = kQuizInput + "16000 key 7\n16500 key d\n16700 key Return\n16900 key BackSpace\n"
+                                         "17100 key z\n17200 key e\n17400 key Return\n18000 key Escape\n";
+  const std::string said =
+      RunDemo(output, input, 19000, {{16400, "list.png"}, {16600, "davi.png"}, {17500, "new.png"}}, tree);
+  EXPECT_EQ(said.substr(said.find("Pontos")),
+            "Pontos: 3 de 4\n"
+            "Bem-vindo ao jardim!\n"
+            "Escolhido: Davi\n"
+            "Escolhido: Ze\n"
+            "Bem-vindo ao jardim!\n");
+  // Ana, Bruno, Carla, Davi and Você, the first highlighted; then Davi; then
+  // the new Ze after Você. Rows are as high as the highlight.
+  const auto [top, height] = HighlightRows(Shot(output, "list.png"));
+  ASSERT_GT(height, 0);
+  EXPECT_EQ((top - kListTop) / height, 0);
+  EXPECT_EQ(HighlightRows(Shot(output, "davi.png")), std::make_pair(top + 3 * height, height));
+  EXPECT_EQ(HighlightRows(Shot(output, "new.png")), std::make_pair(top + 5 * height, height));
+}
+
+}  // namespace
