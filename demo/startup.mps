@@ -40,9 +40,11 @@ play brilho start
 porta=RHotSpot 226 271 256 340 7
 play porta setCursor 1010
 set porta mouseDown onporta
-; The guide joins them and greets the player with lip sync; when idle it
-; blinks, waves and remarks on the day, and clicked it says a sum. (Placed
-; last, so that the garden's objects keep their times.)
+; The guide joins them: it walks in, greets the player with lip sync, points
+; at the garden to a chime and stands a moment, all staged by a queue; when
+; idle it blinks, waves and remarks on the day. Clicked while it greets, it
+; is at once where the greeting leaves it; clicked afterwards it says a sum.
+; (Placed last, so that the garden's objects keep their times.)
 guia=RCharacter 3
 set guia setNumberID 2100
 set guia setOperatorID 2200
@@ -55,8 +57,20 @@ play guia addFidget 1 3 2024
 play guia addFidgetGroup 2 15 25
 play guia addFidgetSpeech 2 2001
 set guia mouseDown onguia
-play guia show
-play guia playSpeech 2000 1
+andando=RAnimation 3000
+; It walks in under the button, which stays on top.
+set andando z -1
+set andando movable 0
+set andando mouseDown onguia
+saudacao=RQueue
+play saudacao add MoveXYAction "andando" "andando" 640 -24 0 372 232 0 0 232
+play saudacao add VerbAction "andando" 1 hide
+play saudacao add ShowCharacterAction "guia"
+play saudacao add CharacterSpeechAction "guia" 2000 1
+play saudacao add CharacterAnimAction "guia" 3001 1 1
+play saudacao add SoundAction 3002
+play saudacao add DelayAction 1000
+play saudacao start
 ; The player's keys and clicks on the garden: Esc or closing the window ends
 ; the game, Space stops and starts everything, F shows the sunrise, 1, 2 and
 ; 3 open the activities "Ponte", "Notação" and "Ligar" (whose Esc comes back
@@ -89,6 +103,10 @@ procedure onbotao
 
 procedure onguia
 [
+  get saudacao isActive saudando
+  if saudando=1
+  play saudacao halt
+  else
   play guia sayNumber "2 + 3 = 5"
 ]
 

@@ -67,7 +67,7 @@ LocalTime ToLocalTime(int64_t seconds) {
   ::tzset();  // TZ as it is now, not as it was at the first call
   if (!::localtime_r(&moment, &parts)) return {};
   return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
-                   parts.tm_min,         parts.tm_sec,      parts.tm_wday};
+                   parts.tm_min,         parts.tm_sec,     parts.tm_wday};
 }
 
 }  // namespace host

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
@@ -10,6 +9,7 @@
 
 #include "host/headless_display.h"
 #include "host/message_queue.h"
+#include "host/user_output.h"
 #include "host/window.h"
 #include "host/window_constants.h"
 
@@ -49,17 +49,30 @@ DisplayBackend& Display() {
   return *State().backend;
 }
 
-void OpenDisplay() {
-  if (State().open) return;
-  std::string reason;
-  if (!Display().Open(reason)) {
-    // Without a display no message box can show either.
-    std::fprintf(stderr, "Tamsel: display: %s\n", reason.c_str());
-    std::exit(EXIT_FAILURE);
-  }
+namespace {
+
+bool OpenDisplay(std::string& reason) {
+  if (State().open) return true;
+  if (!Display().Open(reason)) return false;
   State().open = true;
   std::lock_guard lock(waking_mutex);
   waking_display = State().backend.get();
+  return true;
+}
+
+}  // namespace
+
+void OpenDisplay() {
+  std::string reason;
+  if (OpenDisplay(reason)) return;
+  // Without a display no message box can show either.
+  ReportProblem("display: " + reason);
+  std::exit(EXIT_FAILURE);
+}
+
+bool TryOpenDisplay() {
+  std::string reason;
+  return OpenDisplay(reason);
 }
 
 bool IsDisplayOpen() { return State().open; }

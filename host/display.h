@@ -58,6 +58,10 @@ class DisplayBackend {
     (void)cursor;
     (void)visible;
   }
+  // Whether the display's windows reach a screen that someone sees (SDL's
+  // drivers that show nothing, asked for by name, do not); before it opens,
+  // whether they may.
+  virtual bool ShowsWindows() const { return false; }
   // Asks the user with a modal box (host/message_box.h flags, UTF-8 texts),
   // also before the display opens; 0 when this display cannot show one.
   virtual int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t flags) {
@@ -77,6 +81,8 @@ DisplayBackend& Display();
 // Opens the display once; a display that cannot open ends the program with
 // one line on stderr that says why, and exit status 1.
 void OpenDisplay();
+// The same, but a display that cannot open is only reported by the result.
+bool TryOpenDisplay();
 bool IsDisplayOpen();
 // Closes the display at the end of the program.
 void CloseDisplay();

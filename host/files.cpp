@@ -87,14 +87,33 @@ void ClearDriveMap() {
   for (auto& folder : drive_map) folder.clear();
 }
 
+std::string EnginePathOfNative(std::string_view native_path) {
+  std::string mac_roman = Utf8ToMacRoman(native_path);
+  const bool looks_like_drive = native_path.size() >= 2 && native_path[1] == ':';
+  const bool plain = MacRomanToUtf8(mac_roman) == native_path && native_path.find('\\') == std::string_view::npos &&
+                     !looks_like_drive && !native_path.starts_with(kNativeMark);
+  // A path that holds the mark itself cannot be carried; it keeps its Mac Roman form.
+  if (plain || native_path.find(kNativeMark) != std::string_view::npos) return mac_roman;
+  return kNativeMark + std::string(native_path) + kNativeMark;
+}
+
 std::string NativePath(std::string_view engine_path) {
+  // "" relative to the current folder, "/" at the root, or a mapped or native folder
+  std::string base;
+  if (engine_path.starts_with(kNativeMark)) {
+    const size_t close = engine_path.find(kNativeMark, 1);
+    if (close == std::string_view::npos || close == 1) return {};
+    base = std::string(engine_path.substr(1, close - 1));
+    engine_path.remove_prefix(close + 1);
+  }
   std::string path = MacRomanToUtf8(engine_path);
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
-  std::string base;  // "" relative to the current folder, "/" at the root, or a mapped folder
   size_t start = 0;
-  if (path.size() >= 2 && path[1] == ':' && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z')) {
+  if (!base.empty()) {
+    // The native folder is taken as it stands; the engine path goes on inside it.
+  } else if (path.size() >= 2 && path[1] == ':' && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z')) {
     std::lock_guard lock(drive_mutex);
     const std::string& folder = drive_map[static_cast<size_t>((path[0] | 0x20) - 'a')];
     if (folder.empty()) return {};
@@ -248,6 +267,21 @@ bool ReadWholeFile(std::string_view engine_path, std::vector<uint8_t>& contents)
   return true;
 }
 
+std::optional<std::string> UnreadableReason(std::string_view engine_path) {
+  const std::string native = NativePath(engine_path);
+  if (native.empty()) return "no such drive";
+  // Not blocking: a named pipe without a writer would hold the open.
+  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::strerror(errno);
+  struct stat info;
+  const int error = ::fstat(fd, &info) == 0 ? 0 : errno;
+  ::close(fd);
+  if (error != 0) return std::strerror(error);
+  if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(info.st_mode)) return "not a regular file";
+  return std::nullopt;
+}
+
 namespace {
 
 // The native path that a write of `native` lands on: the target of a
@@ -264,7 +298,9 @@ std::optional<std::string> WriteTarget(std::string native, std::string& reason) 
     }
     target.resize(static_cast<size_t>(length));
     const size_t slash = native.rfind('/');
-    native = target.empty() || target.front() == '/' || slash == std::string::npos ? target : native.substr(0, slash + 1) + target;
+    native = target.empty() || target.front() == '/' || slash == std::string::npos
+                 ? target
+                 : native.substr(0, slash + 1) + target;
   }
   reason = "cannot follow the link: " + std::string(std::strerror(ELOOP));
   return std::nullopt;
@@ -299,8 +335,7 @@ int CreateTemporaryBeside(const std::string& native, mode_t mode, std::string& t
   return -1;
 }
 
-bool WriteWhole(std::string_view engine_path, std::span<const uint8_t> contents, bool must_exist,
-                std::string& reason) {
+bool WriteWhole(std::string_view engine_path, std::span<const uint8_t> contents, bool must_exist, std::string& reason) {
   const std::string path = NativePath(engine_path);
   if (path.empty() || path.back() == '/') {
     reason = path.empty() ? "no such drive" : "names a folder";
@@ -471,7 +506,7 @@ std::string LocalCacheFolder() {
   ::mkdir(base.c_str(), 0700);
   std::string folder = base + "tamsel/";
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  return Utf8ToMacRoman(folder);
+  return EnginePathOfNative(folder);
 }
 
 }  // namespace host

@@ -4,6 +4,13 @@
 // native paths here: drive letters through a table, and every existing component
 // found without regard to case, so that data written for a case-blind file
 // system is found as it is named. A new last component is created as written.
+//
+// Folders that the system names (the current folder, the user's folders, a
+// folder from the environment or the settings) are native bytes, which Mac
+// Roman cannot always hold. They reach engine paths through a drive letter or
+// through EnginePathOfNative, whose bytes pass to the file system untouched;
+// only what the engine appends to them (names from scripts and data) is
+// converted, where it meets them.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,6 +29,13 @@ void ClearDriveMap();
 // for any letter. Drive D, on which the game's default data root "D:\Data\" lies,
 // maps to the current folder unless the environment names another folder for it.
 void MapDrivesFromEnvironment();
+
+// An engine path that names the native path as it stands; engine names may be
+// appended to it (after a separator when it names a folder). It is the Mac
+// Roman form when that converts back to the same bytes, else a form that
+// carries the bytes between two kNativeMark characters.
+std::string EnginePathOfNative(std::string_view native_path);
+inline constexpr char kNativeMark = '\x01';
 
 // The native path for an engine path, or an empty text when it names an unmapped drive.
 std::string NativePath(std::string_view engine_path);
@@ -78,6 +92,9 @@ class File {
 };
 
 bool ReadWholeFile(std::string_view engine_path, std::vector<uint8_t>& contents);
+// Why the path cannot be read as a file: the system's reason, or that it is
+// not a regular file; nothing when it opens for reading.
+std::optional<std::string> UnreadableReason(std::string_view engine_path);
 
 // Writes a file whole, so that it holds either its old bytes or `contents`
 // whatever happens meanwhile (the process killed, the machine stopped, the

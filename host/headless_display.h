@@ -36,6 +36,9 @@ class HeadlessDisplay : public DisplayBackend {
   int RaiseCount() const { return raise_count_; }
   int PresentCount() const { return present_count_; }
   void SetWaitHandler(std::function<void()> handler) { wait_handler_ = std::move(handler); }
+  // Tests of what shows on the screen when a box cannot: windows then count as seen.
+  bool ShowsWindows() const override { return shows_windows_; }
+  void SetShowsWindows(bool shows) { shows_windows_ = shows; }
 
  private:
   bool shown_ = false;
@@ -49,6 +52,7 @@ class HeadlessDisplay : public DisplayBackend {
   PresentedPicture picture_{Screen::kWidth, Screen::kHeight,
                             std::vector<uint32_t>(static_cast<size_t>(Screen::kWidth) * Screen::kHeight)};
   std::function<void()> wait_handler_;
+  bool shows_windows_ = false;
 };
 
 // Starts a test from nothing on a new headless display: no windows, classes,

@@ -56,8 +56,11 @@ using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
 // an empty hook restores the default. Returns the previous hook.
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 
-// Shows a modal box: on the chosen display when it can show one, else on
-// stderr, where the answer is the box's first button.
+// Shows a modal box: the desktop's, through the chosen display, when it can
+// show one. Else the box's text goes to stderr as "CAPTION: TEXT", and where
+// the program's own window can be seen the box shows in it (drawn from the
+// program's message dialog, answered with a click, Return or Escape); where
+// nothing can be seen the answer is the box's first button.
 int ShowMessageBox(std::string_view text, std::string_view caption, uint32_t flags);
 
 }  // namespace host

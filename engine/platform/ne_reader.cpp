@@ -99,6 +99,17 @@ bool IsNEResourceFile(std::string_view file_name) {
   return valid;
 }
 
+std::optional<std::string> NEResourceFileProblem(std::string_view file_name) {
+  std::optional<std::string> problem;
+  if (const NEResourceTable* table = Select(file_name)) {
+    if (!table->IsValid()) problem = table->Problem();
+  } else {
+    problem = host::UnreadableReason(ReadPath(FindCachedFile(file_name), file_name)).value_or("cannot be opened");
+  }
+  Done();
+  return problem;
+}
+
 void EnableResourceHeaderCache() { keep_current = true; }
 
 void FreeNETableCache() {

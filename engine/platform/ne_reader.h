@@ -7,6 +7,7 @@
 // memory by the file cache is read from memory, a finished local copy instead
 // of the source. Used from the user-interface thread.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ std::vector<std::string> ListNETypes(std::string_view file_name);
 std::vector<int16_t> ListNEIds(std::string_view file_name, std::string_view type);
 // True when the file opens and its headers and resource table are sound.
 bool IsNEResourceFile(std::string_view file_name);
+// Why the file cannot serve as a resource file (the system's reason when it
+// does not open, else what is wrong with its headers); nothing when it can.
+std::optional<std::string> NEResourceFileProblem(std::string_view file_name);
 
 // Keeps the current file's tables (and its descriptor) between calls.
 void EnableResourceHeaderCache();

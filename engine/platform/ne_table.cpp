@@ -23,21 +23,31 @@ bool NEMemorySource::ReadAt(uint64_t offset, void* destination, size_t length) c
   return true;
 }
 
+bool NEResourceTable::Refuse(std::string problem) {
+  *this = NEResourceTable();
+  problem_ = std::move(problem);
+  return false;
+}
+
 bool NEResourceTable::Load(const NEByteSource& source) {
   *this = NEResourceTable();
   file_size_ = source.Size();
   uint8_t mz[kMzHeaderSize];
   uint8_t ne[kNeHeaderSize];
-  if (!source.ReadAt(0, mz, sizeof mz) || host::LoadLe16(mz) != 0x5A4D || host::LoadLe16(mz + 24) < 64) return false;
+  if (file_size_ == 0) return Refuse("the file is empty");
+  if (!source.ReadAt(0, mz, sizeof mz) || host::LoadLe16(mz) != 0x5A4D || host::LoadLe16(mz + 24) < 64) {
+    return Refuse("not a resource file (no MZ header)");
+  }
   const uint64_t ne_offset = host::LoadLe32(mz + 60);
-  if (!source.ReadAt(ne_offset, ne, sizeof ne) || host::LoadLe16(ne) != 0x454E) return false;
+  if (!source.ReadAt(ne_offset, ne, sizeof ne) || host::LoadLe16(ne) != 0x454E) {
+    return Refuse("not a resource file (no NE header)");
+  }
   const uint16_t table_offset = host::LoadLe16(ne + 36);
   const uint16_t table_length = static_cast<uint16_t>(host::LoadLe16(ne + 38) - table_offset);
-  if (table_length < 2) return false;
+  if (table_length < 2) return Refuse("the resource table is missing");
   table_.resize(table_length);
   if (!source.ReadAt(ne_offset + table_offset, table_.data(), table_.size())) {
-    table_.clear();
-    return false;
+    return Refuse("the resource table runs past the end of the file");
   }
   shift_ = Word(0) & 31;
 

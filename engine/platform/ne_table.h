@@ -51,9 +51,11 @@ class NEResourceTable {
   static constexpr uint16_t kNameTableType = 0x800F;
 
   // Reads and checks the headers and tables; false, leaving the table empty,
-  // when the source is not a resource file.
+  // when the source is not a resource file (Problem says why).
   bool Load(const NEByteSource& source);
   bool IsValid() const { return valid_; }
+  // Why the last Load refused its source; empty after one that succeeded.
+  const std::string& Problem() const { return problem_; }
   bool HasNameTable() const { return name_table_form_; }
 
   // The resource of that type name and id. A standard type name looks for its
@@ -83,8 +85,10 @@ class NEResourceTable {
   const TypeRecord* FindType(std::string_view type) const;
   NEResourceLocation Locate(uint16_t offset_units, uint16_t length_units) const;
   void ReadNameTable(const NEByteSource& source);
+  bool Refuse(std::string problem);
 
   bool valid_ = false;
+  std::string problem_;
   bool name_table_form_ = false;
   uint64_t file_size_ = 0;
   unsigned shift_ = 0;

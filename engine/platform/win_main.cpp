@@ -1,12 +1,11 @@
 #include "engine/platform/win_main.h"
 
-#include <cstdio>
-
 #include "engine/platform/application.h"
 #include "engine/platform/module_registry.h"
 #include "host/display.h"
 #include "host/random.h"
 #include "host/single_instance.h"
+#include "host/user_output.h"
 #include "host/window.h"
 #include "host/window_constants.h"
 
@@ -19,6 +18,7 @@ void BringApplicationToFront() {
 }
 
 int ZQWinMain(ZQGameMain game_main, const std::string& instance_folder, bool single_instance) {
+  int status = 0;
   host::SeedRandom(host::RunSeed());
   RegisterEngineModules();
   host::HandleTerminationSignals();
@@ -30,18 +30,18 @@ int ZQWinMain(ZQGameMain game_main, const std::string& instance_folder, bool sin
                                                   ? instance.ClaimName(ApplicationClassName(), BringApplicationToFront)
                                                   : host::SingleInstance::Claim::kFirst;
     if (claim == host::SingleInstance::Claim::kUnavailable) {
-      std::fprintf(stderr, "Tamsel: single-instance lock: no safe folder (%s); this copy runs unguarded\n",
-                   instance.Problem().c_str());
+      host::ReportProblem("single-instance lock: no safe folder (" + instance.Problem() +
+                          "); this copy runs unguarded");
     }
     if (claim == host::SingleInstance::Claim::kAnotherRuns) {
       ClearModules();
     } else {
       StartModules();
-      game_main();
+      status = game_main();
       ShutDownModules();
     }
   }
   SetApplicationClassName({});
   host::CloseDisplay();
-  return 0;
+  return status;
 }

@@ -4,9 +4,10 @@
 // down. The command line is not read.
 #include <string>
 
-using ZQGameMain = void (*)();
+// The game's main routine; returns the program's exit status.
+using ZQGameMain = int (*)();
 
-// Returns the program's exit status. `instance_folder` chooses where the
+// Returns the program's exit status: the game's, or 0 when another copy runs. `instance_folder` chooses where the
 // single-instance lock lives (empty: the user's runtime folder); runs that
 // show nothing (headless ones) claim no instance and run beside any other.
 int ZQWinMain(ZQGameMain game_main, const std::string& instance_folder = {}, bool single_instance = true);

@@ -521,7 +521,8 @@ class Compiler {
   std::string Excerpt(size_t position) {
     const auto& text = File().text;
     size_t begin = position;
-    while (begin > 0 && position - begin < 12 && text[begin - 1] != kCarriageReturn) --begin;
+    // A line starts after a carriage return, and after the line feed that follows one.
+    while (begin > 0 && position - begin < 12 && text[begin - 1] != kCarriageReturn && text[begin - 1] != '\n') --begin;
     std::string excerpt;
     for (size_t i = begin; i < text.size() && i < position + 50 && text[i] != kCarriageReturn && text[i] != 0; ++i) {
       excerpt += text[i] < 32 ? ' ' : static_cast<char>(text[i]);
@@ -541,7 +542,8 @@ class Compiler {
     result_.outcome = ZQScriptCompilation::kError;
     const int line = LineOf(position);
     const std::string excerpt = Excerpt(position);
-    result_.alerts.push_back(std::to_string(line) + ": " + excerpt);
+    // The alert names the file, the line and what is wrong, then shows the source.
+    result_.alerts.push_back(File().name + ":" + std::to_string(line) + ": " + reason + ": " + excerpt);
     result_.diagnostics.push_back({File().name, line, reason + ": " + excerpt, true});
   }
 

@@ -42,7 +42,7 @@ using ZQScriptReader = std::function<ZQScriptRead(const std::string& name)>;
 struct ZQScriptCompilation {
   enum Outcome { kCompiled, kError, kFatal };
   Outcome outcome = kError;
-  // Alert texts, in order, for the user ("Unquote ...", "12: <source>").
+  // Alert texts, in order, for the user ("Unquote ...", "FILE:12: what is wrong: <source>").
   std::vector<std::string> alerts;
   // Errors and the traps a script writer falls into, for lint.
   std::vector<ZQScriptDiagnostic> diagnostics;

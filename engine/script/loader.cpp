@@ -15,11 +15,11 @@ constexpr int64_t kLargestScriptFile = 16 * 1024 * 1024;
 // What kept a script from being read.
 enum class ReadProblem { kNone, kMissing, kEmpty, kTooLarge, kUnreadable };
 
-std::string Describe(const std::string& name, ReadProblem problem) {
+std::string Describe(const std::string& name, ReadProblem problem, const std::string& reason) {
   switch (problem) {
     case ReadProblem::kEmpty: return name + " is empty";
     case ReadProblem::kTooLarge: return name + " is too large";
-    case ReadProblem::kUnreadable: return name + " cannot be read";
+    case ReadProblem::kUnreadable: return name + " cannot be read" + (reason.empty() ? "" : " (" + reason + ")");
     default: return name + " not found";
   }
 }
@@ -35,13 +35,17 @@ ReadProblem ReadWholeStream(ZQIStream& stream, std::vector<uint8_t>& contents) {
   return ReadProblem::kNone;
 }
 
-// The script file of that name, read whole (through the file cache and the search path).
-ReadProblem ReadScriptFile(const std::string& name, std::vector<uint8_t>& contents) {
+// The script file of that name, read whole (through the file cache and the
+// search path); `reason` gets the system's word on a file that does not open.
+ReadProblem ReadScriptFile(const std::string& name, std::vector<uint8_t>& contents, std::string& reason) {
   if (!GetFileInfo(name).found) {
     // Not opened: no such file, one too large for a stream, or one that does not open.
-    const std::optional<host::FileStatus> status = host::GetFileStatus(ResolvePath(name));
-    if (!status) return ReadProblem::kMissing;
-    return status->size > kLargestScriptFile ? ReadProblem::kTooLarge : ReadProblem::kUnreadable;
+    const std::string path = ResolvePath(name);
+    if (!host::PathExists(path)) return ReadProblem::kMissing;
+    const std::optional<host::FileStatus> status = host::GetFileStatus(path);
+    if (status && status->size > kLargestScriptFile) return ReadProblem::kTooLarge;
+    reason = host::UnreadableReason(path).value_or("");
+    return ReadProblem::kUnreadable;
   }
   ZQIStreamFile file(name);
   return ReadWholeStream(file, contents);
@@ -52,7 +56,8 @@ ReadProblem ReadScriptFile(const std::string& name, std::vector<uint8_t>& conten
 ZQScriptRead ReadScriptSource(const std::string& name, ZQScriptStreamFactory factory) {
   ZQScriptRead read;
   const bool allowed = name.size() <= kLongestScriptName && StaysInsideFolder(name);
-  ReadProblem problem = allowed ? ReadScriptFile(name, read.contents) : ReadProblem::kMissing;
+  std::string reason;
+  ReadProblem problem = allowed ? ReadScriptFile(name, read.contents, reason) : ReadProblem::kMissing;
   // Only a script that is not there at all is asked of the factory.
   if (problem == ReadProblem::kMissing) {
     if (!factory) {
@@ -64,7 +69,7 @@ ZQScriptRead ReadScriptSource(const std::string& name, ZQScriptStreamFactory fac
   }
   if (problem != ReadProblem::kNone) {
     read.contents.clear();
-    read.alert = Describe(name, problem);
+    read.alert = Describe(name, problem, reason);
     return read;
   }
   if (IsCompiledScript(read.contents)) {

@@ -15,6 +15,7 @@ namespace {
 RText::FontHook font_hook = nullptr;
 RText::FontReleaseHook font_release_hook = nullptr;
 RText::CursorHook cursor_hook = nullptr;
+RText::FontShareHook font_share_hook = nullptr;
 ZQScriptClassRecord text_class;
 
 ZQScriptObject* CreateText() {
@@ -41,12 +42,20 @@ void RText::Unregister() { UnregisterScriptClass(&text_class); }
 void RText::SetFontHook(FontHook hook) { font_hook = hook; }
 void RText::SetFontReleaseHook(FontReleaseHook hook) { font_release_hook = hook; }
 void RText::SetCursorHook(CursorHook hook) { cursor_hook = hook; }
+void RText::SetFontShareHook(FontShareHook hook) { font_share_hook = hook; }
 
 // ---- Construction and destruction ----
 
 RText::RText(ZQTrinketStage* stage, ZQFont* font, int16_t color_index)
     : ZQTrinket(stage, kRedrawExactRegion), font_(font), color_index_(color_index) {
-  if (!font_ && StageCanvas()) font_ = StageCanvas()->GetFont();
+  if (!font_ && StageCanvas()) ShareFont(StageCanvas()->GetFont());
+}
+
+void RText::ShareFont(ZQFont* font) {
+  font_ = font;
+  // The canvas or the source only lends its font: a font that others count
+  // must not go while this text uses it, and only a reference taken here is given back.
+  releases_font_ = font && font_share_hook && font_share_hook(font);
 }
 
 RText::RText(std::string_view text, const ZQRect& box, ZQFont* font, int16_t color_index, int32_t wrap,
@@ -84,11 +93,10 @@ RText::RText(const RText& other)
   if (other.font_id_ && font_hook) {
     font_ = font_hook(*other.font_id_);
     font_id_ = other.font_id_;
-  } else {
-    // A font handed in by the source's maker is the source's to give back.
-    releases_font_ = false;
+  } else if (!made_font_) {
+    ShareFont(other.font_);
   }
-  if (!font_ && StageCanvas()) font_ = StageCanvas()->GetFont();
+  if (!font_ && StageCanvas()) ShareFont(StageCanvas()->GetFont());
   SetText(other.text_.c_str());
 }
 

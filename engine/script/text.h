@@ -8,11 +8,12 @@
 //
 // Fonts: a text draws with the font it was given, a font from the font hook
 // by id, or a TrueType face it made itself by name; null stands for the
-// stage canvas's current font. The text holds one reference to its font and
-// gives it back when it takes another or goes: a font it made is freed with
-// the last text that shares it, any other goes to the font release hook.
-// A copy takes a reference of its own (the hook's font by the same id, or a
-// share of a made font); a font handed in by the maker stays the source's.
+// stage canvas's current font at construction. The text holds one reference
+// to its font and gives it back when it takes another or goes: a font it
+// made is freed with the last text that shares it, any other goes to the
+// font release hook. A font the text did not get from its maker or the font
+// hook (the canvas's, or a copy's of its source's) is counted through the
+// font share hook; a font that hook does not know is used, never given back.
 //
 // Lifetime: the destroy callback (RMultiTrinket's removal) runs once, when
 // the text is destroyed, detached first so that it cannot run again.
@@ -36,6 +37,9 @@ class RText : public ZQTrinket {
   using FontHook = ZQFont* (*)(int32_t id);
   using FontReleaseHook = void (*)(ZQFont* font);
   using CursorHook = ZQCursor* (*)(int32_t id);
+  // Counts one more user of a font the font hook handed out; false (nothing
+  // counted) for any other font.
+  using FontShareHook = bool (*)(ZQFont* font);
 
   // Box form: centred, not wrapped unless `wrap`.
   RText(std::string_view text, const ZQRect& box, ZQFont* font, int16_t color_index, int32_t wrap,
@@ -52,6 +56,7 @@ class RText : public ZQTrinket {
   // Engine-wide hooks; the game installs its font cache and cursor cache.
   static void SetFontHook(FontHook hook);
   static void SetFontReleaseHook(FontReleaseHook hook);
+  static void SetFontShareHook(FontShareHook hook);
   static void SetCursorHook(CursorHook hook);
 
   ZQScriptObject* Clone() override;
@@ -97,6 +102,8 @@ class RText : public ZQTrinket {
   // The parts both forms share; `font` is the maker's reference.
   RText(ZQTrinketStage* stage, ZQFont* font, int16_t color_index);
   void RunDestroyCallback();
+  // Uses `font`, holding a reference of its own when the font share hook counts one.
+  void ShareFont(ZQFont* font);
   void SetPointX(int32_t x);
   void SetPointY(int32_t y);
   void SetUserData(std::string_view data) { user_data_ = std::string(data); }

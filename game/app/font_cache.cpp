@@ -60,6 +60,16 @@ ZQFont* GetFontByObject(ZQFont* font) {
   return font;
 }
 
+bool ShareFont(ZQFont* font) {
+  for (FontCacheEntry& entry : Entries()) {
+    if (entry.font.get() == font) {
+      ++entry.users;
+      return true;
+    }
+  }
+  return false;
+}
+
 void ReleaseFont(ZQFont* font) {
   std::vector<FontCacheEntry>& entries = Entries();
   auto found = std::find_if(entries.begin(), entries.end(), [font](const FontCacheEntry& e) { return e.font.get() == font; });

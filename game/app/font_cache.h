@@ -14,6 +14,8 @@ using ZQFontLoader = ZQIStream* (*)(int16_t id);
 ZQFont* GetFontById(int16_t id);
 // Registers a font object the cache then owns, or counts one more user of it.
 ZQFont* GetFontByObject(ZQFont* font);
+// One more user of a font the cache holds; false (and nothing counted) for any other.
+bool ShareFont(ZQFont* font);
 // One user fewer; the last one deletes the font. Unknown fonts are ignored.
 void ReleaseFont(ZQFont* font);
 // Deletes every font (at shutdown).

@@ -30,6 +30,7 @@
 #include "game/app/resource_folders.h"
 #include "game/app/scene_commands.h"
 #include "game/app/scene_cursor.h"
+#include "game/app/settings.h"
 #include "game/app/sound_commands.h"
 #include "game/app/sound_effects.h"
 #include "game/objects/action.h"
@@ -37,11 +38,16 @@
 #include "game/objects/event.h"
 #include "game/objects/leaf_actions.h"
 #include "game/objects/object_classes.h"
+#include "host/files.h"
 #include "host/random.h"
+#include "host/text_encoding.h"
+#include "host/user_output.h"
 
 namespace {
 
 constexpr char kStartupScript[] = "startup.mps";
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;
 
 GameStart& Start() {
   static GameStart start;
@@ -49,6 +55,8 @@ GameStart& Start() {
 }
 
 ZQScriptInterpreter* startup_script = nullptr;
+// The exit code a script's `quit` or fatal error asked for.
+int script_exit_code = 0;
 
 void Step(std::string_view step) {
   if (Start().on_step) Start().on_step(step);
@@ -80,8 +88,24 @@ void InstallAppHooks(ZQApplication& application) {
   application.SetModalBeginHook(&pause);
 }
 
+// A script file that is not there gives no stream, so that it is told as missing.
 std::unique_ptr<ZQIStream> OpenScriptFileStream(const std::string& name) {
+  if (!GetFileInfo(name).found) return nullptr;
   return std::make_unique<ZQIStreamFile>(name, ZQIStream::kWholeData);
+}
+
+void NoteScriptExit(int exit_code) { script_exit_code = exit_code; }
+
+// Message 1030 names no folder: the line on stderr says where the game looked.
+void ReportNoResourceFiles() {
+  const std::string folder = DataRootFolder() + "RSC\\";
+  const std::string native = host::FullNativePath(folder);
+  if (native.empty()) {
+    host::ReportProblem("no resource files: the data root " + host::MacRomanToUtf8(DataRootFolder()) +
+                        " lies on a drive that names no folder");
+  } else {
+    host::ReportProblem("no resource files (*.rsc) in " + native);
+  }
 }
 
 // At every `yield`: a status of 0 lets frames reach the window.
@@ -124,17 +148,21 @@ void RegisterGameClasses() {
   RegisterActionTypes();
 }
 
-void RegisterGameCommands() {
+// Registers the game's commands and starts the start-up script; false when
+// that script does not load (its alert has told why).
+bool RegisterGameCommands() {
   RegisterSoundCommands();
   RegisterResourceFileCommands();
   RegisterSceneCommands();
   // Then the progress ledger's commands.
   startup_script = new ZQScriptInterpreter(kStartupScript, OpenScriptFileStream);
+  if (!startup_script->IsLoaded()) return false;
   const ZQFunctionBinder yield(OnScriptYield, 0);
   const ZQFunctionBinder finished(OnScriptsFinished, 0);
   startup_script->SetYieldCallback(&yield);
   startup_script->SetFinishCallback(&finished);
   startup_script->Start();
+  return true;
 }
 
 void DeleteStartupScript() {
@@ -197,18 +225,22 @@ ZQRect CenteredStageRect(const ZQRect& screen) {
 
 ZQScriptInterpreter* StartupScript() { return startup_script; }
 
-void RunGame() {
+int RunGame() {
   const GameStart& start = Start();
+  ForgetFatalMessages();
+  script_exit_code = 0;
+  SetScriptQuitHook(NoteScriptExit);
   Step("install the memory and palette hooks");
   InstallMemoryAndPaletteHooks();
   Step("check the system");
   int display_mode = kDisplayScreen;
-  if (!CheckSystem(display_mode, start.probe)) return;
+  if (!CheckSystem(display_mode, start.probe)) return FatalMessageShown() ? kExitFailure : kExitSuccess;
   Step("set up the resource folders");
   if (!SetUpResourceFolders()) {
+    ReportNoResourceFiles();
     ShowFatalMessage(kMessageNoResourceFiles);
     ReleaseResourceFiles();
-    return;
+    return kExitFailure;
   }
   Step("seed the random generator");
   host::SeedRandom(start.seed ? *start.seed : host::RunSeed());
@@ -226,11 +258,16 @@ void RunGame() {
   InstallAppHooks(*application);
   Step("register the game's classes and commands");
   RegisterGameClasses();
-  RegisterGameCommands();
+  // A game without its first script would stand on a black screen for good.
+  const bool started = RegisterGameCommands();
   SetSyncEventHandlers(true);
-  Step("run the loop");
-  if (start.before_loop) start.before_loop();
-  application->Run();
-  if (start.after_loop) start.after_loop();
+  if (started) {
+    Step("run the loop");
+    if (start.before_loop) start.before_loop();
+    application->Run();
+    if (start.after_loop) start.after_loop();
+  }
   ShutDown(application, stage);
+  SetScriptQuitHook(nullptr);
+  return !started || script_exit_code != 0 || FatalMessageShown() ? kExitFailure : kExitSuccess;
 }

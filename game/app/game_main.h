@@ -28,8 +28,11 @@ struct GameStart {
 
 // Sets what the next RunGame uses.
 void SetGameStart(GameStart start);
-// The main routine (the program's ZQWinMain calls it once).
-void RunGame();
+// The main routine (the program's ZQWinMain calls it once). Returns the
+// program's exit status: 1 after a fatal message, a start-up script that does
+// not load or a fatal script error, else 0 (also when the player chose to
+// leave at a start-up warning).
+int RunGame();
 
 // The application's pause and resume (engine/platform/pause.h): the things
 // that move on their own stop and the sound device pauses while the game is

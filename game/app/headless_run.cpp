@@ -24,6 +24,7 @@
 #include "host/movie/smacker_player.h"
 #include "host/screen.h"
 #include "host/text_encoding.h"
+#include "host/user_output.h"
 #include "host/wave_out.h"
 #include "host/window_constants.h"
 #include "tools/png/png_file.h"
@@ -31,6 +32,7 @@
 namespace {
 
 constexpr uint32_t kLongestPass = 86400000;
+constexpr int kFailure = 1;
 
 bool ParseNumber(std::string_view text, uint32_t minimum, uint32_t maximum, uint32_t& value) {
   uint64_t parsed = 0;
@@ -151,8 +153,8 @@ class HeadlessDriver {
   }
 
   void WriteShot(const HeadlessShot& shot) {
-    if (host::WriteFileAtomically(host::Utf8ToMacRoman(shot.path), EncodePng(host::TheScreen().Pixels()))) return;
-    std::fprintf(stderr, "Tamsel: cannot write %s\n", shot.path.c_str());
+    if (host::WriteFileAtomically(host::EnginePathOfNative(shot.path), EncodePng(host::TheScreen().Pixels()))) return;
+    host::ReportProblem("cannot write " + shot.path);
     shot_failed_ = true;
   }
 
@@ -165,16 +167,10 @@ class HeadlessDriver {
   bool shot_failed_ = false;
 };
 
-bool fatal_seen = false;
-
 void PrintSayLine(std::string_view line) {
   const std::string utf8 = host::MacRomanToUtf8(line);
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
   std::fputc('\n', stdout);
-}
-
-void NoteScriptQuit(int exit_code) {
-  if (exit_code != 0) fatal_seen = true;
 }
 
 // Boxes and dialogs cannot be answered here: each is told on stderr and answered
@@ -182,12 +178,11 @@ void NoteScriptQuit(int exit_code) {
 void AnswerBoxesOnStderr() {
   host::SetMessageBoxHook([](const host::MessageBoxRequest& request) {
     const std::string text = host::MacRomanToUtf8(request.text);
-    std::fprintf(stderr, "%s\n", text.c_str());
-    if ((request.flags & host::kMbIconMask) == host::kMbIconError) fatal_seen = true;
+    host::WriteUserLine(text);
     return host::MessageBoxButtons(request.flags).front().id;
   });
   host::SetDialogHook([](const host::DialogRequest& request) {
-    for (const auto& [id, text] : request.texts) std::fprintf(stderr, "%s\n", host::MacRomanToUtf8(text).c_str());
+    for (const auto& [id, text] : request.texts) host::WriteUserLine(host::MacRomanToUtf8(text));
     return host::DialogAnswer{host::kDialogCancel, {}};
   });
 }
@@ -305,15 +300,21 @@ bool ParseHeadlessInput(std::string_view text, std::vector<HeadlessInput>& input
 int RunHeadless(const HeadlessOptions& options) {
   std::vector<HeadlessInput> inputs;
   if (options.input_file) {
+    const std::string& name = *options.input_file;
+    const std::string path = host::EnginePathOfNative(name);
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!host::ReadWholeFile(host::Utf8ToMacRoman(*options.input_file), bytes)) {
-      std::fprintf(stderr, "Tamsel: cannot read the input file %s\n", options.input_file->c_str());
-      return 2;
+    if (const std::optional<std::string> reason = host::UnreadableReason(path)) {
+      host::ReportProblem(name + ": " + *reason);
+      return kFailure;
+    }
+    if (!host::ReadWholeFile(path, bytes)) {
+      host::ReportProblem(name + ": cannot be read");
+      return kFailure;
     }
     if (!ParseHeadlessInput(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), inputs, error)) {
-      std::fprintf(stderr, "Tamsel: %s: %s\n", options.input_file->c_str(), error.c_str());
-      return 2;
+      host::ReportProblem(name + ": " + error);
+      return kFailure;
     }
   }
   host::UseHeadlessDisplay();
@@ -326,7 +327,6 @@ int RunHeadless(const HeadlessOptions& options) {
   host::UseMovieModule();
   AnswerBoxesOnStderr();
   if (options.say) SetScriptSayHook(PrintSayLine);
-  SetScriptQuitHook(NoteScriptQuit);
 
   HeadlessDriver driver(options, std::move(inputs));
   GameStart start;
@@ -334,7 +334,7 @@ int RunHeadless(const HeadlessOptions& options) {
   start.before_loop = [&driver] { driver.Start(); };
   start.after_loop = [&driver] { driver.Stop(); };
   SetGameStart(std::move(start));
-  ZQWinMain(RunGame, {}, false);
+  const int status = ZQWinMain(RunGame, {}, false);
   std::fflush(stdout);
-  return fatal_seen || driver.ShotFailed() ? 1 : 0;
+  return status != 0 || driver.ShotFailed() ? kFailure : 0;
 }

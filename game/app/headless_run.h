@@ -49,5 +49,6 @@ bool ParseHeadlessInput(std::string_view text, std::vector<HeadlessInput>& input
 // The key of a name ("Escape", "Return", "space", "Left", "F1", a letter or a digit); nothing for an unknown name.
 std::optional<HeadlessInput> KeyNamed(std::string_view name);
 
-// Runs the game; its exit status: 0, 1 after a fatal message, 2 for an input file that cannot be read.
+// Runs the game; its exit status: 0, or 1 after a fatal message, a shot that
+// cannot be written or an input file that cannot be read (one line on stderr).
 int RunHeadless(const HeadlessOptions& options);

@@ -83,7 +83,12 @@ std::optional<std::string> IniFile::Get(std::string_view section, std::string_vi
   const int line = FindKey(section, key, section_end);
   if (line < 0) return std::nullopt;
   const std::string_view content = lines_[line].content;
-  return std::string(Trim(content.substr(content.find('=') + 1)));
+  std::string_view value = Trim(content.substr(content.find('=') + 1));
+  // One pair of quotes around the whole value is not part of it.
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    value = value.substr(1, value.size() - 2);
+  }
+  return std::string(value);
 }
 
 std::string IniFile::NewLineEnd() const {

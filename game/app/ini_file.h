@@ -1,7 +1,8 @@
 #pragma once
 // The text of an INI settings file: "[section]" headers and "key=value"
 // lines. Sections and keys are found without regard to ASCII case, with
-// blanks around the "=" and at the ends ignored. Setting one value rewrites
+// blanks around the "=" and at the ends ignored, and one pair of quotes
+// (single or double) around a whole value dropped, as the profile reader does. Setting one value rewrites
 // that one line, or adds one, and keeps every other line, comment and line
 // end as it was.
 #include <optional>

@@ -1,7 +1,6 @@
 // The game program. Besides the command-line convention's --help and
 // --version it takes only "--headless" and its options, which run the game
 // without a display (game/app/headless_run.h).
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "game/app/game_main.h"
 #include "game/app/headless_run.h"
 #include "host/cairo/pdf_printer.h"
+#include "host/files.h"
 #include "host/freetype/freetype_fonts.h"
 #include "host/movie/smacker_player.h"
 #include "host/resource_image.h"
@@ -36,26 +36,25 @@ constexpr char kUsage[] =
     "  TAMSEL_PRINT_TO=FILE.pdf  print to that file instead of the printer\n"
     "  SDL_VIDEODRIVER=offscreen run without a display (nothing is shown)\n";
 
-// Reviews and tests tell bad headless options by this status.
-constexpr int kBadHeadlessOptions = 2;
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const cli::CommandLine command_line("Tamsel", kUsage);
   const std::vector<std::string> arguments = cli::Arguments(argc, argv);
   if (std::optional<int> status = command_line.AnswerStandardOption(arguments)) return *status;
-  host::InstallProgramResources(EmbeddedProgramResources());
-  if (!arguments.empty() && arguments.front() == "--headless") {
-    HeadlessOptions options;
-    std::string error;
-    if (!ParseHeadlessOptions({arguments.begin() + 1, arguments.end()}, options, error)) {
-      std::fprintf(stderr, "Tamsel: %s\n", error.c_str());
-      return kBadHeadlessOptions;
-    }
-    return RunHeadless(options);
+  if (!arguments.empty() && arguments.front() != "--headless") {
+    return command_line.UsageError("unexpected argument " + arguments.front());
   }
-  if (!arguments.empty()) return command_line.UsageError("unexpected argument " + arguments.front());
+  HeadlessOptions options;
+  std::string error;
+  if (!arguments.empty() && !ParseHeadlessOptions({arguments.begin() + 1, arguments.end()}, options, error)) {
+    return command_line.UsageError(error);
+  }
+  host::InstallProgramResources(EmbeddedProgramResources());
+  // Drive letters name folders in every kind of run; D is the current folder
+  // unless the environment names another.
+  host::MapDrivesFromEnvironment();
+  if (!arguments.empty()) return RunHeadless(options);
   host::UseSdlDisplay();
   host::UseSdlWaveOut();
   host::UseFreeTypeFonts();

@@ -16,6 +16,10 @@ constexpr uint16_t kWarningCheckBox = 102;
 constexpr uint16_t kWarningCheckText = 103;
 constexpr int kContinue = 2;
 
+bool fatal_shown = false;
+
+void ShowErrorText(const std::string& text) { host::ShowMessageBox(text, "Error", host::kMbOk | host::kMbIconError); }
+
 // The texts are data: each "%s" is replaced as it stands, never used as a format.
 std::string PutTitleIn(const std::string& text) {
   std::string out;
@@ -36,9 +40,18 @@ std::string LoadMessageText(int id) {
   return PutTitleIn(*text);
 }
 
-void ShowFatalText(const std::string& text) { host::ShowMessageBox(text, "Error", host::kMbOk | host::kMbIconError); }
+void ShowFatalText(const std::string& text) {
+  fatal_shown = true;
+  ShowErrorText(text);
+}
 
 void ShowFatalMessage(int id) { ShowFatalText(LoadMessageText(id)); }
+
+void ShowErrorMessage(int id) { ShowErrorText(LoadMessageText(id)); }
+
+bool FatalMessageShown() { return fatal_shown; }
+
+void ForgetFatalMessages() { fatal_shown = false; }
 
 bool ShowWarningDialog(int text_id, int check_text_id, int flag_index) {
   return WarningDialogBox(LoadMessageText(text_id), LoadMessageText(check_text_id), flag_index);

@@ -34,9 +34,15 @@ inline constexpr char kMessageTitle[] = "Clube dos Brelvanos ";
 // The string (Mac Roman) with every "%s" replaced by the title;
 // "TEXT resource N not found." when the table has none.
 std::string LoadMessageText(int id);
-// A box with the message, the error icon and no owner window.
+// A box with the message, the error icon and no owner window, for a fault
+// that ends the game: the program then ends with exit status 1.
 void ShowFatalMessage(int id);
 void ShowFatalText(const std::string& text);
+// The same box for a fault that play goes on after (printing).
+void ShowErrorMessage(int id);
+// Whether a fatal message was shown since the last ForgetFatalMessages.
+bool FatalMessageShown();
+void ForgetFatalMessages();
 // The warning dialog with message `text_id`; true when the player chose to go
 // on. A warning whose do-not-show flag is set is not shown and goes on.
 bool ShowWarningDialog(int text_id, int check_text_id, int flag_index);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "engine/platform/file_cache.h"
 #include "engine/platform/functor.h"
@@ -22,12 +23,14 @@
 #include "game/app/level_data.h"
 #include "game/app/settings.h"
 #include "game/app/sound_effects.h"
+#include "game/app/text_resource.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/leaf_actions.h"
 #include "game/objects/motion_paths.h"
 #include "game/objects/object_cursors.h"
 #include "game/objects/score_list.h"
 #include "host/files.h"
+#include "host/user_output.h"
 
 namespace {
 
@@ -60,6 +63,10 @@ bool HasRscEnding(const std::string& lower_name) {
 void AddResourceFileEntry(const std::string& name) {
   Entries().push_back(ResourceFileEntry{name});
   OpenResourceFile(name, true);
+  // Such a file adds nothing, and the scenes it should hold stay black: the user is told which and why.
+  if (const std::optional<std::string> problem = NEResourceFileProblem(name)) {
+    host::ReportProblem(host::FullNativePath(ResolvePath(name)) + ": " + *problem);
+  }
 }
 
 // Command bodies: arguments from the argument list, optional numbers 0 when missing.
@@ -180,9 +187,11 @@ void InstallResourceHooks() {
   ZQAnimation::SetLoaderHook(LoadAseqResource);
   ZQAnimation::SetSoundLoaderHook(LoadWaveResource);
   RCliffData::SetLoaderHook(LoadTextResource);
+  SetTextResourceLoader(LoadTextResource);
   SetFontLoaderHook(LoadNfntResource);
   RText::SetFontHook([](int32_t id) { return GetFontById(static_cast<int16_t>(id)); });
   RText::SetFontReleaseHook(ReleaseFont);
+  RText::SetFontShareHook(ShareFont);
   RText::SetCursorHook([](int32_t id) { return GetCursorById(static_cast<int16_t>(id)); });
   RVText::SetFontHook([](int32_t id) { return GetFontById(static_cast<int16_t>(id)); });
   RVText::SetFontReleaseHook(ReleaseFont);

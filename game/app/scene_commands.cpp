@@ -156,7 +156,7 @@ void PrintScreenCommand(ZQValue) {
     if (ZQTrinket* trinket = it->trinket.Get()) trinket->SetVisible(it->was_visible);
   }
   if (blitting) stage->EnableBlit();
-  if (result != 0 && ShowsPrintErrors()) ShowFatalMessage(kMessagePrintingFailed);
+  if (result != 0 && ShowsPrintErrors()) ShowErrorMessage(kMessagePrintingFailed);
 }
 
 void DivisionSymbolCommand(ZQValue) { SetResultText(std::string(1, kDivisionSign)); }

@@ -5,8 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "engine/platform/input.h"
-#include "engine/script/interpreter.h"
 #include "engine/script/members.h"
 #include "engine/script/script_args.h"
 #include "host/text_encoding.h"
@@ -14,9 +12,6 @@
 namespace {
 
 ZQScriptClassRecord dat_file_class;
-
-// The alert's flags: system-modal and task-modal.
-constexpr uint32_t kFatalAlertFlags = 0x3000;
 
 VariableFile OpenOrReport(int32_t capacity, std::string_view path) {
   std::string reason;
@@ -113,8 +108,7 @@ void RDatFile::Dump() {
   std::string reason;
   if (file_.Dump(reason)) return;
   std::fprintf(stderr, "Tamsel: %s: %s\n", host::MacRomanToUtf8(file_.DumpPath()).c_str(), reason.c_str());
-  ShowAlert("Unable to open dump file", kFatalAlertFlags, "KELMIR Fatal Error!");
-  RequestProgramEnd(1);
+  ReportUnwritableDumpFile();
 }
 
 void RDatFile::RegisterMembers() {
@@ -126,7 +120,8 @@ void RDatFile::RegisterMembers() {
       .Property(
           "hexVar",
           [](RDatFile& dat, const NameValueArgs& args) {
-            dat.file_.SetRaw(args.name, std::span(reinterpret_cast<const uint8_t*>(args.value.data()), args.value.size()));
+            dat.file_.SetRaw(args.name,
+                             std::span(reinterpret_cast<const uint8_t*>(args.value.data()), args.value.size()));
           },
           [](RDatFile& dat) { return std::string(Text(dat.file_.GetRaw(ReadScriptArgs<NameArgs>().name))); })
       .Property(

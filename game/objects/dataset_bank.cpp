@@ -301,11 +301,11 @@ void RDatasetBank::RegisterMembers() {
                 if (id >= 1 && id <= 32767) bank.LoadResource(static_cast<int16_t>(id), *args.type);
               })
       .ReadOnlyProperty("isDataLoaded", [](RDatasetBank& bank) { return bank.IsLoaded(); })
-      .ReadOnlyProperty("numLevels",
-                        [](RDatasetBank& bank) {
-                          return Number(bank.file_ ? std::optional(static_cast<int32_t>(bank.file_->levels.size()))
-                                                   : std::nullopt);
-                        })
+      .ReadOnlyProperty(
+          "numLevels",
+          [](RDatasetBank& bank) {
+            return Number(bank.file_ ? std::optional(static_cast<int32_t>(bank.file_->levels.size())) : std::nullopt);
+          })
       .Property(
           "currentLevel",
           [](RDatasetBank& bank, int32_t number) {
@@ -325,8 +325,9 @@ void RDatasetBank::RegisterMembers() {
           [](RDatasetBank& bank, const DatasetChoiceArgs& args) {
             const std::vector<std::string>& values = args.values.texts;
             if (values.empty()) return;
-            const std::optional<int32_t> level =
-                values.size() == 1 ? bank.LevelIndex(std::nullopt) : bank.LevelIndex(script_args::ReadInteger(values[0]));
+            const std::optional<int32_t> level = values.size() == 1
+                                                     ? bank.LevelIndex(std::nullopt)
+                                                     : bank.LevelIndex(script_args::ReadInteger(values[0]));
             const int32_t number = script_args::ReadInteger(values[values.size() == 1 ? 0 : 1]);
             if (level && number >= 1) bank.SetCurrentDataset(*level, number - 1);
           },

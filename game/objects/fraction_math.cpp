@@ -52,7 +52,9 @@ MixedNumber Reduce(Wide numerator, Wide denominator) {
   return MixedNumber{static_cast<int32_t>(whole), static_cast<int32_t>(rest), static_cast<int32_t>(denominator)};
 }
 
-Wide Improper(const MixedNumber& number, Wide denominator) { return Wide{number.whole} * denominator + number.numerator; }
+Wide Improper(const MixedNumber& number, Wide denominator) {
+  return Wide{number.whole} * denominator + number.numerator;
+}
 
 // Both operands over one denominator: an operand without one takes the
 // other's; where the larger divides by the smaller, the larger serves.

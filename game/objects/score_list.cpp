@@ -464,8 +464,7 @@ void RSelList::RegisterMembers() {
                            list.MarkForRedraw();
                          })
       .ReadOnlyProperty("canAddChar", [](RSelList& list) { return list.typed_.size() < kLongestName; })
-      .ReadOnlyProperty("canDeleteChar",
-                        [](RSelList& list) { return list.mode_ == kNewFirst || !list.typed_.empty(); })
+      .ReadOnlyProperty("canDeleteChar", [](RSelList& list) { return list.mode_ == kNewFirst || !list.typed_.empty(); })
       .ReadOnlyProperty("canMoveHighlightDown",
                         [](RSelList& list) { return list.mode_ == kBrowsing && list.highlighted_ < list.Count() - 1; })
       .ReadOnlyProperty("canMoveHighlightUp",
@@ -485,11 +484,11 @@ void RSelList::RegisterMembers() {
       .ReadOnlyProperty("listIsFull", [](RSelList& list) { return list.Count() == kMostEntries; })
       .ReadOnlyProperty("notifyDeleted", [](RSelList& list) { return list.notify_deleted_; });
   // The colours: palette indices; a new one redraws the list.
-  for (const auto& [name, member] : {std::pair{"highlightedBackgroundColor", &RSelList::highlighted_background_},
-                                    std::pair{"listBackgroundColor", &RSelList::list_background_},
-                                    std::pair{"matchedTextColor", &RSelList::matched_text_},
-                                    std::pair{"normalTextColor", &RSelList::normal_text_},
-                                    std::pair{"selectedTextColor", &RSelList::selected_text_}}) {
+  for (const auto& [name, member] :
+       {std::pair{"highlightedBackgroundColor", &RSelList::highlighted_background_},
+        std::pair{"listBackgroundColor", &RSelList::list_background_},
+        std::pair{"matchedTextColor", &RSelList::matched_text_}, std::pair{"normalTextColor", &RSelList::normal_text_},
+        std::pair{"selectedTextColor", &RSelList::selected_text_}}) {
     members.Property(
         name,
         [field = member](RSelList& list, int32_t index) {

@@ -143,11 +143,16 @@ void ReportUnopenableDataFile() {
   RequestProgramEnd(1);
 }
 
+void ReportUnwritableDumpFile() {
+  ShowAlert("Unable to open dump file", kFatalAlertFlags, "KELMIR Fatal Error!");
+  RequestProgramEnd(1);
+}
+
 // ---- Variables ----
 
 void VariableFile::Recount() {
-  used_count_ = static_cast<int32_t>(std::count_if(records_.begin(), records_.end(),
-                                                   [](const VariableRecord& record) { return record.IsUsed(); }));
+  used_count_ = static_cast<int32_t>(
+      std::count_if(records_.begin(), records_.end(), [](const VariableRecord& record) { return record.IsUsed(); }));
 }
 
 int32_t VariableFile::Find(std::string_view name) {
@@ -217,7 +222,8 @@ void VariableFile::SetRaw(std::string_view name, std::span<const uint8_t> bytes)
 
 void VariableFile::AddVariable(std::string_view name, std::string_view text) {
   const auto is_free = [](const VariableRecord& record) { return !record.IsUsed(); };
-  const auto start = records_.begin() + std::clamp<ptrdiff_t>(search_start_, 0, static_cast<ptrdiff_t>(records_.size()));
+  const auto start =
+      records_.begin() + std::clamp<ptrdiff_t>(search_start_, 0, static_cast<ptrdiff_t>(records_.size()));
   auto found = std::find_if(start, records_.end(), is_free);
   if (found == records_.end() && search_start_ != 0) {
     search_start_ = 0;

@@ -134,3 +134,5 @@ class VariableFile {
 // What the game does when a variable file cannot be opened: the alert
 // "Unable to open data file", then the program ends with status 1.
 void ReportUnopenableDataFile();
+// The same when a listing cannot be written: "Unable to open dump file".
+void ReportUnwritableDumpFile();

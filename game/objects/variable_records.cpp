@@ -15,7 +15,8 @@ RecordBytes ToBytes(const VariableRecord& record) {
   RecordBytes bytes;
   std::copy(record.name.begin(), record.name.end(), bytes.begin());
   std::copy(record.value.begin(), record.value.end(), bytes.begin() + VariableRecord::kTextSize);
-  for (size_t i = 0; i < 4; ++i) bytes[2 * VariableRecord::kTextSize + i] = static_cast<uint8_t>(record.time >> (8 * i));
+  for (size_t i = 0; i < 4; ++i)
+    bytes[2 * VariableRecord::kTextSize + i] = static_cast<uint8_t>(record.time >> (8 * i));
   return bytes;
 }
 
@@ -103,7 +104,8 @@ std::vector<uint8_t> WriteVariableFile(int32_t used_count, std::span<const Varia
                                        std::span<const uint8_t> tail) {
   std::vector<uint8_t> bytes;
   bytes.reserve(VariableFileSize(records.size()) + tail.size());
-  for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(used_count) >> shift));
+  for (int shift = 0; shift < 32; shift += 8)
+    bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(used_count) >> shift));
   for (const VariableRecord& record : records) {
     const RecordBytes raw = ToBytes(record);
     bytes.insert(bytes.end(), raw.begin(), raw.end());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/clock.h"
+#include "host/user_output.h"
 #include "host/wave_out.h"
 #include "host/wave_queue.h"
 
@@ -19,6 +20,8 @@ namespace {
 class SdlMovieSound : public MovieSoundDevice {
  public:
   SdlMovieSound(uint32_t rate, int channels) : channels_(channels) {
+    // A missing device is the game's to tell (once), not the sound libraries'.
+    QuietLibraryOutput quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     subsystem_started_ = true;
     SDL_AudioSpec wanted{};

@@ -27,6 +27,7 @@
 #include "host/sdl/sdl_message_box.h"
 #include "host/sdl/x11_window.h"
 #include "host/text_encoding.h"
+#include "host/user_output.h"
 #include "host/window.h"
 #include "host/window_constants.h"
 
@@ -56,6 +57,20 @@ bool HasGraphicsDevice() {
 // SDL's drivers that show nothing: SDL falls back to them when no screen can
 // be reached, so they serve only a run that asked for one by name.
 bool ShowsNothing(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+
+// Why SDL found no screen: the displays the environment names could not be
+// reached, or it names none.
+std::string NoScreenReason() {
+  std::string named;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* display = std::getenv(variable);
+    if (!display || !*display) continue;
+    named += (named.empty() ? "" : " nor ") + std::string(display) + " (" + variable + ")";
+  }
+  const std::string what = named.empty() ? "no screen can be reached (neither DISPLAY nor WAYLAND_DISPLAY is set)"
+                                         : "the display " + named + " cannot be reached";
+  return what + "; SDL_VIDEODRIVER=offscreen runs without one";
+}
 
 bool WasAskedFor(std::string_view driver) {
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
@@ -163,14 +178,15 @@ class SdlDisplay : public DisplayBackend {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A hint, so that SDL_FRAMEBUFFER_ACCELERATION in the environment still chooses.
     if (!HasGraphicsDevice()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(reason, SDL_GetError());
+    {
+      // The drivers SDL tries on its way say why they could not connect; the
+      // user gets one line from us.
+      QuietLibraryOutput quiet;
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(reason, SDL_GetError());
+    }
     video_started_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && ShowsNothing(driver) && !WasAskedFor(driver)) {
-      return Fail(reason,
-                  "no screen can be reached (is DISPLAY or WAYLAND_DISPLAY set?); "
-                  "SDL_VIDEODRIVER=offscreen runs without one");
-    }
+    if (driver && ShowsNothing(driver) && !WasAskedFor(driver)) return Fail(reason, NoScreenReason());
     // The program's window covers the screen as a borderless window of the
     // screen's size, as the game's popup window did; full screen proper is
     // kept for the exclusive display (and would make a start without a
@@ -329,6 +345,15 @@ class SdlDisplay : public DisplayBackend {
 
   void ShowCursor(const Cursor* cursor, bool visible) override {
     if (video_started_) cursor_.Show(cursor, visible);
+  }
+
+  bool ShowsWindows() const override {
+    if (window_) {
+      const char* driver = SDL_GetCurrentVideoDriver();
+      return driver && !ShowsNothing(driver);
+    }
+    // Before it opens: unless a driver that shows nothing was asked for, opening tells.
+    return !WasAskedFor("offscreen") && !WasAskedFor("dummy");
   }
 
   int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t flags) override {

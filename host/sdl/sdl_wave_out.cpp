@@ -2,11 +2,11 @@
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 
+#include "host/user_output.h"
 #include "host/wave_queue.h"
 
 namespace host {
@@ -43,6 +43,9 @@ class AudioSubsystem {
     if (!SDL_GetHint(SDL_HINT_AUDIODRIVER) && !HasSoundCard()) {
       SDL_SetHint(SDL_HINT_AUDIODRIVER, "pulseaudio,pipewire,sndio,dsp");
     }
+    // Sound libraries tell of every device they could not open on stderr;
+    // the game says once what became of its sound.
+    QuietLibraryOutput quiet;
     started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!started_) error_ = SDL_GetError();
   }
@@ -77,7 +80,10 @@ class SdlWaveOut : public WaveOut {
     wanted.callback = &SdlWaveOut::Fill;
     wanted.userdata = this;
     // No changes allowed: SDL converts to what the hardware takes.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    {
+      QuietLibraryOutput quiet;
+      device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    }
     if (device_ == 0) {
       if (error) *error = SDL_GetError();
       return false;
@@ -140,9 +146,8 @@ void UseSdlWaveOut() {
     std::string error;
     if (auto device = OpenSdlWaveOut(rate, &error)) return device;
     static std::once_flag told;
-    std::call_once(told, [&error] {
-      std::fprintf(stderr, "Tamsel: no sound device could be opened (%s); sound plays silently\n", error.c_str());
-    });
+    std::call_once(
+        told, [&error] { ReportProblem("no sound device could be opened (" + error + "); sound plays silently"); });
     return OpenNullWaveOut(rate);
   });
 }

@@ -11,6 +11,7 @@
 #include "engine/script/text.h"
 #include "game/app/activity_classes.h"
 #include "game/app/font_cache.h"
+#include "game/app/text_resource.h"
 #include "host/clock.h"
 #include "host/input_events.h"
 #include "host/message_queue.h"
@@ -23,11 +24,19 @@ std::map<int16_t, std::vector<uint8_t>>& Fonts() {
   return fonts;
 }
 
-ZQIStream* LoadFont(int16_t id) {
-  auto found = Fonts().find(id);
-  if (found == Fonts().end()) return nullptr;
+std::map<int16_t, std::vector<uint8_t>>& Texts() {
+  static std::map<int16_t, std::vector<uint8_t>> texts;
+  return texts;
+}
+
+ZQIStream* Serve(const std::map<int16_t, std::vector<uint8_t>>& resources, int16_t id) {
+  auto found = resources.find(id);
+  if (found == resources.end()) return nullptr;
   return new ZQIStreamMem(static_cast<int32_t>(found->second.size()), found->second.data());
 }
+
+ZQIStream* LoadFont(int16_t id) { return Serve(Fonts(), id); }
+ZQIStream* LoadText(int16_t id) { return Serve(Texts(), id); }
 
 std::vector<uint8_t> MainFont() {
   NfntFont font = TestNfntFont(255, 6, 1);
@@ -65,6 +74,16 @@ std::vector<uint8_t> SmallFont() {
   glyph('0', {"##", "##", "##"});
   glyph('1', {".#", ".#", ".#"});
   glyph('2', {"#.", ".#", "##"});
+  return WriteNfnt(font, false);
+}
+
+std::vector<uint8_t> BlockFont() {
+  NfntFont font = TestNfntFont(255, 3, 1);
+  // kernMax is -1: an offset of 1 puts each image at the pen.
+  for (int c = 0x21; c <= 0xFF; ++c) {
+    font.glyphs[static_cast<size_t>(c)] = TestNfntGlyph(kBlockAdvance, 1, {"##", "##", "##", ".."});
+  }
+  font.glyphs[' '] = TestNfntGlyph(kBlockAdvance, 1, {"..", "..", "..", ".."});
   return WriteNfnt(font, false);
 }
 
@@ -107,9 +126,12 @@ void ActivitiesTest::SetUp() {
   app_->OnActivateApp();
   Fonts()[kMainFont] = MainFont();
   Fonts()[kSmallFont] = SmallFont();
+  Fonts()[kBlockFont] = BlockFont();
   SetFontLoaderHook(LoadFont);
   RText::SetFontHook([](int32_t id) { return GetFontById(static_cast<int16_t>(id)); });
   RText::SetFontReleaseHook(ReleaseFont);
+  RText::SetFontShareHook(ShareFont);
+  SetTextResourceLoader(LoadText);
   RegisterActivityClasses();
 }
 
@@ -120,8 +142,11 @@ void ActivitiesTest::TearDown() {
   DestroyFontCache();
   RText::SetFontHook(nullptr);
   RText::SetFontReleaseHook(nullptr);
+  RText::SetFontShareHook(nullptr);
   SetFontLoaderHook(nullptr);
+  SetTextResourceLoader(nullptr);
   Fonts().clear();
+  Texts().clear();
   host::ResetInputState();
 }
 
@@ -181,3 +206,9 @@ void ActivitiesTest::Drag(int from_x, int from_y, int to_x, int to_y) {
 }
 
 void ActivitiesTest::Frame() { Tick(10); }
+
+void ActivitiesTest::AddText(int16_t id, const std::string& text, size_t padding) {
+  std::vector<uint8_t> bytes(text.begin(), text.end());
+  bytes.resize(bytes.size() + padding, 0);
+  Texts()[id] = std::move(bytes);
+}

@@ -23,6 +23,11 @@ ZQAseq BlockAseq(int width, int height, uint8_t index, std::vector<ZQAseqEntry> 
 inline constexpr int16_t kMainFont = 20;
 // The digits 2 pixels wide and 3 high, advance 3, ascent 3, descent 1.
 inline constexpr int16_t kSmallFont = 21;
+// Every character from 0x21 up a block 2 pixels wide and 3 high on the
+// baseline, advance 3; the blank 3 pixels of nothing; ascent 3, descent 1,
+// leading 1. The id is the word tiles' font.
+inline constexpr int16_t kBlockFont = 1160;
+inline constexpr int32_t kBlockAdvance = 3;
 
 // The pixels of the canvas within `rect`: '#' for palette index `ink`, '.' for any other.
 std::vector<std::string> InkRows(const ZQCanvas& canvas, const ZQRect& rect, uint8_t ink);
@@ -48,4 +53,7 @@ class ActivitiesTest : public ObjectsTest {
 
   // Draws the stage's frame.
   void Frame();
+
+  // Serves `text` as TEXT resource `id`, followed by `padding` zero bytes.
+  static void AddText(int16_t id, const std::string& text, size_t padding = 0);
 };

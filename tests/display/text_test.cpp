@@ -39,6 +39,13 @@ void ReleaseCachedFont(ZQFont* font) {
   --found->second;
 }
 
+bool ShareCachedFont(ZQFont* font) {
+  auto found = cache->users.find(font);
+  if (found == cache->users.end()) return false;
+  ++found->second;
+  return true;
+}
+
 ZQCursor* hook_cursor = nullptr;
 ZQCursor* CursorFromHook(int32_t) { return hook_cursor; }
 
@@ -49,6 +56,7 @@ class TextTest : public StageTest {
     cache = &cache_;
     RText::SetFontHook(CachedFont);
     RText::SetFontReleaseHook(ReleaseCachedFont);
+    RText::SetFontShareHook(ShareCachedFont);
     RText::Register();
   }
   void TearDown() override {
@@ -56,6 +64,7 @@ class TextTest : public StageTest {
     RText::Unregister();
     RText::SetFontHook(nullptr);
     RText::SetFontReleaseHook(nullptr);
+    RText::SetFontShareHook(nullptr);
     RText::SetCursorHook(nullptr);
     cache = nullptr;
     StageTest::TearDown();
@@ -249,6 +258,34 @@ TEST_F(TextTest, CopiesHoldTheirOwnReferenceToTheFont) {
   EXPECT_EQ(cache_.users[cache_.fonts[3].get()], 1);
   DestroyObject(given);
   EXPECT_EQ(cache_.users[cache_.fonts[3].get()], 0);
+}
+
+// A text made without a font takes the stage canvas's current one. When the
+// cache counts that font, the text counts itself among its users, so the font
+// outlives whoever selected it into the canvas, and the text gives back only
+// what it took.
+TEST_F(TextTest, ATextHoldsItsOwnReferenceToTheCanvasFontItTakes) {
+  ZQCanvas& canvas = *Stage().OffscreenCanvas();
+  ZQFont* cached = CachedFont(7);
+  canvas.SetFont(cached);
+  RText* text = ScriptText({"abc", "20", "0", "0", "40", "10", "0"});
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->Font(), cached);
+  EXPECT_EQ(cache_.users[cached], 2);
+  auto* copy = static_cast<RText*>(text->Clone());
+  EXPECT_EQ(cache_.users[cached], 3);
+  canvas.SetFont(nullptr);
+  ReleaseCachedFont(cached);  // the font's selector lets go
+  DestroyObject(copy);
+  EXPECT_EQ(cache_.users[cached], 1) << "the text still holds it";
+  EXPECT_EQ(text->Font(), cached);
+  DestroyObject(text);
+  EXPECT_EQ(cache_.users[cached], 0);
+
+  // The canvas's own font is not the cache's: nothing is taken or given back.
+  RText* plain = ScriptText({"abc", "20", "0", "0", "40", "10", "0"});
+  DestroyObject(plain);
+  EXPECT_TRUE(cache_.released_unknown.empty());
 }
 
 TEST_F(TextTest, TheStageCanvasForgetsTheFontOfADestroyedText) {

@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
       {"entries.txt", "3 Costa@do@Marfim Peru Chile"},
       {"answers.txt", "3 0 2 1 0 2 1"},
       {"blanks.txt", " \t @@ \t2\t\tx "},
+      {"bank.txt", "gato* preto& dorme@\r\nlate@\r\n"},
+      {"paragraph.txt", "O *1 da Ana \x8E &2 e @3 muito.\r\n"},
+      {"spinner.txt", "@Qual fra\x8D\x8bo \x8E equivalente a 1/2?@ @2/3@ @2/4@ @3/4@ @1/3@ @2/4@"},
+      {"padded.txt", std::string("@Q@ @a@ @a@\0\0\0\0", 15)},
   };
   for (const auto& [name, text] : seeds) {
     const std::span bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());

@@ -95,8 +95,9 @@ TEST(DemoData, ThePlayersListFindsTypedNamesAndOpensNewOnes) {
   const std::string tree = CopyDemoTree(folder);
   // The quiz first, so that "Você" has its points; then, once the garden
   // that starts again has taken the keys, the list.
-  const std::string input = kQuizInput + "16000 key 7\n16500 key d\n16700 key Return\n16900 key BackSpace\n"
-                                         "17100 key z\n17200 key e\n17400 key Return\n18000 key Escape\n";
+  const std::string input = kQuizInput +
+                            "16000 key 7\n16500 key d\n16700 key Return\n16900 key BackSpace\n"
+                            "17100 key z\n17200 key e\n17400 key Return\n18000 key Escape\n";
   const std::string said =
       RunDemo(output, input, 19000, {{16400, "list.png"}, {16600, "davi.png"}, {17500, "new.png"}}, tree);
   EXPECT_EQ(said.substr(said.find("Pontos")),

@@ -14,7 +14,8 @@
 // `run_for` ms with the input lines, writing the shots (time, file name) into
 // `output`; the lines it said.
 std::string RunDemo(const TempFolder& output, const std::string& input, uint32_t run_for,
-                    const std::vector<std::pair<uint32_t, std::string>>& shots, const std::string& tree = TAMSEL_DEMO_TREE);
+                    const std::vector<std::pair<uint32_t, std::string>>& shots,
+                    const std::string& tree = TAMSEL_DEMO_TREE);
 
 // Copies the demo tree into `folder`, for runs that write files into it; the copy's path.
 std::string CopyDemoTree(const TempFolder& folder);

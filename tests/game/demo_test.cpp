@@ -111,9 +111,9 @@ bool IsLightGrey(const host::Bitmap& screen, int x, int y) {
 TEST(DemoTree, TheGuideGreetsThePlayerWithLipSync) {
   TempFolder output;
   std::vector<std::pair<uint32_t, std::string>> shots;
-  // The guide joins the garden once the welcome's pause is over.
-  for (uint32_t at = 4200; at <= 7000; at += 150) shots.emplace_back(at, "greeting_" + std::to_string(at) + ".png");
-  RunDemo(output, "", 7100, shots);
+  // The guide speaks once it has walked in, after the welcome's pause.
+  for (uint32_t at = 5700; at <= 8500; at += 150) shots.emplace_back(at, "greeting_" + std::to_string(at) + ".png");
+  RunDemo(output, "", 8600, shots);
 
   std::vector<host::Bitmap> heads(5);
   std::string error;
@@ -378,8 +378,8 @@ TEST(DemoTree, WithoutItsModulesTheGamePlaysOnWithoutMoviesOrPrints) {
   // Both movies end at once; the script never hears of the first (no receiver), and goes on.
   EXPECT_EQ(run.said, "impresso\ncontinua\n");
   EXPECT_FALSE(std::filesystem::exists(output.File("page.pdf")));
-  // Each print fails with its message, the fatal kind, which a headless run ends with status 1 for.
-  EXPECT_EQ(run.status, 1);
+  // Each print fails with its message; play goes on after it, so the run is no failure.
+  EXPECT_EQ(run.status, 0);
   EXPECT_EQ(CountOf(run.errors, "não é capaz de imprimir"), 2u) << run.errors;
   // Each module is named once, with the reason.
   EXPECT_EQ(CountOf(run.errors, "Tamsel: the module tamsel-print.so cannot be loaded (not found in " +

@@ -87,4 +87,17 @@ TEST_F(FontCacheTest, RegisteredObjectsAreCountedAndUnknownOnesIgnored) {
   EXPECT_EQ(CachedFontCount(), 0);
 }
 
+TEST_F(FontCacheTest, SharingCountsOnlyFontsTheCacheHolds) {
+  ZQFont* font = GetFontById(128);
+  EXPECT_TRUE(ShareFont(font));
+  ReleaseFont(font);
+  EXPECT_EQ(CachedFontCount(), 1) << "the share is a user too";
+  ReleaseFont(font);
+  EXPECT_EQ(CachedFontCount(), 0);
+  ZQSysFont stranger;
+  EXPECT_FALSE(ShareFont(&stranger));
+  EXPECT_FALSE(ShareFont(nullptr));
+  EXPECT_EQ(CachedFontCount(), 0) << "nothing registered";
+}
+
 }  // namespace

@@ -24,6 +24,7 @@
 #include "host/display.h"
 #include "host/input_events.h"
 #include "host/message_box.h"
+#include "host/modal_dialog.h"
 #include "host/random.h"
 #include "host/resource_image.h"
 #include "host/screen.h"
@@ -76,9 +77,14 @@ class GameMainTest : public GameFolderTest {
     events.clear();
     SetScriptSayHook(Say);
     previous_box_ = host::SetMessageBoxHook([](const host::MessageBoxRequest& request) {
+      bool known = false;
       for (int id = 1000; id <= 1030; ++id) {
-        if (request.text == LoadMessageText(id)) events.push_back("fatal " + std::to_string(id));
+        if (request.text == LoadMessageText(id)) {
+          events.push_back("fatal " + std::to_string(id));
+          known = true;
+        }
       }
+      if (!known) events.push_back("alert " + request.text);
       return host::kIdOk;
     });
     WriteResourceFile("Data/RSC/scene.rsc",
@@ -99,8 +105,9 @@ class GameMainTest : public GameFolderTest {
   }
 
   // Runs the game as the program does; `each_pass` runs at the end of every
-  // pass of the loop with the pass's number, and the run ends after 200 passes.
-  void Run(std::function<void(int pass)> each_pass, SystemProbe probe = GoodComputer()) {
+  // pass of the loop with the pass's number, and the run ends after 200
+  // passes. Returns the program's exit status.
+  int Run(std::function<void(int pass)> each_pass, SystemProbe probe = GoodComputer()) {
     struct Driver {
       std::function<void(int)> each_pass;
       int pass = 0;
@@ -122,8 +129,9 @@ class GameMainTest : public GameFolderTest {
     };
     start.after_loop = [&driver] { driver.task.reset(); };
     SetGameStart(std::move(start));
-    ZQWinMain(RunGame, {}, false);
+    const int status = ZQWinMain(RunGame, {}, false);
     SetGameStart(GameStart());
+    return status;
   }
 
   host::MessageBoxHook previous_box_;
@@ -132,16 +140,61 @@ class GameMainTest : public GameFolderTest {
 TEST_F(GameMainTest, AFailedCheckEndsTheGameBeforeAnyWindow) {
   SystemProbe probe = GoodComputer();
   probe.is_386_processor = [] { return true; };
-  Run([](int) { ADD_FAILURE() << "the loop ran"; }, probe);
+  EXPECT_EQ(Run([](int) { ADD_FAILURE() << "the loop ran"; }, probe), 1);
   EXPECT_EQ(events, (std::vector<std::string>{kStartUp[0], kStartUp[1], "fatal 1010"}));
   EXPECT_FALSE(Display().IsShown());
 }
 
-TEST_F(GameMainTest, NoResourceFileEndsTheGameBeforeAnyWindow) {
+TEST_F(GameMainTest, LeavingAtAWarningEndsTheGameWithoutFailure) {
+  SystemProbe probe = GoodComputer();
+  probe.screen_rect = [] { return ZQRect(0, 0, 800, 600); };
+  const host::DialogHook previous = host::SetDialogHook([](const host::DialogRequest&) {
+    return host::DialogAnswer{3, {}};  // "Sair"
+  });
+  EXPECT_EQ(Run([](int) { ADD_FAILURE() << "the loop ran"; }, probe), 0);
+  host::SetDialogHook(previous);
+  EXPECT_EQ(events, (std::vector<std::string>{kStartUp[0], kStartUp[1]}));
+}
+
+TEST_F(GameMainTest, NoResourceFileEndsTheGameBeforeAnyWindowNamingTheFolder) {
   std::filesystem::remove(Folder().File("Data/RSC/scene.rsc"));
-  Run([](int) { ADD_FAILURE() << "the loop ran"; });
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run([](int) { ADD_FAILURE() << "the loop ran"; }), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Tamsel: no resource files (*.rsc) in " + Folder().File("Data/RSC/") + "\n");
   EXPECT_EQ(events, (std::vector<std::string>{kStartUp[0], kStartUp[1], kStartUp[2], "fatal 1030"}));
   EXPECT_FALSE(Display().IsShown());
+}
+
+TEST_F(GameMainTest, AStartUpScriptThatDoesNotLoadAlertsAndEndsTheGame) {
+  const std::vector<std::string> until_commands(kStartUp.begin(), kStartUp.end() - 1);
+  struct Case {
+    const char* script;  // null: no start-up script
+    std::string alert;
+  };
+  const Case cases[] = {
+      {nullptr, "startup.mps not found"},
+      {"", "startup.mps is empty"},
+      {"say (1+2\n", "startup.mps:1: unbalanced parentheses or quotes: say (1+2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alert);
+    events.clear();
+    std::filesystem::remove(Folder().File("Data/Scripts/startup.mps"));
+    if (c.script) Script("startup.mps", c.script);
+    EXPECT_EQ(Run([](int) { ADD_FAILURE() << "the loop ran"; }), 1);
+    EXPECT_EQ(events, Joined({until_commands, {"alert " + c.alert}, kShutdown}));
+  }
+}
+
+TEST_F(GameMainTest, AFatalScriptErrorInPlayEndsTheGameWithFailure) {
+  Script("startup.mps", "say first\nrelay nowhere.mps\n");
+  EXPECT_EQ(Run([](int) {}), 1);
+  EXPECT_EQ(events, Joined({kStartUp, {"say first", "alert nowhere.mps not found"}, kShutdown}));
+  // `quit` is no failure.
+  events.clear();
+  Script("startup.mps", "say first\nquit\n");
+  EXPECT_EQ(Run([](int) {}), 0);
 }
 
 TEST_F(GameMainTest, ANormalRunShowsTheFirstSceneAndEndsInOrder) {

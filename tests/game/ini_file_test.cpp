@@ -35,7 +35,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"KeyOfAnotherSection", "[Other]\nUseGDI=1\n[Game]\n", "Game", "UseGDI", std::nullopt},
         ReadCase{"FirstOfTwo", "[Game]\nUseGDI=1\nUseGDI=0\n", "Game", "UseGDI", "1"},
         ReadCase{"CommentedOut", "[Game]\n;UseGDI=1\n", "Game", "UseGDI", std::nullopt},
-        ReadCase{"EmptyFile", "", "Game", "UseGDI", std::nullopt}),
+        ReadCase{"EmptyFile", "", "Game", "UseGDI", std::nullopt},
+        ReadCase{"DoubleQuotesDropped", "[Game]\nCDDrive=\".\\\"\n", "Game", "CDDrive", ".\\"},
+        ReadCase{"SingleQuotesDropped", "[Game]\nCDDrive = ' /srv/x ' \n", "Game", "CDDrive", " /srv/x "},
+        ReadCase{"OnlyOnePairDropped", "[Game]\nk=\"\"x\"\"\n", "Game", "k", "\"x\""},
+        ReadCase{"UnmatchedQuotesKept", "[Game]\nk=\"x'\n", "Game", "k", "\"x'"},
+        ReadCase{"OneQuoteKept", "[Game]\nk=\"\n", "Game", "k", "\""}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(IniWriting, ChangingOneValueKeepsEveryOtherByte) {

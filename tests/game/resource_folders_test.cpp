@@ -19,6 +19,7 @@
 #include "engine/script/trinket.h"
 #include "game/app/cursor_cache.h"
 #include "game/app/settings.h"
+#include "host/files.h"
 #include "tests/game/game_fixture.h"
 
 namespace {
@@ -135,6 +136,22 @@ TEST_F(ResourceFolderTest, CachingByScripts) {
   EXPECT_TRUE(IsFileCached("art.rsc"));
   RunCommand("UncacheAllDLLs", {"1"});
   EXPECT_FALSE(IsFileCached("art.rsc"));
+}
+
+TEST_F(ResourceFolderTest, ALocalCopyIsMadeInAFolderWhoseNameMacRomanCannotHold) {
+  WriteResourceFile("код/Data/RSC/art.rsc", {GameResource("TEXT", 1, Text("art"))});
+  Write("код/Tamsel.ini", "");
+  std::filesystem::current_path(Folder().File("код"));
+  host::MapDrive('D', Folder().File("код"));
+  ForgetSettings();
+  ASSERT_TRUE(SetUpResourceFolders());
+  ASSERT_EQ(host::FullNativePath(SettingsFolder()), Folder().File("код/"));
+  RunCommand("CacheDLL", {"art.rsc", "1"});
+  ZQCachedFile* copy = FindCachedFile("art.rsc");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->Finish());
+  EXPECT_EQ(Read("код/art.rsc").size(), std::filesystem::file_size(Folder().File("код/Data/RSC/art.rsc")));
+  EXPECT_EQ(ResourceText(1, "TEXT"), "art");
 }
 
 TEST_F(ResourceFolderTest, ALocalCopyIsNeverMadeOntoItsOwnSource) {

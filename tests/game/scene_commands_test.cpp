@@ -38,6 +38,7 @@
 #include "tests/movie/movie_fixtures.h"
 #include "tests/script/test_objects.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -276,6 +277,19 @@ TEST_F(SceneCommandTest, FileNamesStayInsideTheCurrentFolder) {
   EXPECT_TRUE(std::filesystem::exists(Folder().File("folder")));
   EXPECT_TRUE(std::filesystem::exists(outside_file)) << "nothing outside the folder is removed";
   std::filesystem::remove_all(outside);
+}
+
+TEST_F(SceneCommandTest, FileNamesWorkInAFolderWhoseNameMacRomanCannotHold) {
+  Write("游戏/Olá.dat", "x");
+  CurrentFolderScope scope(Folder().File("游戏"));
+  ForgetSettings();
+  RunCommand("FileExist", {"OL\x87.DAT"});  // Mac Roman, in any case
+  EXPECT_EQ(Result(), "1");
+  RunCommand("RemoveFile", {"Ol\x87.dat"});
+  EXPECT_FALSE(std::filesystem::exists(Folder().File("游戏/Olá.dat")));
+  RunCommand("FileExist", {"Ol\x87.dat"});
+  EXPECT_EQ(Result(), "0");
+  ForgetSettings();
 }
 
 TEST_F(SceneCommandTest, ResumeMovieFindsTheMoviePauseMovieTook) {

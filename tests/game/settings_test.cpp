@@ -9,9 +9,11 @@
 #include <string>
 
 #include "game/app/messages.h"
+#include "host/files.h"
 #include "host/modal_dialog.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/ordinary_user.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -56,13 +58,39 @@ TEST_F(SettingsTest, AFlagIsSetByAValueThatBeginsWithOne) {
 }
 
 TEST_F(SettingsTest, TheDataRootAlwaysEndsInASeparator) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"E:\\Jogo", "E:\\Jogo\\"}, {"E:\\Jogo\\", "E:\\Jogo\\"}, {"/srv/tamsel/data/", "/srv/tamsel/data/"}, {"", "D:\\Data\\"}};
+  const std::pair<const char*, const char*> cases[] = {{"E:\\Jogo", "E:\\Jogo\\"},
+                                                       {"E:\\Jogo\\", "E:\\Jogo\\"},
+                                                       {"/srv/tamsel/data/", "/srv/tamsel/data/"},
+                                                       {"/srv/tamsel", "/srv/tamsel/"},
+                                                       {".\\", "./"},
+                                                       {"\".\\\"", "./"},
+                                                       {"'E:\\Jogo'", "E:\\Jogo\\"},
+                                                       {"", "D:\\Data\\"}};
   for (const auto& [value, root] : cases) {
     Write(kSettingsFileName, std::string("[Quorvane 6th Grade - CD]\nCDDrive=") + value + "\n");
     ForgetSettings();
     EXPECT_EQ(DataRootFolder(), root) << value;
   }
+}
+
+TEST_F(SettingsTest, FoldersThatMacRomanCannotHoldKeepTheirBytes) {
+  const std::string here = Folder().File("łódź");
+  Write("łódź/Tamsel.ini", "[Quorvane 6th Grade - CD]\nCDDrive=" + Folder().File("код") + "\n");
+  Write("код/RSC/a.rsc", "");
+  CurrentFolderScope scope(here);
+  ForgetSettings();
+  EXPECT_EQ(host::FullNativePath(CurrentFolder() + kSettingsFileName), here + "/Tamsel.ini");
+  EXPECT_EQ(host::FullNativePath(DataRootFolder()), Folder().File("код/"));
+  EXPECT_EQ(host::NativePath(DataRootFolder() + "rsc\\A.RSC"), Folder().File("код/RSC/a.rsc"));
+  // The file is read and written there, and the warning's box sticks.
+  ASSERT_TRUE(WriteSetting("UseGDI", "1"));
+  ReadSuppressFlags();
+  EXPECT_TRUE(IsSuppressed(kSuppressDisplayMode));
+  EXPECT_EQ(SettingsFolder(), CurrentFolder());
+  // A relative folder is the system's too, below the current one.
+  Write("łódź/Tamsel.ini", "[Quorvane 6th Grade - CD]\nCDDrive=游戏\\dados\n");
+  ForgetSettings();
+  EXPECT_EQ(host::FullNativePath(DataRootFolder()), here + "/游戏/dados/");
 }
 
 TEST_F(SettingsTest, TickingTheBoxAddsOneLineAndKeepsTheRest) {
@@ -107,6 +135,48 @@ TEST_F(SettingsTest, AFolderThatCannotBeWrittenLosesNothingAndTheWarningComesBac
   }
   ::chmod(Folder().Path().c_str(), 0700);
   EXPECT_EQ(answers.shown.size(), 2u);
+}
+
+TEST_F(SettingsTest, ASettingsFileThatCannotBeReadIsNeverReplaced) {
+  const std::string before = "[Quorvane 6th Grade - CD]\nCDDrive=E:\\\nUseGDI=0\n";
+  Write(kSettingsFileName, before);
+  ASSERT_EQ(::chmod(Folder().File(kSettingsFileName).c_str(), 0200), 0);  // writable, not readable
+  WarningAnswers answers;
+  answers.tick = true;
+  answers.result = 2;
+  {
+    AsOrdinaryUser user;
+    ReadSuppressFlags();
+    EXPECT_TRUE(ShowWarningDialog(kMessageMoreColors, kMessageDoNotShowAgain, kSuppressColorDepth));
+    EXPECT_FALSE(WriteSetting("UseGDI", "1"));
+  }
+  ASSERT_EQ(::chmod(Folder().File(kSettingsFileName).c_str(), 0600), 0);
+  EXPECT_EQ(Read(kSettingsFileName), before);
+  // A folder in the file's place is not a file that reads as empty either.
+  ASSERT_EQ(::unlink(Folder().File(kSettingsFileName).c_str()), 0);
+  ASSERT_EQ(::mkdir(Folder().File(kSettingsFileName).c_str(), 0700), 0);
+  EXPECT_FALSE(WriteSetting("UseGDI", "1"));
+  EXPECT_EQ(::access(Folder().File(kSettingsFileName + std::string("/")).c_str(), F_OK), 0);
+}
+
+TEST_F(SettingsTest, WritingKeepsTheFilesModeAndItsLink) {
+  Write("real/settings.ini", "[Quorvane 6th Grade - CD]\nCDDrive=E:\\\n");
+  ASSERT_EQ(::chmod(Folder().File("real/settings.ini").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("real/settings.ini", Folder().File(kSettingsFileName).c_str()), 0);
+  ASSERT_TRUE(WriteSetting("UseGDI", "1"));
+  struct stat link {};
+  ASSERT_EQ(::lstat(Folder().File(kSettingsFileName).c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  EXPECT_EQ(Read("real/settings.ini"), "[Quorvane 6th Grade - CD]\nCDDrive=E:\\\nUseGDI=1\n");
+  struct stat target {};
+  ASSERT_EQ(::stat(Folder().File("real/settings.ini").c_str(), &target), 0);
+  EXPECT_EQ(target.st_mode & 0777, 0600u);
+  // A link that leads nowhere is left alone.
+  ASSERT_EQ(::unlink(Folder().File(kSettingsFileName).c_str()), 0);
+  ASSERT_EQ(::symlink("missing/settings.ini", Folder().File(kSettingsFileName).c_str()), 0);
+  EXPECT_FALSE(WriteSetting("UseGDI", "1"));
+  ASSERT_EQ(::lstat(Folder().File(kSettingsFileName).c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
 }
 
 TEST_F(SettingsTest, TheSettingsFolderIsTheCurrentOneWhenTheFileCanBeWritten) {

@@ -39,9 +39,9 @@ TEST(ClockTest, TheWallClockFollowsTheFakeClockFrom2000) {
 
   ScopedEnvironment utc("TZ", "UTC");
   const host::LocalTime start = host::ToLocalTime(host::kFakeWallClockStart);
-  EXPECT_EQ((std::vector<int>{start.year, start.month, start.day, start.hour, start.minute, start.second,
-                              start.weekday}),
-            (std::vector<int>{2000, 1, 1, 0, 0, 0, 6}));
+  EXPECT_EQ(
+      (std::vector<int>{start.year, start.month, start.day, start.hour, start.minute, start.second, start.weekday}),
+      (std::vector<int>{2000, 1, 1, 0, 0, 0, 6}));
   ScopedEnvironment brasilia("TZ", "<-03>3");
   const host::LocalTime west = host::ToLocalTime(host::kFakeWallClockStart);
   EXPECT_EQ((std::vector<int>{west.year, west.month, west.day, west.hour}), (std::vector<int>{1999, 12, 31, 21}));

@@ -8,6 +8,7 @@
 #include "host/dialog_layout.h"
 #include "host/dialog_template.h"
 #include "host/input_events.h"
+#include "host/message_box.h"
 #include "host/modal_dialog.h"
 #include "host/resource_image.h"
 #include "host/screen.h"
@@ -117,6 +118,78 @@ TEST_F(DialogTest, TheDialogIsDrawnInTheMiddleOfTheScreen) {
     EXPECT_EQ(screen.PixelAt(5, 5), 0);
     Press(host::kVkEscape, 27);
   });
+}
+
+// Where the desktop cannot show a message box, the text goes to stderr and,
+// when the program's window can be seen, the box shows in it.
+TEST_F(DialogTest, AMessageBoxTheDesktopCannotShowShowsInTheProgramsOwnWindow) {
+  Display().SetShowsWindows(true);
+  const std::string text = host::Utf8ToMacRoman("O jogo não pode começar.");
+  struct Case {
+    uint32_t flags;
+    uint32_t key;
+    int answer;
+  };
+  for (const Case& c :
+       {Case{host::kMbOk | host::kMbIconError, host::kVkReturn, host::kIdOk},
+        Case{host::kMbOk, host::kVkEscape, host::kIdOk}, Case{host::kMbYesNoCancel, host::kVkEscape, host::kIdCancel},
+        Case{host::kMbYesNo, host::kVkEscape, host::kIdYes}, Case{host::kMbYesNo, host::kVkReturn, host::kIdYes}}) {
+    SCOPED_TRACE(c.flags);
+    bool shown = false;
+    Display().SetWaitHandler([&] {
+      ASSERT_FALSE(shown) << "the box went on waiting";
+      shown = true;
+      ASSERT_EQ(host::TopLevelWindows().size(), 1u);
+      const host::Screen& screen = host::TheScreen();
+      EXPECT_EQ(screen.SystemPalette()[screen.PixelAt(320, 240)], (host::Rgb{192, 192, 192}));
+      Press(c.key, c.key == host::kVkReturn ? 13 : 27);
+    });
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host::ShowMessageBox(text, "Erro", c.flags), c.answer);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Erro: O jogo não pode começar.\n");
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(host::TopLevelWindows().empty());
+  }
+  Display().SetWaitHandler({});
+}
+
+TEST_F(DialogTest, TheOwnMessageBoxIsTheProgramsMessageDialogWithTheBoxsButtons) {
+  Display().SetShowsWindows(true);
+  host::DialogRequest shown;
+  const host::DialogHook previous = host::SetDialogHook([&](const host::DialogRequest& request) {
+    shown = request;
+    return host::DialogAnswer{7, {}};  // "No"
+  });
+  const std::string long_text(600, 'x');
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(host::ShowMessageBox(long_text, "Pergunta", host::kMbYesNo), host::kIdNo);
+  testing::internal::GetCapturedStderr();
+  host::SetDialogHook(previous);
+  const host::DialogTemplate plain = *host::LoadProgramDialog(129);
+  EXPECT_EQ(shown.layout.caption, "Pergunta");
+  EXPECT_EQ(shown.texts.at(101), long_text);
+  // The text takes as many lines as it needs; the buttons move down with the dialog's bottom.
+  const int16_t grown = static_cast<int16_t>(shown.layout.height - plain.height);
+  EXPECT_GT(grown, 0);
+  EXPECT_EQ(shown.layout.Control(101)->height, plain.Control(101)->height + grown);
+  ASSERT_EQ(shown.layout.controls.size(), 3u);
+  const host::DialogControl& yes = shown.layout.controls[1];
+  const host::DialogControl& no = shown.layout.controls[2];
+  EXPECT_EQ(yes.text, "Yes");
+  EXPECT_EQ(no.text, "No");
+  EXPECT_EQ(yes.style & host::kBsTypeMask, host::kBsDefPushButton);
+  EXPECT_EQ(no.style & host::kBsTypeMask, host::kBsPushButton);
+  EXPECT_EQ(no.x + no.width, plain.Control(1)->x + plain.Control(1)->width);
+  EXPECT_EQ(no.y, plain.Control(1)->y + grown);
+  EXPECT_LT(yes.x + yes.width, no.x);
+}
+
+TEST_F(DialogTest, AMessageBoxThatNothingCanShowIsAnsweredAtOnce) {
+  // The headless display shows nothing: a wait would end the test.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(host::ShowMessageBox("Texto", "Aviso", host::kMbYesNo), host::kIdYes);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Aviso: Texto\n");
+  EXPECT_TRUE(host::TopLevelWindows().empty());
 }
 
 }  // namespace

@@ -219,3 +219,33 @@ TEST_F(FilesTest, BlockSizeOfTheFileSystemAndTheLocalCacheFolder) {
   ASSERT_TRUE(host::MakeDirectory(folder_.Path() + "/home"));
   EXPECT_EQ(host::LocalCacheFolder(), folder_.Path() + "/home/.cache/tamsel/");
 }
+
+TEST_F(FilesTest, NativeFoldersKeepTheirBytesAndTakeEngineNames) {
+  const std::string root = folder_.Path();
+  for (const std::string folder : {"Área de trabalho", "łódź", "код", "游戏", "a\\b", "c:d", "Cafe\xCC\x81"}) {
+    folder_.Write(folder + "/RSC/Sounds.rsc", "rsc");
+    const std::string native = root + "/" + folder + "/";
+    const std::string engine = host::EnginePathOfNative(native);
+    EXPECT_EQ(host::NativePath(engine), native) << folder;
+    // Names the engine appends are Mac Roman, found without regard to case.
+    EXPECT_EQ(host::NativePath(engine + "rsc\\SOUNDS.RSC"), native + "RSC/Sounds.rsc") << folder;
+    EXPECT_TRUE(host::FileExists(engine + "RSC\\Sounds.rsc")) << folder;
+    EXPECT_EQ(host::NativePath(engine + "Ol\x87.txt"), native + "Olá.txt") << folder;
+  }
+  // Paths that Mac Roman holds keep their plain form.
+  EXPECT_EQ(host::EnginePathOfNative("/home/ana/Área de trabalho/"), "/home/ana/\xE7rea de trabalho/");
+  EXPECT_EQ(host::EnginePathOfNative("relative/out.png"), "relative/out.png");
+  EXPECT_EQ(host::NativePath(host::EnginePathOfNative("relative/łódź.png")), "relative/łódź.png");
+  EXPECT_TRUE(host::IsAbsolutePath(host::EnginePathOfNative(root + "/łódź/")));
+  EXPECT_EQ(host::NativePath("\x01unclosed"), "");
+}
+
+TEST_F(FilesTest, TheReasonAPathCannotBeRead) {
+  ASSERT_EQ(::symlink("nowhere.ini", folder_.File("Data/dangling.ini").c_str()), 0);
+  EXPECT_TRUE(host::PathExists("D:\\Data\\dangling.ini"));
+  EXPECT_EQ(host::UnreadableReason("D:\\Data\\dangling.ini"), "No such file or directory");
+  EXPECT_EQ(host::UnreadableReason("D:\\Data"), "Is a directory");
+  EXPECT_EQ(host::UnreadableReason("/dev/null"), "not a regular file");
+  EXPECT_EQ(host::UnreadableReason("Q:\\x"), "no such drive");
+  EXPECT_EQ(host::UnreadableReason("D:\\Data\\rsc\\sounds.RSC"), std::nullopt);
+}

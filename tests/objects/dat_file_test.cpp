@@ -203,9 +203,13 @@ TEST_F(DatFileTest, ADumpListsEveryRecordWithItsDateInCrLfLines) {
     text.resize(32, ' ');
     return text;
   };
-  EXPECT_EQ(File("LISTA.TXT"), "# of used variables =    1 \r\n"
-                               "   0) " + padded("nome") + " = " + padded("Ana") + " modified Sat Jan  1 01:02:03 2000\r\n"
-                               "   1) " + padded("empty") + " = " + padded(" ") + " modified Sat Jan  1 00:00:00 2000\r\n");
+  EXPECT_EQ(File("LISTA.TXT"),
+            "# of used variables =    1 \r\n"
+            "   0) " +
+                padded("nome") + " = " + padded("Ana") +
+                " modified Sat Jan  1 01:02:03 2000\r\n"
+                "   1) " +
+                padded("empty") + " = " + padded(" ") + " modified Sat Jan  1 00:00:00 2000\r\n");
   // A path without ".DAT" gets ".TXT" added; the data file is left alone.
   RDatFile* bare = Make(1, "notas");
   bare->CallScriptMethod("dump", {});
@@ -281,9 +285,9 @@ TEST_F(DatFileTest, APathThatLeavesTheFoldersOrAFileThatWillNotOpenEndsTheGameAn
   ASSERT_EQ(::chmod((folder_.Path() + "/Users").c_str(), 0777), 0);
   ASSERT_EQ(::chmod((folder_.Path() + "/Users/locked.dat").c_str(), 0444), 0);
   const std::string outside = folder_.Path() + "/../escaped.dat";
-  for (const std::string& path : {std::string("/tmp/escaped.dat"), std::string("..\\escaped.dat"),
-                                  std::string("Users\\..\\..\\escaped.dat"), std::string("C:\\escaped.dat"),
-                                  std::string("Users\\locked.dat"), std::string("")}) {
+  for (const std::string& path :
+       {std::string("/tmp/escaped.dat"), std::string("..\\escaped.dat"), std::string("Users\\..\\..\\escaped.dat"),
+        std::string("C:\\escaped.dat"), std::string("Users\\locked.dat"), std::string("")}) {
     AlertRecorder alerts;
     exit_code_seen = -1;
     RDatFile* file = nullptr;
@@ -301,6 +305,35 @@ TEST_F(DatFileTest, APathThatLeavesTheFoldersOrAFileThatWillNotOpenEndsTheGameAn
   EXPECT_EQ(::access(outside.c_str(), F_OK), -1);
   EXPECT_EQ(::access((folder_.Path() + "/../ESCAPED.DAT").c_str(), F_OK), -1);
   EXPECT_EQ(File("Users/locked.dat"), "locked");
+}
+
+TEST_F(DatFileTest, AListingThatCannotBeWrittenEndsTheGame) {
+  folder_.Write("Shut/notas.dat", Count(0) + FreeRecord());
+  ASSERT_EQ(::chmod(folder_.Path().c_str(), 0777), 0);
+  ASSERT_EQ(::chmod((folder_.Path() + "/Shut/notas.dat").c_str(), 0666), 0);
+  ASSERT_EQ(::chmod((folder_.Path() + "/Shut").c_str(), 0555), 0);
+  AlertRecorder alerts;
+  {
+    AsOrdinaryUser user;
+    RDatFile* file = Make(1, "Shut\\notas.dat");
+    ASSERT_TRUE(file->IsOpen());
+    testing::internal::CaptureStderr();
+    file->CallScriptMethod("dump", {});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Tamsel: SHUT\\NOTAS.TXT: cannot make a file beside it: Permission denied\n");
+    // Nor can the data file be written in that folder: it keeps its bytes.
+    testing::internal::CaptureStderr();
+    DestroyObject(file);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Tamsel: SHUT\\NOTAS.DAT not written: cannot make a file beside it: Permission denied\n");
+  }
+  EXPECT_EQ(File("Shut/notas.dat"), Count(0) + FreeRecord());
+  ASSERT_EQ(alerts.Alerts().size(), 1u);
+  EXPECT_EQ(alerts.Alerts()[0].text, "Unable to open dump file");
+  EXPECT_EQ(alerts.Alerts()[0].caption, "KELMIR Fatal Error!");
+  EXPECT_EQ(alerts.Alerts()[0].flags, 0x3000u);
+  EXPECT_EQ(exit_code_seen, 1);
+  ::chmod((folder_.Path() + "/Shut").c_str(), 0755);
 }
 
 TEST_F(DatFileTest, AWriteThatCannotFinishKeepsTheOldFileAndADeletedFileStaysDeleted) {
@@ -391,4 +424,3 @@ TEST(VariableFileKillTest, AWriterKilledAtRandomMomentsLeavesTheOldOrTheNewBytes
 }
 
 }  // namespace
-

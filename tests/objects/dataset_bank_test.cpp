@@ -58,8 +58,8 @@ TEST(DatasetFileTest, LinesAreToldWithTheMarkersInForceWhereTheyStand) {
       {"an empty dataset", "&\n&&\n", "([]) ;"},
       {"directives without =", "comment\nendOfDataset\nendOfLevel\ndefaultFilter\na\n&\n&&\n", "([a]) ; parse[]+white"},
       {"directives with nothing after =", "comment=\nendOfLevel=\nx\n&\n&&\n", "([x]) ; parse[]+white"},
-      {"a directive value is cut to 79", "endOfDataset=" + std::string(100, '%') + "\nx\n" + std::string(79, '%') + "\n&&\n",
-       "([x]) ; parse[]+white"},
+      {"a directive value is cut to 79",
+       "endOfDataset=" + std::string(100, '%') + "\nx\n" + std::string(79, '%') + "\n&&\n", "([x]) ; parse[]+white"},
       {"a long line is cut to 1023", std::string(5000, 'z') + "\n&\n&&\n",
        "([" + std::string(1023, 'z') + "]) ; parse[]+white"},
       {"the default filter", "defaultFilter=parse \",;\"\na\nb\n&\n&&\n", "([a|b]) ; parse[,;] parse[,;]"},
@@ -76,7 +76,8 @@ TEST(DatasetFileTest, LinesAreToldWithTheMarkersInForceWhereTheyStand) {
       {"parse without a pair of quotes", "defaultFilter=parse ,\nlineFilter 2 parse \"\na\nb\n&\n&&\n",
        "([a|b]) ; plain plain"},
       {"a word of a directive inside a line", "Write a comment\nq\n&\n&&\n", "([q]) ; parse[]+white"},
-      {"zero bytes are characters", std::string("a") + '\0' + "b\n&\n&&\n", std::string("([a") + '\0' + "b]) ; parse[]+white"},
+      {"zero bytes are characters", std::string("a") + '\0' + "b\n&\n&&\n",
+       std::string("([a") + '\0' + "b]) ; parse[]+white"},
   };
   for (const FileCase& c : cases) EXPECT_EQ(Shape(ReadDatasetFile(Bytes(c.text))), c.shape) << c.name;
 }
@@ -180,7 +181,8 @@ TEST_F(DatasetBankTest, ScriptsChooseLevelsAndDatasetsAndReadLinesAndFields) {
 
   // A file that is missing, absolute, on a drive or above the folder keeps what is loaded.
   folder_.Write("../outside.txt", "x\n&\n&&\n");
-  for (const char* name : {"missing.txt", "/etc/hostname", "C:\\quiz.txt", "..\\outside.txt", "sub/../../outside.txt"}) {
+  for (const char* name :
+       {"missing.txt", "/etc/hostname", "C:\\quiz.txt", "..\\outside.txt", "sub/../../outside.txt"}) {
     bank->CallScriptMethod("load", {name});
     EXPECT_EQ(Read(*bank, "numLevels", {}), "2") << name;
   }

@@ -25,8 +25,8 @@ using Lines = std::vector<std::string>;
 
 // "mode M h H top T typed 'X' valid V | name:score ..."
 std::string Shape(const RSelList& list) {
-  std::string shape = "mode " + std::to_string(list.ListMode()) + " h " + std::to_string(list.Highlighted()) +
-                      " top " + std::to_string(list.Top()) + " typed '" + list.Typed() + "' valid " +
+  std::string shape = "mode " + std::to_string(list.ListMode()) + " h " + std::to_string(list.Highlighted()) + " top " +
+                      std::to_string(list.Top()) + " typed '" + list.Typed() + "' valid " +
                       std::to_string(list.EntryIsValid()) + " |";
   for (const SelListEntry& entry : list.Entries()) shape += " " + entry.name + ":" + std::to_string(entry.score);
   return shape;
@@ -64,8 +64,8 @@ class SelListTest : public ObjectsTest {
         Set(list, "visibleLines", {first.c_str()});
       } else {
         const std::pair<const char*, const char*> methods[] = {
-            {"back", "deleteChar"},      {"delete", "deleteEntry"},      {"new", "startNewEntry"},
-            {"down", "moveHighlightDown"}, {"up", "moveHighlightUp"},      {"ldown", "scrollListLineDown"},
+            {"back", "deleteChar"},        {"delete", "deleteEntry"},       {"new", "startNewEntry"},
+            {"down", "moveHighlightDown"}, {"up", "moveHighlightUp"},       {"ldown", "scrollListLineDown"},
             {"lup", "scrollListLineUp"},   {"pdown", "scrollListPageDown"}, {"pup", "scrollListPageUp"}};
         bool known = false;
         for (const auto& [word, method] : methods) {
@@ -122,7 +122,8 @@ TEST_F(SelListTest, TypingOpensFindsAndNamesEntries) {
       {"add Bia 1; char b; char i; char a; new", "mode 3 h 0 top 0 typed 'Bia' valid 0 | Bia:0 Bia:1"},
       {"char a; new", "mode 3 h 0 top 0 typed 'A' valid 1 | A:0"},
       // An entry added while one is being named keeps the highlight on it.
-      {"add Bia 1; add Caio 2; char d; add Ana 3; char u", "mode 2 h 3 top 0 typed 'Du' valid 1 | Ana:3 Bia:1 Caio:2 Du:0"},
+      {"add Bia 1; add Caio 2; char d; add Ana 3; char u",
+       "mode 2 h 3 top 0 typed 'Du' valid 1 | Ana:3 Bia:1 Caio:2 Du:0"},
       {"add Bia 1; add Caio 2; char c; new; add Ana 0; char a",
        "mode 3 h 2 top 0 typed 'Ca' valid 1 | Ana:0 Bia:1 Ca:0 Caio:2"},
       {"add Bia 1; char z; add Zoe 4", "mode 2 h 1 top 0 typed 'Z' valid 1 | Bia:1 Z:0 Zoe:4"},
@@ -166,7 +167,7 @@ TEST_F(SelListTest, TheHighlightMovesAndTheListScrollsWhileBrowsing) {
       {"pdown; pdown", "mode 0 h 3 top 3"},
       {"pdown; down; down; pup", "mode 0 h 2 top 0"},  // below the view: to its last row
       {"lines 2; pdown; pdown; pdown", "mode 0 h 4 top 4"},
-      {"lines 0; pdown", "mode 0 h 3 top 3"},  // fewer than 1 line is refused
+      {"lines 0; pdown", "mode 0 h 3 top 3"},              // fewer than 1 line is refused
       {"char b; down; ldown; pdown", "mode 1 h 1 top 0"},  // only while browsing
   };
   for (const Case& c : cases) {
@@ -210,9 +211,9 @@ TEST_F(SelListTest, PropertiesTellWhatCanBeDone) {
 
 TEST_F(SelListTest, ScoresHaveCommasAndACap) {
   const std::pair<int32_t, const char*> cases[] = {
-      {12345678, "9,999,999"}, {9999999, "9,999,999"}, {1234, "1,234"},    {123, "123"},
-      {0, "0"},                {1000, "1,000"},         {-123456, "-123,456"}, {-1000, "-1,000"},
-      {-999, "-999"},          {-12345678, "-12,345,678"}, {INT_MIN, "-2147,483,648"}};
+      {12345678, "9,999,999"},   {9999999, "9,999,999"}, {1234, "1,234"},   {123, "123"},   {0, "0"},
+      {1000, "1,000"},           {-123456, "-123,456"},  {-1000, "-1,000"}, {-999, "-999"}, {-12345678, "-12,345,678"},
+      {INT_MIN, "-2147,483,648"}};
   for (const auto& [score, text] : cases) EXPECT_EQ(FormatListScore(score), text) << score;
 }
 

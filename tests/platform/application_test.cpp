@@ -576,8 +576,9 @@ TEST_F(ApplicationTest, ModulesStartAndShutDownInRegistrationOrder) {
 
 std::vector<int> drawn;
 
-void DrawNumbers() {
+int DrawNumbers() {
   for (int i = 0; i < 4; ++i) drawn.push_back(host::Random());
+  return 0;
 }
 
 TEST_F(ApplicationTest, EachRunOfTheProgramDrawsOtherRandomNumbers) {
@@ -592,13 +593,17 @@ TEST_F(ApplicationTest, EachRunOfTheProgramDrawsOtherRandomNumbers) {
   EXPECT_NE(runs[0], runs[1]);
 }
 
-void RecordGame() {
+int RecordGame() {
   events.push_back("game");
   EXPECT_EQ(RegisteredModules().Count(), 6);
+  return 0;
 }
+
+int FailingGame() { return 1; }
 
 TEST_F(ApplicationTest, TheProgramRunsOnlyOnce) {
   TempFolder folder;
+  EXPECT_EQ(ZQWinMain(FailingGame, folder.Path()), 1) << "the game's exit status is the program's";
   EXPECT_EQ(ZQWinMain(RecordGame, folder.Path()), 0);
   EXPECT_EQ(events, (std::vector<std::string>{"game"}));
   EXPECT_EQ(RegisteredModules().Count(), 0);

@@ -170,16 +170,25 @@ TEST_F(CompilerTest, MisplacedElseIsAnError) {
   }
 }
 
-TEST_F(CompilerTest, ErrorsNameTheLineAndShowTheSource) {
+TEST_F(CompilerTest, ErrorsNameTheFileTheLineAndTheReasonAndShowTheSource) {
   CompiledScript compiled = CompileText("say a\nsay b\nsay (1+2 c\n");
   EXPECT_EQ(compiled.result.outcome, ZQScriptCompilation::kError);
   ASSERT_EQ(compiled.result.alerts.size(), 1u);
-  EXPECT_EQ(compiled.result.alerts[0], "3: say (1+2 c");
+  EXPECT_EQ(compiled.result.alerts[0], "main.mps:3: unbalanced parentheses or quotes: say (1+2 c");
+
+  // Lines ended by CR LF, as the data tree holds them: the excerpt starts with the line.
+  const std::string crlf = "say a\r\nsay (1+2 c\r\n";
+  ZQScriptProgram program;
+  const ZQScriptCompilation result = CompileScript(
+      "crlf.mps", std::vector<uint8_t>(crlf.begin(), crlf.end()), [](const std::string&) { return ZQScriptRead(); },
+      program);
+  ASSERT_EQ(result.alerts.size(), 1u);
+  EXPECT_EQ(result.alerts[0], "crlf.mps:2: unbalanced parentheses or quotes: say (1+2 c");
 
   compiled = CompileText("say ok\nsay \"open quote\nsay more\n");
   ASSERT_EQ(compiled.result.alerts.size(), 2u);
   EXPECT_EQ(compiled.result.alerts[0], "Unquote \"open quote say more  ...");
-  EXPECT_EQ(compiled.result.alerts[1], "2: say \"open quote");
+  EXPECT_EQ(compiled.result.alerts[1], "main.mps:2: quote not closed on its line: say \"open quote");
 }
 
 TEST_F(CompilerTest, WorkAreasAreBounded) {
@@ -230,11 +239,13 @@ TEST_F(CompilerTest, IncludeFailures) {
   for (int i = 1; i <= 20; ++i) chain["d" + std::to_string(i)] = "include d" + std::to_string(i + 1) + "\n";
   const Case cases[] = {
       {"include missing.mps\n", {}, ZQScriptCompilation::kFatal, "can't find missing.mps"},
-      {"include self.mps\n", {{"self.mps", "include MAIN.mps\n"}}, ZQScriptCompilation::kError, "1: include MAIN.mps"},
-      {"include a\n", {{"a", "include b\n"}, {"b", "include a\n"}}, ZQScriptCompilation::kError, "1: include a"},
+      {"include self.mps\n", {{"self.mps", "include MAIN.mps\n"}}, ZQScriptCompilation::kError,
+       "self.mps:1: include cycle: MAIN.mps: include MAIN.mps"},
+      {"include a\n", {{"a", "include b\n"}, {"b", "include a\n"}}, ZQScriptCompilation::kError,
+       "b:1: include cycle: a: include a"},
       {"include compiled\n", {{"compiled", std::string("\x02\0\0\0\0", 5)}}, ZQScriptCompilation::kError,
-       "1: include compiled"},
-      {deep.c_str(), chain, ZQScriptCompilation::kError, "1: include d17"},
+       "main.mps:1: an included script must be a text: compiled: include compiled"},
+      {deep.c_str(), chain, ZQScriptCompilation::kError, "d16:1: includes nested too deeply: include d17"},
       {"include big\n", {{"big", std::string(70000, ' ')}}, ZQScriptCompilation::kFatal, "Script too long"},
   };
   for (const Case& c : cases) {
@@ -401,6 +412,7 @@ TEST(ScriptSourceTest, FindingScripts) {
   folder.Write("huge.bin", "");
   std::filesystem::resize_file(folder.Path() + "/huge.bin", 16 * 1024 * 1024 + 1);  // sparse: quick to make
   folder.Write("gone.bin", "say gone\n");
+  std::filesystem::create_directory(folder.Path() + "/folder.mps");
   // The factory's streams: a script found elsewhere, and the ones it cannot deliver.
   ZQScriptStreamFactory factory = [](const std::string& name) -> std::unique_ptr<ZQIStream> {
     if (name == "elsewhere.mps") return std::make_unique<ZQIStreamFile>("here.mps");
@@ -432,6 +444,8 @@ TEST(ScriptSourceTest, FindingScripts) {
       {"huge.bin", false, ZQScriptReadStatus::kFatal, "huge.bin is too large"},
       {"elsewhere-huge.mps", true, ZQScriptReadStatus::kFatal, "elsewhere-huge.mps is too large"},
       {"elsewhere-gone.mps", true, ZQScriptReadStatus::kFatal, "elsewhere-gone.mps cannot be read"},
+      {"folder.mps", false, ZQScriptReadStatus::kFatal, "folder.mps cannot be read (Is a directory)"},
+      {"folder.mps", true, ZQScriptReadStatus::kFatal, "folder.mps cannot be read (Is a directory)"},
       {"big.mps", false, ZQScriptReadStatus::kFatal, "Script too long"},
       {"../here.mps", false, ZQScriptReadStatus::kFatal, "can't find ../here.mps"},
       {folder.Path() + "/here.mps", false, ZQScriptReadStatus::kFatal, "can't find " + folder.Path() + "/here.mps"},

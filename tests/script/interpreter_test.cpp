@@ -227,7 +227,7 @@ TEST_F(InterpreterTest, QuitAsksTheHostAndRelays) {
 TEST_F(InterpreterTest, ScriptsThatDoNotLoad) {
   Start("say (1+2\n");
   EXPECT_FALSE(interpreter_->IsLoaded());
-  EXPECT_EQ(alerts_.Texts(), Lines{"1: say (1+2"});
+  EXPECT_EQ(alerts_.Texts(), Lines{"main.mps:1: unbalanced parentheses or quotes: say (1+2"});
   EXPECT_TRUE(quits.empty()) << "a compile error does not end the program";
 
   interpreter_ = std::make_unique<ZQScriptInterpreter>("absent.mps");

@@ -38,7 +38,7 @@ expect "seeded runs" "$first" "$second"
 script bad.mps 'say fine' 'say (1+2'
 "$mpstool" run bad.mps >out.txt 2>err.txt; status=$?
 expect "compile error status" 2 "$status"
-expect "compile error stderr" "mpstool: bad.mps: 2: say (1+2" "$(cat err.txt)"
+expect "compile error stderr" "mpstool: bad.mps: bad.mps:2: unbalanced parentheses or quotes: say (1+2" "$(cat err.txt)"
 expect "compile error stdout" "" "$(cat out.txt)"
 
 # A fatal alert: 1, its text on stderr; what was said before stays on stdout.
