@@ -183,6 +183,10 @@ procedure ontecla
   call notacao.mps
   if tecla=3
   call ligar.mps
+  if tecla=4
+  call lacunas.mps
+  if tecla=5
+  call escolha.mps
   if tecla=6
   call quiz.mps
   if tecla=7

@@ -63,7 +63,9 @@ class Font {
   // not installed gives the default face. Null when no backend is chosen or
   // no face at all loads.
   static std::unique_ptr<Font> Create(std::string_view face_name, int pixel_height, Style style);
-  // The stand-in for the stock system font.
+  // The stand-in for the stock system font, null when no backend is chosen.
+  // Its face is opened when a system font is first measured or drawn; one
+  // that does not open has no ink and no size.
   static std::unique_ptr<Font> CreateSystem();
 
   Font(std::unique_ptr<FontFace> face, Style style);

@@ -5,14 +5,59 @@
 namespace host {
 namespace {
 
-std::unique_ptr<FontBackend>& ChosenBackend() {
-  static std::unique_ptr<FontBackend> backend;
-  return backend;
+struct FontState {
+  std::unique_ptr<FontBackend> backend;
+  // The system fonts' face while any of them holds it.
+  std::weak_ptr<FontFace> system_face;
+};
+
+FontState& State() {
+  static FontState state;
+  return state;
 }
+
+std::unique_ptr<FontBackend>& ChosenBackend() { return State().backend; }
+
+// The stock system font's face: every canvas has a system font and few draw
+// with it, so the backend opens the face (and finds it among the installed
+// faces) only when a system font is first measured or drawn, and the system
+// fonts share it.
+class SharedSystemFace : public FontFace {
+ public:
+  const std::string& FamilyName() const override {
+    static const std::string none;
+    return Face() ? Face()->FamilyName() : none;
+  }
+  TextMetrics Metrics() const override { return Face() ? Face()->Metrics() : TextMetrics{}; }
+  void UnderlinePlacement(int& offset, int& thickness) const override {
+    offset = thickness = 0;
+    if (Face()) Face()->UnderlinePlacement(offset, thickness);
+  }
+  GlyphImage Render(uint8_t mac_roman) const override { return Face() ? Face()->Render(mac_roman) : GlyphImage{}; }
+
+ private:
+  const FontFace* Face() const {
+    if (asked_) return face_.get();
+    asked_ = true;
+    FontState& state = State();
+    face_ = state.system_face.lock();
+    if (!face_ && state.backend) {
+      face_ = state.backend->OpenSystemFace();
+      state.system_face = face_;
+    }
+    return face_.get();
+  }
+
+  mutable bool asked_ = false;
+  mutable std::shared_ptr<FontFace> face_;  // null when the face does not open
+};
 
 }  // namespace
 
-void UseFontBackend(std::unique_ptr<FontBackend> backend) { ChosenBackend() = std::move(backend); }
+void UseFontBackend(std::unique_ptr<FontBackend> backend) {
+  State().system_face.reset();
+  ChosenBackend() = std::move(backend);
+}
 
 bool IsTrueTypeFaceInstalled(std::string_view face_name) {
   return ChosenBackend() && ChosenBackend()->IsFaceInstalled(face_name);
@@ -38,8 +83,7 @@ std::unique_ptr<Font> Font::Create(std::string_view face_name, int pixel_height,
 
 std::unique_ptr<Font> Font::CreateSystem() {
   if (!ChosenBackend()) return nullptr;
-  std::unique_ptr<FontFace> face = ChosenBackend()->OpenSystemFace();
-  return face ? std::make_unique<Font>(std::move(face), Style{.bold = true}) : nullptr;
+  return std::make_unique<Font>(std::make_unique<SharedSystemFace>(), Style{.bold = true});
 }
 
 Font::Font(std::unique_ptr<FontFace> face, Style style) : face_(std::move(face)), style_(style) {}

@@ -3,8 +3,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
+
+#include "host/user_output.h"
 
 namespace host {
 
@@ -46,9 +47,8 @@ LoadedModule LoadModule(std::string_view file_name, const char* entry_name) {
 }
 
 void ReportUnloadableModule(std::string_view file_name, std::string_view reason, std::string_view consequence) {
-  std::fprintf(stderr, "Tamsel: the module %.*s cannot be loaded (%.*s); %.*s\n", static_cast<int>(file_name.size()),
-               file_name.data(), static_cast<int>(reason.size()), reason.data(), static_cast<int>(consequence.size()),
-               consequence.data());
+  ReportProblem("the module " + std::string(file_name) + " cannot be loaded (" + std::string(reason) + "); " +
+                std::string(consequence));
 }
 
 }  // namespace host

@@ -37,6 +37,11 @@ class PlayQueue {
     while (!buffers_.empty()) Complete();
   }
   bool Empty() const { return buffers_.empty(); }
+  // Writes the buffers, none of them played yet, to another device in their order.
+  void HandTo(WaveOut& device) {
+    for (WaveBuffer* buffer : buffers_) device.Write(*buffer);
+    buffers_.clear();
+  }
 
  private:
   void Complete() {

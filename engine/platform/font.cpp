@@ -56,7 +56,6 @@ int32_t ZQFont::HostTextWidth(std::string_view text) const { return host_font_ ?
 ZQSysFont::ZQSysFont() {
   name_ = "System font";
   host_font_ = host::Font::CreateSystem();
-  size_ = Ascent() + Descent() + Leading();
 }
 
 void ZQSysFont::TextBounds(ZQRect& bounds, std::string_view text) const {

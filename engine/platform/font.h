@@ -74,6 +74,8 @@ class ZQSysFont : public ZQFont {
   int32_t Descent() const override { return HostDescent(); }
   int32_t Leading() const override { return HostLeading(); }
   int32_t TextWidth(std::string_view text) const override { return HostTextWidth(text); }
+  // Asked of the face when wanted, so that a canvas that never writes never opens it.
+  int32_t Size() const override { return Ascent() + Descent() + Leading(); }
   void TextBounds(ZQRect& bounds, std::string_view text) const override;
   const char* ClassName() const override { return "ZQSysFont"; }
 };

@@ -5,13 +5,13 @@
 
 #include "engine/platform/application.h"
 #include "engine/platform/font.h"
-#include "engine/platform/functor.h"
 #include "engine/platform/input.h"
 #include "engine/script/button.h"
 #include "engine/script/members.h"
 #include "engine/script/script_args.h"
 #include "engine/script/stage.h"
 #include "engine/script/text.h"
+#include "game/app/activity_handler.h"
 #include "game/app/font_cache.h"
 #include "game/app/item_text.h"
 #include "game/app/scene_commands.h"
@@ -200,13 +200,12 @@ void Locket::Step(int32_t direction) {
   if (!slides_) return FinishStep(to);
   slide_ = Slide{direction, to};
   slide_start_ = GetTicks();
-  const ZQMemberBinder<Locket> step(this, &Locket::SlideStep);
+  const ActivityHandler<Locket> step(this, [](Locket& locket) { locket.SlideStep(); });
   slide_task_ = std::make_unique<ZQIdleTask>(&step, 0);
   if (ZQApplication* application = GetApplication()) application->AddIdleTask(slide_task_.get());
 }
 
 void Locket::SlideStep() {
-  if (IsGone()) return;
   const uint32_t now = GetTicks();
   if (now - slide_start_ <= kSlideTicks) return;
   slide_start_ = now;
@@ -249,8 +248,8 @@ void Locket::ShowCurrent() {
 }
 
 void Locket::SetReceivers(bool on) {
-  const ZQMemberBinder<Locket> back(this, &Locket::StepBack);
-  const ZQMemberBinder<Locket> forward(this, &Locket::StepForward);
+  const ActivityHandler<Locket> back(this, [](Locket& locket) { locket.StepBack(); });
+  const ActivityHandler<Locket> forward(this, [](Locket& locket) { locket.StepForward(); });
   if (RPButton* previous = previous_.Get()) previous->SetReceiver(on ? &back : nullptr);
   if (RPButton* next = next_.Get()) next->SetReceiver(on ? &forward : nullptr);
 }

@@ -5,7 +5,6 @@
 
 #include "engine/platform/canvas.h"
 #include "engine/platform/font.h"
-#include "engine/platform/functor.h"
 #include "engine/platform/input.h"
 #include "engine/script/animation.h"
 #include "engine/script/canvas_scopes.h"
@@ -13,6 +12,7 @@
 #include "engine/script/script_args.h"
 #include "engine/script/stage.h"
 #include "engine/script/text.h"
+#include "game/app/activity_handler.h"
 #include "game/app/font_cache.h"
 #include "game/app/scene_commands.h"
 #include "game/app/text_resource.h"
@@ -408,9 +408,9 @@ void Paragraph::ShowPainted(const ZQRect& painted) {
 }
 
 void Paragraph::Attach(WordBlock& block) {
-  const auto value = reinterpret_cast<ZQValue>(&block);
-  const ZQMemberBinder<Paragraph> pick_up(this, &Paragraph::PickUp, value);
-  const ZQMemberBinder<Paragraph> drop(this, &Paragraph::Drop, value);
+  WordBlock* tile = &block;
+  const ActivityHandler<Paragraph> pick_up(this, [tile](Paragraph& paragraph) { paragraph.PickUp(tile); });
+  const ActivityHandler<Paragraph> drop(this, [tile](Paragraph& paragraph) { paragraph.Drop(tile); });
   block.SetHandlers(&pick_up, &drop);
 }
 
@@ -427,11 +427,10 @@ bool Paragraph::Fire(const char* event) {
   return !IsGone();
 }
 
-void Paragraph::PickUp(ZQValue value) {
-  auto* block = reinterpret_cast<WordBlock*>(value);
+void Paragraph::PickUp(WordBlock* block) {
   // The handlers may destroy the activity; its memory lasts until this returns.
   const ZQDispatchScope dispatch;
-  if (IsGone() || carried_) return;
+  if (carried_) ReturnCarriedQuietly();
   auto owns = [block](const std::unique_ptr<WordBlock>& held) { return held.get() == block; };
   if (auto in_blank = std::find_if(blanks_.begin(), blanks_.end(), owns); in_blank != blanks_.end()) {
     // An empty blank takes the word's place.
@@ -451,9 +450,9 @@ void Paragraph::PickUp(ZQValue value) {
   Fire("pickupBlock");
 }
 
-void Paragraph::Drop(ZQValue value) {
+void Paragraph::Drop(WordBlock* block) {
   const ZQDispatchScope dispatch;
-  if (IsGone() || !carried_ || carried_.get() != reinterpret_cast<WordBlock*>(value)) return;
+  if (!carried_ || carried_.get() != block) return;
   carried_->SetPriority(priority_);
   const ZQRect bounds = carried_->Bounds();
   if (bounds.Overlaps(kBankZone)) return ReturnCarried();
@@ -486,9 +485,14 @@ void Paragraph::FillBlank(WordBlock& blank) {
 }
 
 void Paragraph::ReturnCarried() {
+  ReturnCarriedQuietly();
+  Fire("returnedBlock");
+}
+
+void Paragraph::ReturnCarriedQuietly() {
+  carried_->SetPriority(priority_);
   carried_->ReturnHome();
   bank_.push_back(std::move(carried_));
-  Fire("returnedBlock");
 }
 
 void Paragraph::CheckAnswers() {

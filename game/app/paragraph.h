@@ -174,13 +174,14 @@ class Paragraph : public ZQScriptObject {
   // Invalidates what was painted into the backdrop.
   void ShowPainted(const ZQRect& painted);
   void Attach(WordBlock& block);
-  // The group handlers' bodies, with the tile.
-  void PickUp(ZQValue block);
-  void Drop(ZQValue block);
+  // The group handlers' bodies, with the tile (nothing for a tile the activity no longer holds).
+  void PickUp(WordBlock* block);
+  void Drop(WordBlock* block);
   // Lays the carried tile into `blank`, which takes its word, handlers and home.
   void FillBlank(WordBlock& blank);
-  // Returns the carried tile to its home in the bank.
+  // Returns the carried tile to its home in the bank, with "returnedBlock" or without.
   void ReturnCarried();
+  void ReturnCarriedQuietly();
   // Fires an event; false when a handler destroyed the activity.
   bool Fire(const char* event);
   void CheckAnswers();

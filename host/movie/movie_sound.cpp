@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/clock.h"
+#include "host/sdl/sdl_start.h"
 #include "host/user_output.h"
 #include "host/wave_out.h"
 #include "host/wave_queue.h"
@@ -20,6 +21,7 @@ namespace {
 class SdlMovieSound : public MovieSoundDevice {
  public:
   SdlMovieSound(uint32_t rate, int channels) : channels_(channels) {
+    std::lock_guard lock(SdlStartLock());
     // A missing device is the game's to tell (once), not the sound libraries'.
     QuietLibraryOutput quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
@@ -34,6 +36,7 @@ class SdlMovieSound : public MovieSoundDevice {
   }
   ~SdlMovieSound() override {
     if (device_ != 0) SDL_CloseAudioDevice(device_);
+    std::lock_guard lock(SdlStartLock());
     if (subsystem_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 

@@ -25,6 +25,7 @@
 #include "host/shown_screen.h"
 #include "host/sdl/sdl_cursor.h"
 #include "host/sdl/sdl_message_box.h"
+#include "host/sdl/sdl_start.h"
 #include "host/sdl/x11_window.h"
 #include "host/text_encoding.h"
 #include "host/user_output.h"
@@ -175,16 +176,17 @@ class SdlDisplay : public DisplayBackend {
   ~SdlDisplay() override { Close(); }
 
   bool Open(std::string& reason) override {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // A hint, so that SDL_FRAMEBUFFER_ACCELERATION in the environment still chooses.
-    if (!HasGraphicsDevice()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     {
+      std::lock_guard lock(SdlStartLock());
+      SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+      // A hint, so that SDL_FRAMEBUFFER_ACCELERATION in the environment still chooses.
+      if (!HasGraphicsDevice()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
       // The drivers SDL tries on its way say why they could not connect; the
       // user gets one line from us.
       QuietLibraryOutput quiet;
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(reason, SDL_GetError());
+      video_started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
-    video_started_ = true;
+    if (!video_started_) return Fail(reason, SDL_GetError());
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && ShowsNothing(driver) && !WasAskedFor(driver)) return Fail(reason, NoScreenReason());
     // The program's window covers the screen as a borderless window of the
@@ -221,6 +223,7 @@ class SdlDisplay : public DisplayBackend {
     frame_ = nullptr;
     window_ = nullptr;
     picture_ = ScaledPicture();
+    std::lock_guard lock(SdlStartLock());
     if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_started_ = false;
     // The last part of SDL to go takes SDL's own helpers (D-Bus and the like) with it.

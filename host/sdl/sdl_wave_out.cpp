@@ -2,10 +2,15 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
 
+#include "host/sdl/sdl_start.h"
 #include "host/user_output.h"
 #include "host/wave_queue.h"
 
@@ -28,6 +33,7 @@ bool HasSoundCard() {
 // device and giving it back): each stop would cost the game that wait.
 class AudioSubsystem {
  public:
+  // Called holding SdlStartLock.
   static bool Start(std::string* error) {
     static AudioSubsystem subsystem;
     if (!subsystem.started_ && error) *error = subsystem.error_;
@@ -51,6 +57,7 @@ class AudioSubsystem {
   }
   ~AudioSubsystem() {
     if (!started_) return;
+    std::lock_guard lock(SdlStartLock());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   }
@@ -62,53 +69,119 @@ class AudioSubsystem {
 // SDL's audio device, fed by SDL's audio thread from the queued buffers. The
 // device lock (SDL's, which the audio callback runs under) guards the queue
 // and the buffers' bytes.
+//
+// The device is opened on a thread of its own once the first buffer is
+// written: SDL's audio drivers first look for sound servers (sockets, D-Bus),
+// which would otherwise hold back the program's window and first frame. The
+// first sound waits for the device instead. The opening thread only opens;
+// the calls of the user-interface thread take the device over (or, when none
+// could be opened, the null device) and until then keep the buffers queued,
+// which nothing plays yet.
 class SdlWaveOut : public WaveOut {
  public:
   explicit SdlWaveOut(uint32_t rate) : rate_(rate) {}
   ~SdlWaveOut() override {
-    if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for a running callback
+    if (opener_.joinable()) opener_.join();
+    // Waits for a running callback.
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    if (opened_ != 0) SDL_CloseAudioDevice(opened_);
     queue_.CompleteAll();
-  }
-
-  bool Open(std::string* error) {
-    if (!AudioSubsystem::Start(error)) return false;
-    SDL_AudioSpec wanted{};
-    wanted.freq = static_cast<int>(rate_);
-    wanted.format = AUDIO_U8;
-    wanted.channels = 1;
-    wanted.samples = CallbackSamples(rate_);
-    wanted.callback = &SdlWaveOut::Fill;
-    wanted.userdata = this;
-    // No changes allowed: SDL converts to what the hardware takes.
-    {
-      QuietLibraryOutput quiet;
-      device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    }
-    if (device_ == 0) {
-      if (error) *error = SDL_GetError();
-      return false;
-    }
-    SDL_PauseAudioDevice(device_, 0);  // a wave-out device plays as soon as it is open
-    return true;
   }
 
   uint32_t Rate() const override { return rate_; }
   void Write(WaveBuffer& buffer) override {
-    SDL_LockAudioDevice(device_);
+    TakeOver();
+    if (fallback_) return fallback_->Write(buffer);
+    Lock();
     queue_.Push(buffer);
-    SDL_UnlockAudioDevice(device_);
+    Unlock();
+    if (!opener_.joinable() && !taken_over_) opener_ = std::thread(&SdlWaveOut::Open, this);
   }
   void Reset() override {
-    SDL_LockAudioDevice(device_);
+    TakeOver();
+    if (fallback_) return fallback_->Reset();
+    Lock();
     queue_.CompleteAll();
-    SDL_UnlockAudioDevice(device_);
+    Unlock();
   }
-  void Pause() override { SDL_PauseAudioDevice(device_, 1); }
-  void Restart() override { SDL_PauseAudioDevice(device_, 0); }
-  void Lock() override { SDL_LockAudioDevice(device_); }
-  void Unlock() override { SDL_UnlockAudioDevice(device_); }
+  void Pause() override { SetPaused(true); }
+  void Restart() override { SetPaused(false); }
+  bool IsDone(const WaveBuffer& buffer) override {
+    TakeOver();
+    return fallback_ ? fallback_->IsDone(buffer) : WaveOut::IsDone(buffer);
+  }
+  void Lock() override {
+    ++locks_;
+    if (device_ != 0) SDL_LockAudioDevice(device_);
+  }
+  void Unlock() override {
+    if (device_ != 0) SDL_UnlockAudioDevice(device_);
+    --locks_;
+  }
 
  private:
+  enum class Opening { kOpening, kOpened, kFailed };
+
+  // On the opening thread: the device, opened paused.
+  void Open() {
+    std::string error;
+    SDL_AudioDeviceID device = 0;
+    {
+      std::lock_guard lock(SdlStartLock());
+      if (AudioSubsystem::Start(&error)) {
+        SDL_AudioSpec wanted{};
+        wanted.freq = static_cast<int>(rate_);
+        wanted.format = AUDIO_U8;
+        wanted.channels = 1;
+        wanted.samples = CallbackSamples(rate_);
+        wanted.callback = &SdlWaveOut::Fill;
+        wanted.userdata = this;
+        // No changes allowed: SDL converts to what the hardware takes.
+        QuietLibraryOutput quiet;
+        device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+        if (device == 0) error = SDL_GetError();
+      }
+    }
+    // SDL keeps data of its own (its error text) for each thread that calls it.
+    SDL_TLSCleanup();
+    opened_ = device;
+    open_error_ = error;
+    opening_.store(device != 0 ? Opening::kOpened : Opening::kFailed, std::memory_order_release);
+  }
+
+  // Takes the device over once the opening thread is done with it: SDL's,
+  // playing unless paused, or the null device with the buffers queued so far.
+  void TakeOver() {
+    if (taken_over_ || locks_ > 0 || !opener_.joinable() ||
+        opening_.load(std::memory_order_acquire) == Opening::kOpening) {
+      return;
+    }
+    opener_.join();
+    taken_over_ = true;
+    if (opened_ != 0) {
+      device_ = std::exchange(opened_, 0);
+      SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);  // a wave-out device plays as soon as it is open
+      return;
+    }
+    static std::once_flag told;
+    std::call_once(told, [this] {
+      ReportProblem("no sound device could be opened (" + open_error_ + "); sound plays silently");
+    });
+    fallback_ = OpenNullWaveOut(rate_);
+    if (paused_) fallback_->Pause();
+    queue_.HandTo(*fallback_);
+  }
+
+  void SetPaused(bool paused) {
+    paused_ = paused;
+    TakeOver();
+    if (fallback_) {
+      paused ? fallback_->Pause() : fallback_->Restart();
+    } else if (device_ != 0) {
+      SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+    }
+  }
+
   // About 20 ms of SDL's own buffering (a power of two, as SDL prefers), so
   // that what the mixer writes is heard soon and speech stays in step with lips.
   static Uint16 CallbackSamples(uint32_t rate) {
@@ -124,31 +197,26 @@ class SdlWaveOut : public WaveOut {
   }
 
   uint32_t rate_;
-  SDL_AudioDeviceID device_ = 0;
   PlayQueue queue_;
+  bool paused_ = false;
+  int locks_ = 0;  // Lock calls not yet undone: the device is not taken over in between
+  // Written by the opening thread before it says how the opening went.
+  std::thread opener_;
+  std::atomic<Opening> opening_{Opening::kOpening};
+  SDL_AudioDeviceID opened_ = 0;
+  std::string open_error_;
+  // The user-interface thread's: the device in use once taken over.
+  bool taken_over_ = false;
+  SDL_AudioDeviceID device_ = 0;
+  std::unique_ptr<WaveOut> fallback_;
 };
 
 }  // namespace
 
-std::unique_ptr<WaveOut> OpenSdlWaveOut(uint32_t rate, std::string* error) {
-  if (!IsPlayableWaveRate(rate)) {
-    if (error) *error = "unplayable rate";
-    return nullptr;
-  }
-  auto device = std::make_unique<SdlWaveOut>(rate);
-  if (!device->Open(error)) return nullptr;
-  return device;
-}
-
 void UseSdlWaveOut() {
   SetWaveOutFactory([](uint32_t rate) -> std::unique_ptr<WaveOut> {
     if (!IsPlayableWaveRate(rate)) return nullptr;
-    std::string error;
-    if (auto device = OpenSdlWaveOut(rate, &error)) return device;
-    static std::once_flag told;
-    std::call_once(
-        told, [&error] { ReportProblem("no sound device could be opened (" + error + "); sound plays silently"); });
-    return OpenNullWaveOut(rate);
+    return std::make_unique<SdlWaveOut>(rate);
   });
 }
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/platform/sound.h"
@@ -79,15 +81,33 @@ TEST_F(WaveOutTest, RatesOutsideTheRangeAreRefused) {
 
 TEST_F(WaveOutTest, WithoutASoundCardTheNullDeviceStandsIn) {
   ScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
+  host::UseFakeClock();
   testing::internal::CaptureStderr();
   auto device = host::OpenWaveOut(22050);
-  const std::string said = testing::internal::GetCapturedStderr();
   ASSERT_NE(device, nullptr);
-  EXPECT_NE(said.find("no sound device"), std::string::npos) << said;
   EXPECT_EQ(device->Rate(), 22050u);
+  // SDL is asked for a device once the first buffer comes; the buffer waits
+  // for the answer, then plays on the null device by the clock (1024 bytes
+  // last 46.4 ms).
+  Buffers buffers(2);
+  device->Write(buffers.headers[0]);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!device->IsDone(buffers.headers[0]) && std::chrono::steady_clock::now() < deadline) {
+    host::AdvanceFakeClock(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(device->IsDone(buffers.headers[0]));
+  device->Write(buffers.headers[1]);
+  host::AdvanceFakeClock(46);
+  EXPECT_FALSE(device->IsDone(buffers.headers[1]));
+  host::AdvanceFakeClock(1);
+  EXPECT_TRUE(device->IsDone(buffers.headers[1]));
+  device.reset();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.find("no sound device"), said.rfind("no sound device")) << "said once: " << said;
+  EXPECT_NE(said.find("no sound device"), std::string::npos) << said;
 
   // The game's device test succeeds on it.
-  device.reset();
   EXPECT_EQ(TestAudioDevice(0), 1);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/platform/font.h"
 #include "engine/platform/stream.h"
 #include "host/font.h"
+#include "host/freetype/freetype_fonts.h"
 #include "tests/support/nfnt_test_font.h"
 #include "tests/support/picture.h"
 #include "tests/support/temp_folder.h"
@@ -241,6 +242,54 @@ TEST(SystemFontTest, HasTheStockFontsMetrics) {
   font.TextBounds(bounds, "Wide");
   EXPECT_EQ(bounds, ZQRect(0, -13, font.TextWidth("Wide"), 3));
   EXPECT_GT(font.TextWidth("Wide"), font.TextWidth("i"));
+}
+
+// A font backend whose system face has ascent 9 and descent 2; it counts the faces it opens.
+class CountingFonts : public host::FontBackend {
+ public:
+  explicit CountingFonts(int& opened) : opened_(opened) {}
+  bool IsFaceInstalled(std::string_view) override { return false; }
+  std::string FindFontFile(std::string_view) override { return {}; }
+  bool AddFontFile(const std::string&) override { return false; }
+  void RemoveFontFile(const std::string&) override {}
+  std::unique_ptr<host::FontFace> OpenFace(std::string_view, int, host::FontStyle) override { return nullptr; }
+  std::unique_ptr<host::FontFace> OpenSystemFace() override {
+    ++opened_;
+    return std::make_unique<Face>();
+  }
+
+ private:
+  struct Face : host::FontFace {
+    const std::string& FamilyName() const override { return name; }
+    host::TextMetrics Metrics() const override { return {9, 2, 0}; }
+    void UnderlinePlacement(int& offset, int& thickness) const override { offset = thickness = 1; }
+    host::GlyphImage Render(uint8_t) const override {
+      host::GlyphImage glyph;
+      glyph.advance = 5;
+      return glyph;
+    }
+    std::string name = "Counted";
+  };
+  int& opened_;
+};
+
+TEST(SystemFontTest, ItsFaceOpensWhenFirstMeasuredOnceForEveryCanvas) {
+  int opened = 0;
+  host::UseFontBackend(std::make_unique<CountingFonts>(opened));
+  {
+    // Every canvas has a system font; one that never writes opens no face.
+    ZQMemCanvas first(8, 8, 8), second(8, 8, 8);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(first.GetFont()->Size(), 11);
+    EXPECT_EQ(second.GetFont()->TextWidth("ab"), 10);
+    EXPECT_EQ(opened, 1);
+  }
+  // Another backend opens its own face.
+  host::UseFontBackend(std::make_unique<CountingFonts>(opened));
+  ZQSysFont font;
+  EXPECT_EQ(font.Ascent(), 9);
+  EXPECT_EQ(opened, 2);
+  host::UseFreeTypeFonts();
 }
 
 TEST(TrueTypeFontTest, FaceNamesAreFoundExactly) {

@@ -1,0 +1,70 @@
+; Escolha: the player turns the choices of "Qual fração é equivalente a
+; 1/2?" with the arrows, each sliding in beside the last, and asks the button
+; whether the one shown is right; the right one locks the spinner. Every text
+; of the question, the choices and the answers is a TEXT resource. Esc goes
+; back to the garden.
+; The scene is built in one pass, held back from the window, and shown whole at `yield go`.
+yield
+StopBackgroundMusic
+Scene 3401 3400
+; Colours of the scene's palette: 40 white, 41 the title, 42 ink, 43 right, 44 wrong.
+titulo=RText Escolha 41 320 44 1
+set titulo font 3400
+instrucao=RTextID 3433 42 60 70 520 24 0
+set instrucao font 3401
+; The question on the board, the choices between the arrows (3410 and 3411,
+; at 146 and 454), sliding and in a drawn order; the button below them.
+escolha=Locket 3423 60 108 580 192 3410 3411 3402 1
+botao=RPButton 3412
+set botao hit onverificar
+; The button's word lets the clicks through to the button.
+rotulo=RText Verificar 40 334 340 1
+set rotulo font 3401
+set rotulo touchy 0
+teclas=REvent
+set teclas chooseESC onvoltar
+set teclas quit onsair
+play teclas start
+yield go
+wait
+
+procedure onverificar
+[
+  get escolha currentSelection escolhida
+  say escolhida
+  get escolha correct certo
+  if certo=1
+  call onpronta
+  else
+  call onerrada
+]
+
+procedure onpronta
+[
+  resposta=RTextID 3430 43 70 396 500 38 0
+  call dizer
+]
+
+procedure onerrada
+[
+  resposta=RTextID 3431 44 70 396 500 38 0
+  call dizer
+]
+
+; The answer's text shows on the board below, and is said as well.
+procedure dizer
+[
+  set resposta font 3401
+  get resposta text frase
+  say frase
+]
+
+procedure onvoltar
+[
+  exit
+]
+
+procedure onsair
+[
+  quit
+]

@@ -1,0 +1,219 @@
+// The demo's two text activity scenes as a player meets them: keys 4 and 5 of
+// the garden open "Lacunas" and "Escolha", the mouse plays them, their
+// scripts say the answers the player gets (texts named by TEXT resource id),
+// and Esc brings the garden back. The runs take a fixed seed, so that the word
+// bank's order and the spinner's are the same in every run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/platform/geometry.h"
+#include "tests/game/demo_run.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+constexpr uint32_t kSeed = 7;
+// The garden has taken the player's keys by then.
+constexpr int kSceneKey = 6000;
+// Palette indices of the scenes' pictures (demo/atividades2/draw_activities2.cpp):
+// the first column of a noun's, verb's and adjective's tile, and the answers' colours.
+constexpr uint32_t kNounStart = 26;
+constexpr uint32_t kVerbStart = 29;
+constexpr uint32_t kAdjectiveStart = 32;
+constexpr uint32_t kWordStart = 23;
+constexpr uint32_t kPage = 10;
+constexpr uint32_t kBankFace = 13;
+constexpr uint32_t kRightInk = 43;
+constexpr uint32_t kWrongInk = 44;
+// The tiles' height and the words' ink (the labels are painted in palette index 0).
+constexpr int kTileHeight = 26;
+constexpr uint32_t kWordInk = 0;
+
+// The top left corners of the tiles whose first column is of `start`, top to bottom, left to right.
+std::vector<ZQPoint> TileCorners(const host::Bitmap& shot, uint32_t start) {
+  std::vector<ZQPoint> corners;
+  for (int y = 1; y < shot.Height(); ++y) {
+    for (int x = 1; x < shot.Width(); ++x) {
+      // The column's first pixel: its cut corner leaves the top two rows out.
+      if (shot.PixelAt(x, y) == start && shot.PixelAt(x, y - 1) != start && shot.PixelAt(x - 1, y) != start) {
+        corners.emplace_back(x, y - 2);
+      }
+    }
+  }
+  return corners;
+}
+
+// How wide the tile at `corner` is: up to the next tile's first column or the page.
+int TileWidth(const host::Bitmap& shot, const ZQPoint& corner) {
+  const int y = corner.Y() + kTileHeight / 2;
+  int x = corner.X() + 1;
+  for (uint32_t pixel = shot.PixelAt(x, y); x < shot.Width(); pixel = shot.PixelAt(++x, y)) {
+    if (pixel == kNounStart || pixel == kVerbStart || pixel == kAdjectiveStart || pixel == kWordStart ||
+        pixel == kPage || pixel == kBankFace) {
+      break;
+    }
+  }
+  return x - corner.X();
+}
+
+// How many columns of the tile at `corner` the word's ink spans; 0 for an empty tile.
+int InkWidth(const host::Bitmap& shot, const ZQPoint& corner) {
+  const int width = TileWidth(shot, corner);
+  int first = width, last = first - 1;
+  for (int x = 0; x < width; ++x) {
+    for (int y = 2; y < kTileHeight - 2; ++y) {
+      if (shot.PixelAt(corner.X() + x, corner.Y() + y) != kWordInk) continue;
+      first = std::min(first, x);
+      last = std::max(last, x);
+    }
+  }
+  return last - first + 1;
+}
+
+int Count(const host::Bitmap& shot, const ZQRect& area, uint32_t ink) {
+  int count = 0;
+  for (int y = area.Top(); y < area.Bottom(); ++y) {
+    for (int x = area.Left(); x < area.Right(); ++x) count += shot.PixelAt(x, y) == ink;
+  }
+  return count;
+}
+
+std::string Line(int at, const char* what, const ZQPoint& p) {
+  return std::to_string(at) + " " + what + " " + std::to_string(p.X()) + " " + std::to_string(p.Y()) + "\n";
+}
+
+// A tile dragged by a point near its left end so that its corner comes to `to`.
+std::string DragTile(int at, const ZQPoint& corner, const ZQPoint& to) {
+  const ZQPoint grip(corner.X() + 3, corner.Y() + kTileHeight / 2);
+  const ZQPoint drop(to.X() + 3, to.Y() + kTileHeight / 2);
+  const ZQPoint middle((grip.X() + drop.X()) / 2, (grip.Y() + drop.Y()) / 2);
+  return Line(at, "move", grip) + Line(at + 10, "down", grip) + Line(at + 50, "move", middle) +
+         Line(at + 100, "move", drop) + Line(at + 150, "up", drop);
+}
+
+std::string Click(int at, const ZQPoint& p) {
+  return Line(at, "move", p) + Line(at + 10, "down", p) + Line(at + 20, "up", p);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(DemoTextActivities, ThePlayerFillsTheBlanksOfTheCatsStory) {
+  // The scene as it opens: where the tiles lie.
+  TempFolder first;
+  RunDemo(first, std::to_string(kSceneKey) + " key 4\n", 7100, {{7000, "lacunas.png"}}, TAMSEL_DEMO_TREE, kSeed);
+  const host::Bitmap opened = Shot(first, "lacunas.png");
+  auto bank = [](std::vector<ZQPoint> corners, bool in_bank) {
+    std::erase_if(corners, [in_bank](const ZQPoint& p) { return (p.Y() < 77) != in_bank; });
+    return corners;
+  };
+  const std::vector<ZQPoint> nouns = TileCorners(opened, kNounStart);
+  const std::vector<ZQPoint> verbs = TileCorners(opened, kVerbStart);
+  const std::vector<ZQPoint> adjectives = TileCorners(opened, kAdjectiveStart);
+  // In the bank one noun, two verbs and one adjective; one blank of each in the story.
+  ASSERT_EQ(bank(nouns, true).size(), 1u);
+  ASSERT_EQ(bank(verbs, true).size(), 2u);
+  ASSERT_EQ(bank(adjectives, true).size(), 1u);
+  ASSERT_EQ(bank(nouns, false).size(), 1u);
+  ASSERT_EQ(bank(verbs, false).size(), 1u);
+  ASSERT_EQ(bank(adjectives, false).size(), 1u);
+  // The two verbs' tiles are equally wide, and as wide as the verb's blank.
+  const ZQPoint verb_a = bank(verbs, true)[0];
+  const ZQPoint verb_b = bank(verbs, true)[1];
+  EXPECT_EQ(TileWidth(opened, verb_a), TileWidth(opened, verb_b));
+  EXPECT_EQ(TileWidth(opened, verb_a), TileWidth(opened, bank(verbs, false)[0]));
+  // "dorme" is wider ink than "late", the verb that does not belong.
+  const bool a_is_dorme = InkWidth(opened, verb_a) > InkWidth(opened, verb_b);
+  const ZQPoint dorme = a_is_dorme ? verb_a : verb_b;
+  const ZQPoint late = a_is_dorme ? verb_b : verb_a;
+  // The story's words are painted on the page in the labels' colour.
+  EXPECT_GT(Count(opened, ZQRect(60, 130, 580, 230), kWordInk), 200);
+
+  std::string input = std::to_string(kSceneKey) + " key 4\n";
+  input += DragTile(7000, bank(nouns, true)[0], bank(nouns, false)[0]);
+  input += DragTile(7500, bank(adjectives, true)[0], bank(adjectives, false)[0]);
+  input += DragTile(8000, late, bank(verbs, false)[0]);              // wrong: "Tente de novo"
+  input += DragTile(9000, bank(verbs, false)[0], ZQPoint(300, 30));  // taken out, back to the bank
+  input += DragTile(9500, dorme, bank(verbs, false)[0]);             // right: "Parabéns"
+  input += "11000 key Escape\n";
+  TempFolder output;
+  const std::string said =
+      RunDemo(output, input, 13000, {{8800, "wrong.png"}, {9300, "taken_out.png"}, {10500, "right.png"}},
+              TAMSEL_DEMO_TREE, kSeed);
+  EXPECT_EQ(said,
+            "Bem-vindo ao jardim!\n"
+            "Tente de novo, você consegue.\n"
+            "Parabéns! Você acertou.\n"
+            "Bem-vindo ao jardim!\n");
+
+  // The answers show below the story, by id, in their colours.
+  const ZQRect answer_box(60, 380, 580, 410);
+  const host::Bitmap wrong = Shot(output, "wrong.png");
+  EXPECT_GT(Count(wrong, answer_box, kWrongInk), 50);
+  EXPECT_EQ(Count(wrong, answer_box, kRightInk), 0);
+  // "late" went back to its place in the bank, and the verb's blank is empty again.
+  const host::Bitmap taken_out = Shot(output, "taken_out.png");
+  EXPECT_EQ(TileCorners(taken_out, kVerbStart), verbs);
+  EXPECT_EQ(InkWidth(taken_out, bank(verbs, false)[0]), 0);
+  const host::Bitmap right = Shot(output, "right.png");
+  EXPECT_GT(Count(right, answer_box, kRightInk), 50);
+  EXPECT_EQ(Count(right, answer_box, kWrongInk), 0);
+  EXPECT_EQ(InkWidth(right, bank(verbs, false)[0]), InkWidth(opened, dorme));
+}
+
+TEST(DemoTextActivities, ThePlayerTurnsTheChoicesUntilTheRightFraction) {
+  // Check the choice shown, step to the next (a slide of about three
+  // seconds), four times over: every choice is seen once, in the order drawn.
+  const ZQPoint check(320, 340);
+  const ZQPoint next(474, 260);
+  std::string input = std::to_string(kSceneKey) + " key 5\n";
+  for (int turn = 0; turn < 4; ++turn) {
+    input += Click(7000 + turn * 3500, check);
+    input += Click(7300 + turn * 3500, next);
+  }
+  input += "21000 key Escape\n";
+  TempFolder output;
+  const std::string said =
+      RunDemo(output, input, 23000, {{6900, "escolha.png"}, {8000, "sliding.png"}}, TAMSEL_DEMO_TREE, kSeed);
+  const std::vector<std::string> lines = Lines(said);
+  ASSERT_EQ(lines.size(), 10u) << said;
+  EXPECT_EQ(lines.front(), "Bem-vindo ao jardim!");
+  EXPECT_EQ(lines.back(), "Bem-vindo ao jardim!");
+  // Each check says the choice shown, then the answer.
+  std::vector<std::string> seen;
+  bool locked = false;
+  for (size_t i = 1; i + 1 < lines.size(); i += 2) {
+    const std::string& choice = lines[i];
+    if (locked) {
+      EXPECT_EQ(choice, "2/4") << "the spinner stays on the right choice";
+    } else {
+      seen.push_back(choice);
+    }
+    EXPECT_EQ(lines[i + 1], choice == "2/4" ? "Parabéns! Você acertou." : "Tente de novo, você consegue.") << choice;
+    locked = locked || choice == "2/4";
+  }
+  EXPECT_TRUE(locked) << said;
+  std::vector<std::string> sorted = seen;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << "each choice once";
+  for (const std::string& choice : seen) {
+    EXPECT_TRUE(choice == "1/3" || choice == "2/3" || choice == "2/4" || choice == "3/4") << choice;
+  }
+
+  // The choice shows in the window between the arrows; while one slides in
+  // from the left, ink shows left of the window's middle.
+  const host::Bitmap opened = Shot(output, "escolha.png");
+  EXPECT_GT(Count(opened, ZQRect(190, 244, 450, 278), 0), 50);
+  const host::Bitmap sliding = Shot(output, "sliding.png");
+  EXPECT_GT(Count(sliding, ZQRect(0, 244, 320, 278), 0), 20);
+}
+
+}  // namespace
