@@ -193,8 +193,12 @@ procedure ontecla
   call jogadores.mps
 ]
 
+; The sunrise plays as a game plays its movies: the garden goes to black
+; first, so that nothing around the movie shows in the movie's colours, and
+; comes back when the movie ends.
 procedure filme
 [
+  GoToBlack
   sol=RSmackerMovie sunrise.smk 200 120
   set sol finished onfilmefim
   play sol start
@@ -203,6 +207,8 @@ procedure filme
 procedure onfilmefim
 [
   sol=
+  Scene 100 100
+  yield go
 ]
 
 ; A ball or a frog, whichever the draw gives, stamped into the grass where the player clicked.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace host {
 namespace {
@@ -45,6 +46,14 @@ void AdvanceFakeClock(uint32_t milliseconds) { fake_now += milliseconds; }
 void SetFakeClock(uint32_t now) { fake_now = now; }
 
 bool IsFakeClock() { return fake_active; }
+
+void WaitMilliseconds(uint32_t milliseconds) {
+  if (fake_active) {
+    AdvanceFakeClock(milliseconds);
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+}
 
 void UseRealClock() { fake_active = false; }
 

@@ -25,6 +25,11 @@ bool IsFakeClock();
 // Back to the monotonic system clock.
 void UseRealClock();
 
+// A blocking wait of the program: it sleeps on the real clock; on the fake
+// clock it moves the clock on instead, so that a wait for what the clock
+// brings (a sound played to its end) ends there too.
+void WaitMilliseconds(uint32_t milliseconds);
+
 // ---- The wall clock: the date and time that files record ----
 
 // 2000-01-01 00:00:00 UTC, where the wall clock stands when the fake clock starts.

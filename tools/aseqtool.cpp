@@ -40,7 +40,7 @@ const cli::CommandLine& Tool() {
   return tool;
 }
 
-int Usage() { return Tool().UsageError(); }
+int Usage(const std::string& problem) { return Tool().UsageError(problem); }
 
 int Fail(const std::string& what, const std::string& reason) { return Tool().Failure(what, reason); }
 
@@ -66,15 +66,21 @@ struct Arguments {
   std::vector<std::pair<std::string, std::string>> options;
   std::vector<std::string> paths;
 };
+// False with the problem for a usage error.
 bool SplitArguments(int argc, char** argv, const std::vector<std::string_view>& flags,
-                    const std::vector<std::string_view>& with_value, Arguments& arguments) {
+                    const std::vector<std::string_view>& with_value, Arguments& arguments, std::string& problem) {
   for (int i = 2; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    const bool takes_value = std::find(with_value.begin(), with_value.end(), arg) != with_value.end();
     if (std::find(flags.begin(), flags.end(), arg) != flags.end()) {
       arguments.options.emplace_back(arg, "");
-    } else if (std::find(with_value.begin(), with_value.end(), arg) != with_value.end() && i + 1 < argc) {
+    } else if (takes_value && i + 1 < argc) {
       arguments.options.emplace_back(arg, argv[++i]);
+    } else if (takes_value) {
+      problem = std::string(arg) + " needs a value";
+      return false;
     } else if (arg.starts_with("--")) {
+      problem = "unknown option " + std::string(arg) + " for " + argv[1];
       return false;
     } else {
       arguments.paths.emplace_back(arg);
@@ -91,7 +97,7 @@ int Picture(const Arguments& args) {
       return Tool().UsageError("--transparent takes a palette index from 0 to 255");
     }
   }
-  if (args.paths.size() != 2) return Usage();
+  if (args.paths.size() != 2) return Usage("picture takes IN.png and OUT.aseq");
   host::Bitmap picture;
   std::string error;
   if (!ReadIndexedPng(args.paths[0], picture, error)) return Fail(error);
@@ -102,7 +108,7 @@ int Picture(const Arguments& args) {
 }
 
 int Build(const Arguments& args) {
-  if (args.paths.size() != 2) return Usage();
+  if (args.paths.size() != 2) return Usage("build takes MANIFEST and OUT.aseq");
   std::string error;
   const std::optional<AseqManifest> read = ReadAseqManifest(args.paths[0], error);
   if (!read) return Fail(error);
@@ -110,7 +116,7 @@ int Build(const Arguments& args) {
 }
 
 int Palette(const Arguments& args) {
-  if (args.paths.size() != 2) return Usage();
+  if (args.paths.size() != 2) return Usage("palette takes IN.png and OUT.rrgb");
   host::Bitmap picture;
   std::string error;
   if (!ReadIndexedPng(args.paths[0], picture, error)) return Fail(error);
@@ -133,7 +139,7 @@ std::optional<ZQAseq> LoadAseq(const std::string& path, bool* big_endian = nullp
 }
 
 int Dump(const Arguments& args) {
-  if (args.paths.size() != 1) return Usage();
+  if (args.paths.size() != 1) return Usage("dump takes one FILE.aseq");
   bool big_endian = false;
   const std::optional<ZQAseq> aseq = LoadAseq(args.paths[0], &big_endian);
   if (!aseq) return 1;
@@ -157,7 +163,7 @@ void FillChecker(ZQMemCanvas& canvas) {
 
 // One row of cells per frame, one column per draw direction.
 int Sheet(const Arguments& args) {
-  if (args.paths.size() != 2) return Usage();
+  if (args.paths.size() != 2) return Usage("sheet takes FILE.aseq and OUT.png");
   ZQPalette palette;
   for (size_t i = 0; i < palette.size(); ++i) {
     const auto grey = static_cast<uint16_t>(i * 0x101);
@@ -215,11 +221,13 @@ int main(int argc, char** argv) {
                                       {"dump", {}, {}, Dump},
                                       {"sheet", {}, {"--palette"}, Sheet}};
   if (std::optional<int> status = Tool().AnswerStandardOption(cli::Arguments(argc, argv))) return *status;
-  if (argc < 2) return Usage();
+  if (argc < 2) return Usage("no command given");
   for (const Command& command : kCommands) {
     if (command.name != argv[1]) continue;
     Arguments args;
-    return SplitArguments(argc, argv, command.flags, command.with_value, args) ? command.run(args) : Usage();
+    std::string problem;
+    return SplitArguments(argc, argv, command.flags, command.with_value, args, problem) ? command.run(args)
+                                                                                        : Usage(problem);
   }
-  return Usage();
+  return Usage("unknown command " + std::string(argv[1]));
 }

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
       paths.push_back(word);
     }
   }
-  if (paths.size() != 2) return Tool().UsageError();
+  if (paths.size() != 2) return Tool().UsageError("IN.wav and OUT are needed");
   std::string error;
   if (!lip::CheckLipOptions(options, error)) return Tool().UsageError(error);
 

@@ -168,16 +168,17 @@ int main(int argc, char** argv) {
   const cli::CommandLine tool("mpstool", kUsage);
   const std::vector<std::string> args = cli::Arguments(argc, argv);
   if (std::optional<int> status = tool.AnswerStandardOption(args)) return *status;
-  if (args.empty()) return tool.UsageError();
+  if (args.empty()) return tool.UsageError("no command given");
   SendAlertsToStderr(tool);
   const std::string command = args[0];
-  if ((command == "dump" || command == "lint") && args.size() == 2) {
+  if (command == "dump" || command == "lint") {
+    if (args.size() != 2) return tool.UsageError(command + " takes one FILE.mps");
     script_path = args[1];
     return command == "dump" ? Dump(tool) : Lint(tool);
   }
   if (command == "compile") {
     const bool big_endian = args.size() == 4 && args[1] == "--big-endian";
-    if (args.size() != (big_endian ? 4u : 3u)) return tool.UsageError();
+    if (args.size() != (big_endian ? 4u : 3u)) return tool.UsageError("compile takes [--big-endian] FILE.mps OUT.mps");
     script_path = args[args.size() - 2];
     return Compile(tool, big_endian, args.back());
   }
@@ -196,9 +197,13 @@ int main(int argc, char** argv) {
                                std::to_string(kLargestNumber));
       }
     }
-    if (i + 1 != args.size()) return tool.UsageError();
+    if (i < args.size() && args[i].starts_with("--")) {
+      const bool known = args[i] == "--ms-per-pass" || args[i] == "--run-for" || args[i] == "--seed";
+      return tool.UsageError(known ? args[i] + " needs a value" : "unknown option " + args[i] + " for run");
+    }
+    if (i + 1 != args.size()) return tool.UsageError("run takes its options and then one FILE.mps");
     script_path = args[i];
     return Run(tool, ms_per_pass, run_for, seed);
   }
-  return tool.UsageError();
+  return tool.UsageError("unknown command " + command);
 }

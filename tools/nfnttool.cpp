@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/common/command_line.h"
 #include "tools/common/tool_files.h"
@@ -37,24 +38,30 @@ int main(int argc, char** argv) {
   const cli::CommandLine tool("nfnttool", kUsage);
   const std::vector<std::string> args = cli::Arguments(argc, argv);
   if (std::optional<int> status = tool.AnswerStandardOption(args)) return *status;
-  if (args.size() < 3) return tool.UsageError();
   NfntRasterRequest request;
-  request.face_path = args[0];
-  if (!ParseNumber(args[1], 1, 255, request.pixel_size)) return tool.UsageError("SIZE must be from 1 to 255 pixels");
-  const std::string& out_path = args[2];
   bool big_endian = false;
-  for (size_t i = 3; i < args.size(); ++i) {
-    const std::string& option = args[i];
-    if (option == "--big-endian") {
+  std::vector<std::string> operands;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (word == "--big-endian") {
       big_endian = true;
-    } else if ((option == "--first" || option == "--last") && i + 1 < args.size()) {
-      if (!ParseNumber(args[++i], 0, 255, option == "--first" ? request.first_char : request.last_char)) {
-        return tool.UsageError(option + " takes a character code from 0 to 255");
+    } else if (word == "--first" || word == "--last") {
+      if (i + 1 == args.size()) return tool.UsageError(word + " needs a value");
+      if (!ParseNumber(args[++i], 0, 255, word == "--first" ? request.first_char : request.last_char)) {
+        return tool.UsageError(word + " takes a character code from 0 to 255");
       }
+    } else if (word.starts_with("--")) {
+      return tool.UsageError("unknown option " + word);
     } else {
-      return tool.UsageError();
+      operands.push_back(word);
     }
   }
+  if (operands.size() != 3) return tool.UsageError("FACE.ttf, SIZE and OUT.nfnt are needed");
+  request.face_path = operands[0];
+  if (!ParseNumber(operands[1], 1, 255, request.pixel_size)) {
+    return tool.UsageError("SIZE must be from 1 to 255 pixels");
+  }
+  const std::string& out_path = operands[2];
   if (request.first_char > request.last_char) return tool.UsageError("--first must not lie above --last");
 
   std::string reason;

@@ -85,7 +85,7 @@ int Build(const cli::CommandLine& tool, const std::vector<std::string>& args) {
       paths.push_back(args[i]);
     }
   }
-  if (paths.size() != 2) return tool.UsageError();
+  if (paths.size() != 2) return tool.UsageError("build takes MANIFEST and OUT.rsc");
   const std::string& out = paths[1];
   rsc::ManifestError error;
   const auto manifest = rsc::ReadManifest(paths[0], rsc::LargestResource(options.shift), error);
@@ -131,10 +131,13 @@ int main(int argc, char** argv) {
   const cli::CommandLine tool("rsctool", kUsage);
   const std::vector<std::string> args = cli::Arguments(argc, argv);
   if (std::optional<int> status = tool.AnswerStandardOption(args)) return *status;
-  if (args.empty()) return tool.UsageError();
+  if (args.empty()) return tool.UsageError("no command given");
   const std::string& command = args[0];
   if (command == "build") return Build(tool, {args.begin() + 1, args.end()});
-  if (command == "list" && args.size() == 2) return List(tool, args[1]);
-  if (command == "extract" && args.size() == 5) return Extract(tool, args[1], args[2], args[3], args[4]);
-  return tool.UsageError();
+  if (command == "list") return args.size() == 2 ? List(tool, args[1]) : tool.UsageError("list takes one FILE.rsc");
+  if (command == "extract") {
+    if (args.size() != 5) return tool.UsageError("extract takes FILE.rsc, TYPE, ID and OUT");
+    return Extract(tool, args[1], args[2], args[3], args[4]);
+  }
+  return tool.UsageError("unknown command " + command);
 }

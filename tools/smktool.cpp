@@ -41,11 +41,22 @@ int Make(const std::string& manifest, const std::string& out) {
   return cli::kSuccess;
 }
 
+// Frames per second with at most two decimals, without trailing zeros.
+std::string FramesPerSecond(int32_t rate_field) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", 100000.0 / smk::HundredthsPerFrame(rate_field));
+  std::string shown = text;
+  while (shown.back() == '0') shown.pop_back();
+  if (shown.back() == '.') shown.pop_back();
+  return shown;
+}
+
+// The header's fields as stored, the rate also as frames per second.
 void PrintHeader(const std::vector<uint8_t>& bytes) {
   const int32_t rate = static_cast<int32_t>(host::ReadLe32(bytes, 16));
-  std::printf("%.4s %ux%u, %u frames, rate %d (%u ms*100 per frame), flags 0x%x\n",
+  std::printf("%.4s %ux%u, %u frames, stored rate %d (%s frames per second), flags 0x%x\n",
               reinterpret_cast<const char*>(bytes.data()), host::ReadLe32(bytes, 4), host::ReadLe32(bytes, 8),
-              host::ReadLe32(bytes, 12), rate, smk::HundredthsPerFrame(rate), host::ReadLe32(bytes, 20));
+              host::ReadLe32(bytes, 12), rate, FramesPerSecond(rate).c_str(), host::ReadLe32(bytes, 20));
   for (int track = 0; track < 7; ++track) {
     const uint32_t field = host::ReadLe32(bytes, 72 + static_cast<size_t>(track) * 4);
     const uint32_t sample_rate = field & 0xFFFFFF, flags = field >> 24;
@@ -90,7 +101,10 @@ int Dump(const std::string& path) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args = cli::Arguments(argc, argv);
   if (std::optional<int> status = kTool.AnswerStandardOption(args)) return *status;
-  if (args.size() == 3 && args[0] == "make") return Make(args[1], args[2]);
-  if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
-  return kTool.UsageError();
+  if (args.empty()) return kTool.UsageError("no command given");
+  if (args[0] == "make") {
+    return args.size() == 3 ? Make(args[1], args[2]) : kTool.UsageError("make takes MANIFEST and OUT.smk");
+  }
+  if (args[0] == "dump") return args.size() == 2 ? Dump(args[1]) : kTool.UsageError("dump takes one FILE.smk");
+  return kTool.UsageError("unknown command " + args[0]);
 }

@@ -1,8 +1,6 @@
 #include "engine/platform/sound_mixer.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "host/clock.h"
@@ -475,7 +473,7 @@ void ZQSoundMixer::WaitUntilDone() {
     // The wait handles no messages, yet a close of the window ends it; the
     // close request stays queued for the message loop.
     if (!AnyActive() || host::IsCloseRequestQueued()) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    host::WaitMilliseconds(1);
   }
 }
 

@@ -122,7 +122,10 @@ class Compiler {
   // text. At the end of an included file the including file goes on.
   bool NextStatement() {
     for (;;) {
-      while (Current() != 0 && !IsWordCharacter(Current())) Advance();
+      while (Current() != 0 && !IsWordCharacter(Current())) {
+        NoteLetterOutsideAscii();
+        Advance();
+      }
       if (Current() != 0) return true;
       if (files_.size() == 1) return false;
       files_.pop_back();
@@ -133,7 +136,44 @@ class Compiler {
 
   // Skips the white space between two words of a line.
   void SkipBlanks() {
-    while (Current() != 0 && Current() != kCarriageReturn && !IsWordCharacter(Current())) Advance();
+    while (Current() != 0 && Current() != kCarriageReturn && !IsWordCharacter(Current())) {
+      NoteLetterOutsideAscii();
+      Advance();
+    }
+  }
+
+  // A letter outside ASCII is no word character: outside quotes it is
+  // dropped and cuts the word it stands in ("say Olá" says "Ol"). Told once
+  // a line, for the first few lines (finding a line's number reads the text
+  // up to it).
+  void NoteLetterOutsideAscii() {
+    if (Current() < 128 || letter_warnings_ == kMostLetterWarnings) return;
+    const size_t position = File().position;
+    if (File().name == letter_warning_file_ && position < letter_warning_line_end_) return;
+    letter_warning_file_ = File().name;
+    const auto& text = File().text;
+    letter_warning_line_end_ = position;
+    while (letter_warning_line_end_ < text.size() && text[letter_warning_line_end_] != kCarriageReturn) {
+      ++letter_warning_line_end_;
+    }
+    ++letter_warnings_;
+    NoteWarning(position,
+                "a letter outside ASCII outside quotes is dropped and cuts its word there; put the text in quotes");
+  }
+
+  // True when a statement follows in this file or in a file that included it.
+  bool AnyStatementAfter() const {
+    for (const SourceFile& file : files_) {
+      for (size_t at = file.position; at < file.text.size(); ++at) {
+        const uint8_t c = file.text[at];
+        if (c == ';') {
+          while (at < file.text.size() && file.text[at] != kCarriageReturn) ++at;
+        } else if (IsWordCharacter(c)) {
+          return true;
+        }
+      }
+    }
+    return false;
   }
 
   void SkipToLineEnd() {
@@ -183,6 +223,7 @@ class Compiler {
       if (stop_at_equals && c == '=') break;
     }
     const size_t end = File().position;
+    NoteLetterOutsideAscii();
     // A space or an accented character that ends a word goes with it; a control character stays.
     if (end > start && At(end - 1) != '=' && (Current() == ' ' || Current() >= 127)) Advance();
     return std::string(File().text.begin() + static_cast<std::ptrdiff_t>(start),
@@ -352,6 +393,10 @@ class Compiler {
     if (failed_) return;
     if (blocks_.empty()) {
       stopped_ = true;  // "]" at the outer level ends the compilation; the rest is ignored
+      if (AnyStatementAfter()) {
+        NoteWarning(statement_start_,
+                    "a \"]\" outside every block ends the script here: the lines after it are ignored");
+      }
       return;
     }
     blocks_.pop_back();
@@ -578,6 +623,10 @@ class Compiler {
   size_t else_closed_at_ = SIZE_MAX;  // the item count when an else body was completed last
   bool failed_ = false;
   bool stopped_ = false;
+  static constexpr int kMostLetterWarnings = 10;
+  int letter_warnings_ = 0;
+  std::string letter_warning_file_;     // where the last letter outside ASCII was told,
+  size_t letter_warning_line_end_ = 0;  // and the end of its line
 };
 
 }  // namespace

@@ -20,6 +20,12 @@
 
 namespace {
 
+// The id of a template's cancel button, which Esc presses (the platform's IDCANCEL).
+constexpr int16_t kCancelButton = 2;
+// A caption bar's colour, and how far its text stands in from its left edge.
+const ZQColor kNavy(0, 0, 0x8000);
+constexpr int32_t kCaptionIndent = 4;
+
 // What the one dialog changed of the game, to be undone when it goes.
 struct DialogState {
   ZQTrinketDialog* current = nullptr;
@@ -180,6 +186,9 @@ ZQTrinketDialog* ZQTrinketDialog::FromResource(int32_t id, ZQTrinketStage* stage
   auto* dialog = new ZQTrinketDialog(stage, ZQRect(left, top, left + layout.width, top + layout.height), id);
   dialog->PauseGame();
   dialog->font_->SetSize(layout.font_height);
+  dialog->caption_ = dialog_template->caption;
+  dialog->frame_width_ = layout.frame_width;
+  dialog->caption_height_ = layout.caption_height;
   dialog->AddTemplateControls(layout);
   dialog->Show();
   return dialog;
@@ -197,7 +206,10 @@ void ZQTrinketDialog::AddTemplateControls(const host::DialogLayout& layout) {
       // Check boxes, radio buttons, three-state boxes and group boxes have no engine-drawn form.
       const uint32_t kind = control.style & host::kBsTypeMask;
       if ((kind >= host::kBsCheckBox && kind <= host::kBsGroupBox) || kind == host::kBsAutoRadioButton) continue;
-      AddButton(rect, control.text, static_cast<int16_t>(control.id));
+      const auto id = static_cast<int16_t>(control.id);
+      AddButton(rect, control.text, id);
+      if (kind == host::kBsDefPushButton && !default_button_) default_button_ = id;
+      if (id == kCancelButton) cancel_button_ = id;
     } else if (placed.class_name == "static") {
       const uint32_t kind = control.style & host::kSsTypeMask;
       if (kind == host::kSsIcon || kind == host::kSsBlackRect || kind == host::kSsBlackFrame) continue;
@@ -374,20 +386,37 @@ bool ZQTrinketDialog::AddTrinket(ZQTrinket* trinket) {
 void ZQTrinketDialog::KeyDown() {
   int32_t key = static_cast<int32_t>(GetEventKey());
   if (IsControlKeyDown()) key += 64;
-  if (key == ' ' || key == static_cast<int32_t>(kKeyEnter)) return DismissWithMarked(kDefaultButtonId);
-  if (key == static_cast<int32_t>(kKeyEscape)) return DismissWithMarked(kEscapeButtonId);
+  if (key == ' ' || key == static_cast<int32_t>(kKeyEnter)) {
+    if (!DismissWithMarked(kDefaultButtonId)) DismissWithTemplateButton(default_button_);
+    return;
+  }
+  if (key == static_cast<int32_t>(kKeyEscape)) {
+    if (!DismissWithMarked(kEscapeButtonId)) DismissWithTemplateButton(cancel_button_);
+    return;
+  }
   for (ZQTrinket* child : Children()) {
     const int32_t accelerator = child->AcceleratorKey();
     if (accelerator != 0 && LowerCase(accelerator) == LowerCase(key)) return Dismiss(child->Id());
   }
 }
 
-void ZQTrinketDialog::DismissWithMarked(int32_t marker) {
+bool ZQTrinketDialog::DismissWithMarked(int32_t marker) {
   for (ZQTrinket* child : Children()) {
     if (child->Id() != marker) continue;
     if (const std::optional<int32_t> id = DismissalId(child)) Dismiss(*id);
-    return;
+    return true;
   }
+  return false;
+}
+
+bool ZQTrinketDialog::DismissWithTemplateButton(std::optional<int32_t> id) {
+  if (!id) return false;
+  for (ZQTrinket* child : Children()) {
+    if (DismissalId(child) != id) continue;
+    Dismiss(*id);
+    return true;
+  }
+  return false;
 }
 
 // ---- Script members ----
@@ -468,4 +497,12 @@ void ZQTrinketDialog::Draw() {
   Line(*canvas, kGrey, r - 2, t + 1, r - 2, bottom - 2);
   Line(*canvas, kBlack, l, bottom - 1, r - 1, bottom - 1);
   Line(*canvas, kBlack, r - 1, t, r - 1, bottom - 1);
+  if (caption_height_ <= 0) return;
+  // The caption bar of a template's window (its last row parts it from the
+  // client area), its text in the dialog's font.
+  const ZQRect bar(l + frame_width_, t + frame_width_, r - frame_width_, t + frame_width_ + caption_height_ - 1);
+  FillOnly(*canvas, bar, kNavy);
+  canvas->SetFont(font_.get());
+  canvas->SetTextColor(kWhite);
+  canvas->DrawText(bar.Left() + kCaptionIndent, bar.Top() + kCaptionIndent / 2 + font_->Ascent(), caption_);
 }

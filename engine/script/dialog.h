@@ -103,7 +103,11 @@ class ZQTrinketDialog : public ZQTrinketContainer {
   void ShowGrabCursor() override {}
   void ShowHoverCursor() override {}
   void Resort() override {}
+  // Space and Enter press the button marked for them, else a template's
+  // default push button; Esc the button marked for it, else a template's
+  // cancel button (id 2); other keys the button whose mnemonic they are.
   void KeyDown() override;
+  // The panel, and a template's caption bar with its text.
   void Draw() override;
   // The child is hidden until the dialog shows, and joins the dialog's layer above the panel.
   void AddChild(ZQTrinket* child) override;
@@ -149,8 +153,10 @@ class ZQTrinketDialog : public ZQTrinketContainer {
   std::unique_ptr<ZQFunctor> Dismisser(ZQTrinket* child, int32_t id);
   // The controls of a laid-out template, converted into children.
   void AddTemplateControls(const host::DialogLayout& layout);
-  // Dismisses with the id of the first child marked `marker`.
-  void DismissWithMarked(int32_t marker);
+  // Dismisses with the id of the first child marked `marker`; false when none is.
+  bool DismissWithMarked(int32_t marker);
+  // Dismisses with the template's button `id` while it is a child; false otherwise.
+  bool DismissWithTemplateButton(std::optional<int32_t> id);
   // Holds the game's pause for the dialog (engine/platform/pause.h), which
   // stops the sound device, and suspends every idle task but the frame update.
   void PauseGame();
@@ -164,6 +170,14 @@ class ZQTrinketDialog : public ZQTrinketContainer {
   bool shown_ = false;
   bool torn_down_ = false;
   std::vector<std::pair<ZQWeak<ZQTrinket>, int32_t>> dismissal_ids_;
+  // From a template: its default push button (Return) and its cancel button
+  // (id 2, Esc), as the platform's dialogs answer those keys; its caption
+  // and its caption bar, inside the window's frame (no height: none).
+  std::optional<int32_t> default_button_;
+  std::optional<int32_t> cancel_button_;
+  std::string caption_;
+  int32_t frame_width_ = 0;
+  int32_t caption_height_ = 0;
 };
 
 // The current dialog (REvent and the game ask for it).

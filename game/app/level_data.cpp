@@ -5,6 +5,7 @@
 
 #include "engine/platform/stream.h"
 #include "engine/script/members.h"
+#include "engine/script/numbers.h"
 #include "engine/script/variable.h"
 
 namespace {
@@ -47,7 +48,45 @@ class FieldReader {
   size_t next_ = 0;
 };
 
-int32_t ReadCount(std::string_view field) { return std::atoi(std::string(field).c_str()); }
+struct IdArgs {
+  int32_t id = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("id", id);
+  }
+};
+
+struct IndexArgs {
+  int32_t index = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("index", index);
+  }
+};
+
+struct NestLoadArgs {
+  int32_t id = 0;
+  // Not needed: the record table grows as the text needs.
+  int32_t capacity = 0;
+  // Left out: the group size stays.
+  std::string group_size;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("id", id);
+    visit("capacity", capacity);
+    visit("groupSize", group_size);
+  }
+};
+
+struct NestDatasetArgs {
+  int32_t number = 0;
+  int32_t level = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("number", number);
+    visit("level", level);
+  }
+};
 
 }  // namespace
 
@@ -139,8 +178,8 @@ ZQScriptObject* RCliffData::Clone() {
 void RCliffData::RegisterMembers() {
   ZQScriptMembers<RCliffData> members(*this);
   members.ReadOnlyProperty("totalMatrix", &RCliffData::RecordCount)
-      .Method("load", [](RCliffData& data) { data.Load(static_cast<int16_t>(NextScriptInteger())); })
-      .Method("dataset", [](RCliffData& data) { data.Dataset(NextScriptInteger()); });
+      .Method("load", [](RCliffData& data, const IdArgs& args) { data.Load(static_cast<int16_t>(args.id)); })
+      .Method("dataset", [](RCliffData& data, const IndexArgs& args) { data.Dataset(args.index); });
 }
 
 void RCliffData::Load(int16_t id) { data_ = ReadCliffFields(ReadLevelText(id)); }
@@ -154,7 +193,7 @@ void RCliffData::Dataset(int32_t index) {
     Publish(answer + ".1", fields.Next());
     const std::string_view count = fields.Next();
     Publish(answer + ".2", count);
-    const int32_t words = std::clamp<int32_t>(ReadCount(count), 0, static_cast<int32_t>(fields.Remaining()));
+    const int32_t words = std::clamp<int32_t>(script_numbers::ReadInteger(count), 0, static_cast<int32_t>(fields.Remaining()));
     for (int32_t w = 1; w <= words; ++w) {
       Publish("kLevelWord." + std::to_string(a) + "." + std::to_string(w), fields.Next());
     }
@@ -173,19 +212,12 @@ void RNestData::RegisterMembers() {
   ZQScriptMembers<RNestData> members(*this);
   members
       .Method("load",
-              [](RNestData& data) {
-                const auto id = static_cast<int16_t>(NextScriptInteger());
-                NextScriptArg();  // the record capacity: the record table grows as the text needs
-                data.Load(id, NextScriptArg());
-              })
-      .Method("dataset", [](RNestData& data) {
-        const int32_t number = NextScriptInteger();
-        data.Dataset(number, NextScriptInteger());
-      });
+              [](RNestData& data, const NestLoadArgs& args) { data.Load(static_cast<int16_t>(args.id), args.group_size); })
+      .Method("dataset", [](RNestData& data, const NestDatasetArgs& args) { data.Dataset(args.number, args.level); });
 }
 
 void RNestData::Load(int16_t id, std::string_view group_size) {
-  if (!group_size.empty()) group_size_ = std::atoi(std::string(group_size).c_str());
+  if (!group_size.empty()) group_size_ = script_numbers::ReadInteger(group_size);
   data_ = ReadNestFields(ReadLevelText(id), group_size_);
 }
 

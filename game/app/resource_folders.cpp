@@ -1,7 +1,6 @@
 #include "game/app/resource_folders.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 
 #include "engine/platform/file_cache.h"
@@ -12,6 +11,7 @@
 #include "engine/script/animation.h"
 #include "engine/script/button.h"
 #include "engine/script/command.h"
+#include "engine/script/script_args.h"
 #include "engine/script/cursor_sprite.h"
 #include "engine/script/rotated_text.h"
 #include "engine/script/stage.h"
@@ -69,26 +69,65 @@ void AddResourceFileEntry(const std::string& name) {
   }
 }
 
-// Command bodies: arguments from the argument list, optional numbers 0 when missing.
-bool NextFlag() { return std::atoi(NextScriptArg()) != 0; }
+// Command arguments; numbers left out are 0.
+struct NameArgs {
+  std::string name;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("name", name);
+  }
+};
 
-void ActivateCommand(ZQValue) {
-  const std::string name = NextScriptArg();
-  ActivateResourceFileEntry(name, NextFlag());
-}
-void CacheCommand(ZQValue) {
-  const std::string name = NextScriptArg();
-  const bool copy = NextFlag();
-  CacheResourceFileEntry(name, copy, NextFlag());
-}
-void DeactivateAllCommand(ZQValue) { DeactivateAllResourceFileEntries(NextFlag()); }
-void DeactivateCommand(ZQValue) { DeactivateResourceFileEntry(NextScriptArg()); }
-void UncacheAllCommand(ZQValue) { UncacheAllResourceFileEntries(NextFlag()); }
-void UncacheCommand(ZQValue) { UncacheResourceFileEntry(NextScriptArg()); }
-void HotSpotCommand(ZQValue) {
-  const auto id = static_cast<int16_t>(std::atoi(NextScriptArg()));
-  const int32_t x = std::atoi(NextScriptArg());
-  AddCursorHotSpot(id, ZQPoint(x, std::atoi(NextScriptArg())));
+struct ActivateArgs {
+  std::string name;
+  int32_t keep = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("name", name);
+    visit("keep", keep);
+  }
+};
+
+struct CacheArgs {
+  std::string name;
+  int32_t copy = 0;
+  int32_t keep = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("name", name);
+    visit("copy", copy);
+    visit("keep", keep);
+  }
+};
+
+struct AllArgs {
+  int32_t force = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("force", force);
+  }
+};
+
+struct HotSpotArgs {
+  int32_t id = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("id", id);
+    visit("x", x);
+    visit("y", y);
+  }
+};
+
+void ActivateCommand(const ActivateArgs& args) { ActivateResourceFileEntry(args.name, args.keep != 0); }
+void CacheCommand(const CacheArgs& args) { CacheResourceFileEntry(args.name, args.copy != 0, args.keep != 0); }
+void DeactivateAllCommand(const AllArgs& args) { DeactivateAllResourceFileEntries(args.force != 0); }
+void DeactivateCommand(const NameArgs& args) { DeactivateResourceFileEntry(args.name); }
+void UncacheAllCommand(const AllArgs& args) { UncacheAllResourceFileEntries(args.force != 0); }
+void UncacheCommand(const NameArgs& args) { UncacheResourceFileEntry(args.name); }
+void HotSpotCommand(const HotSpotArgs& args) {
+  AddCursorHotSpot(static_cast<int16_t>(args.id), ZQPoint(args.x, args.y));
 }
 
 }  // namespace
@@ -165,13 +204,13 @@ void UncacheAllResourceFileEntries(bool force) {
 std::string LocalCopyPath(const ResourceFileEntry& entry) { return SettingsFolder() + entry.name; }
 
 void RegisterResourceFileCommands() {
-  RegisterScriptFunction("ActivateDLL", ActivateCommand);
-  RegisterScriptFunction("CacheDLL", CacheCommand);
-  RegisterScriptFunction("DeactivateAllDLLs", DeactivateAllCommand);
-  RegisterScriptFunction("DeactivateDLL", DeactivateCommand);
-  RegisterScriptFunction("UncacheAllDLLs", UncacheAllCommand);
-  RegisterScriptFunction("UncacheDLL", UncacheCommand);
-  RegisterScriptFunction("HotSpot", HotSpotCommand);
+  RegisterScriptCommand("ActivateDLL", ActivateCommand);
+  RegisterScriptCommand("CacheDLL", CacheCommand);
+  RegisterScriptCommand("DeactivateAllDLLs", DeactivateAllCommand);
+  RegisterScriptCommand("DeactivateDLL", DeactivateCommand);
+  RegisterScriptCommand("UncacheAllDLLs", UncacheAllCommand);
+  RegisterScriptCommand("UncacheDLL", UncacheCommand);
+  RegisterScriptCommand("HotSpot", HotSpotCommand);
 }
 
 ZQIStream* LoadAseqResource(int16_t id) { return OpenResourceStream(id, "ASEQ", ZQIStream::kWholeData); }

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/platform/cursor.h"
 #include "engine/platform/functor.h"
@@ -12,6 +13,7 @@
 #include "engine/script/animation.h"
 #include "engine/script/command.h"
 #include "engine/script/movie.h"
+#include "engine/script/script_args.h"
 #include "engine/script/variable.h"
 #include "game/app/game_stage.h"
 #include "game/app/messages.h"
@@ -32,56 +34,103 @@ constexpr char kDivisionSign = static_cast<char>(0xD6);
 // The movie "PauseMovie" took off the stage, for "ResumeMovie" to find again.
 ZQWeak<RSmackerMovie> paused_movie;
 
-int32_t ArgNumber() { return std::atoi(NextScriptArg()); }
-int16_t ArgId() { return static_cast<int16_t>(ArgNumber()); }
+struct SceneArgs {
+  int32_t picture = 0;
+  // Left out: the picture's own palette.
+  std::optional<int32_t> palette;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("picture", picture);
+    visit("palette", palette);
+  }
+};
 
-void SceneCommand(ZQValue) {
-  const std::string picture = NextScriptArg();
-  std::string palette = NextScriptArg();
-  if (palette.empty()) palette = picture;
+void SceneCommand(const SceneArgs& args) {
   RestoreSceneCursor();
   ShowCurrentCursor();
   if (GameStage* stage = TheGameStage()) {
-    stage->LoadScene(static_cast<int16_t>(std::atoi(picture.c_str())), static_cast<int16_t>(std::atoi(palette.c_str())),
+    stage->LoadScene(static_cast<int16_t>(args.picture), static_cast<int16_t>(args.palette.value_or(args.picture)),
                      nullptr);
   }
 }
 
-void SceneCursorCommand(ZQValue) { SetSceneCursor(ArgId()); }
+struct IdArgs {
+  int32_t id = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("id", id);
+  }
+};
+
+void SceneCursorCommand(const IdArgs& args) { SetSceneCursor(static_cast<int16_t>(args.id)); }
 void RestoreCursorCommand(ZQValue) { RestoreSceneCursor(); }
 
 void GoToBlackCommand(ZQValue) {
   if (GameStage* stage = TheGameStage()) stage->GoToBlack();
 }
 
-void RandomCommand(ZQValue) {
-  const int32_t low = ArgNumber();
-  const int32_t high = ArgNumber();
-  std::vector<int32_t> excluded;
-  if (high > low) {
-    for (int32_t value = ArgNumber(); value != 0; value = ArgNumber()) excluded.push_back(value);
+struct RandomArgs {
+  int32_t low = 0;
+  int32_t high = 0;
+  // Values never drawn, up to the first 0.
+  ScriptArgsRest excluded;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("low", low);
+    visit("high", high);
+    visit("excluded", excluded);
   }
-  SetResultNumber(RandomBetween(low, high, excluded));
+};
+
+void RandomCommand(const RandomArgs& args) {
+  std::vector<int32_t> excluded;
+  if (args.high > args.low) {
+    for (const std::string& text : args.excluded.texts) {
+      const int32_t value = script_args::ReadInteger(text);
+      if (value == 0) break;
+      excluded.push_back(value);
+    }
+  }
+  SetResultNumber(RandomBetween(args.low, args.high, excluded));
 }
 
-void StampCommand(ZQValue) {
-  const int16_t id = ArgId();
-  const std::string x = NextScriptArg();
-  const int32_t y = ArgNumber();
+struct StampArgs {
+  int32_t id = 0;
+  // Left out: the position stored in the animation.
+  std::optional<int32_t> x;
+  int32_t y = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("id", id);
+    visit("x", x);
+    visit("y", y);
+  }
+};
+
+void StampCommand(const StampArgs& args) {
   ZQTrinketStage* stage = ZQTrinketStage::CurrentStage();
   ZQCanvas* background = stage && stage->Backdrop() ? stage->Backdrop()->Canvas() : nullptr;
   // Before the first scene there is no picture to stamp into.
   if (!background) return;
-  std::optional<ZQAseqRef> data = ZQAnimation::LoadData(id);
+  std::optional<ZQAseqRef> data = ZQAnimation::LoadData(static_cast<int16_t>(args.id));
   if (!data) return;
-  auto* picture = x.empty() ? new ZQAnimation(*data, kEmbeddedPosition, kEmbeddedPosition, stage)
-                            : new ZQAnimation(*data, std::atoi(x.c_str()), y, stage);
+  auto* picture = args.x ? new ZQAnimation(*data, *args.x, args.y, stage)
+                         : new ZQAnimation(*data, kEmbeddedPosition, kEmbeddedPosition, stage);
   picture->SetVisible(1);
   picture->DrawCurrentFrameInto(picture->X(), picture->Y(), *background);
   DestroyObject(picture);
 }
 
-void PauseEverythingCommand(ZQValue) { PauseEverything(*NextScriptArg() != '\0'); }
+struct PauseEverythingArgs {
+  // Any text: the cursor stays as it is.
+  std::optional<std::string> keep_cursor;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("keepCursor", keep_cursor);
+  }
+};
+
+void PauseEverythingCommand(const PauseEverythingArgs& args) { PauseEverything(args.keep_cursor.has_value()); }
 void ResumeEverythingCommand(ZQValue) { ResumeEverything(); }
 
 // The area an object covers: a character's parts or a group's members
@@ -96,11 +145,19 @@ std::optional<ZQRegion> ObjectRegion(const char* name) {
   return std::nullopt;
 }
 
-void OverlapsCommand(ZQValue) {
-  const std::string first = NextScriptArg();
-  const std::string second = NextScriptArg();
-  const std::optional<ZQRegion> a = ObjectRegion(first.c_str());
-  const std::optional<ZQRegion> b = ObjectRegion(second.c_str());
+struct OverlapsArgs {
+  std::string first;
+  std::string second;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("first", first);
+    visit("second", second);
+  }
+};
+
+void OverlapsCommand(const OverlapsArgs& args) {
+  const std::optional<ZQRegion> a = ObjectRegion(args.first.c_str());
+  const std::optional<ZQRegion> b = ObjectRegion(args.second.c_str());
   int32_t area = 0;
   if (a && b && a->IsSet() && b->IsSet()) {
     const ZQRegion common = a->Intersection(*b);
@@ -127,12 +184,25 @@ struct PrintedTrinket {
   int32_t was_visible;
 };
 
-// Reads a count and as many names; each trinket found is shown or hidden for the print.
-void TakeForPrint(int32_t visible, std::vector<PrintedTrinket>& taken) {
-  const int32_t count = ArgNumber();
+struct PrintScreenArgs {
+  // Two lists, each a count and as many names: the trinkets hidden for the
+  // print, then the trinkets shown for it.
+  ScriptArgsRest lists;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("lists", lists);
+  }
+};
+
+// Reads a count and as many names from `words` at `next`; each trinket found
+// is shown or hidden for the print. A count beyond the words written stops
+// with the words: the names it promises would all be empty.
+void TakeForPrint(int32_t visible, const std::vector<std::string>& words, size_t& next,
+                  std::vector<PrintedTrinket>& taken) {
+  const int32_t count = next < words.size() ? script_args::ReadInteger(words[next++]) : 0;
   ZQScriptVariableTable& table = ZQScriptVariableTable::Get();
-  for (int32_t i = 0; i < count; ++i) {
-    const std::string name = NextScriptArg();
+  for (int32_t i = 0; i < count && next < words.size(); ++i) {
+    const std::string& name = words[next++];
     if (!table.IsInitialized()) continue;
     auto* trinket = dynamic_cast<ZQTrinket*>(table.FindObject(name, false));
     if (!trinket) continue;
@@ -141,14 +211,15 @@ void TakeForPrint(int32_t visible, std::vector<PrintedTrinket>& taken) {
   }
 }
 
-void PrintScreenCommand(ZQValue) {
+void PrintScreenCommand(const PrintScreenArgs& args) {
   GameStage* stage = TheGameStage();
   if (!stage) return;
   const bool blitting = stage->BlitEnabled();
   stage->DisableBlit();
   std::vector<PrintedTrinket> taken;
-  TakeForPrint(0, taken);
-  TakeForPrint(1, taken);
+  size_t next = 0;
+  TakeForPrint(0, args.lists.texts, next, taken);
+  TakeForPrint(1, args.lists.texts, next, taken);
   SetPrintOptions(1, ZQRect(0, 0, -1, -1), 1, 0, ZQRect());
   stage->Update();
   const int32_t result = PrintCanvas(stage->OffscreenCanvas(), nullptr);
@@ -161,10 +232,26 @@ void PrintScreenCommand(ZQValue) {
 
 void DivisionSymbolCommand(ZQValue) { SetResultText(std::string(1, kDivisionSign)); }
 
-void UseEmbeddedXYZCommand(ZQValue) { ZQAnimation::SetUseEmbeddedPosition(ArgNumber() != 0); }
+struct FlagArgs {
+  int32_t on = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("on", on);
+  }
+};
 
-void FileExistCommand(ZQValue) {
-  const std::string path = CurrentFolderFile(NextScriptArg());
+void UseEmbeddedXYZCommand(const FlagArgs& args) { ZQAnimation::SetUseEmbeddedPosition(args.on != 0); }
+
+struct FileArgs {
+  std::string name;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("name", name);
+  }
+};
+
+void FileExistCommand(const FileArgs& args) {
+  const std::string path = CurrentFolderFile(args.name);
   bool exists = false;
   if (!path.empty() && host::IsRegularFileInside(CurrentFolder(), path)) {
     host::File file;
@@ -173,8 +260,8 @@ void FileExistCommand(ZQValue) {
   SetResultNumber(exists ? 1 : 0);
 }
 
-void RemoveFileCommand(ZQValue) {
-  const std::string path = CurrentFolderFile(NextScriptArg());
+void RemoveFileCommand(const FileArgs& args) {
+  const std::string path = CurrentFolderFile(args.name);
   if (!path.empty() && host::IsRegularFileInside(CurrentFolder(), path)) host::RemoveFile(path);
 }
 
@@ -217,21 +304,21 @@ std::string CurrentFolderFile(std::string_view name) {
 }
 
 void RegisterSceneCommands() {
-  RegisterScriptFunction("Scene", SceneCommand);
-  RegisterScriptFunction("SceneCursor", SceneCursorCommand);
+  RegisterScriptCommand("Scene", SceneCommand);
+  RegisterScriptCommand("SceneCursor", SceneCursorCommand);
   RegisterScriptFunction("RestoreCursor", RestoreCursorCommand);
   RegisterScriptFunction("GoToBlack", GoToBlackCommand);
-  RegisterScriptFunction("Random", RandomCommand);
-  RegisterScriptFunction("Stamp", StampCommand);
-  RegisterScriptFunction("PauseEverything", PauseEverythingCommand);
+  RegisterScriptCommand("Random", RandomCommand);
+  RegisterScriptCommand("Stamp", StampCommand);
+  RegisterScriptCommand("PauseEverything", PauseEverythingCommand);
   RegisterScriptFunction("ResumeEverything", ResumeEverythingCommand);
-  RegisterScriptFunction("Overlaps", OverlapsCommand);
+  RegisterScriptCommand("Overlaps", OverlapsCommand);
   RegisterScriptFunction("PauseMovie", PauseMovieCommand);
   RegisterScriptFunction("ResumeMovie", ResumeMovieCommand);
-  RegisterScriptFunction("PrintScreen", PrintScreenCommand);
+  RegisterScriptCommand("PrintScreen", PrintScreenCommand);
   RegisterScriptFunction("DivisionSymbol", DivisionSymbolCommand);
   RegisterCharacterCommands();
-  RegisterScriptFunction("UseEmbeddedXYZ", UseEmbeddedXYZCommand);
-  RegisterScriptFunction("FileExist", FileExistCommand);
-  RegisterScriptFunction("RemoveFile", RemoveFileCommand);
+  RegisterScriptCommand("UseEmbeddedXYZ", UseEmbeddedXYZCommand);
+  RegisterScriptCommand("FileExist", FileExistCommand);
+  RegisterScriptCommand("RemoveFile", RemoveFileCommand);
 }

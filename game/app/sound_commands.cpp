@@ -1,8 +1,9 @@
 #include "game/app/sound_commands.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/platform/application.h"
@@ -12,6 +13,7 @@
 #include "engine/platform/sound.h"
 #include "engine/platform/stream.h"
 #include "engine/script/command.h"
+#include "engine/script/script_args.h"
 #include "game/app/sound_effects.h"
 
 namespace {
@@ -99,18 +101,44 @@ void StartMusic() {
   music.sound->Play(1);
 }
 
-int32_t ArgNumber() { return std::atoi(NextScriptArg()); }
+struct VolumeArgs {
+  int32_t volume = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("volume", volume);
+  }
+};
 
-void DefaultVolumeCommand(ZQValue) { SetDefaultVolume(ArgNumber()); }
+void DefaultVolumeCommand(const VolumeArgs& args) { SetDefaultVolume(args.volume); }
 
-void StartBackgroundMusicCommand(ZQValue) {
-  const auto id = static_cast<int16_t>(ArgNumber());
-  const int32_t volume = ArgNumber();
-  const int32_t fade = ArgNumber();
-  StartBackgroundMusic(id, volume, fade, *NextScriptArg() != '\0');
+struct StartMusicArgs {
+  int32_t id = 0;
+  int32_t volume = 0;
+  int32_t fade_seconds = 0;
+  // Any text: the music is read in chunks as it plays.
+  std::optional<std::string> chunked;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("id", id);
+    visit("volume", volume);
+    visit("fadeSeconds", fade_seconds);
+    visit("chunked", chunked);
+  }
+};
+
+void StartBackgroundMusicCommand(const StartMusicArgs& args) {
+  StartBackgroundMusic(static_cast<int16_t>(args.id), args.volume, args.fade_seconds, args.chunked.has_value());
 }
 
-void StopBackgroundMusicCommand(ZQValue) { StopBackgroundMusic(NextScriptArg()); }
+struct StopMusicArgs {
+  std::string fade;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("fade", fade);
+  }
+};
+
+void StopBackgroundMusicCommand(const StopMusicArgs& args) { StopBackgroundMusic(args.fade.c_str()); }
 
 void PauseBackgroundMusicCommand(ZQValue) {
   if (TheMusic().sound) TheMusic().sound->SetVolume(0);
@@ -120,26 +148,44 @@ void ResumeBackgroundMusicCommand(ZQValue) {
   if (TheMusic().sound) TheMusic().sound->SetVolume(TheMusic().volume);
 }
 
-void PlaySFXCommand(ZQValue) {
-  const auto id = static_cast<int16_t>(ArgNumber());
-  const bool no_wait = ArgNumber() == 0;
-  const int32_t loops = *NextScriptArg() != '\0' ? -1 : 1;
-  PlaySoundEffect(id, no_wait, loops);
+struct PlaySFXArgs {
+  int32_t id = 0;
+  int32_t wait = 0;
+  // Any text: the effect repeats until stopped.
+  std::optional<std::string> loop;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("id", id);
+    visit("wait", wait);
+    visit("loop", loop);
+  }
+};
+
+void PlaySFXCommand(const PlaySFXArgs& args) {
+  PlaySoundEffect(static_cast<int16_t>(args.id), args.wait == 0, args.loop ? -1 : 1);
 }
 
-void StopSFXCommand(ZQValue) { StopSoundEffect(static_cast<int16_t>(ArgNumber())); }
+struct StopSFXArgs {
+  int32_t id = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("id", id);
+  }
+};
+
+void StopSFXCommand(const StopSFXArgs& args) { StopSoundEffect(static_cast<int16_t>(args.id)); }
 void StopAllSFXCommand(ZQValue) { StopAllSoundEffects(); }
 
 }  // namespace
 
 void RegisterSoundCommands() {
-  RegisterScriptFunction("DefaultVolume", DefaultVolumeCommand);
-  RegisterScriptFunction("StartBackgroundMusic", StartBackgroundMusicCommand);
-  RegisterScriptFunction("StopBackgroundMusic", StopBackgroundMusicCommand);
+  RegisterScriptCommand("DefaultVolume", DefaultVolumeCommand);
+  RegisterScriptCommand("StartBackgroundMusic", StartBackgroundMusicCommand);
+  RegisterScriptCommand("StopBackgroundMusic", StopBackgroundMusicCommand);
   RegisterScriptFunction("PauseBackgroundMusic", PauseBackgroundMusicCommand);
   RegisterScriptFunction("ResumeBackgroundMusic", ResumeBackgroundMusicCommand);
-  RegisterScriptFunction("PlaySFX", PlaySFXCommand);
-  RegisterScriptFunction("StopSFX", StopSFXCommand);
+  RegisterScriptCommand("PlaySFX", PlaySFXCommand);
+  RegisterScriptCommand("StopSFX", StopSFXCommand);
   RegisterScriptFunction("StopAllSFX", StopAllSFXCommand);
 }
 
@@ -165,7 +211,7 @@ void StopBackgroundMusic(const char* fade) {
   if (!music.sound->IsPaused() && !argument.empty() && argument.front() != '0') {
     // A fade-out during a fade starts from where that fade was going.
     const int32_t from = music.fade ? music.fade->to : music.sound->Volume();
-    BeginFade(from, 0, std::atoi(fade));
+    BeginFade(from, 0, script_args::ReadInteger(argument));
     return;
   }
   EndFade();

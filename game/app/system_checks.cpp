@@ -1,10 +1,9 @@
 #include "game/app/system_checks.h"
 
-#include <cstdlib>
-
 #include "engine/platform/application.h"
 #include "engine/platform/input.h"
 #include "engine/platform/sound.h"
+#include "engine/script/numbers.h"
 #include "game/app/messages.h"
 #include "game/app/settings.h"
 #include "host/direct_draw.h"
@@ -18,7 +17,7 @@ constexpr uint64_t kDiskNeeded = 4194304;
 
 bool print_errors_shown = true;
 
-int ReadNumberSetting(const char* key) { return std::atoi(ReadSetting(key).c_str()); }
+int ReadNumberSetting(const char* key) { return script_numbers::ReadInteger(ReadSetting(key)); }
 
 // Asks for the exclusive display, or for the window.
 void RequestDisplay(bool exclusive) { SetDirectDrawRequested(exclusive); }

@@ -5,6 +5,7 @@
 // processor time used over the next 10 s. Each is the median of several runs of the program; run on a display
 // (under Xvfb by CTest: `ctest -C Benchmark -L benchmark`).
 //   standing_bench TAMSEL DATA_TREE [RUNS]
+// Exit status 1 when a median is over its target (or a run gives no figures).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -131,23 +132,32 @@ double Median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-void Report(const char* figure, const std::vector<double>& values, const char* unit, double target) {
+// Prints the figure's median against its target; false when it is over.
+bool Report(const char* figure, const std::vector<double>& values, const char* unit, double target) {
+  const bool within = Median(values) <= target;
   std::printf("%-34s median %8.2f %-3s (target %g %s; runs:", figure, Median(values), unit, target, unit);
   for (double value : values) std::printf(" %.2f", value);
-  std::printf(")%s\n", Median(values) <= target ? "" : "  OVER TARGET");
+  std::printf(")%s\n", within ? "" : "  OVER TARGET");
+  return within;
+}
+
+constexpr char kUsage[] = "usage: standing_bench TAMSEL DATA_TREE [RUNS]\n";
+
+int UsageError(const char* problem) {
+  std::fprintf(stderr, "standing_bench: %s\n%s", problem, kUsage);
+  return 64;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4) {
-    std::fputs("usage: standing_bench TAMSEL DATA_TREE [RUNS]\n", stderr);
-    return 64;
-  }
-  const int runs = argc == 4 ? std::atoi(argv[3]) : 5;
-  if (runs < 1) {
-    std::fputs("standing_bench: RUNS must be at least 1\n", stderr);
-    return 64;
+  if (argc < 3 || argc > 4) return UsageError(argc < 3 ? "TAMSEL and DATA_TREE are needed" : "too many arguments");
+  int runs = 5;
+  if (argc == 4) {
+    char* end = nullptr;
+    const long asked = std::strtol(argv[3], &end, 10);
+    if (end == argv[3] || *end != '\0' || asked < 1 || asked > 100) return UsageError("RUNS must be from 1 to 100");
+    runs = static_cast<int>(asked);
   }
   // The program starts in the tree: its own path must not depend on the current folder.
   const std::string program = std::filesystem::absolute(argv[1]).string();
@@ -162,8 +172,9 @@ int main(int argc, char** argv) {
     resident.push_back(figures->resident_mb);
     cpu.push_back(figures->cpu_percent);
   }
-  Report("launch to first presented frame", first_frame, "ms", 150);
-  Report("resident memory after 6 s", resident, "MB", 64);
-  Report("CPU while standing for 10 s", cpu, "%", 2);
-  return 0;
+  // A figure over its target fails the run, so that a run by hand or by CTest shows it.
+  bool within = Report("launch to first presented frame", first_frame, "ms", 150);
+  within = Report("resident memory after 6 s", resident, "MB", 64) && within;
+  within = Report("CPU while standing for 10 s", cpu, "%", 2) && within;
+  return within ? 0 : 1;
 }

@@ -396,6 +396,58 @@ TEST_F(ScriptDialogTest, TheProgramsOwnQuestionBeforeLeaving) {
   EXPECT_EQ(log_, (std::vector<std::string>{"dismissed 2"}));
 }
 
+TEST_F(ScriptDialogTest, ReturnAndEscAnswerATemplatesDefaultAndCancelButtons) {
+  struct Case {
+    uint32_t virtual_key;
+    uint32_t character;
+    const char* dismissed;
+  };
+  // "&Sim" (1) is the template's default push button, "&Não" (2) its cancel button.
+  const Case cases[] = {
+      {host::kVkReturn, 13, "dismissed 1"}, {' ', ' ', "dismissed 1"}, {host::kVkEscape, 27, "dismissed 2"}};
+  for (const Case& c : cases) {
+    log_.clear();
+    ZQTrinketDialog* dialog = ScriptDialog({"200", "0", "0", "0"});
+    ASSERT_NE(dialog, nullptr);
+    LogDismissal(dialog);
+    Type(c.virtual_key, c.character);
+    EXPECT_EQ(log_, (std::vector<std::string>{c.dismissed})) << c.character;
+    EXPECT_EQ(ZQTrinketDialog::Current(), nullptr);
+  }
+  // A template without a button 2 leaves Esc alone.
+  const TestDialogResourcesScope resources;
+  ZQTrinketDialog* dialog = ZQTrinketDialog::FromResource(301, &Stage());
+  ASSERT_NE(dialog, nullptr);
+  Type(host::kVkEscape, 27);
+  EXPECT_EQ(ZQTrinketDialog::Current(), dialog);
+  DestroyObject(dialog);
+}
+
+TEST_F(ScriptDialogTest, ATemplateWithACaptionBarShowsItsText) {
+  ZQTrinketDialog* dialog = ScriptDialog({"200", "0", "0", "0"});
+  ASSERT_NE(dialog, nullptr);
+  const host::DialogLayout layout = host::LayOutDialog(*host::LoadProgramDialog(200));
+  ASSERT_GT(layout.caption_height, 0);
+  Stage().Update();
+  const ZQCanvas& canvas = *Stage().OffscreenCanvas();
+  std::map<char, uint32_t> legend = BevelLegend(canvas);
+  legend['N'] = PaletteIndexOf(canvas, ZQColor(0, 0, 0x8000));
+  // The bar starts inside the frame, under its top; its last row parts it from the panel below.
+  const int32_t left = dialog->Bounds().Left(), top = dialog->Bounds().Top();
+  EXPECT_TRUE(PixelsAre(canvas, left, top + layout.frame_width, {"gWgNNNN", "gWgNNNN"}, legend));
+  EXPECT_TRUE(PixelsAre(canvas, left, top + layout.frame_width + layout.caption_height - 1, {"gWggggg"}, legend));
+  // Its text is written in white.
+  const host::Bitmap picture = CanvasPicture(canvas);
+  int white = 0;
+  for (int y = top + layout.frame_width; y < top + layout.frame_width + layout.caption_height - 1; ++y) {
+    for (int x = left + layout.frame_width; x < dialog->Bounds().Right() - layout.frame_width; ++x) {
+      white += picture.PixelAt(x, y) == legend['W'];
+    }
+  }
+  EXPECT_GT(white, 20) << "no caption text";
+  DestroyObject(dialog);
+}
+
 TEST_F(ScriptDialogTest, DraggingThePanelMovesItsChildrenAlong) {
   ZQTrinketDialog* dialog = Question();
   ZQTrinket* button = dialog->Children()[0];

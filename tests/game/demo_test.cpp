@@ -37,6 +37,10 @@ constexpr int kBirdY = 45;
 constexpr int kHeadX = 378;
 constexpr int kHeadY = 232;
 
+// Where the demo shows the sunrise movie (160 by 120 pixels).
+constexpr int kSunriseX = 200;
+constexpr int kSunriseY = 120;
+
 // Pixels of `screen` that differ from the scene with `bird` drawn over it
 // (index 0 of the bird is transparent).
 int DifferingPixels(const host::Bitmap& screen, const host::Bitmap& scene, const host::Bitmap& bird) {
@@ -176,7 +180,9 @@ TEST(DemoTree, TheGardenAsksItsQuestionAndTheProgramsOwnDialogLetsThePlayerLeave
   // The script's question, then the program's own question centred on the stage.
   EXPECT_TRUE(IsLightGrey(question, 175, 155) && IsLightGrey(question, 465, 285));
   EXPECT_FALSE(IsLightGrey(garden, 175, 155));
-  EXPECT_TRUE(IsLightGrey(leave, 170, 290) && IsLightGrey(leave, 470, 180));
+  EXPECT_TRUE(IsLightGrey(leave, 170, 290) && IsLightGrey(leave, 470, 290));
+  // The program's dialog has its caption bar, as its template says.
+  EXPECT_EQ(leave.Colors()[leave.PixelAt(470, 180)], (host::Rgb{0, 0, 128}));
 }
 
 // The top left of the pixels of palette index `ink` inside `area`, as "left,top"; "" when there are none.
@@ -277,12 +283,35 @@ TEST(DemoTree, ThePlayerStampsPausesWatchesTheSunriseAndLeavesWithEsc) {
   EXPECT_TRUE(Shows(stamped, DemoPicture("ball.png"), 320, 400) || Shows(stamped, DemoPicture("frog_0.png"), 320, 400));
   EXPECT_TRUE(SamePixels(paused, still)) << "nothing moves during the pause";
   EXPECT_FALSE(SamePixels(still, moving)) << "everything moves again";
-  // The movie plays over the garden in its own colours, which go back when it ends.
+  // The garden goes to black and the movie plays in its own colours; the
+  // garden and its colours come back when it ends.
+  // (The sun's rays, entries 97 to 99, turn their colours all the while.)
   const auto colours = [](const host::Bitmap& shot) {
-    return std::vector<host::Rgb>(shot.Colors().begin(), shot.Colors().end());
+    std::vector<host::Rgb> kept(shot.Colors().begin(), shot.Colors().end());
+    for (size_t i = 97; i < 100 && i < kept.size(); ++i) kept[i] = host::Rgb{};
+    return kept;
   };
   EXPECT_NE(colours(movie), colours(after_movie));
   EXPECT_EQ(colours(after_movie), colours(stamped));
+  const auto lit_outside_the_movie = [](const host::Bitmap& shot) {
+    int lit = 0;
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        const bool in_movie = x >= kSunriseX && x < kSunriseX + 160 && y >= kSunriseY && y < kSunriseY + 120;
+        lit += !in_movie && shot.Colors()[shot.PixelAt(x, y)] != host::Rgb{0, 0, 0};
+      }
+    }
+    return lit;
+  };
+  EXPECT_EQ(lit_outside_the_movie(movie), 0) << "the garden shows around the movie";
+  EXPECT_GT(lit_outside_the_movie(after_movie), 600 * 400) << "the garden did not come back";
+  int lit_in_movie = 0;
+  for (int y = kSunriseY; y < kSunriseY + 120; ++y) {
+    for (int x = kSunriseX; x < kSunriseX + 160; ++x) {
+      lit_in_movie += movie.Colors()[movie.PixelAt(x, y)] != host::Rgb{0, 0, 0};
+    }
+  }
+  EXPECT_GT(lit_in_movie, 160 * 100) << "no movie";
 }
 
 TEST(DemoTree, ClosingTheWindowEndsTheGame) {
@@ -391,6 +420,16 @@ TEST(DemoTree, WithoutItsModulesTheGamePlaysOnWithoutMoviesOrPrints) {
             1u)
       << run.errors;
   EXPECT_EQ(CountOf(run.errors, "cannot be loaded"), 2u) << run.errors;
+}
+
+TEST(DemoTree, AnEffectWaitedForEndsOnTheFakeClockEachTime) {
+  TempFolder output;
+  const std::string tree =
+      DemoTreeWithScript(output, "say start\r\nPlaySFX 300 1\r\nsay one\r\nPlaySFX 300 1\r\nsay two\r\nquit\r\n");
+  // Bounded: a wait that never ended held the run for good.
+  const ProgramRun run = RunProgram(output, TAMSEL_PROGRAM, tree, "timeout 60", 5000);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.said, "start\none\ntwo\n");
 }
 
 }  // namespace

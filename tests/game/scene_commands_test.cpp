@@ -129,9 +129,6 @@ TEST_F(SceneCommandTest, RandomDrawsOutsideItsExclusions) {
     }
     EXPECT_EQ(seen, c.results) << *c.args.begin() << " " << *(c.args.begin() + 1);
   }
-  // With one value no further argument is read.
-  RunCommand("Random", {"3", "3", "9", "0"});
-  EXPECT_STREQ(NextScriptArg(), "9");
   EXPECT_EQ(RandomExcept(0, -1), 0);
   for (int draw = 0; draw < 50; ++draw) EXPECT_NE(RandomExcept(3, 1), 1);
 }
@@ -249,6 +246,9 @@ TEST_F(SceneCommandTest, PrintingKeepsEachObjectsOwnVisibility) {
   stage_->DisableBlit();
   RunCommand("PrintScreen", {"0", "0"});
   EXPECT_FALSE(stage_->BlitEnabled());
+  // A count beyond the names written ends with the names, at once.
+  RunCommand("PrintScreen", {"3000000000", "shown"});
+  EXPECT_TRUE(shown->IsVisible());
   host::UsePrinterBackend(nullptr);
 }
 

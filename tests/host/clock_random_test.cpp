@@ -19,6 +19,9 @@ TEST(ClockTest, FakeClockMovesOnlyWhenAdvanced) {
   EXPECT_EQ(host::NowMilliseconds(), 2000000u);
   host::AdvanceFakeClock(17);
   EXPECT_EQ(host::NowMilliseconds(), 2000017u);
+  // A blocking wait moves the fake clock on by its length instead of sleeping.
+  host::WaitMilliseconds(5);
+  EXPECT_EQ(host::NowMilliseconds(), 2000022u);
   host::UseRealClock();
   EXPECT_FALSE(host::IsFakeClock());
 }

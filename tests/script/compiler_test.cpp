@@ -139,6 +139,34 @@ TEST_F(CompilerTest, TrapsAreReportedAsWarnings) {
   EXPECT_NE(warnings[3].find("line of its own"), std::string::npos);
 }
 
+TEST_F(CompilerTest, LettersOutsideAsciiAndAStrayBracketAreWarnedAbout) {
+  struct Case {
+    std::string text;
+    std::string shape;
+    std::vector<std::string> warnings;
+  };
+  const std::string letter_warning =
+      "a letter outside ASCII outside quotes is dropped and cuts its word there; put the text in quotes";
+  const std::string bracket_warning = "a \"]\" outside every block ends the script here: the lines after it are ignored";
+  const Case cases[] = {
+      {"say Ol\x87 x\x87y\nsay \"Ol\x87\"\n; \x87 in a comment\n", "say(Ol x y) say(\"Ol\x87\") end",
+       {"1: " + letter_warning}},
+      {"\x87gua=1\nsay ok\n", "assign(gua 1) say(ok) end", {"1: " + letter_warning}},
+      {"say a\n]\nsay b\n", "say(a) end", {"2: " + bracket_warning}},
+      {"say a\n]\n; nothing but a comment\n", "say(a) end", {}},
+      {"if x\n[\nsay a\n]\nsay b\n", "if(x) jump-if-false->4 say(a) nothing say(b) end", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    scope_.table().Release();
+    scope_.table().Initialize();
+    CompiledScript compiled = CompileText(c.text);
+    ASSERT_EQ(compiled.result.outcome, ZQScriptCompilation::kCompiled);
+    EXPECT_EQ(ItemShape(compiled.program), c.shape);
+    EXPECT_EQ(Diagnostics(compiled, false), c.warnings);
+  }
+}
+
 TEST_F(CompilerTest, ListInitialisationMakesNumberedCopies) {
   CompiledScript compiled = CompileText("x=[red green \"light blue\"\nx=[ 1+1\ny=&z\n");
   ASSERT_EQ(compiled.result.outcome, ZQScriptCompilation::kCompiled);

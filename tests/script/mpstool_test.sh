@@ -65,6 +65,16 @@ expect "lint traps lines" 3 "$(printf '%s\n' "$out" | grep -c warning)"
 printf '%s\n' "$out" | grep -q '^traps.mps:1: warning: .*space before "="' || fail "lint: no space-before-= warning: $out"
 printf '%s\n' "$out" | grep -q '^traps.mps:2: warning: .*tab' || fail "lint: no tab warning: $out"
 printf '%s\n' "$out" | grep -q '^traps.mps:4: warning: .*line feed' || fail "lint: no line-feed warning: $out"
+# The language's two quiet traps: letters outside ASCII outside quotes (said
+# as they are cut) and a stray "]" that ends the script.
+script letters.mps "say Ol"$'\x87'" mundo" "say \"Ol"$'\x87'"\"" "say ok" ']' 'say never'
+out=$("$mpstool" lint letters.mps); status=$?
+expect "lint letters status" 0 "$status"
+expect "lint letters warnings" "letters.mps:1: warning: a letter outside ASCII outside quotes is dropped and cuts its word there; put the text in quotes
+letters.mps:4: warning: a \"]\" outside every block ends the script here: the lines after it are ignored" "$out"
+expect "what the letters script says" "Ol mundo
+Ol"$'\x87'"
+ok" "$("$mpstool" run letters.mps)"
 out=$("$mpstool" lint bad.mps); status=$?
 expect "lint error status" 1 "$status"
 printf '%s\n' "$out" | grep -q '^bad.mps:2: error: ' || fail "lint: no error line: $out"

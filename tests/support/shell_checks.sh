@@ -22,8 +22,8 @@ finish() {  # finish TOOL
 # check_command_line_convention TOOL PROGRAM [ARGUMENTS OF A USAGE ERROR]...
 # --help prints the usage on stdout and exits 0; --version prints "TOOL
 # VERSION" and exits 0; each usage error (one string of blank-separated
-# arguments, "" for none) prints the usage on stderr, nothing on stdout, and
-# exits 64.
+# arguments, "" for none) prints one line "TOOL: what is wrong" and then the
+# usage on stderr, nothing on stdout, and exits 64.
 check_command_line_convention() {
   local tool=$1 program=$2 out status arguments
   shift 2
@@ -41,5 +41,7 @@ check_command_line_convention() {
     expect "$tool $arguments: usage error status" 64 "$status"
     [ -s out.txt ] && fail "$tool $arguments: a usage error wrote on stdout"
     grep -qE "^usage: $tool( |\$)" err.txt || fail "$tool $arguments: no usage on stderr: $(cat err.txt)"
+    [[ "$(head -n 1 err.txt)" == "$tool: "?* ]] || fail "$tool $arguments: the first line does not say what is wrong: $(head -n 1 err.txt)"
+    sed -n 2p err.txt | grep -qE "^usage: $tool( |\$)" || fail "$tool $arguments: the usage does not follow the first line"
   done
 }

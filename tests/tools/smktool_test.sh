@@ -11,7 +11,7 @@ source "$(dirname "$0")/../support/shell_checks.sh"
 cp "$manifest" sunrise.manifest
 "$smktool" make sunrise.manifest sunrise.smk || fail "make failed"
 dump=$("$smktool" dump sunrise.smk) || fail "dump failed"
-expect "header" "SMK2 160x120, 29 frames, rate -8333 (8333 ms*100 per frame), flags 0x0" "$(sed -n 1p <<<"$dump")"
+expect "header" "SMK2 160x120, 29 frames, stored rate -8333 (12 frames per second), flags 0x0" "$(sed -n 1p <<<"$dump")"
 expect "sound" "sound track 0: 22050 Hz, 16 bits, mono" "$(sed -n 2p <<<"$dump")"
 expect "first frame" "frame 0: palette, 0,0 160x120" "$(sed -n 3p <<<"$dump")"
 expect "palette change" "frame 12: palette, 0,0 160x120" "$(grep '^frame 12:' <<<"$dump")"

@@ -49,7 +49,7 @@ std::optional<int> CommandLine::AnswerStandardOption(const std::vector<std::stri
 }
 
 int CommandLine::UsageError(std::string_view problem) const {
-  if (!problem.empty()) std::fprintf(stderr, "%s: %s\n", program_.c_str(), OneLine(problem).c_str());
+  std::fprintf(stderr, "%s: %s\n", program_.c_str(), OneLine(problem).c_str());
   std::fputs(usage_.c_str(), stderr);
   return kUsageError;
 }

@@ -37,8 +37,8 @@ class CommandLine {
   std::optional<int> AnswerStandardOption(const std::vector<std::string>& arguments) const;
 
   // Each returns the exit status to leave with. Line breaks in the texts become blanks.
-  // The usage on stderr, after a line saying what is wrong when `problem` is given.
-  int UsageError(std::string_view problem = {}) const;
+  // One line "PROGRAM: PROBLEM" saying what is wrong, then the usage, on stderr.
+  int UsageError(std::string_view problem) const;
   // "PROGRAM: WHAT: reason" on stderr.
   int Failure(std::string_view what, std::string_view reason) const;
   // The same with the system's text for errno as the reason.
