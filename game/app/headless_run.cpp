@@ -153,8 +153,10 @@ class HeadlessDriver {
   }
 
   void WriteShot(const HeadlessShot& shot) {
-    if (host::WriteFileAtomically(host::EnginePathOfNative(shot.path), EncodePng(host::TheScreen().Pixels()))) return;
-    host::ReportProblem("cannot write " + shot.path);
+    std::string reason;
+    const std::vector<uint8_t> png = EncodePng(host::TheScreen().Pixels());
+    if (host::WriteFileAtomically(host::EnginePathOfNative(shot.path), png, &reason)) return;
+    host::ReportProblem(shot.path + ": " + reason);
     shot_failed_ = true;
   }
 

@@ -185,6 +185,28 @@ TEST(DemoTree, TheGardenAsksItsQuestionAndTheProgramsOwnDialogLetsThePlayerLeave
   EXPECT_EQ(leave.Colors()[leave.PixelAt(470, 180)], (host::Rgb{0, 0, 128}));
 }
 
+TEST(DemoTree, ReturnAndEscAnswerTheQuestionBeforeLeaving) {
+  struct Case {
+    const char* key;
+    bool game_ends;
+  };
+  // Return presses the dialog's default button "Sim", Esc its cancel button "Não".
+  const Case cases[] = {{"Return", true}, {"Escape", false}};
+  for (const Case& c : cases) {
+    TempFolder output;
+    // The button, answered "Não": the program's own question comes up.
+    const std::string input = "5000 move 540 436\n5000 down 540 436\n5010 up 540 436\n6500 char n\n7500 key " +
+                              std::string(c.key) + "\n";
+    RunDemo(output, input, 10000, {{7000, "leave.png"}, {9000, "after.png"}});
+    ASSERT_TRUE(IsLightGrey(Shot(output, "leave.png"), 470, 290)) << c.key << ": no question before leaving";
+    const bool went_on = std::ifstream(output.File("after.png")).good();
+    EXPECT_EQ(went_on, !c.game_ends) << c.key;
+    if (went_on) {
+      EXPECT_FALSE(IsLightGrey(Shot(output, "after.png"), 470, 290)) << c.key << ": the question stayed";
+    }
+  }
+}
+
 // The top left of the pixels of palette index `ink` inside `area`, as "left,top"; "" when there are none.
 std::string InkAt(const host::Bitmap& screen, uint32_t ink, const ZQRect& area) {
   int left = area.Right(), top = area.Bottom();

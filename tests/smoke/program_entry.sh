@@ -132,6 +132,13 @@ stderr_is "Alert: startup.mps not found"
 row "no Scripts/, headless" no-scripts 1 "$program" --headless
 stderr_is "startup.mps not found"
 
+# A start-up script that cannot be read says why.
+demo_copy folder-script
+rm folder-script/Scripts/startup.mps
+mkdir folder-script/Scripts/startup.mps
+row "a start-up script that cannot be read" folder-script 1 SDL_VIDEODRIVER=offscreen "$program"
+stderr_is "Alert: startup.mps cannot be read (Is a directory)"
+
 # A start-up script that does not compile: its alert names the file, the line
 # and what is wrong.
 demo_copy broken
@@ -162,6 +169,9 @@ row "an input file that is not there" plain 1 "$program" --headless --input miss
 stderr_is "Tamsel: missing.txt: No such file or directory"
 row "an input file that is a folder" plain 1 "$program" --headless --input Data
 stderr_is "Tamsel: Data: Is a directory"
+row "a shot that cannot be written" plain 1 "$program" "${headless[@]}" --shot 1000:no-such-folder/shot.png
+said_is "$greeting"
+stderr_is "Tamsel: no-such-folder/shot.png: cannot make a file beside it: No such file or directory"
 
 # Asked for by name, the run without a display goes ahead.
 until_terminated "offscreen run" plain SDL_VIDEODRIVER=offscreen
