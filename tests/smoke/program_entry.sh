@@ -98,6 +98,14 @@ row "CDDrive=\".\\\"" quoted 0 "$program" "${headless[@]}"
 said_is "$greeting"
 stderr_is
 
+# A data root named as a native absolute folder, without its trailing
+# separator, in a folder Mac Roman cannot hold.
+mkdir elsewhere
+printf '[Quorvane 6th Grade - CD]\r\nCDDrive=%s\r\n' "$PWD/游戏" >elsewhere/Tamsel.ini
+row "CDDrive naming an absolute folder" elsewhere 0 "$program" "${headless[@]}"
+said_is "$greeting"
+stderr_is
+
 # A settings file that cannot be read is said so and left alone: the game
 # goes on from the default data root.
 mkdir -p unreadable/Tamsel.ini
