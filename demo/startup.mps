@@ -73,8 +73,9 @@ play saudacao add DelayAction 1000
 play saudacao start
 ; The player's keys and clicks on the garden: Esc or closing the window ends
 ; the game, Space stops and starts everything, F shows the sunrise, 1, 2 and
-; 3 open the activities "Ponte", "Notação" and "Ligar" (whose Esc comes back
-; here), and a click on the grass stamps a ball or a frog there.
+; 3 open the activities "Ponte", "Notação" and "Ligar", 6 the quiz, 7 the
+; players' list and 8 the journey (whose Esc comes back here), and a click on
+; the grass stamps a ball or a frog there.
 teclas=REvent
 set teclas chooseESC onsair
 set teclas quit onsair
@@ -191,6 +192,8 @@ procedure ontecla
   call quiz.mps
   if tecla=7
   call jogadores.mps
+  if tecla=8
+  call jornada.mps
 ]
 
 ; The sunrise plays as a game plays its movies: the garden goes to black

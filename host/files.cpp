@@ -61,7 +61,58 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+std::string WithSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// The length of the first component of an engine path when it is "Users"
+// (any case) and the path is relative; 0 otherwise.
+size_t UsersComponentLength(std::string_view engine_path) {
+  constexpr std::string_view kUsers = "Users";
+  if (engine_path.size() < kUsers.size() || !SameIgnoringAsciiCase(engine_path.substr(0, kUsers.size()), kUsers)) {
+    return 0;
+  }
+  if (engine_path.size() > kUsers.size() && engine_path[kUsers.size()] != '\\' && engine_path[kUsers.size()] != '/') {
+    return 0;
+  }
+  return kUsers.size();
+}
+
 }  // namespace
+
+std::string UsersHome() {
+  if (const char* chosen = std::getenv("TAMSEL_USERS"); chosen && *chosen) return WithSlash(chosen);
+  const std::string local = FindEntry("", "Users");
+  struct stat info;
+  if (::stat(local.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(local.c_str(), W_OK | X_OK) == 0) {
+    return local + "/";
+  }
+  std::string data;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
+    data = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home == '/') {
+    data = WithSlash(home) + ".local/share";
+  } else {
+    return local + "/";  // nowhere else to go: the current folder's, as it is
+  }
+  return WithSlash(data) + "tamsel/Users/";
+}
+
+bool IsInUsersHome(std::string_view engine_path) { return UsersComponentLength(engine_path) > 0; }
+
+bool MakeUsersHome() {
+  const std::string home = UsersHome();
+  // Each missing folder on the way, from the top.
+  for (size_t slash = home.find('/', 1); slash != std::string::npos; slash = home.find('/', slash + 1)) {
+    const std::string folder = home.substr(0, slash);
+    struct stat info;
+    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  struct stat info;
+  return ::stat(home.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 void MapDrive(char letter, std::string native_folder) {
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
@@ -122,6 +173,9 @@ std::string NativePath(std::string_view engine_path) {
   } else if (!path.empty() && path[0] == '/') {
     base = "/";
     start = 1;
+  } else if (const size_t users = UsersComponentLength(engine_path)) {
+    base = UsersHome();
+    start = users;
   }
   const bool trailing_separator = !path.empty() && path.back() == '/';
   std::string resolved = base;
@@ -336,6 +390,11 @@ int CreateTemporaryBeside(const std::string& native, mode_t mode, std::string& t
 }
 
 bool WriteWhole(std::string_view engine_path, std::span<const uint8_t> contents, bool must_exist, std::string& reason) {
+  // The players' folder is made at its first file, private to the user.
+  if (!must_exist && IsInUsersHome(engine_path) && !MakeUsersHome()) {
+    reason = "cannot make the folder " + UsersHome() + ": " + std::strerror(errno);
+    return false;
+  }
   const std::string path = NativePath(engine_path);
   if (path.empty() || path.back() == '/') {
     reason = path.empty() ? "no such drive" : "names a folder";

@@ -37,6 +37,20 @@ void MapDrivesFromEnvironment();
 std::string EnginePathOfNative(std::string_view native_path);
 inline constexpr char kNativeMark = '\x01';
 
+// The players' folder. A relative engine path whose first component is
+// "Users" (any case) names a file of the Users home, wherever that lies:
+// - the folder named by TAMSEL_USERS, when set;
+// - else the current folder's "Users" (any case), when it exists and this
+//   process may write it;
+// - else $XDG_DATA_HOME/tamsel/Users/ (~/.local/share/tamsel/Users/ without it).
+// The native folder, ending in "/".
+std::string UsersHome();
+// True when the engine path is relative and its first component is "Users".
+bool IsInUsersHome(std::string_view engine_path);
+// Makes the Users home (mode 0700, with its missing parents) when it is
+// missing; false when it cannot be made. Whole-file writes into it make it first.
+bool MakeUsersHome();
+
 // The native path for an engine path, or an empty text when it names an unmapped drive.
 std::string NativePath(std::string_view engine_path);
 // The same made absolute (a relative path starts at the current folder).

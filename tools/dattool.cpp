@@ -1,5 +1,6 @@
 // dattool: shows what a variable file (".DAT", the players' progress files
-// among them) holds, record by record, as the game reads it.
+// among them) holds, record by record, as the game reads it; and the players
+// of the player index.
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/app/player_index.h"
 #include "game/objects/variable_records.h"
 #include "tools/common/command_line.h"
 #include "tools/common/tool_files.h"
@@ -18,6 +20,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: dattool dump [--capacity N] FILE\n"
+    "       dattool players FILE\n"
     "       dattool --help | --version\n";
 constexpr char kDetails[] =
     "\n"
@@ -27,7 +30,13 @@ constexpr char kDetails[] =
     "  record I name \"NAME\" value \"TEXT\" hex HEX time T\n"
     "NAME and TEXT up to a zero byte or 32 bytes, bytes outside 0x20-0x7E and\n"
     "'\"' and '\\' written \\xHH; HEX the 32 bytes of the value; T the time\n"
-    "stamp (seconds since 1970, unsigned).\n";
+    "stamp (seconds since 1970, unsigned).\n"
+    "\n"
+    "players prints the player index (Users\\Tamsel.dat) one line per whole\n"
+    "24-byte record, I from 0:\n"
+    "  I NUMBER \"NAME\"\n"
+    "NAME up to a zero byte within its 20 bytes, written as dump writes texts;\n"
+    "a tail shorter than a record is not shown.\n";
 
 // The most records a file has, and the largest file read.
 constexpr size_t kLargestCapacity = 300;
@@ -81,12 +90,28 @@ int Dump(const std::string& path, std::optional<size_t> capacity) {
   return cli::kSuccess;
 }
 
+int Players(const std::string& path) {
+  std::string reason;
+  const std::optional<std::vector<uint8_t>> bytes = cli::ReadInputFile(path, kLargestFile, reason);
+  if (!bytes) return Tool().Failure(path, reason);
+  const std::vector<PlayerRecord> players = ReadPlayerIndex(*bytes);
+  for (size_t i = 0; i < players.size(); ++i) {
+    std::printf("%zu %d %s\n", i, players[i].number, Quoted(players[i].StoredName()).c_str());
+  }
+  return cli::kSuccess;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments = cli::Arguments(argc, argv);
   if (const std::optional<int> answered = Tool().AnswerStandardOption(arguments)) return *answered;
   if (arguments.empty()) return Tool().UsageError("no command");
+  if (arguments[0] == "players") {
+    if (arguments.size() != 2) return Tool().UsageError(arguments.size() < 2 ? "no file named" : "one file at a time");
+    if (arguments[1].starts_with("--")) return Tool().UsageError("unknown option " + arguments[1]);
+    return Players(arguments[1]);
+  }
   if (arguments[0] != "dump") return Tool().UsageError("unknown command " + arguments[0]);
   std::optional<size_t> capacity;
   std::vector<std::string> files;

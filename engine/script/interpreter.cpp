@@ -928,6 +928,8 @@ void SetSyncEventHandlers(bool flag) { State().sync_handlers = flag; }
 
 void SetScriptSayHook(ZQScriptSayHook hook) { State().say = hook ? hook : WriteDebugLine; }
 
+void WriteScriptDebugLine(std::string_view line) { State().say(line); }
+
 void SetScriptQuitHook(ZQScriptQuitHook hook) { State().quit = hook; }
 
 // `quit` (code 0) and fatal script errors (code 1) end the program after the

@@ -180,6 +180,8 @@ const std::vector<std::string>& PendingScripts();
 // current folder. A null hook restores the default.
 using ZQScriptSayHook = void (*)(std::string_view line);
 void SetScriptSayHook(ZQScriptSayHook hook);
+// Writes a line of the game's own where `say` lines go (the debug log).
+void WriteScriptDebugLine(std::string_view line);
 
 // `quit` (exit code 0) and a fatal script error (a script not found, empty,
 // unreadable or too long, or calls nested past the call stack; exit code 1)

@@ -23,10 +23,13 @@
 #include "game/app/cursor_cache.h"
 #include "game/app/font_cache.h"
 #include "game/app/game_stage.h"
+#include "game/app/ledger.h"
 #include "game/app/level_data.h"
 #include "game/app/messages.h"
 #include "game/app/palette_filter.h"
 #include "game/app/pause_everything.h"
+#include "game/app/player_roster.h"
+#include "game/app/progress_ledger.h"
 #include "game/app/resource_folders.h"
 #include "game/app/scene_commands.h"
 #include "game/app/scene_cursor.h"
@@ -144,6 +147,10 @@ void RegisterGameClasses() {
   RegisterGameObjectClasses();
   RegisterCompositeActionClasses();
   RegisterLevelDataClasses();
+  UnregisterWorldPortClass();
+  RegisterWorldPortClass();
+  UnregisterLedgerClass();
+  RegisterLedgerClass();
   RegisterActivityClasses();
   RegisterActionTypes();
 }
@@ -154,7 +161,7 @@ bool RegisterGameCommands() {
   RegisterSoundCommands();
   RegisterResourceFileCommands();
   RegisterSceneCommands();
-  // Then the progress ledger's commands.
+  RegisterLedgerCommands();
   startup_script = new ZQScriptInterpreter(kStartupScript, OpenScriptFileStream);
   if (!startup_script->IsLoaded()) return false;
   const ZQFunctionBinder yield(OnScriptYield, 0);
@@ -177,13 +184,15 @@ void ShutDown(ZQApplication* application, GameStage* stage) {
   DestroyFontCache();
   Step("release the action types");
   ActionRegistry::Release();
-  // The progress tables are released here as they join the game.
+  Step("release the progress tables");
+  ReleaseLedgerTables();
   Step("stop the sound");
   ShutDownGameSound();
   ForgetPause();
   Step("restore the scene cursor");
   RestoreSceneCursor();
-  // The player list follows here as it joins the game.
+  Step("clear the player list");
+  ClearPlayerList();
   Step("release the resource files");
   ReleaseResourceFiles();
   Step("delete the stage");

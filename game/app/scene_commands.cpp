@@ -250,19 +250,32 @@ struct FileArgs {
   }
 };
 
+// A file that the scripts name for "FileExist" and "RemoveFile", and the
+// folder it must lie in: the current folder, of which the players' folder
+// counts as a part wherever it lies. Nothing for a name that leaves it.
+struct ScriptFile {
+  std::string path;
+  std::string folder;
+};
+std::optional<ScriptFile> FileInCurrentFolder(std::string_view name) {
+  if (!StaysInsideFolder(name)) return std::nullopt;
+  if (host::IsInUsersHome(name)) return ScriptFile{std::string(name), "Users\\"};
+  return ScriptFile{CurrentFolder() + std::string(name), CurrentFolder()};
+}
+
 void FileExistCommand(const FileArgs& args) {
-  const std::string path = CurrentFolderFile(args.name);
+  const std::optional<ScriptFile> file = FileInCurrentFolder(args.name);
   bool exists = false;
-  if (!path.empty() && host::IsRegularFileInside(CurrentFolder(), path)) {
-    host::File file;
-    exists = file.Open(path, host::OpenMode::kRead);
+  if (file && host::IsRegularFileInside(file->folder, file->path)) {
+    host::File opened;
+    exists = opened.Open(file->path, host::OpenMode::kRead);
   }
   SetResultNumber(exists ? 1 : 0);
 }
 
 void RemoveFileCommand(const FileArgs& args) {
-  const std::string path = CurrentFolderFile(args.name);
-  if (!path.empty() && host::IsRegularFileInside(CurrentFolder(), path)) host::RemoveFile(path);
+  const std::optional<ScriptFile> file = FileInCurrentFolder(args.name);
+  if (file && host::IsRegularFileInside(file->folder, file->path)) host::RemoveFile(file->path);
 }
 
 }  // namespace

@@ -41,6 +41,9 @@ void GameFolderTest::SetUp() {
   std::filesystem::current_path(folder_.Path());
   host::MapDrive('D', folder_.Path());
   cache_ = std::make_unique<ScopedEnvironment>("XDG_CACHE_HOME", folder_.File("cache"));
+  // The players' folder, where no "Users" folder is here: inside the folder too.
+  data_ = std::make_unique<ScopedEnvironment>("XDG_DATA_HOME", folder_.File("data"));
+  users_ = std::make_unique<ScopedEnvironment>("TAMSEL_USERS", std::nullopt);
   ForgetSettings();
 }
 
@@ -58,6 +61,8 @@ void GameFolderTest::TearDown() {
   ForgetSettings();
   host::ClearDriveMap();
   cache_.reset();
+  data_.reset();
+  users_.reset();
   std::filesystem::current_path(previous_folder_);
   HeadlessTest::TearDown();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Tests of the game application in a fresh current folder: a temporary
 // folder that is also drive D (so the default data root "D:\Data\" lies in
-// it), with its own cache folder, on the headless display and a fake clock.
+// it), with its own cache folder and data folder (where the players' folder
+// lies when the folder has no "Users"), on the headless display and a fake clock.
 // Everything the game keeps between calls is forgotten before and after.
 #include <cstdint>
 #include <initializer_list>
@@ -41,4 +42,6 @@ class GameFolderTest : public HeadlessTest {
   TempFolder folder_;
   std::string previous_folder_;
   std::unique_ptr<ScopedEnvironment> cache_;
+  std::unique_ptr<ScopedEnvironment> data_;
+  std::unique_ptr<ScopedEnvironment> users_;
 };

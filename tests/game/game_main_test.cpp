@@ -59,8 +59,9 @@ const std::vector<std::string> kStartUp = {
     "step register the game's classes and commands",
     "step run the loop"};
 const std::vector<std::string> kShutdown = {"step delete the start-up script", "step destroy the font cache",
-                                            "step release the action types",   "step stop the sound",
-                                            "step restore the scene cursor",   "step release the resource files",
+                                            "step release the action types",   "step release the progress tables",
+                                            "step stop the sound",             "step restore the scene cursor",
+                                            "step clear the player list",      "step release the resource files",
                                             "step delete the stage",           "step destroy the cursor cache",
                                             "step delete the application"};
 

@@ -279,6 +279,24 @@ TEST_F(SceneCommandTest, FileNamesStayInsideTheCurrentFolder) {
   std::filesystem::remove_all(outside);
 }
 
+// The players' files count as inside the current folder wherever their folder lies.
+TEST_F(SceneCommandTest, ThePlayersFolderCountsAsInsideTheCurrentFolder) {
+  TempFolder elsewhere;
+  ScopedEnvironment users("TAMSEL_USERS", elsewhere.Path());
+  elsewhere.Write("user1.dat", "x");
+  Write("x.dat", "x");
+  struct Case {
+    const char* name;
+    const char* exists;
+  };
+  for (const Case& c : {Case{"Users\\USER1.DAT", "1"}, Case{"users\\user2.dat", "0"}, Case{"Users\\..\\x.dat", "0"}}) {
+    RunCommand("FileExist", {c.name});
+    EXPECT_EQ(Result(), c.exists) << c.name;
+  }
+  RunCommand("RemoveFile", {"USERS\\user1.dat"});
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.File("user1.dat")));
+}
+
 TEST_F(SceneCommandTest, FileNamesWorkInAFolderWhoseNameMacRomanCannotHold) {
   Write("游戏/Olá.dat", "x");
   CurrentFolderScope scope(Folder().File("游戏"));

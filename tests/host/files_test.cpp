@@ -249,3 +249,65 @@ TEST_F(FilesTest, TheReasonAPathCannotBeRead) {
   EXPECT_EQ(host::UnreadableReason("Q:\\x"), "no such drive");
   EXPECT_EQ(host::UnreadableReason("D:\\Data\\rsc\\sounds.RSC"), std::nullopt);
 }
+
+// Engine paths whose first component is "Users" name the players' folder,
+// wherever it lies: TAMSEL_USERS, else a writable "Users" here, else the
+// user's data folder, made private at the first write.
+TEST(UsersHomeTest, UsersPathsLandInTheUsersHome) {
+  TempFolder folder;
+  CurrentFolderScope here(folder.Path());
+  ScopedEnvironment users("TAMSEL_USERS", std::nullopt);
+  ScopedEnvironment data("XDG_DATA_HOME", folder.File("data"));
+  const std::string home = folder.File("data") + "/tamsel/Users/";
+  EXPECT_EQ(host::UsersHome(), home);
+  struct Case {
+    const char* engine_path;
+    std::string native;
+  };
+  for (const Case& c : {
+           Case{"Users\\Tamsel.dat", home + "Tamsel.dat"},
+           Case{"USERS\\USER1.DAT", home + "USER1.DAT"},
+           Case{"users/x/y.dat", home + "x/y.dat"},
+           Case{"Users\\", home},
+           Case{"Userside\\a.dat", "Userside/a.dat"},  // not the folder's name
+           Case{"Data\\Users\\a.dat", "Data/Users/a.dat"},  // not the first component
+           Case{"/Users/a.dat", "/Users/a.dat"},  // not relative
+       }) {
+    EXPECT_EQ(host::NativePath(c.engine_path), c.native) << c.engine_path;
+    EXPECT_EQ(host::IsInUsersHome(c.engine_path), c.native.starts_with(home)) << c.engine_path;
+  }
+
+  // Made at the first write, private to the user, with the folders above it.
+  ASSERT_TRUE(host::WriteFileAtomically("USERS\\Tamsel.dat", Bytes("index")));
+  EXPECT_EQ(folder.Read("data/tamsel/Users/Tamsel.dat"), "index");
+  EXPECT_EQ(ModeOf(folder.File("data/tamsel/Users")), 0700u);
+  EXPECT_EQ(ModeOf(folder.File("data/tamsel")), 0700u);
+  EXPECT_TRUE(host::FileExists("users\\tamsel.DAT"));
+
+  // Without XDG_DATA_HOME: ~/.local/share.
+  {
+    ScopedEnvironment no_data("XDG_DATA_HOME", std::nullopt);
+    ScopedEnvironment user_home("HOME", folder.File("home"));
+    EXPECT_EQ(host::UsersHome(), folder.File("home") + "/.local/share/tamsel/Users/");
+    ASSERT_TRUE(host::MakeUsersHome());
+    EXPECT_EQ(ModeOf(folder.File("home/.local/share/tamsel/Users")), 0700u);
+  }
+
+  // A "Users" folder here (any case) that this process may write wins.
+  ASSERT_EQ(::mkdir(folder.File("users").c_str(), 0755), 0);
+  EXPECT_EQ(host::UsersHome(), "users/");
+  EXPECT_EQ(host::NativePath("Users\\Tamsel.dat"), "users/Tamsel.dat");
+  ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(folder.File("users").c_str(), 0555), 0);
+  {
+    AsOrdinaryUser user;
+    EXPECT_EQ(host::UsersHome(), home) << "one it may not write is passed over";
+  }
+
+  // TAMSEL_USERS comes before both.
+  ScopedEnvironment chosen("TAMSEL_USERS", folder.File("chosen"));
+  EXPECT_EQ(host::UsersHome(), folder.File("chosen") + "/");
+  ASSERT_TRUE(host::WriteFileAtomically("Users\\user3.dat", Bytes("progress")));
+  EXPECT_EQ(folder.Read("chosen/user3.dat"), "progress");
+  EXPECT_EQ(ModeOf(folder.File("chosen")), 0700u);
+}

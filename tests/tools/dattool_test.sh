@@ -71,7 +71,37 @@ for input in short.dat missing.dat folder.dat; do
   [ -s out.txt ] && fail "$input: wrote on stdout"
 done
 
+# The player index: one line per whole 24-byte record, a short tail not shown.
+player() {  # player NAME-FIELD NUMBER: the 20-byte name field (printf escapes, zero-filled) and the number
+  local text
+  text=$(printf "$1" | od -An -tx1 | tr -d ' \n')
+  printf "$1"
+  head -c $((20 - ${#text} / 2)) /dev/zero
+  le32 "$2"
+}
+{
+  player 'Ana' 1
+  player 'Jo\x8e "da" \\' 7
+  printf 'ABCDEFGHIJKLMNOPQRST'  # 20 bytes, no zero: all of them shown
+  le32 4294967294
+  printf 'tail'
+} >Tamsel.dat
+expect "index size" 76 "$(wc -c <Tamsel.dat)"
+expect "players" '0 1 "Ana"
+1 7 "Jo\x8e \x22da\x22 \x5c"
+2 -2 "ABCDEFGHIJKLMNOPQRST"' "$("$dattool" players Tamsel.dat 2>err.txt)"
+[ -s err.txt ] && fail "players wrote on stderr: $(cat err.txt)"
+: >empty.dat
+expect "no players" "" "$("$dattool" players empty.dat)"
+expect "no players status" 0 "$?"
+for input in missing.dat folder.dat; do
+  "$dattool" players "$input" >out.txt 2>err.txt
+  expect "players $input status" 1 "$?"
+  expect "players $input lines on stderr" 1 "$(wc -l <err.txt)"
+  [ -s out.txt ] && fail "players $input: wrote on stdout"
+done
+
 check_command_line_convention dattool "$dattool" "" "list prog.dat" "dump" "dump a.dat b.dat" \
   "dump --capacity 301 prog.dat" "dump --capacity -1 prog.dat" "dump --capacity x prog.dat" "dump prog.dat --capacity" \
-  "dump --bogus prog.dat"
+  "dump --bogus prog.dat" "players" "players a.dat b.dat" "players --bogus"
 finish dattool

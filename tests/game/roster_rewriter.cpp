@@ -1,0 +1,23 @@
+// The roster kill test's writer: in the folder it is given, saves the player
+// index for ever, in turn with the short and the long list, through the
+// roster's own save. The test kills it at random moments and reads what it left.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "game/app/player_roster.h"
+#include "tests/game/roster_images.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2 || ::chdir(argv[1]) != 0) {
+    std::fprintf(stderr, "usage: roster_rewriter FOLDER\n");
+    return 2;
+  }
+  for (;;) {
+    for (const auto* names : {&kShortRoster, &kLongRoster}) {
+      ClearPlayerList();
+      for (const std::string& name : *names) Roster().Add(name);
+      if (!Roster().Save()) return 1;
+    }
+  }
+}
