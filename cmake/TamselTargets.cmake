@@ -8,19 +8,27 @@ function(tamsel_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tamsel_test_support GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Listing a program's tests can take seconds on a loaded machine; the
+  # default limit of five would fail the whole program's run.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES ENVIRONMENT "TAMSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}" LABELS "${ARG_LABELS}")
   if("threads" IN_LIST ARG_LABELS)
     add_dependencies(tamsel_threaded_tests ${name})
   endif()
 endfunction()
 
-# tamsel_add_fuzzer(name SOURCES files... LIBS libs... [SEEDS dir])
+# tamsel_add_fuzzer(name SOURCES files... LIBS libs... MAX_LEN bytes MEMORY_MB mb [SEEDS dir] [OPTIONS flags...])
 # A libFuzzer target. Built with clang and the sanitizers it is a real fuzzer that
-# CTest runs for a short, bounded time; otherwise it is linked to a replay driver
-# that CTest runs over the seed inputs and a set of generated ones.
+# CTest runs for a short, bounded time, on inputs up to MAX_LEN bytes (the size
+# its format needs to reach its limits) and under a memory limit of MEMORY_MB
+# (for one allocation and for the whole process); otherwise it is linked to a
+# replay driver that CTest runs over the seed inputs and a set of generated ones.
+# OPTIONS are further flags for the fuzzer.
 function(tamsel_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "SEEDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SEEDS;MAX_LEN;MEMORY_MB" "SOURCES;LIBS;OPTIONS" ${ARGN})
+  if(NOT ARG_MAX_LEN OR NOT ARG_MEMORY_MB)
+    message(FATAL_ERROR "fuzz target ${name} needs MAX_LEN and MEMORY_MB")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   set(seed_args "")
@@ -33,8 +41,10 @@ function(tamsel_add_fuzzer name)
     set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}.corpus)
     file(MAKE_DIRECTORY ${corpus})
     add_test(NAME ${name}
-             COMMAND ${name} -max_total_time=${TAMSEL_FUZZ_SECONDS} -timeout=20 -rss_limit_mb=2048
-                     -print_final_stats=1 ${corpus} ${seed_args})
+             COMMAND ${name} -max_total_time=${TAMSEL_FUZZ_SECONDS} -timeout=20 -max_len=${ARG_MAX_LEN}
+                     -rss_limit_mb=${ARG_MEMORY_MB} -malloc_limit_mb=${ARG_MEMORY_MB} ${ARG_OPTIONS} -print_final_stats=1
+                     ${corpus}
+                     ${seed_args})
   else()
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/fuzz_replay_main.cpp)
     add_test(NAME ${name} COMMAND ${name} ${seed_args})

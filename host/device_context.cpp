@@ -399,7 +399,8 @@ void DeviceContext::DrawDib(int x, int y, const DibView& dib) {
 }
 
 void DeviceContext::PaintMask(const Bitmap& mask, int x, int y, uint32_t pixel) {
-  const IntRect dst{x, y, x + mask.Width(), y + mask.Height()};
+  const IntRect dst{x, y, SaturatedInt(static_cast<long long>(x) + mask.Width()),
+                    SaturatedInt(static_cast<long long>(y) + mask.Height())};
   Changed(DrawClipped(DrawableArea().Rectangles(), dst, [&](const IntRect& part) {
     for (int ty = part.top; ty < part.bottom; ++ty) {
       for (int tx = part.left; tx < part.right; ++tx) {
@@ -412,19 +413,23 @@ void DeviceContext::PaintMask(const Bitmap& mask, int x, int y, uint32_t pixel) 
 void DeviceContext::DrawText(const Font& font, int x, int top, std::string_view mac_roman, ColorRef color) {
   if (!HasTarget()) return;
   const uint32_t pixel = PixelFor(color);
-  const int baseline = top + font.Metrics().ascent + origin_.y;
-  int pen = x + origin_.x;
+  // Wide sums: a text placed at the ends of the range draws nothing there.
+  const long long baseline = static_cast<long long>(top) + font.Metrics().ascent + origin_.y;
+  long long pen = static_cast<long long>(x) + origin_.x;
   for (char c : mac_roman) {
     const GlyphImage& glyph = font.Glyph(static_cast<uint8_t>(c));
-    if (!glyph.mask.IsEmpty()) PaintMask(glyph.mask, pen + glyph.left, baseline + glyph.top, pixel);
+    if (!glyph.mask.IsEmpty()) {
+      PaintMask(glyph.mask, SaturatedInt(pen + glyph.left), SaturatedInt(baseline + glyph.top), pixel);
+    }
     pen += glyph.advance;
   }
-  if (font.Underlined() && pen > x + origin_.x) {
+  const long long start = static_cast<long long>(x) + origin_.x;
+  if (font.Underlined() && pen > start) {
     int offset = 0, thickness = 1;
     font.UnderlinePlacement(offset, thickness);
-    const int line_top = baseline + offset - thickness / 2;
+    const long long line_top = baseline + offset - thickness / 2;
     AreaPainter painter(*this, *target_, pixel);
-    painter.Fill(IntRect{x + origin_.x, line_top, pen, line_top + thickness});
+    painter.Fill(IntRect{SaturatedInt(start), SaturatedInt(line_top), SaturatedInt(pen), SaturatedInt(line_top + thickness)});
     Changed(painter.Changed());
   }
 }

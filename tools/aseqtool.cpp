@@ -184,14 +184,19 @@ int Sheet(const Arguments& args) {
   constexpr int32_t kDirections = 8;
   int32_t side = 0;
   for (int32_t j = 0; j < aseq->FrameCount(); ++j) {
-    side = std::max({side, aseq->Frame(j)->Width(), aseq->Frame(j)->Height()});
+    if (const ZQSpriteFrame* frame = aseq->Frame(j)) side = std::max({side, frame->Width(), frame->Height()});
   }
   const int32_t cell = side + 2 * kMargin;
+  // A row of cells for every table entry: bounded as a reading is, before anything is made.
+  if (int64_t{kDirections} * cell * cell * aseq->FrameCount() > kMaxDecodedSize) {
+    return Fail(args.paths[0], "its sheet would be larger than " + std::to_string(kMaxDecodedSize) + " pixels");
+  }
   ZQMemCanvas sheet(kDirections * cell, aseq->FrameCount() * cell, 32);
   if (!sheet.HasPixels()) return Fail(args.paths[0], "its sheet would be too large");
   FillChecker(sheet);
   const ZQRemapTableRef colors = ZQColorRemapTable::Create(0, palette);
   for (int32_t j = 0; j < aseq->FrameCount(); ++j) {
+    if (!aseq->Frame(j)) continue;
     const ZQSpriteFrame& frame = *aseq->Frame(j);
     for (int32_t direction = 0; direction < kDirections; ++direction) {
       const bool turned = direction & 4;

@@ -198,12 +198,12 @@ void ZQCanvas::PaintRegion(const ZQRegion& region) {
 
 void ZQCanvas::DrawText(int32_t x, int32_t y, std::string_view text) {
   if (std::strcmp(font_->ClassName(), "ZQNFNTFont") == 0) {
-    for (char c : text) x += DrawNFNTChar(x, y, static_cast<uint8_t>(c), text_color_);
+    for (char c : text) x = ZQSaturatedSum(x, DrawNFNTChar(x, y, static_cast<uint8_t>(c), text_color_));
     return;
   }
   const host::Font* font = font_->HostFont();
   if (!font || !BeginDraw()) return;
-  context_.DrawText(*font, x, y - font_->Ascent(), text, ColorRef(text_color_));
+  context_.DrawText(*font, x, ZQSaturatedSum(y, -int64_t{font_->Ascent()}), text, ColorRef(text_color_));
   EndDraw();
 }
 
@@ -219,8 +219,8 @@ int32_t ZQCanvas::DrawNFNTChar(int32_t x, int32_t y, uint8_t character, const ZQ
   }
   const int32_t height = font.Ascent() + font.Descent();
   if (glyph.image_width == 0 || height <= 0 || !BeginDraw()) return glyph.advance;
-  const int32_t left = x + font.KernMax() + glyph.offset;
-  const int32_t top = y - font.Ascent();
+  const int32_t left = ZQSaturatedSum(x, int64_t{font.KernMax()} + glyph.offset);
+  const int32_t top = ZQSaturatedSum(y, -int64_t{font.Ascent()});
   // Ink bits first clear the destination (AND), then take the colour (OR).
   context_.SetBackgroundColor(host::RgbColor(0, 0, 0));
   context_.SetTextColor(host::RgbColor(255, 255, 255));

@@ -12,18 +12,39 @@ bool HasArea(const ZQRect& r) { return r.Width() > 0 && r.Height() > 0; }
 }  // namespace
 
 void ZQRect::Inset(int32_t dx, int32_t dy) {
-  left_ += dx;
-  top_ += dy;
-  right_ -= dx;
-  bottom_ -= dy;
+  left_ = ZQSaturatedSum(left_, dx);
+  top_ = ZQSaturatedSum(top_, dy);
+  right_ = ZQSaturatedSum(right_, -int64_t{dx});
+  bottom_ = ZQSaturatedSum(bottom_, -int64_t{dy});
 }
 
-void ZQRect::Offset(int32_t dx, int32_t dy) {
+namespace {
+
+int64_t FitAxis(int32_t a, int32_t b, int64_t delta) {
+  return std::clamp<int64_t>(delta, int64_t{INT32_MIN} - std::min(a, b), int64_t{INT32_MAX} - std::max(a, b));
+}
+
+}  // namespace
+
+ZQRect ZQRect::Placed(int64_t left, int64_t top, int64_t width, int64_t height) {
+  const int32_t w = ZQSaturate(width), h = ZQSaturate(height);
+  ZQRect placed(0, 0, w, h);
+  placed.Offset(left, top);
+  return placed;
+}
+
+void ZQRect::FitOffset(int64_t& dx, int64_t& dy) const {
+  dx = FitAxis(left_, right_, dx);
+  dy = FitAxis(top_, bottom_, dy);
+}
+
+void ZQRect::Offset(int64_t dx, int64_t dy) {
   if (!IsNotEmpty()) return;
-  left_ += dx;
-  top_ += dy;
-  right_ += dx;
-  bottom_ += dy;
+  FitOffset(dx, dy);
+  left_ = static_cast<int32_t>(left_ + dx);
+  top_ = static_cast<int32_t>(top_ + dy);
+  right_ = static_cast<int32_t>(right_ + dx);
+  bottom_ = static_cast<int32_t>(bottom_ + dy);
 }
 
 bool ZQRect::ContainsPoint(const ZQPoint& point) const {

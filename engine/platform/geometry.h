@@ -11,6 +11,14 @@
 
 class ZQRegion;
 
+// Numbers that scripts give (coordinates, sizes, indices) may lie anywhere in
+// the 32-bit range: sums of them are computed wide and held at the ends of the
+// range instead of wrapping round (an object placed far off stays far off).
+constexpr int32_t ZQSaturate(int64_t value) {
+  return value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+}
+constexpr int32_t ZQSaturatedSum(int64_t a, int64_t b) { return ZQSaturate(a + b); }
+
 class ZQPoint {
  public:
   ZQPoint() = default;
@@ -40,6 +48,10 @@ class ZQRect {
   ZQRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
       : left_(left), top_(top), right_(right), bottom_(bottom) {}
 
+  // A rectangle of the size at (left, top), or as near it as the coordinate
+  // range lets a rectangle of that size lie.
+  static ZQRect Placed(int64_t left, int64_t top, int64_t width, int64_t height);
+
   void Set(int32_t left, int32_t top, int32_t right, int32_t bottom) { *this = ZQRect(left, top, right, bottom); }
   void Assign(const ZQRect& other) { *this = other; }
 
@@ -47,13 +59,17 @@ class ZQRect {
   int32_t Top() const { return top_; }
   int32_t Right() const { return right_; }
   int32_t Bottom() const { return bottom_; }
-  int32_t Width() const { return right_ - left_; }
-  int32_t Height() const { return bottom_ - top_; }
+  int32_t Width() const { return ZQSaturatedSum(right_, -int64_t{left_}); }
+  int32_t Height() const { return ZQSaturatedSum(bottom_, -int64_t{top_}); }
   void SetBottom(int32_t bottom) { bottom_ = bottom; }
 
   void Inset(int32_t dx, int32_t dy);
-  // Moves the rectangle; the empty rectangle stays where it is.
-  void Offset(int32_t dx, int32_t dy);
+  // Shortens a move so that every edge stays in the coordinate range (the
+  // rectangle keeps its size).
+  void FitOffset(int64_t& dx, int64_t& dy) const;
+  // Moves the rectangle, as far as FitOffset lets it; the empty rectangle
+  // stays where it is.
+  void Offset(int64_t dx, int64_t dy);
 
   bool IsNotEmpty() const { return !Equals(kEmpty); }
   bool Equals(const ZQRect& other) const { return *this == other; }

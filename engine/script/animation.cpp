@@ -1,6 +1,7 @@
 #include "engine/script/animation.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/platform/canvas.h"
 #include "engine/platform/sound.h"
@@ -100,6 +101,7 @@ ZQAnimation::ZQAnimation(const ZQAnimation& other)
       frame_canvases_(other.frame_canvases_),
       prepared_canvas_(other.prepared_canvas_),
       frames_per_second_(other.frames_per_second_),
+      cached_frame_delay_(other.cached_frame_delay_),
       use_embedded_position_(other.use_embedded_position_),
       sound_on_(other.sound_on_),
       frame_notification_(other.frame_notification_),
@@ -214,6 +216,7 @@ int32_t ZQAnimation::SelectSequence(int32_t n, bool force) {
   if (!force && n == sequence_) return entry_count_;
   sequence_ = n;
   last_shown_entry_ = 0;
+  first_entry_counts_as_shown_ = true;
   entry_index_ = 0;
   entry_count_ = data_->PlayLength(n);
   return entry_count_;
@@ -247,7 +250,7 @@ void ZQAnimation::PlaceAt(int32_t x, int32_t y) {
     const ZQAseqEntry& entry = data_->Entries(sequence_)[static_cast<size_t>(first)];
     last_shown_entry_ = first;
     shown_frame_ = entry.code;
-    SetBounds(x + entry.x, y + entry.y, x + entry.x + frame->Width(), y + entry.y + frame->Height());
+    SetBoundsRect(ZQRect::Placed(int64_t{x} + entry.x, int64_t{y} + entry.y, frame->Width(), frame->Height()));
   } else {
     SetBounds(x, y, x, y);
   }
@@ -267,9 +270,11 @@ void ZQAnimation::ShowEntry(bool force) {
   const ZQAseqEntry previous = data_->Entries(sequence_)[static_cast<size_t>(last_shown_entry_)];
   const int32_t dx = current.x - previous.x;
   const int32_t dy = current.y - previous.y;
-  // Compared with the frame on show rather than the entry's: after another
-  // sequence is selected, its first entry counts as shown but is not.
-  if (!force && dx == 0 && dy == 0 && current.code == shown_frame_) return;
+  // After another sequence is selected its first entry counts as shown, so
+  // the old picture stays for one more step. Only for one: otherwise a
+  // sequence of one frame would never show it.
+  const bool held = std::exchange(first_entry_counts_as_shown_, false) && current.code == previous.code;
+  if (!force && dx == 0 && dy == 0 && (held || current.code == shown_frame_)) return;
 
   last_shown_entry_ = entry_index_;
   Invalidate();
@@ -354,8 +359,11 @@ void ZQAnimation::SetFrameNotification(int32_t value) {
 
 void ZQAnimation::FireFrameNotify() { FireScriptEvent("frameNotify"); }
 
-int32_t ZQAnimation::FrameDelay() const {
-  if (frames_per_second_ > 0) return 1000 / frames_per_second_;
+int32_t ZQAnimation::FrameDelay() {
+  if (frames_per_second_ > 0) {
+    if (cached_frame_delay_ < 0) cached_frame_delay_ = 1000 / frames_per_second_;
+    return cached_frame_delay_;
+  }
   // Each frame entry gives its own delay.
   const ZQAseqEntry& entry = CurrentEntry();
   return IsControlEntry(entry) ? 0 : std::max<int32_t>(entry.param, 0);

@@ -74,9 +74,10 @@ class ZQFrameCanvasCache {
   ZQFrameCanvasCache(const ZQFrameCanvasCache&) = delete;
   ZQFrameCanvasCache& operator=(const ZQFrameCanvasCache&) = delete;
 
-  // The picture of frame `code` in `direction`, made on first use at `depth`
-  // bits per pixel. A frame looks different in each direction, so each has its own.
-  ZQMemCanvas& Get(const ZQSpriteFrame& frame, int32_t code, int32_t direction, int32_t depth,
+  // The picture of the frame in `slot` (ZQAseq::FrameSlot: table entries that
+  // share a frame share its pictures) in `direction`, made on first use at
+  // `depth` bits per pixel. A frame looks different in each direction, so each has its own.
+  ZQMemCanvas& Get(const ZQSpriteFrame& frame, int32_t slot, int32_t direction, int32_t depth,
                    const ZQColorRemapTable* remap);
   size_t Size() const { return canvases_.size(); }
 
@@ -287,7 +288,9 @@ class ZQAnimation : public ZQTrinket {
   // Places the animation at construction; see ZQAnimation's constructor.
   void PlaceAt(int32_t x, int32_t y);
   // Milliseconds until the step after the current entry.
-  int32_t FrameDelay() const;
+  // 1000 / frames per second, fixed at the first step that uses it (a rate
+  // written later leaves the pace alone); without a rate, the frame entry's own delay.
+  int32_t FrameDelay();
   // Walks the entries of one step. False when a handler destroyed the animation.
   bool StepEntries(uint32_t now);
   // The step has come to the last pass's end: pause on the last frame entry.
@@ -321,6 +324,7 @@ class ZQAnimation : public ZQTrinket {
   std::shared_ptr<ZQFrameCanvasCache> frame_canvases_;  // deep stages only
   ZQMemCanvas* prepared_canvas_ = nullptr;              // the frame shown, from frame_canvases_
   int32_t frames_per_second_;
+  int32_t cached_frame_delay_ = -1;
   bool use_embedded_position_;
   int32_t sound_on_ = 1;
   int32_t pending_cue_sounds_ = 0;
@@ -336,6 +340,8 @@ class ZQAnimation : public ZQTrinket {
   int32_t entry_index_ = 0;
   int32_t sequence_ = 0;
   int32_t last_shown_entry_ = 0;
+  // Set when a sequence is selected, until the next entry is shown.
+  bool first_entry_counts_as_shown_ = false;
   int32_t entry_count_ = 0;
   bool paused_callback_waits_ = false;
   ZQCallbackSlot paused_callback_;

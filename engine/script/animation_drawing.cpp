@@ -79,9 +79,9 @@ ZQFunctor& RepaintHook() {
 ZQFrameCanvasCache::ZQFrameCanvasCache() = default;
 ZQFrameCanvasCache::~ZQFrameCanvasCache() = default;
 
-ZQMemCanvas& ZQFrameCanvasCache::Get(const ZQSpriteFrame& frame, int32_t code, int32_t direction, int32_t depth,
+ZQMemCanvas& ZQFrameCanvasCache::Get(const ZQSpriteFrame& frame, int32_t slot, int32_t direction, int32_t depth,
                                      const ZQColorRemapTable* remap) {
-  std::unique_ptr<ZQMemCanvas>& canvas = canvases_[{code, direction}];
+  std::unique_ptr<ZQMemCanvas>& canvas = canvases_[{slot, direction}];
   if (!canvas) {
     const bool transposed = direction & kTranspose;
     canvas = std::make_unique<ZQMemCanvas>(transposed ? frame.Height() : frame.Width(),
@@ -98,7 +98,8 @@ void ZQAnimation::PrepareFrameCanvas() {
   if (!frame_canvases_) return;
   const ZQSpriteFrame* frame = CurrentFrame();
   prepared_canvas_ =
-      frame ? &frame_canvases_->Get(*frame, shown_frame_, direction_, StageDepth(), remap_.Get()) : nullptr;
+      frame ? &frame_canvases_->Get(*frame, data_->FrameSlot(shown_frame_), direction_, StageDepth(), remap_.Get())
+            : nullptr;
 }
 
 // ---- Drawing ----
@@ -159,7 +160,7 @@ void ZQAnimation::SetDrawDirection(int32_t direction) {
   Invalidate();
   if ((byte ^ direction_) & kTranspose) {
     const ZQRect& bounds = Bounds();
-    SetBounds(bounds.Left(), bounds.Top(), bounds.Left() + bounds.Height(), bounds.Top() + bounds.Width());
+    SetBoundsRect(ZQRect::Placed(bounds.Left(), bounds.Top(), bounds.Height(), bounds.Width()));
     if (IsGone()) return;
   }
   direction_ = byte;
@@ -257,7 +258,11 @@ void ZQAnimation::ReplaceColor(uint8_t old_index, uint8_t new_index, int32_t fra
 void ZQAnimation::ReplaceColors(std::span<const std::pair<uint8_t, uint8_t>> old_to_new, int32_t frame) {
   // Deep stages draw from pictures made once; their colours stay.
   if (StageDepth() != 8 || old_to_new.empty()) return;
-  if (frame == -1) frame = CurrentEntry().code;
+  if (frame == -1) {
+    // The current entry's frame; a control entry (whose code may equal kAllFrames) has none.
+    if (CurrentEntry().code < 0) return;
+    frame = CurrentEntry().code;
+  }
   if (frame != ZQAseq::kAllFrames && !data_->Frame(frame)) return;
   data_.Edit().ReplaceColors(frame, old_to_new);
 }

@@ -63,7 +63,7 @@ void ZQAnimation::RegisterMembers() {
       .Property(
           "sequence",
           [](ZQAnimation& animation, int32_t n) {
-            animation.SelectSequence(n - 1, false);
+            animation.SelectSequence(ZQSaturatedSum(n, -1), false);
             animation.Play();
           },
           [](ZQAnimation& animation) { return animation.SequenceIndex() + 1; })

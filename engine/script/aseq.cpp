@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include "host/byte_order.h"
 
@@ -41,6 +42,14 @@ bool Fits(std::span<const uint8_t> bytes, size_t at, size_t count, size_t size) 
   return at <= bytes.size() && count <= (bytes.size() - at) / size;
 }
 
+const std::string kTooLarge =
+    "its frames decode to more than " + std::to_string(kMaxDecodedSize) + " pixels and run bytes";
+
+// What a decoded frame holds: its pixels (which a deep stage or a tool makes of it) and its run bytes.
+int64_t DecodedSize(const ZQSpriteFrame& frame) {
+  return int64_t{frame.Width()} * frame.Height() + static_cast<int64_t>(frame.Runs().size());
+}
+
 bool HasEnd(std::span<const ZQAseqEntry> entries) {
   return std::any_of(entries.begin(), entries.end(), [](const ZQAseqEntry& e) { return e.code == kAseqEnd; });
 }
@@ -76,8 +85,8 @@ std::optional<ZQSpriteFrame> ZQSpriteFrame::Read(std::span<const uint8_t> data, 
   const FieldReader fields(data, big_endian);
   const int32_t width = fields.Int16(offset + 2);
   const int32_t height = fields.Int16(offset + 4);
-  if (width < 1 || width > kMaxFrameSide || height < 1 || height > kMaxFrameSide) {
-    return Refuse(error, "its size " + std::to_string(width) + " x " + std::to_string(height) + " is not from 1 to " +
+  if (width < 0 || width > kMaxFrameSide || height < 0 || height > kMaxFrameSide) {
+    return Refuse(error, "its size " + std::to_string(width) + " x " + std::to_string(height) + " is not from 0 to " +
                              std::to_string(kMaxFrameSide) + " a side");
   }
   return FromRuns(width, height, data.subspan(offset + kFrameHeaderSize), error);
@@ -85,8 +94,8 @@ std::optional<ZQSpriteFrame> ZQSpriteFrame::Read(std::span<const uint8_t> data, 
 
 std::optional<ZQSpriteFrame> ZQSpriteFrame::FromRuns(int32_t width, int32_t height, std::span<const uint8_t> rows,
                                                      std::string* error) {
-  if (width < 1 || width > kMaxFrameSide || height < 1 || height > kMaxFrameSide) {
-    return Refuse(error, "its sides are not from 1 to " + std::to_string(kMaxFrameSide));
+  if (width < 0 || width > kMaxFrameSide || height < 0 || height > kMaxFrameSide) {
+    return Refuse(error, "its sides are not from 0 to " + std::to_string(kMaxFrameSide));
   }
   ZQSpriteFrame frame;
   frame.width_ = width;
@@ -150,12 +159,26 @@ void ZQSpriteFrame::ReplaceColors(std::span<const std::pair<uint8_t, uint8_t>> o
 std::optional<ZQAseq> ZQAseq::Compose(uint8_t frames_per_second, const ZQAseqPosition& position,
                                       std::vector<Sequence> sequences, std::vector<ZQSpriteFrame> frames,
                                       std::string* error) {
+  std::vector<int32_t> slots(frames.size());
+  for (size_t j = 0; j < slots.size(); ++j) slots[j] = static_cast<int32_t>(j);
+  return ComposeShared(frames_per_second, position, std::move(sequences), std::move(frames), std::move(slots), error);
+}
+
+std::optional<ZQAseq> ZQAseq::ComposeShared(uint8_t frames_per_second, const ZQAseqPosition& position,
+                                            std::vector<Sequence> sequences, std::vector<ZQSpriteFrame> distinct,
+                                            std::vector<int32_t> slots, std::string* error) {
   if (sequences.empty() || sequences.size() > kMaxCount) return Refuse(error, "it needs 1 to 32767 sequences");
   for (size_t n = 0; n < sequences.size(); ++n) {
     if (sequences[n].size() > kMaxCount) return Refuse(error, "sequence " + std::to_string(n) + " is too long");
     if (!HasEnd(sequences[n])) return Refuse(error, "sequence " + std::to_string(n) + " has no end entry");
   }
-  if (frames.size() > kMaxCount) return Refuse(error, "it has more than 32767 frames");
+  if (slots.size() > kMaxCount) return Refuse(error, "it has more than 32767 frames");
+  for (int32_t slot : slots) {
+    if (slot < -1 || slot >= static_cast<int64_t>(distinct.size())) return Refuse(error, "a frame names no frame data");
+  }
+  int64_t decoded = 0;
+  for (const ZQSpriteFrame& frame : distinct) decoded += DecodedSize(frame);
+  if (decoded > kMaxDecodedSize) return Refuse(error, kTooLarge);
   if (!EncodeAseqCoordinate(position.x) || !EncodeAseqCoordinate(position.y) || position.z < 0 || position.z > 255) {
     return Refuse(error, "its position cannot be stored (x and y from -2047 to 2048, z from 0 to 255)");
   }
@@ -163,8 +186,22 @@ std::optional<ZQAseq> ZQAseq::Compose(uint8_t frames_per_second, const ZQAseqPos
   aseq.frames_per_second_ = frames_per_second;
   aseq.position_ = position;
   aseq.sequences_ = std::move(sequences);
-  aseq.frames_ = std::make_shared<std::vector<ZQSpriteFrame>>(std::move(frames));
+  aseq.frames_ = std::make_shared<std::vector<ZQSpriteFrame>>(std::move(distinct));
+  aseq.slots_ = std::move(slots);
   return aseq;
+}
+
+bool operator==(const ZQAseq& a, const ZQAseq& b) {
+  if (a.frames_per_second_ != b.frames_per_second_ || a.position_ != b.position_ || a.sequences_ != b.sequences_ ||
+      a.FrameCount() != b.FrameCount()) {
+    return false;
+  }
+  for (int32_t j = 0; j < a.FrameCount(); ++j) {
+    const ZQSpriteFrame* fa = a.Frame(j);
+    const ZQSpriteFrame* fb = b.Frame(j);
+    if ((fa == nullptr) != (fb == nullptr) || (fa && !(*fa == *fb))) return false;
+  }
+  return true;
 }
 
 int32_t ZQAseq::PlayLength(int32_t n) const {
@@ -217,8 +254,9 @@ bool ZQAseq::ReplaceColors(int32_t frame, std::span<const std::pair<uint8_t, uin
     for (ZQSpriteFrame& each : OwnFrames()) each.ReplaceColors(old_to_new);
     return true;
   }
-  if (!Frame(frame)) return false;
-  OwnFrames()[static_cast<size_t>(frame)].ReplaceColors(old_to_new);
+  const int32_t slot = FrameSlot(frame);
+  if (slot < 0) return false;
+  OwnFrames()[static_cast<size_t>(slot)].ReplaceColors(old_to_new);
   return true;
 }
 
@@ -266,25 +304,50 @@ std::optional<ZQAseq> ParseAseq(std::span<const uint8_t> bytes, std::string* err
     if (!HasEnd(sequences[n])) return Refuse(error, name + " has no end entry");
   }
 
-  const size_t frame_data = at;
-  std::vector<ZQSpriteFrame> frames;
-  frames.reserve(offsets.size());
-  for (size_t j = 0; j < offsets.size(); ++j) {
-    std::string why;
-    const std::string name = "frame " + std::to_string(j);
-    if (offsets[j] >= bytes.size() - frame_data) return Refuse(error, name + " lies outside the data");
-    std::optional<ZQSpriteFrame> frame =
-        ZQSpriteFrame::Read(bytes, frame_data + offsets[j], fields.IsBigEndian(), &why);
-    if (!frame) return Refuse(error, name + ": " + why);
-    frames.push_back(std::move(*frame));
+  // Only the frames that entries show must be sound; others are left out.
+  std::vector<bool> shown(offsets.size());
+  for (const ZQAseq::Sequence& entries : sequences) {
+    for (const ZQAseqEntry& e : entries) {
+      if (e.code >= 0 && static_cast<size_t>(e.code) < shown.size()) shown[static_cast<size_t>(e.code)] = true;
+    }
   }
-  return ZQAseq::Compose(bytes[4], position, std::move(sequences), std::move(frames), error);
+  // Table entries with the same offset share one frame, decoded once.
+  const size_t frame_data = at;
+  std::map<uint32_t, int32_t> slot_at;
+  std::vector<ZQSpriteFrame> distinct;
+  std::vector<int32_t> slots(offsets.size(), -1);
+  int64_t decoded = 0;
+  for (size_t j = 0; j < offsets.size(); ++j) {
+    const auto [known, added] = slot_at.emplace(offsets[j], -1);
+    if (added) {
+      const std::string name = "frame " + std::to_string(j);
+      std::string why = name + " lies outside the data";
+      std::optional<ZQSpriteFrame> frame;
+      if (offsets[j] < bytes.size() - frame_data) {
+        frame = ZQSpriteFrame::Read(bytes, frame_data + offsets[j], fields.IsBigEndian(), &why);
+        if (!frame) why = name + ": " + why;
+      }
+      if (frame) {
+        decoded += DecodedSize(*frame);
+        if (decoded > kMaxDecodedSize) return Refuse(error, kTooLarge);
+        known->second = static_cast<int32_t>(distinct.size());
+        distinct.push_back(std::move(*frame));
+      } else if (shown[j]) {
+        return Refuse(error, why);
+      }
+    } else if (known->second < 0 && shown[j]) {
+      return Refuse(error, "frame " + std::to_string(j) + " is unsound");
+    }
+    slots[j] = known->second;
+  }
+  return ZQAseq::ComposeShared(bytes[4], position, std::move(sequences), std::move(distinct), std::move(slots), error);
 }
 
 std::optional<ZQSpriteFrame> FindFirstFrame(std::span<const uint8_t> bytes, std::string* error) {
   const std::optional<ZQAseq> aseq = ParseAseq(bytes, error);
   if (!aseq) return std::nullopt;
   if (aseq->FrameCount() == 0) return Refuse(error, "it has no frames");
+  if (!aseq->Frame(0)) return Refuse(error, "its first frame is unsound");
   return *aseq->Frame(0);
 }
 

@@ -76,6 +76,10 @@ constexpr int32_t kMaxRunPixels = 250;
 
 // A frame's sides are at most this: it bounds the pictures a deep stage makes for frames.
 constexpr int32_t kMaxFrameSide = 8192;
+// What reading one resource decodes: the pixels of its distinct frames and
+// their run bytes together are at most this (64 Mi). Frame table entries that
+// name the same frame data share one decoded frame and count once.
+constexpr int64_t kMaxDecodedSize = int64_t{1} << 26;
 
 // One frame: its size and its rows of runs. Besides the run bytes as stored,
 // a frame keeps every row's fill and literal runs with the column where each
@@ -98,13 +102,13 @@ class ZQSpriteFrame {
 
   // Reads the frame at `offset` of `data` (6 header bytes, 16-bit fields in the
   // given order, then the rows). Nothing when it does not lie whole inside the
-  // data, a side is not from 1 to kMaxFrameSide, or a row's runs do not add up
-  // to exactly the width; `error` then says why.
+  // data, a side is not from 0 to kMaxFrameSide, or a row's runs do not add up
+  // to exactly the width; `error` then says why. A frame with a side of 0 draws nothing.
   static std::optional<ZQSpriteFrame> Read(std::span<const uint8_t> data, size_t offset, bool big_endian,
                                            std::string* error = nullptr);
-  // A frame of `height` rows of `width` pixels from the run bytes of its rows
-  // (bytes after the last row are not taken); nothing (and `error` says why)
-  // unless they are exactly that.
+  // A frame of `height` rows of `width` pixels (each 0 to kMaxFrameSide) from
+  // the run bytes of its rows (bytes after the last row are not taken);
+  // nothing (and `error` says why) unless they are exactly that.
   static std::optional<ZQSpriteFrame> FromRuns(int32_t width, int32_t height, std::span<const uint8_t> rows,
                                                std::string* error = nullptr);
 
@@ -154,9 +158,16 @@ class ZQAseq {
   static std::optional<ZQAseq> Compose(uint8_t frames_per_second, const ZQAseqPosition& position,
                                        std::vector<Sequence> sequences, std::vector<ZQSpriteFrame> frames,
                                        std::string* error = nullptr);
+  // The same with a frame table whose entries may share frames: entry j shows
+  // distinct[slots[j]], or no frame for a slot of -1. Nothing also when the
+  // distinct frames are more than kMaxDecodedSize or a slot names none of them.
+  static std::optional<ZQAseq> ComposeShared(uint8_t frames_per_second, const ZQAseqPosition& position,
+                                             std::vector<Sequence> sequences, std::vector<ZQSpriteFrame> distinct,
+                                             std::vector<int32_t> slots, std::string* error = nullptr);
 
   int32_t SequenceCount() const { return static_cast<int32_t>(sequences_.size()); }
-  int32_t FrameCount() const { return static_cast<int32_t>(frames_->size()); }
+  // Entries of the frame table (some may share a frame, or have none).
+  int32_t FrameCount() const { return static_cast<int32_t>(slots_.size()); }
   // 0: each frame entry gives its own delay.
   int32_t FramesPerSecond() const { return frames_per_second_; }
   const ZQAseqPosition& Position() const { return position_; }
@@ -168,7 +179,13 @@ class ZQAseq {
   int32_t PlayLength(int32_t n) const;
   // Frame `code`, or null when there is no such frame.
   const ZQSpriteFrame* Frame(int32_t code) const {
-    return code >= 0 && code < FrameCount() ? &(*frames_)[static_cast<size_t>(code)] : nullptr;
+    const int32_t slot = FrameSlot(code);
+    return slot >= 0 ? &(*frames_)[static_cast<size_t>(slot)] : nullptr;
+  }
+  // The distinct frame that table entry `code` shows: entries with the same
+  // slot share it (a colour replacement in one shows in all). -1 for none.
+  int32_t FrameSlot(int32_t code) const {
+    return code >= 0 && code < FrameCount() ? slots_[static_cast<size_t>(code)] : -1;
   }
 
   // Editing. Every operation keeps the animation sound; false (or 0) when it refuses.
@@ -185,14 +202,13 @@ class ZQAseq {
   bool InsertEntry(int32_t n, int32_t i, const ZQAseqEntry& entry);
   // Entry i, for 0 <= i < PlayLength(n).
   bool DeleteEntry(int32_t n, int32_t i);
-  // In frame `frame`, or in every frame for kAllFrames (see ZQSpriteFrame::ReplaceColors).
+  // In frame `frame` (and the entries that share it), or once in every
+  // distinct frame for kAllFrames (see ZQSpriteFrame::ReplaceColors).
   static constexpr int32_t kAllFrames = -2;
   bool ReplaceColors(int32_t frame, std::span<const std::pair<uint8_t, uint8_t>> old_to_new);
 
-  friend bool operator==(const ZQAseq& a, const ZQAseq& b) {
-    return a.frames_per_second_ == b.frames_per_second_ && a.position_ == b.position_ && a.sequences_ == b.sequences_ &&
-           *a.frames_ == *b.frames_;
-  }
+  // Equal when the entries and every table entry's frame are (however shared).
+  friend bool operator==(const ZQAseq& a, const ZQAseq& b);
 
  private:
   ZQAseq() = default;
@@ -202,7 +218,8 @@ class ZQAseq {
   uint8_t frames_per_second_ = 0;
   ZQAseqPosition position_;
   std::vector<Sequence> sequences_;
-  std::shared_ptr<std::vector<ZQSpriteFrame>> frames_;
+  std::shared_ptr<std::vector<ZQSpriteFrame>> frames_;  // distinct frames
+  std::vector<int32_t> slots_;                          // per frame table entry: its frame, or -1
 };
 
 // Reads a whole ASEQ resource in either byte order. Nothing when any part of
@@ -211,7 +228,7 @@ std::optional<ZQAseq> ParseAseq(std::span<const uint8_t> bytes, std::string* err
 // Whether the resource's byte-order flag says big-endian (false for data too short to say).
 bool IsBigEndianAseq(std::span<const uint8_t> bytes);
 // The first frame (table entry 0) of a picture resource, read without
-// changing the bytes. Nothing for an unsound resource or one without frames.
+// changing the bytes. Nothing for an unsound resource or one without a sound first frame.
 std::optional<ZQSpriteFrame> FindFirstFrame(std::span<const uint8_t> bytes, std::string* error = nullptr);
 
 // One animation shared by an animation object and its copies. Copying the

@@ -1,6 +1,7 @@
 #include "engine/script/aseq_writer.h"
 
 #include <limits>
+#include <map>
 
 #include "engine/platform/canvas.h"
 #include "host/byte_order.h"
@@ -71,11 +72,20 @@ std::vector<uint8_t> WriteAseq(const ZQAseq& aseq, bool big_endian) {
   out.push_back(big_endian ? 1 : 0);
   out.insert(out.end(), 4, 0);
 
+  // Each distinct frame is written once, in the order the table first names
+  // it; entries that share a frame share its offset. An entry without a frame
+  // (one that no entry showed when it was read) names no data, as it did.
+  constexpr uint32_t kNoData = std::numeric_limits<uint32_t>::max();
+  std::map<int32_t, uint32_t> offset_of_slot{{-1, kNoData}};
+  std::vector<const ZQSpriteFrame*> written;
   uint64_t offset = 0;
   for (int32_t j = 0; j < aseq.FrameCount(); ++j) {
-    if (offset > std::numeric_limits<uint32_t>::max()) return {};
-    field(static_cast<uint32_t>(offset), 4);
-    offset += 6 + aseq.Frame(j)->Runs().size();
+    if (offset >= kNoData) return {};
+    const auto [known, added] = offset_of_slot.emplace(aseq.FrameSlot(j), static_cast<uint32_t>(offset));
+    field(known->second, 4);
+    if (!added) continue;
+    written.push_back(aseq.Frame(j));
+    offset += 6 + written.back()->Runs().size();
   }
 
   const uint16_t x = EncodeAseqCoordinate(aseq.Position().x).value_or(0);
@@ -91,12 +101,11 @@ std::vector<uint8_t> WriteAseq(const ZQAseq& aseq, bool big_endian) {
     }
   }
 
-  for (int32_t j = 0; j < aseq.FrameCount(); ++j) {
-    const ZQSpriteFrame& frame = *aseq.Frame(j);
+  for (const ZQSpriteFrame* frame : written) {
     field(0, 2);
-    field(static_cast<uint32_t>(frame.Width()), 2);
-    field(static_cast<uint32_t>(frame.Height()), 2);
-    out.insert(out.end(), frame.Runs().begin(), frame.Runs().end());
+    field(static_cast<uint32_t>(frame->Width()), 2);
+    field(static_cast<uint32_t>(frame->Height()), 2);
+    out.insert(out.end(), frame->Runs().begin(), frame->Runs().end());
   }
   return out;
 }

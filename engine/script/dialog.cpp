@@ -366,7 +366,7 @@ RPButton* ZQTrinketDialog::AddRPButton(int32_t x, int32_t y, int32_t animation_i
 
 RTBitmap* ZQTrinketDialog::AddBitmap(int32_t x, int32_t y, int16_t bitmap_id) {
   const ZQRect& bounds = Bounds();
-  const ZQRect rect = ZQRect(x, y, x + bounds.Width(), y + bounds.Height()).Intersection(bounds);
+  const ZQRect rect = ZQRect::Placed(x, y, bounds.Width(), bounds.Height()).Intersection(bounds);
   auto* bitmap = new RTBitmap(rect, bitmap_id, Stage());
   AddChild(bitmap);
   return bitmap;

@@ -218,10 +218,11 @@ void ZQDialogText::Draw() {
   const ZQFont& font = *canvas->GetFont();
   canvas->SetTextColor(dialog_drawing::kBlack);
   const ZQRect& b = Bounds();
-  int32_t baseline = b.Top() + font.Ascent();
-  for (const std::string& line : lines_) {
-    if (baseline >= b.Bottom()) break;
-    canvas->DrawText(b.Left(), baseline, line);
+  // The first line is drawn even in a box shorter than the font; the others while their baseline is inside.
+  int64_t baseline = int64_t{b.Top()} + font.Ascent();
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (i > 0 && baseline >= b.Bottom()) break;
+    canvas->DrawText(b.Left(), ZQSaturate(baseline), lines_[i]);
     baseline += font.Ascent() + font.Descent();
   }
 }

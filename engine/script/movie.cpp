@@ -49,12 +49,14 @@ constexpr std::array<const char*, 21> kSummaryTexts = {
     "Highest amount of data used in the extra buffer",
 };
 
-// Reads the index a "summary" get statement may give, then moves past the entry read.
+// Reads the index a "summary" get statement may give, then moves past the
+// entry read. A negative index names no entry; the largest stays put.
 int32_t TakeSummaryIndex(int32_t& index) {
   const std::string argument = NextScriptArg();
   if (!argument.empty()) index = script_numbers::ReadInteger(argument.c_str());
-  if (index < 0) index = 0;
-  return index++;
+  const int32_t read = index;
+  index = ZQSaturatedSum(index, 1);
+  return read;
 }
 
 ZQScriptObject* CreateMovie() {
@@ -95,19 +97,20 @@ RSmackerMovie::RSmackerMovie(std::string_view file_name, int32_t x, int32_t y, c
   SetMovable(0);
   receiver_.Set(receiver);
   LiveMovies().push_back(this);
+  // The first movie takes the wave device from the other sounds before it
+  // opens its file, so that its own sound finds the device free.
+  if (sound_holders++ == 0) {
+    PauseAllSounds();
+    CloseWaveOut();
+  }
+  holds_sound_ = true;
   // Each movie keeps the palette it restores.
   if (palette_flag_ && StageCanvas()) StageCanvas()->GetPalette(saved_palette_);
 
   const std::string path = ResolvePath(file_name_);
   if (!path.empty()) movie_ = host::SmackerOpen(path);
   if (movie_) {
-    // The first movie takes the wave device from the other sounds.
-    if (sound_holders++ == 0) {
-      PauseAllSounds();
-      CloseWaveOut();
-    }
-    holds_sound_ = true;
-    SetBounds(x, y, x + static_cast<int32_t>(movie_->width), y + static_cast<int32_t>(movie_->height));
+    SetBoundsRect(ZQRect::Placed(x, y, movie_->width, movie_->height));
     BoundsChanged();
   } else {
     // Told on the first tick, once the caller holds the movie and can destroy it.
@@ -173,7 +176,7 @@ void RSmackerMovie::Stop() {
   if (!playing_) return;
   playing_ = false;
   if (current_movie.Get() == this) current_movie.Reset();
-  host::SmackerPauseSound(*movie_, true);
+  // The sound already queued (the last frame's) plays out.
   if (!open_flag_) ResumeFileCaching();
   if (restore_palette_ && palette_flag_ && Stage()) Stage()->SetPalette(saved_palette_, true);
   TellEnd();
@@ -308,7 +311,8 @@ void RSmackerMovie::EndCollecting() {
   stage->OffscreenCanvas()->CopyRect(*collecting_canvas_, whole, X(), Y(), kSourceCopy);
   stage->Canvas()->CopyRect(*collecting_canvas_, whole, X() - stage->ScrollX(), Y() - stage->ScrollY(), kSourceCopy);
   collecting_canvas_.reset();
-  TakeStage();
+  // A stopped movie never holds the stage: Start takes it when it plays again.
+  if (playing_) TakeStage();
   current_movie.Reset(this);
 }
 
@@ -356,7 +360,7 @@ void RSmackerMovie::AddSignalsFromArguments() {
       for (int32_t frame = 0; frame < frames; ++frame) AddSignal(frame);
       return;
     }
-    AddSignal(std::max(number - 1, 0));
+    AddSignal(std::max(number, 1) - 1);
   }
 }
 
@@ -368,7 +372,7 @@ void RSmackerMovie::RemoveSignalsFromArguments() {
       next_signal_.reset();
       return;
     }
-    RemoveSignal(std::max(number - 1, 0));
+    RemoveSignal(std::max(number, 1) - 1);
   }
 }
 
@@ -395,7 +399,7 @@ std::string RSmackerMovie::Summary() {
 
 std::string RSmackerMovie::SummaryText() {
   const int32_t index = TakeSummaryIndex(summary_text_index_);
-  return index < static_cast<int32_t>(kSummaryTexts.size()) ? kSummaryTexts[static_cast<size_t>(index)] : "";
+  return index >= 0 && index < static_cast<int32_t>(kSummaryTexts.size()) ? kSummaryTexts[static_cast<size_t>(index)] : "";
 }
 
 void RSmackerMovie::RegisterMembers() {

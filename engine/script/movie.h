@@ -128,8 +128,8 @@ class RSmackerMovie : public ZQTrinket {
   std::unique_ptr<ZQMemCanvas> collecting_canvas_;
   ZQCallbackSlot receiver_;
   std::unique_ptr<host::SmackerHandle> movie_;
-  int32_t summary_index_ = -1;
-  int32_t summary_text_index_ = -1;
+  int32_t summary_index_ = 0;
+  int32_t summary_text_index_ = 0;
   int32_t extra_;
   std::string file_name_;
   ZQPalette saved_palette_{};

@@ -3,7 +3,6 @@
 #include "engine/platform/canvas.h"
 #include "engine/platform/cursor.h"
 #include "engine/platform/font.h"
-#include "engine/script/canvas_scopes.h"
 #include "engine/script/command.h"
 #include "engine/script/members.h"
 #include "engine/script/numbers.h"
@@ -30,7 +29,7 @@ ZQScriptObject* CreateText() {
   if (!stage) return nullptr;
   if (h.empty()) return new RText(text, ZQPoint(x, y), nullptr, color_index, n, stage);
   const int32_t height = script_numbers::ReadInteger(h.c_str());
-  return new RText(text, ZQRect(x, y, x + n, y + height), nullptr, color_index, wrap, stage);
+  return new RText(text, ZQRect::Placed(x, y, n, height), nullptr, color_index, wrap, stage);
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -221,8 +220,8 @@ void RText::SetText(const char* text) {
     ZQRect old;
     font->TextBounds(old, text_);
     if (centre_) {
-      point_x_ = Bounds().Left() + old.Width() / 2;
-      point_y_ = Bounds().Top() + old.Height() / 2;
+      point_x_ = ZQSaturatedSum(Bounds().Left(), old.Width() / 2);
+      point_y_ = ZQSaturatedSum(Bounds().Top(), old.Height() / 2);
     }
     ZQTrinketStage* current = ZQTrinketStage::CurrentStage();
     const ZQCanvas* canvas = current ? current->OffscreenCanvas() : nullptr;
@@ -300,9 +299,9 @@ void RText::Layout() {
   if (!point_anchored_) return;
   if (rect.IsNotEmpty()) {
     if (centre_) {
-      rect.Offset(point_x_ - rect.Width() / 2 - rect.Left(), point_y_ - rect.Height() / 2 - rect.Top());
+      rect.Offset(int64_t{point_x_} - rect.Width() / 2 - rect.Left(), int64_t{point_y_} - rect.Height() / 2 - rect.Top());
     } else {
-      rect.Offset(point_x_ - rect.Left(), point_y_ - rect.Top());
+      rect.Offset(int64_t{point_x_} - rect.Left(), int64_t{point_y_} - rect.Top());
     }
   }
   SetBoundsRect(rect);
@@ -315,9 +314,12 @@ void RText::Stamp() {
   ZQTrinketStage* stage = Stage();
   if (ZQBackdrop* backdrop = stage ? stage->Backdrop() : nullptr) {
     SetAttribute(kAttributeStamped, 1);
-    backdrop->SavePatch(Bounds(), this);
+    // The text may run past its box: the patch keeps all it covers, so that unstamping takes it all away.
+    ZQCanvas* picture = backdrop->Canvas();
+    const ZQFont* font = Font() ? Font() : picture ? picture->GetFont() : nullptr;
+    backdrop->SavePatch(font ? InkArea(*font) : Bounds(), this);
     Invalidate();
-    if (ZQCanvas* picture = backdrop->Canvas()) DrawInto(picture);
+    if (picture) DrawInto(picture);
   }
   SetVisible(0);
   SetUpdateState(kUpdateClean);
@@ -344,41 +346,53 @@ void RText::DrawInto(ZQCanvas* canvas) {
   canvas->SetFont(Font());
   const ZQFont& font = *canvas->GetFont();
   canvas->SetTextColor(ZQColor(static_cast<int32_t>(color_index_)));
-  // Nothing lands outside the bounds, where the stage would never repaint it.
-  const ZQClipScope clip(*canvas, Bounds());
+  ForEachRun(font, [canvas](int32_t x, int32_t baseline, std::string_view run) { canvas->DrawText(x, baseline, run); });
+  canvas->SetFont(previous_font);
+}
 
+void RText::ForEachRun(const ZQFont& font, const RunSink& put) const {
   const ZQRect& box = Bounds();
   const int32_t ascent = font.Ascent();
   if (point_anchored_) {
-    canvas->DrawText(box.Left() - ink_left_, box.Top() + ascent, text_);
+    put(ZQSaturatedSum(box.Left(), -int64_t{ink_left_}), ZQSaturatedSum(box.Top(), ascent), text_);
   } else if (!wrap_) {
-    canvas->DrawText(LineX(font, text_), box.Top() + (box.Height() - font.Descent() + ascent) / 2, text_);
+    put(LineX(font, text_), ZQSaturatedSum(box.Top(), (int64_t{box.Height()} - font.Descent() + ascent) / 2), text_);
   } else {
-    DrawWrapped(*canvas, font);
+    ForEachWrappedRun(font, put);
   }
-  canvas->SetFont(previous_font);
+}
+
+ZQRect RText::InkArea(const ZQFont& font) const {
+  ZQRect area = Bounds();
+  ForEachRun(font, [&](int32_t x, int32_t baseline, std::string_view run) {
+    ZQRect ink;
+    font.TextBounds(ink, run);
+    ink.Offset(x, baseline);
+    area = area.Union(ink);
+  });
+  return area;
 }
 
 int32_t RText::LineX(const ZQFont& font, std::string_view run) const {
   const ZQRect& box = Bounds();
-  if (!centre_) return box.Left() - ink_left_;
-  return box.Left() + (box.Width() - font.TextWidth(run)) / 2 - ink_left_ / 2;
+  if (!centre_) return ZQSaturatedSum(box.Left(), -int64_t{ink_left_});
+  return ZQSaturatedSum(box.Left(), (int64_t{box.Width()} - font.TextWidth(run)) / 2 - ink_left_ / 2);
 }
 
-void RText::DrawWrapped(ZQCanvas& canvas, const ZQFont& font) {
+void RText::ForEachWrappedRun(const ZQFont& font, const RunSink& put) const {
   const ZQRect& box = Bounds();
   const ZQTextMeasure measure = [&font](std::string_view run) { return font.TextWidth(run); };
   const int32_t line_step = font.Ascent() + font.Descent() + font.Leading();
-  int32_t baseline = box.Top() + font.Ascent();
+  int64_t baseline = int64_t{box.Top()} + font.Ascent();
   if (centre_) {
     // The middle of the lines sits on the middle of the box.
-    const int32_t count = CountCentredLines(text_, box.Width(), linefeed_ != 0, measure);
-    baseline = box.Top() + box.Height() / 2 - ((count - 1) / 2) * line_step - (count % 2 == 0 ? line_step / 2 : 0);
+    const int64_t count = CountCentredLines(text_, box.Width(), linefeed_ != 0, measure);
+    baseline = int64_t{box.Top()} + box.Height() / 2 - ((count - 1) / 2) * line_step - (count % 2 == 0 ? line_step / 2 : 0);
   }
   for (const ZQTextLine& line : BreakTextLines(text_, box.Width(), linefeed_ != 0, measure)) {
     if (line.length > 0) {
       const std::string_view run = std::string_view(text_).substr(line.start, line.length);
-      canvas.DrawText(LineX(font, run), baseline, run);
+      put(LineX(font, run), ZQSaturate(baseline), run);
     }
     baseline += line_step;
   }

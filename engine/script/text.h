@@ -18,6 +18,7 @@
 // Lifetime: the destroy callback (RMultiTrinket's removal) runs once, when
 // the text is destroyed, detached first so that it cannot run again.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,7 +112,13 @@ class RText : public ZQTrinket {
   void SetCursorById(int32_t value);
   // The "font" property's four forms.
   void SetFontProperty(const char* value);
-  void DrawWrapped(ZQCanvas& canvas, const ZQFont& font);
+  // Each string the text draws with `font`, at its x and baseline. Nothing
+  // cuts them to the box: a long line runs past it.
+  using RunSink = std::function<void(int32_t x, int32_t baseline, std::string_view run)>;
+  void ForEachRun(const ZQFont& font, const RunSink& put) const;
+  void ForEachWrappedRun(const ZQFont& font, const RunSink& put) const;
+  // The area the text's pixels may cover, with the bounds.
+  ZQRect InkArea(const ZQFont& font) const;
   // Where a line of a box text starts: centred in the box, or at its left edge.
   int32_t LineX(const ZQFont& font, std::string_view run) const;
 

@@ -170,7 +170,7 @@ void ZQTrinket::SetAttribute(int32_t attribute, int32_t value, int32_t second_va
       const int32_t x = attribute == kAttributeY ? bounds_.Left() : value;
       const int32_t y = attribute == kAttributeX ? bounds_.Top() : attribute == kAttributeY ? value : second_value;
       if (x == bounds_.Left() && y == bounds_.Top()) return;
-      OffsetBounds(x - bounds_.Left(), y - bounds_.Top());
+      OffsetBounds(int64_t{x} - bounds_.Left(), int64_t{y} - bounds_.Top());
       return;
     }
     case kAttributeZ:
@@ -357,13 +357,19 @@ void ZQTrinket::SetBoundsRect(const ZQRect& rect) {
   BoundsChanged();
 }
 
-void ZQTrinket::OffsetBounds(int32_t dx, int32_t dy) {
+void ZQTrinket::OffsetBounds(int64_t dx, int64_t dy) {
   Invalidate();
   bounds_.Offset(dx, dy);
 }
 
 void ZQTrinket::MoveBy(int32_t& dx, int32_t& dy) {
   ConstrainMove(dx, dy);
+  if (bounds_.IsNotEmpty()) {
+    int64_t fit_x = dx, fit_y = dy;
+    bounds_.FitOffset(fit_x, fit_y);
+    dx = static_cast<int32_t>(fit_x);
+    dy = static_cast<int32_t>(fit_y);
+  }
   if (dx == 0 && dy == 0) return;
   OffsetBounds(dx, dy);
 }
@@ -376,13 +382,13 @@ int32_t ZQTrinket::ConstrainAxis(int32_t delta, int32_t position, int32_t minimu
   if (minimum > maximum) return 0;
   int32_t final_position = position;
   if (outside) {
-    virtual_position += delta;
+    virtual_position = ZQSaturatedSum(virtual_position, delta);
     if (virtual_position >= minimum && virtual_position <= maximum) {
       final_position = virtual_position;
       outside = 0;
     }
   } else {
-    const int32_t moved = position + delta;
+    const int32_t moved = ZQSaturatedSum(position, delta);
     if (moved > maximum) {
       virtual_position = moved;
       outside = 1;
@@ -395,15 +401,15 @@ int32_t ZQTrinket::ConstrainAxis(int32_t delta, int32_t position, int32_t minimu
       final_position = moved;
     }
   }
-  return final_position - position;
+  return ZQSaturatedSum(final_position, -int64_t{position});
 }
 
 void ZQTrinket::ConstrainMove(int32_t& dx, int32_t& dy) {
   if (!move_limits_enabled || !limits_on_) return;
-  dx = ConstrainAxis(dx, bounds_.Left(), move_limits_.Left(), move_limits_.Right() - bounds_.Width(), virtual_x_,
-                     outside_x_);
-  dy = ConstrainAxis(dy, bounds_.Top(), move_limits_.Top(), move_limits_.Bottom() - bounds_.Height(), virtual_y_,
-                     outside_y_);
+  dx = ConstrainAxis(dx, bounds_.Left(), move_limits_.Left(),
+                     ZQSaturatedSum(move_limits_.Right(), -int64_t{bounds_.Width()}), virtual_x_, outside_x_);
+  dy = ConstrainAxis(dy, bounds_.Top(), move_limits_.Top(),
+                     ZQSaturatedSum(move_limits_.Bottom(), -int64_t{bounds_.Height()}), virtual_y_, outside_y_);
 }
 
 void ZQTrinket::SetGrid(int32_t step_x, int32_t step_y, int32_t origin_x, int32_t origin_y) {
@@ -418,8 +424,8 @@ void ZQTrinket::SnapToGrid() {
   if (snap_area_.IsNotEmpty() && !snap_area_.Overlaps(bounds_)) return;
   auto offset_to_grid = [](int32_t position, int32_t origin, int32_t step) {
     if (step == 0) return 0;
-    const int32_t steps = script_numbers::RoundHalfDown(static_cast<double>(position - origin) / step);
-    return static_cast<int32_t>(origin + static_cast<int64_t>(step) * steps - position);
+    const int32_t steps = script_numbers::RoundHalfDown(static_cast<double>(int64_t{position} - origin) / step);
+    return ZQSaturate(origin + static_cast<int64_t>(step) * steps - position);
   };
   int32_t dx = offset_to_grid(bounds_.Left(), grid_origin_x_, grid_step_x_);
   int32_t dy = offset_to_grid(bounds_.Top(), grid_origin_y_, grid_step_y_);

@@ -330,7 +330,7 @@ class ZQTrinket : public ZQScriptObject {
   // Joins the stage list at its z place and asks to be drawn.
   void JoinStage();
   // Moves the bounds (not the empty rectangle) by the offset, repainting the old area first.
-  void OffsetBounds(int32_t dx, int32_t dy);
+  void OffsetBounds(int64_t dx, int64_t dy);
   enum class Repaint { kNothing, kWhole, kPartial };
   // The first half of the redraw step: what of the trinket the frame region makes stale.
   Repaint PlanRepaint(ZQTrinketStage& stage, int k);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include "engine/platform/application.h"
 #include "engine/platform/resource_registry.h"
@@ -45,6 +46,8 @@ std::optional<std::vector<int16_t>> ReadLipTable(int32_t id, const char* type) {
 }
 
 void AppendRunIds(std::string_view run, int32_t base, std::vector<int32_t>& ids) {
+  // A base near the end of the range names recordings that do not exist; the sums stay in range.
+  auto id = [base](int32_t offset) { return ZQSaturatedSum(base, offset); };
   if (run == "0") {
     ids.push_back(base);
     return;
@@ -54,16 +57,16 @@ void AppendRunIds(std::string_view run, int32_t base, std::vector<int32_t>& ids)
     const size_t places = run.size() - i;
     if (digit == 0 || places > kSpokenPlaces) continue;
     if (places == 3) {
-      ids.push_back(base + digit + 27);
+      ids.push_back(id(digit + 27));
     } else if (places == 2) {
       if (digit == 1 && run[i + 1] != '0') {
-        ids.push_back(base + (run[i + 1] - '0') + 9);
+        ids.push_back(id((run[i + 1] - '0') + 9));
         ++i;
       } else {
-        ids.push_back(base + digit + 18);
+        ids.push_back(id(digit + 18));
       }
     } else {
-      ids.push_back(base + digit);
+      ids.push_back(id(digit));
     }
   }
 }
@@ -85,7 +88,7 @@ std::vector<int32_t> NumberToSoundIds(std::string_view text, int32_t number_base
     if (run_length > 0) AppendRunIds(text.substr(run_start, run_length), number_base, ids);
     run_length = 0;
     if (c == '\0') continue;
-    if (const char* op = std::strchr(kOperators, c)) ids.push_back(operator_base + static_cast<int32_t>(op - kOperators));
+    if (const char* op = std::strchr(kOperators, c)) ids.push_back(ZQSaturatedSum(operator_base, op - kOperators));
   }
   return ids;
 }
@@ -260,14 +263,14 @@ void RCharacter::SetPartZ(int32_t head, int32_t body, int32_t arm) {
 
 void RCharacter::MoveTo(int32_t x, int32_t y) {
   group_->MoveTo(x, y);
-  offset_ = ZQPoint(x - origin_.X(), y - origin_.Y());
+  offset_ = ZQPoint(ZQSaturatedSum(x, -int64_t{origin_.X()}), ZQSaturatedSum(y, -int64_t{origin_.Y()}));
 }
 
 void RCharacter::MoveXTo(int32_t x) {
   const ZQRegion region = Region();
   const int32_t left = IsEmptyRegion(region) ? 0 : region.Bounds().Left();
-  group_->MoveBy(x - left, 0);
-  offset_ = ZQPoint(x - origin_.X(), offset_.Y());
+  group_->MoveBy(ZQSaturatedSum(x, -int64_t{left}), 0);
+  offset_ = ZQPoint(ZQSaturatedSum(x, -int64_t{origin_.X()}), offset_.Y());
 }
 
 void RCharacter::SetCursorIds(int32_t hover_id, int32_t grab_id) {
@@ -332,15 +335,21 @@ void RCharacter::PlayFrom(size_t index) {
 
 void RCharacter::StartLipSync(intptr_t index) {
   if (!current_element_ || *current_element_ != static_cast<size_t>(index)) return;
-  const SpeechElement& element = *speech_[static_cast<size_t>(index)];
+  // Showing frames runs hover handlers, which may stop the speech, start
+  // another or drop the character: the sequences are copied, and each part
+  // goes on only while this speech does.
+  ZQDispatchScope dispatch;
+  const std::array<int32_t, kPartCount> sequences = speech_[static_cast<size_t>(index)]->sequences;
+  const uint64_t serial = speech_serial_;
   for (int32_t part = 0; part < kPartCount; ++part) {
     RAnimation* animation = PartAt(part);
-    const int32_t sequence = element.sequences[static_cast<size_t>(part)];
+    const int32_t sequence = sequences[static_cast<size_t>(part)];
     if (!animation || sequence < 0) continue;
     animation->ClearFlags(kTrinketNoTick);
     animation->Play();
     animation->SelectSequence(sequence, true);
     animation->GoToFrame(1, true);
+    if (IsGone() || speech_serial_ != serial || animation->IsGone()) return;
     animation->Resume();
   }
 }
@@ -350,8 +359,11 @@ void RCharacter::OnElementFinished(intptr_t index) {
   ZQDispatchScope dispatch;
   const auto next = static_cast<size_t>(index) + 1;
   if (next < speech_.size()) {
+    const uint64_t serial = speech_serial_;
     for (ZQWeak<RAnimation>& part : parts_) {
       if (RAnimation* animation = part.Get()) animation->GoToFrame(1, false);
+      // A handler that stopped this speech or began another leaves the rest to that.
+      if (IsGone() || speech_serial_ != serial) return;
     }
     PlayFrom(next);
     return;
@@ -361,50 +373,74 @@ void RCharacter::OnElementFinished(intptr_t index) {
 }
 
 void RCharacter::RemoveLipSequences() {
+  // Handlers run by showing frames may begin another speech, which appends
+  // sequences of its own: those stay, and so does the rest of this removal.
+  const std::array<int32_t, kPartCount> bases = std::exchange(lip_base_, {-1, -1, -1});
+  const uint64_t serial = speech_serial_;
   for (int32_t part = 0; part < kPartCount; ++part) {
-    int32_t& base = lip_base_[static_cast<size_t>(part)];
+    const int32_t base = bases[static_cast<size_t>(part)];
     RAnimation* animation = PartAt(part);
-    if (animation) {
-      animation->GoToFrame(1, false);
-      // Only the sequences the speech added go; the part's own stay.
-      for (int32_t n = animation->SequenceCount() - 1; base >= 0 && n >= base; --n) animation->DeleteSequence(n);
-      animation->SelectSequence(0, true);
-    }
-    base = -1;
+    if (!animation) continue;
+    animation->GoToFrame(1, false);
+    if (IsGone() || speech_serial_ != serial || animation->IsGone()) return;
+    // Only the sequences the speech added go; the part's own stay.
+    for (int32_t n = animation->SequenceCount() - 1; base >= 0 && n >= base; --n) animation->DeleteSequence(n);
+    animation->SelectSequence(0, true);
   }
 }
 
 void RCharacter::SettleParts() {
+  const uint64_t serial = speech_serial_;
+  const auto still_settling = [&] { return !IsGone() && speech_serial_ == serial && state_ == kIdle; };
   group_->HideAll();
+  if (!still_settling()) return;
   for (int32_t part = 0; part < kPartCount; ++part) {
     RAnimation* animation = PartAt(part);
     if (!animation) continue;
     animation->GoToFrame(1, false);
+    if (!still_settling() || animation->IsGone()) return;
     animation->SelectSequence(0, true);
     animation->GoToFrame(settle_[static_cast<size_t>(part)], true);
+    if (!still_settling()) return;
   }
   group_->ShowAll();
 }
 
+std::vector<std::unique_ptr<RCharacter::SpeechElement>> RCharacter::TakeSpeech() {
+  current_element_.reset();
+  ++speech_serial_;
+  if (speaker.Get() == this) speaker.Reset();
+  return std::exchange(speech_, {});
+}
+
 bool RCharacter::EndSpeech() {
   ZQDispatchScope dispatch;
-  current_element_.reset();
+  // Over before anything runs handlers: a handler that stops the character
+  // finds no speech to end (its done handler runs once), and one that starts
+  // another speech keeps it. Destroying a sound runs none of its hooks.
+  ZQCallbackSlot done = done_;
+  const std::vector<std::unique_ptr<SpeechElement>> ended = TakeSpeech();
+  const uint64_t serial = speech_serial_;
+  if (state_ == kSpeaking) state_ = kIdle;
   RemoveLipSequences();
+  if (IsGone()) return false;
   // A speech fidget's turn ends with its speech, also on a hidden character.
   if (state_ == kFidgeting) EndFidget(current_group_);
-  if (visible_) SettleParts();
-  // Destroying a sound runs none of its hooks.
-  const std::vector<std::unique_ptr<SpeechElement>> ended = std::move(speech_);
-  speech_.clear();
-  state_ = kIdle;
-  RescheduleFidgets();
-  if (speaker.Get() == this) speaker.Reset();
-  return Finish();
+  if (IsGone()) return false;
+  if (visible_ && speech_serial_ == serial && state_ == kIdle) SettleParts();
+  if (IsGone()) return false;
+  if (speech_serial_ == serial && state_ == kIdle) RescheduleFidgets();
+  return Finish(done);
 }
 
 bool RCharacter::Finish() {
+  ZQCallbackSlot done = done_;
+  return Finish(done);
+}
+
+bool RCharacter::Finish(ZQCallbackSlot& done) {
   last_finished.Reset(this);
-  done_.Invoke();
+  done.Invoke();
   return !IsGone();
 }
 
@@ -457,6 +493,18 @@ void RCharacter::SayNumber(std::string_view text, const ZQFunctor* done, int32_t
 
 // ---- Whole-body animations ----
 
+void RCharacter::PlaceAnimation(RAnimation& animation, int32_t x, int32_t y) {
+  const bool limits = MoveLimitsEnabled();
+  SetMoveLimitsEnabled(false);
+  if (x != 0 && y != 0) {
+    animation.MoveTo(ZQSaturatedSum(x, offset_.X()), ZQSaturatedSum(y, offset_.Y()));
+  } else {
+    int32_t dx = offset_.X(), dy = offset_.Y();
+    animation.MoveBy(dx, dy);
+  }
+  SetMoveLimitsEnabled(limits);
+}
+
 void RCharacter::PlayAnim(int32_t id, const ZQFunctor* done, int32_t count, int32_t hide_parts, int32_t cue_sound,
                           int32_t cue_frame) {
   ZQDispatchScope dispatch;
@@ -464,24 +512,31 @@ void RCharacter::PlayAnim(int32_t id, const ZQFunctor* done, int32_t count, int3
   state_ = kAnimating;
   hide_parts_ = (hide_parts & 1) != 0;
   if (hide_parts_) group_->HideAll();
-  RAnimation* animation = MakeAnimation(id);
+  RAnimation* made = MakeAnimation(id);
   // Without an animation there is nothing to wait for.
-  if (!animation) {
+  if (!made) {
     EndAtOnce(false);
     return;
   }
-  special_.Reset(animation);
-  if (!MoveLimitsEnabled()) {
-    int32_t dx = offset_.X(), dy = offset_.Y();
-    animation->MoveBy(dx, dy);
-  }
-  animation->SetLoopCount(count);
-  if (cue_sound != 0) animation->AddSoundCue(cue_sound, cue_frame);
-  DressAnimation(*animation, base_z_, movable_);
-  if (IsGone() || !special_) return;
+  // Making and dressing it runs hover handlers, which may stop or drop the
+  // character: the animation is then dropped too, not left without an owner.
+  const ZQWeak<RAnimation> animation(made);
+  const auto still_playing = [&] {
+    if (!IsGone() && animation && state_ == kAnimating && special_.Get() == made) return true;
+    if (special_.Get() == made) special_.Reset();
+    DestroyObject(animation.Get());
+    return false;
+  };
+  special_.Reset(made);
+  if (!still_playing()) return;
+  PlaceAnimation(*made);
+  made->SetLoopCount(count);
+  if (cue_sound != 0) made->AddSoundCue(cue_sound, cue_frame);
+  DressAnimation(*made, base_z_, movable_);
+  if (!still_playing()) return;
   const Callback paused = Bind(&RCharacter::OnAnimationPaused);
-  animation->SetPausedCallback(&paused, true);
-  animation->Play();
+  made->SetPausedCallback(&paused, true);
+  made->Play();
 }
 
 bool RCharacter::EndAnimation() {

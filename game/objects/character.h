@@ -185,8 +185,10 @@ class RCharacter : public ZQScriptObject {
   // The end of an animation (no "finished").
   bool EndAnimation();
   void OnAnimationPaused(intptr_t);
-  // The common end: last to finish, done handler. False when gone afterwards.
+  // The common end: last to finish, done handler (the one the ending action
+  // had, when given). False when gone afterwards.
   bool Finish();
+  bool Finish(ZQCallbackSlot& done);
   // Fires "finished" when the character is still the last to finish.
   void FireFinishedIfLast();
   // Ends an action at once on a hidden character with a done handler.
@@ -205,6 +207,13 @@ class RCharacter : public ZQScriptObject {
   bool SpeakFidget(FidgetGroup& group, const Fidget& fidget);
   void EndFidget(FidgetGroup* group);
   void OnFidgetPaused(intptr_t);
+  // Moves a whole-body or fidget animation to the character's place: by the
+  // character's offset, or to (x, y) plus the offset when both are non-zero;
+  // the move limits are switched off meanwhile.
+  void PlaceAnimation(RAnimation& animation, int32_t x = 0, int32_t y = 0);
+  // Ends the speech's recording and forgets its elements; handlers of an
+  // ending that run afterwards see another speech by speech_serial_.
+  std::vector<std::unique_ptr<SpeechElement>> TakeSpeech();
   void RunFidgetsTask(intptr_t) { RunFidgets(); }
   void DestroyFidgetAnimations(FidgetGroup& group);
   // Whether a fidget of the group plays an animation or a speech.
@@ -226,6 +235,9 @@ class RCharacter : public ZQScriptObject {
   ZQCallbackSlot done_;
   ZQWeak<RAnimation> special_;
   std::optional<size_t> current_element_;
+  // Counts speeches ended (and so begun): a step of a speech that runs
+  // handlers goes on only while the count is what it was.
+  uint64_t speech_serial_ = 0;
   FidgetGroup* current_group_ = nullptr;
   ZQCursor* hover_cursor_ = nullptr;
   ZQCursor* grab_cursor_ = nullptr;

@@ -1,6 +1,7 @@
 // The fidgets of RCharacter: groups of idle movements and remarks that fall
 // due at random times while the character stands idle, visible and unpaused.
 #include <algorithm>
+#include <utility>
 
 #include "engine/platform/input.h"
 #include "engine/platform/pause.h"
@@ -243,14 +244,7 @@ bool RCharacter::StartFidget(FidgetGroup& group, size_t index) {
     return false;
   };
   if (!still_starting()) return false;
-  if (!MoveLimitsEnabled()) {
-    if (x != 0 && y != 0) {
-      made->MoveTo(x + offset_.X(), y + offset_.Y());
-    } else {
-      int32_t dx = offset_.X(), dy = offset_.Y();
-      made->MoveBy(dx, dy);
-    }
-  }
+  PlaceAnimation(*made, x, y);
   DressAnimation(*made, z, movable);
   if (!still_starting()) return false;
   held->fidgets[index].animation.Reset(made);
@@ -278,11 +272,29 @@ void RCharacter::EndFidget(FidgetGroup* group) {
   if (state_ != kFidgeting || !group) return;
   // The animation whose paused callback ends the turn is still on the stack: its deletion waits.
   ZQDispatchScope dispatch;
+  // A turn's end ends its speech (a recording of a group that plays together
+  // may outlast its animations); ending the speech ends the turn in turn.
+  if (group->speech && !speech_.empty()) {
+    EndSpeech();
+    return;
+  }
+  // The turn is over before anything runs handlers.
+  current_group_ = nullptr;
+  state_ = kIdle;
+  group->next_time = RandomFidgetTime(group->minimum, group->maximum);
+  const auto holds_group = [this, group] {
+    return !IsGone() && std::any_of(groups_.begin(), groups_.end(),
+                                    [group](const std::unique_ptr<FidgetGroup>& held) { return held.get() == group; });
+  };
   // A hidden character's parts stay hidden.
   if (hide_parts_ && visible_) group_->ShowAll();
-  for (Fidget& fidget : group->fidgets) {
-    DestroyObject(fidget.animation.Get());
-    fidget.animation.Reset();
+  // By index, the group looked up again after each step: destroying a hovered
+  // animation and showing parts run handlers, which may change the group's
+  // fidgets or remove the group.
+  for (size_t i = 0; holds_group() && i < group->fidgets.size(); ++i) {
+    DestroyObject(std::exchange(group->fidgets[i].animation, {}).Get());
+    if (!holds_group() || i >= group->fidgets.size()) return;
+    Fidget& fidget = group->fidgets[i];
     if (fidget.object) {
       if (ZQTrinket* object = FidgetObject(fidget)) {
         object->SetVisible(1);
@@ -294,9 +306,6 @@ void RCharacter::EndFidget(FidgetGroup* group) {
       if (RAnimation* part = PartAt(fidget.part)) part->SetVisible(visible_);
     }
   }
-  current_group_ = nullptr;
-  group->next_time = RandomFidgetTime(group->minimum, group->maximum);
-  state_ = kIdle;
 }
 
 void RCharacter::PauseFidgetAnimations(bool pause) {

@@ -170,7 +170,7 @@ void RAnimation::FireFinished() {
 }
 
 void RAnimation::ReverseSequence(int32_t n) {
-  const int32_t source = std::clamp(n - 1, 0, SequenceCount() - 1);
+  const int32_t source = std::clamp(ZQSaturatedSum(n, -1), 0, SequenceCount() - 1);
   // Only frame entries are reversed: controls and cues of the source are
   // left out, and a sequence without frames gives nothing to play.
   std::vector<ZQAseqEntry> reversed{kHoldEntry};
@@ -271,7 +271,7 @@ void RAnimation::Paint(std::optional<ZQPoint> at) {
   const ZQPoint corner = at.value_or(ZQPoint(X(), Y()));
   DrawCurrentFrameInto(corner.X(), corner.Y(), *picture);
   // The background changed there: the stage repaints it at the next frame.
-  const ZQRect painted(corner.X(), corner.Y(), corner.X() + Bounds().Width(), corner.Y() + Bounds().Height());
+  const ZQRect painted = ZQRect::Placed(corner.X(), corner.Y(), Bounds().Width(), Bounds().Height());
   stage->AddPendingRegion(RegionOfRect(painted));
   stage->MarkDirty();
 }
@@ -295,7 +295,7 @@ void RAnimation::RegisterMembers() {
                          [](RAnimation& animation, const char* last) {
                            const std::vector<int32_t> values = PropertyIntegers(last);
                            if (values.size() < 2) return;
-                           const int32_t sequence = values.size() >= 3 ? std::max(values[2] - 1, 0) : 0;
+                           const int32_t sequence = values.size() >= 3 ? std::max(values[2], 1) - 1 : 0;
                            animation.AttachSound(values[0], values[1], sequence);
                          })
       .WriteOnlyProperty("replaceColor",

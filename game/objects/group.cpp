@@ -97,7 +97,13 @@ bool RMultiTrinket::Contains(const ZQScriptObject* child) {
 }
 
 bool RMultiTrinket::AddMember(ZQScriptObject* child, bool takes_tag, bool owned, bool refit) {
-  if (!child || child->IsGone() || IsGone()) return false;
+  // A child made for the group dies with it when it cannot join, rather than stay with no owner.
+  const auto refuse = [child, owned] {
+    if (owned) DestroyObject(child);
+    return false;
+  };
+  if (!child || child->IsGone()) return false;
+  if (IsGone()) return refuse();
   // Giving cursors refreshes the hover, whose events may drop objects: they stay in memory until the end.
   ZQDispatchScope dispatch;
   Member member{child, {}, {}, owned, takes_tag};
@@ -111,7 +117,7 @@ bool RMultiTrinket::AddMember(ZQScriptObject* child, bool takes_tag, bool owned,
     return false;
   }
   Hook(member);
-  if (IsGone() || child->IsGone()) return false;
+  if (IsGone() || child->IsGone()) return refuse();
   members_.push_back(member);
   if (refit) FitDragLimits();
   return true;
@@ -171,9 +177,12 @@ RAnimation* RMultiTrinket::AddAnimation(int32_t id, bool takes_tag, int32_t x, i
   made->LoadSounds(-1);
   // The class's init handler is script code, which may drop either of them.
   BindScriptClass(made, RAnimation::kClassName);
-  if (!animation || !self) return nullptr;
+  if (!animation || !self) {
+    DestroyObject(animation.Get());
+    return nullptr;
+  }
   made->SetZ(z);
-  AddMember(made, takes_tag, true, true);
+  if (!AddMember(made, takes_tag, true, true)) return nullptr;
   return animation.Get();
 }
 
@@ -184,9 +193,12 @@ RText* RMultiTrinket::AddText(const char* text, int32_t x, int32_t y, int32_t fo
   const ZQWeak<RText> label(made);
   const ZQWeak<RMultiTrinket> self(this);
   BindScriptClass(made, RText::kClassName);
-  if (!label || !self) return nullptr;
+  if (!label || !self) {
+    DestroyObject(label.Get());
+    return nullptr;
+  }
   if (font_id != 0) made->SetFontById(font_id);
-  AddMember(made, false, true, true);
+  if (!AddMember(made, false, true, true)) return nullptr;
   return label.Get();
 }
 
@@ -319,7 +331,7 @@ void RMultiTrinket::MoveTo(int32_t x, int32_t y) {
   const ZQRegion region = Region();
   if (IsEmptyRegion(region)) return;
   const ZQRect box = region.Bounds();
-  MoveBy(x - box.Left(), y - box.Top());
+  MoveBy(ZQSaturatedSum(x, -int64_t{box.Left()}), ZQSaturatedSum(y, -int64_t{box.Top()}));
 }
 
 void RMultiTrinket::ClearMoveRemainders(const void* except) {
@@ -440,9 +452,10 @@ void RMultiTrinket::FitMembersWithin(const ZQRect& box) {
     const ZQCanvas* canvas = trinket ? trinket->StageCanvas() : nullptr;
     if (!canvas) continue;
     const ZQRect& bounds = trinket->Bounds();
-    trinket->SetMoveLimits(ZQRect(bounds.Left() - box.Left(), bounds.Top() - box.Top(),
-                                  canvas->Width() - (box.Right() - bounds.Right()),
-                                  canvas->Height() - (box.Bottom() - bounds.Bottom())));
+    trinket->SetMoveLimits(ZQRect(ZQSaturatedSum(bounds.Left(), -int64_t{box.Left()}),
+                                  ZQSaturatedSum(bounds.Top(), -int64_t{box.Top()}),
+                                  ZQSaturate(int64_t{canvas->Width()} - box.Right() + bounds.Right()),
+                                  ZQSaturate(int64_t{canvas->Height()} - box.Bottom() + bounds.Bottom())));
   }
 }
 

@@ -383,7 +383,7 @@ void RCurve::Step() {
   }
   if (current_step_ == 0) {
     current_step_ = 1;
-    ++first_moving_step_;
+    first_moving_step_ = ZQSaturatedSum(first_moving_step_, 1);
     if (applied_direction_ != 0) {
       SetDrawDirection(0);
       applied_direction_ = 0;

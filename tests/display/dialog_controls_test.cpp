@@ -157,6 +157,11 @@ TEST_F(DialogControlTest, StaticTextsDrawEveryLineThatStartsInTheBox) {
       << "a line whose baseline is past the box is left out";
 }
 
+TEST_F(DialogControlTest, AStaticTextInABoxShorterThanTheFontShowsItsFirstLine) {
+  new ZQDialogText(ZQRect(0, 0, 15, 1), "ab cd", font_.get(), &Stage());
+  EXPECT_TRUE(Shows(0, 0, {"KK.KK....KK.KK."}));
+}
+
 TEST_F(DialogControlTest, AButtonDrawingWithTheCanvasFontLeavesItsStyleAsItWas) {
   ZQTTFont shared("Arial");
   shared.SetStyle(kFontBold);

@@ -118,11 +118,11 @@ TEST_F(TextTest, BoxTextsAreCentredAndWrappedLineByLine) {
   EXPECT_TRUE(PixelsAre(*canvas, 0, 2, {"............", "##.##.......", "##.##.......", "##.##.......", "............"},
                         kInk));
 
-  // Nothing is drawn outside the box.
+  // A line wider than the box is drawn whole, past both sides.
   canvas = PlainCanvas(12, 10);
   RText* wide = BoxText("abcdefgh", ZQRect(2, 0, 8, 10), 0);
   wide->DrawInto(canvas.get());
-  EXPECT_TRUE(PixelsAre(*canvas, 0, 4, {"..##.##.....", "..##.##....."}, kInk));
+  EXPECT_TRUE(PixelsAre(*canvas, 0, 4, {"#.##.##.##.#", "#.##.##.##.#"}, kInk));
 }
 
 TEST_F(TextTest, WrappedAccentsDigitsAndLineEndsAreDrawnWhole) {
@@ -339,6 +339,31 @@ TEST_F(TextTest, StampingDrawsIntoTheBackdropOnce) {
   text->CallScriptMethod("unstamp");
   EXPECT_FALSE(text->IsStamped());
   EXPECT_TRUE(text->IsVisible());
+}
+
+// A backdrop that tells which rectangle a stamp asks it to keep.
+class PatchRecordingBackdrop : public PatternBackdrop {
+ public:
+  using PatternBackdrop::PatternBackdrop;
+  void SavePatch(const ZQRect& rect, const ZQTrinket*) override { saved = rect; }
+  ZQRect saved;
+};
+
+// A line wider than its box is stamped whole into the scene, and the patch
+// kept under it covers all of it, so that unstamping takes it all away.
+TEST_F(TextTest, AStampKeepsThePatchUnderAllOfALineWiderThanItsBox) {
+  auto* backdrop = new PatchRecordingBackdrop(Stage().OffscreenCanvas()->Width(), Stage().OffscreenCanvas()->Height());
+  Stage().SetBackdrop(backdrop);
+  RText* text = BoxText("abcdefgh", ZQRect(20, 0, 32, 10), 0);
+  text->SetScriptProperty("colorIndex", "30");
+  text->CallScriptMethod("stamp");
+  // Eight characters 3 pixels apart, centred on the box: ink from x 14 up to 37.
+  const host::Bitmap stamped = CanvasPicture(*backdrop->Canvas());
+  EXPECT_EQ(stamped.PixelAt(14, 3), 30u);
+  EXPECT_EQ(stamped.PixelAt(36, 3), 30u);
+  EXPECT_LE(backdrop->saved.Left(), 14);
+  EXPECT_GE(backdrop->saved.Right(), 37);
+  EXPECT_TRUE(text->Bounds().IsInside(backdrop->saved));
 }
 
 TEST_F(TextTest, CursorProperty) {

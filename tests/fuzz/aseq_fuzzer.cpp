@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (const std::optional<ZQSpriteFrame> first = FindFirstFrame(bytes)) Exercise(canvases, *first);
   std::optional<ZQAseq> aseq = ParseAseq(bytes);
   if (!aseq) return 0;
-  for (int32_t j = 0; j < aseq->FrameCount(); ++j) Exercise(canvases, *aseq->Frame(j));
+  for (int32_t j = 0; j < aseq->FrameCount(); ++j) {
+    if (const ZQSpriteFrame* frame = aseq->Frame(j)) Exercise(canvases, *frame);
+  }
   if (ParseAseq(WriteAseq(*aseq, IsBigEndianAseq(bytes))) != aseq) std::abort();
 
   const std::pair<uint8_t, uint8_t> pairs[] = {{0, 1}, {1, 0}};

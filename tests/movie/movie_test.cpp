@@ -220,7 +220,7 @@ TEST_F(MovieTest, AMovieThatCannotOpenTellsItsReceiverOnceAfterConstruction) {
   PlayingSound other;
   RSmackerMovie* movie = Movie(folder_.File("missing.smk"), /*with_receiver=*/true);
   EXPECT_TRUE(log_.empty()) << "not inside the constructor";
-  EXPECT_FALSE(other.sound.IsPaused()) << "a movie that cannot play leaves the sound alone";
+  EXPECT_TRUE(other.sound.IsPaused()) << "the wave device is the movies' before a file opens, or fails to";
   EXPECT_EQ(GetCurrentMovie(), nullptr);
   movie->Start();
   EXPECT_FALSE(Stage().IsSuspended());
@@ -276,6 +276,59 @@ TEST_F(MovieTest, TheReceiverMayReleaseOrDestroyTheMovie) {
 }
 
 // Every way a movie can end gives the stage its frame update back.
+// The wave device is the movies' before a movie opens its file, whether or
+// not the file opens, so that the movie's own sound finds it free.
+TEST_F(MovieTest, AMovieTakesTheWaveDeviceBeforeItOpens) {
+  PlayingSound other;
+  bool device_open_at_movie_sound = true;
+  host::SetMovieSoundFactory([this, &device_open_at_movie_sound](uint32_t rate, int channels) {
+    device_open_at_movie_sound = wave_out_.IsOpen();
+    return host::OpenNullMovieSound(rate, channels);
+  });
+  RSmackerMovie* sounding = Movie(File({.frames = 2, .sound_bits = 8}));
+  EXPECT_FALSE(device_open_at_movie_sound);
+  DestroyObject(sounding);
+  EXPECT_TRUE(wave_out_.IsOpen());
+  RSmackerMovie* missing = Movie(folder_.File("missing.smk"));
+  EXPECT_TRUE(other.sound.IsPaused());
+  EXPECT_FALSE(wave_out_.IsOpen());
+  DestroyObject(missing);
+  EXPECT_FALSE(other.sound.IsPaused());
+  EXPECT_TRUE(wave_out_.IsOpen());
+}
+
+// Stopping leaves the sound already queued to play out.
+TEST_F(MovieTest, StopLeavesTheMoviesSoundRunning) {
+  const CapturedMovieSound sound;
+  RSmackerMovie* movie = Movie(File({.frames = 3, .sound_bits = 8}));
+  movie->Start();
+  RunPasses(1);
+  movie->Stop();
+  EXPECT_FALSE(sound.Get().paused);
+  DestroyObject(movie);
+}
+
+// A movie switched back to direct mode while stopped leaves the stage and
+// the pointer alone until it plays again.
+TEST_F(MovieTest, AStoppedMovieNeverHoldsTheStage) {
+  RSmackerMovie* movie = Movie(File({.frames = 3}));
+  movie->Start();
+  RunPasses(1);
+  movie->BeginCollecting();
+  movie->Stop();
+  movie->EndCollecting();
+  EXPECT_EQ(GetCurrentMovie(), movie);
+  EXPECT_FALSE(Stage().IsSuspended());
+  EXPECT_FALSE(IsCurrentCursorHidden());
+  movie->Start();
+  EXPECT_TRUE(Stage().IsSuspended());
+  EXPECT_TRUE(IsCurrentCursorHidden());
+  RunPasses(4);
+  EXPECT_FALSE(Stage().IsSuspended());
+  EXPECT_FALSE(IsCurrentCursorHidden());
+  DestroyObject(movie);
+}
+
 TEST_F(MovieTest, TheStageGetsItsFrameUpdateBackInEveryEnding) {
   struct Case {
     const char* name;

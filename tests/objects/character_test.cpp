@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -167,9 +168,114 @@ class CharacterTest : public ObjectsTest {
     return CallFunction([this, name] { events_.push_back("done " + name); });
   }
 
+  // "x,y" of each shown animation of resource `id` on the stage, in stage order.
+  std::string PlacesOf(int16_t id) {
+    std::string places;
+    Stage().Trinkets().ForEach([&](ZQTrinket* trinket) {
+      auto* animation = dynamic_cast<RAnimation*>(trinket);
+      if (!animation || animation->IsGone() || animation->ResourceId() != id || !animation->IsVisible()) return;
+      places += (places.empty() ? "" : " ") + std::to_string(animation->X()) + "," + std::to_string(animation->Y());
+    });
+    return places;
+  }
+
   FakeWaveOut device_;
   TempFolder files_;
 };
+
+// Moved, a character plays its whole-body animations and fidgets at its new
+// place: moved by its offset with the move limits off, a fidget with a place
+// of its own at that place plus the offset.
+TEST_F(CharacterTest, AMovedCharacterPlaysAtItsPlace) {
+  RCharacter* guide = MakeCharacter("guia");
+  guide->MoveTo(100, 50);
+  EXPECT_EQ(PlacesOf(kHeadId), "100,50");
+  guide->PlayAnim(kWholeBodyId, nullptr, 1, 1, 0, 0);
+  EXPECT_EQ(PlacesOf(kWholeBodyId), "100,50");
+  EXPECT_EQ(guide->SpecialAnimation()->Z(), 10);
+  for (int i = 0; i < 10 && guide->CurrentState() != RCharacter::kIdle; ++i) Tick(100);
+  guide->MoveXTo(130);
+  EXPECT_EQ(PlacesOf(kHeadId), "130,50");
+  guide->AddFidgetGroup(7, 1, 1, true);
+  guide->AddFidget(7, std::to_string(kLongFidgetId), "0", 30, 40);
+  guide->AddFidget(7, "3", std::to_string(kWholeBodyId), 0, 0);
+  Passes(101, 10);
+  ASSERT_EQ(guide->CurrentState(), RCharacter::kFidgeting);
+  EXPECT_EQ(PlacesOf(kLongFidgetId), "160,90");
+  EXPECT_EQ(PlacesOf(kWholeBodyId), "130,50");
+}
+
+// A hover handler reached while a speech shows its frames stops the
+// character: the speech ends once, and nothing of it is touched afterwards.
+TEST_F(CharacterTest, AHoverHandlerStopsTheSpeechWhileItShowsItsFrames) {
+  RCharacter* guide = MakeCharacter("guia");
+  RAnimation* spot = MakeSprite(OnceAseq(2));
+  spot->SetZ(5);
+  Hold("ponto", spot);
+  Log(spot, "ponto", {"flyOn", "flyOff"});
+  // The head's top left pixel is transparent in every frame: the spot under it has the mouse.
+  PointAt(0, 0);
+  TakeEvents();
+  int stops = 0;
+  after_event_ = [&](const std::string&) {
+    if (stops++ == 0) guide->Stop();
+  };
+  const CallFunction done = Done("fala");
+  guide->PlaySpeech(kWaveId, &done, 0);
+  Hear(30);
+  after_event_ = nullptr;
+  const std::vector<std::string> events = TakeEvents();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "done fala"), 1);
+  EXPECT_EQ(guide->CurrentState(), RCharacter::kIdle);
+  EXPECT_EQ(guide->PartAt(RCharacter::kHead)->SequenceCount(), 1) << "the speech's lip sequences are gone";
+  EXPECT_EQ(RCharacter::Speaker(), nullptr);
+}
+
+// The end of a turn that plays together ends its speech fidget's recording,
+// and the next speech plays only its own.
+TEST_F(CharacterTest, TheEndOfATurnEndsItsSpeech) {
+  RCharacter* guide = MakeCharacter("guia");
+  guide->AddFidgetGroup(7, 1, 1, true);
+  guide->AddFidget(7, "1", std::to_string(kWholeBodyId), 0, 0);
+  guide->AddFidgetSpeech(7, kWaveId);
+  Passes(101, 10);
+  ASSERT_EQ(guide->CurrentState(), RCharacter::kFidgeting);
+  EXPECT_EQ(RCharacter::Speaker(), guide);
+  for (int i = 0; i < 12 && guide->CurrentState() == RCharacter::kFidgeting; ++i) Hear(1);
+  ASSERT_EQ(guide->CurrentState(), RCharacter::kIdle) << "the two-frame fidget ended the turn";
+  EXPECT_EQ(RCharacter::Speaker(), nullptr) << "and its speech";
+  const CallFunction done = Done("curta");
+  guide->PlaySpeech(kShortWaveId, &done, 0);
+  Hear(8);
+  EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"done curta", "guia finished"})) << "the short recording alone";
+}
+
+// An object made for its owner while the owner dies goes with it.
+TEST_F(CharacterTest, WhatAnOwnerMakesWhileItDiesGoesWithIt) {
+  static ZQCursor hover;
+  SetObjectCursorHook([](int16_t) { return &hover; });
+  RCharacter* guide = MakeCharacter("guia");
+  Set(*guide, "cursor", {"1"});
+  RAnimation* sign = MakeSprite(OnceAseq(2));
+  sign->SetZ(100);
+  Hold("sinal", sign);
+  Log(sign, "sinal", {"flyOn", "flyOff"});
+  PointAt(1, 1);
+  after_event_ = [this](const std::string&) { DestroyObject(Named("guia")); };
+  guide->PlayAnim(kWholeBodyId, nullptr, 1, 1, 0, 0);
+  after_event_ = nullptr;
+  EXPECT_EQ(Named("guia"), nullptr);
+  EXPECT_EQ(PlacesOf(kWholeBodyId), "") << "the whole-body animation went with its character";
+
+  // A group dropped by the init handler of the class of what it makes.
+  auto* group = static_cast<RMultiTrinket*>(CreateScriptObject(RMultiTrinket::kClassName, {}));
+  Hold("grupo", group);
+  const CallFunction drop([this] { DestroyObject(Named("grupo")); });
+  SetClassInitHandler(RAnimation::kClassName, &drop);
+  EXPECT_EQ(group->AddAnimation(kLongFidgetId, false, 5, 5, 0), nullptr);
+  SetClassInitHandler(RAnimation::kClassName, nullptr);
+  EXPECT_EQ(PlacesOf(kLongFidgetId), "");
+}
 
 TEST_F(CharacterTest, TheHeadFollowsTheTableWhileTheRecordingPlays) {
   RCharacter* guide = MakeCharacter("guia");

@@ -209,8 +209,9 @@ TEST_F(AnimationTest, ColoursAreReplacedInTheFramesNamed) {
     DestroyObject(copy);
     DestroyObject(animation);
   }
-  // The current entry shows no frame, or one the data lack.
-  for (const ZQAseqEntry& entry : {kHold, Show(5)}) {
+  // The current entry shows no frame (a loop entry's code is the one that
+  // means every frame), or one the data lack.
+  for (const ZQAseqEntry& entry : {kHold, kLoop, Show(5)}) {
     ZQAnimation* animation = Make(TestAseq({{entry, Show(0), kEnd}}, 10, {}, 1));
     animation->SetPosition(0, true);
     animation->ReplaceColor(f0, 9, -1);

@@ -63,7 +63,8 @@ TEST_F(AnimationTest, AddedSequencesEndAndDeletingOneSelectsItsPlace) {
   EXPECT_EQ(animation->AddSequence(std::vector{Show(2), kLoop}), 3);
   animation->SelectSequence(2, false);
   EXPECT_EQ(EditedShape(*animation), "2 loop end @0 sequence 2/3 modified") << "an end entry is added";
-  EXPECT_EQ(ShownFrames(animation, 2), "2 2");
+  // The old picture stays for the new sequence's first step.
+  EXPECT_EQ(ShownFrames(animation, 2), "0 2");
 
   animation->DeleteSequence(2);
   EXPECT_EQ(EditedShape(*animation), "1 end @0 sequence 1/2 modified") << "the last goes: the one before it";

@@ -74,6 +74,31 @@ TEST_F(AnimationTest, LateTicksShowOneFrameEachUntilOnTimeAgain) {
   EXPECT_EQ(ShownFrames(animation, 1, 10), "0");
 }
 
+TEST_F(AnimationTest, TheFrameDelayIsFixedAtTheFirstStep) {
+  ZQAnimation* animation = Make(TestAseq({{Show(0), Show(1), Show(2), kLoop, kEnd}}));
+  EXPECT_EQ(ShownFrames(animation, 1), "0");
+  // A rate written while it runs leaves the pace of 100 ms per frame alone.
+  animation->SetFramesPerSecond(50);
+  EXPECT_EQ(ShownFrames(animation, 4, 50), "0 1 1 2");
+  // So does a rate written before its first step.
+  ZQAnimation* fresh = Make(TestAseq({{Show(0), Show(1), Show(2), kLoop, kEnd}}));
+  fresh->SetFramesPerSecond(50);
+  EXPECT_EQ(ShownFrames(fresh, 4, 20), "0 1 2 0");
+  fresh->SetFramesPerSecond(10);
+  EXPECT_EQ(ShownFrames(fresh, 2, 20), "1 2");
+}
+
+TEST_F(AnimationTest, ANewSequenceKeepsTheOldPictureOneStepLonger) {
+  ZQAnimation* animation = Make(TestAseq({{Show(0), kLoop, kEnd}, {Show(1), Show(2), kLoop, kEnd}}));
+  EXPECT_EQ(ShownFrames(animation, 1), "0");
+  animation->SelectSequence(1, false);
+  // The first entry of the new sequence counts as shown: frame 1 is passed over on this pass.
+  EXPECT_EQ(ShownFrames(animation, 4), "0 2 1 2");
+  // A sequence of one frame shows it at the step after, not never.
+  animation->SelectSequence(0, false);
+  EXPECT_EQ(ShownFrames(animation, 3), "2 0 0");
+}
+
 TEST_F(AnimationTest, WithoutARateEachFrameEntryGivesItsDelay) {
   ZQAnimation* animation = Make(TestAseq({{Show(0, 0, 0, 0), Show(1, 0, 0, 50), Show(2, 0, 0, 200), kLoop, kEnd}}, 0));
   std::string changes;

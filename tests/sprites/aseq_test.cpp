@@ -284,8 +284,8 @@ TEST(AseqReaderTest, UnsoundResourcesAreRefusedWithTheReason) {
        }},
       {"frame 1 lies outside the data", [](RawAseq& r) { r.offsets[1] = 1000; }},
       {"frame 0: its header lies outside the data", [](RawAseq& r) { r.offsets[0] = 20; }},
-      {"frame 0: its size 0 x 2 is not from 1 to 8192 a side", [](RawAseq& r) { r.stored[1].width = 0; }},
-      {"frame 0: its size 3 x 9000 is not from 1 to 8192 a side", [](RawAseq& r) { r.stored[1].height = 9000; }},
+      {"frame 0: its size -1 x 2 is not from 0 to 8192 a side", [](RawAseq& r) { r.stored[1].width = -1; }},
+      {"frame 0: its size 3 x 9000 is not from 0 to 8192 a side", [](RawAseq& r) { r.stored[1].height = 9000; }},
       {"frame 1: row 0 covers more than the frame's width", [](RawAseq& r) { r.stored[0].runs[2] = 3; }},
       {"frame 0: row 1 runs past the end of the data", [](RawAseq& r) { r.stored[1].runs.pop_back(); }},
       {"frame 0: row 2 runs past the end of the data", [](RawAseq& r) { r.stored[1].height = 3; }},
@@ -302,11 +302,101 @@ TEST(AseqReaderTest, UnsoundResourcesAreRefusedWithTheReason) {
   EXPECT_EQ(error, "it is shorter than its 10-byte header");
 }
 
+void UseEverything(const ZQAseq& aseq);
+
+// Only what the entries show must be sound: a frame that no entry shows may
+// be anything (the table entry then has no frame), a frame may have a side of
+// 0, and table entries at one offset share one frame.
+TEST(AseqReaderTest, OnlyTheFramesEntriesShowMustBeSound) {
+  struct Case {
+    const char* frames_dump;
+    void (*change)(RawAseq&);
+  };
+  const Case cases[] = {
+      {"frame 2 none\n",
+       [](RawAseq& r) {
+         r.frame_count = 3;
+         r.offsets.push_back(1000);
+       }},
+      {"frame 2 none\n",
+       [](RawAseq& r) {
+         r.frame_count = 3;
+         r.offsets.push_back(24);
+         r.stored.push_back({2, 1, {3}});
+       }},
+      {"frame 2 as frame 0\n",
+       [](RawAseq& r) {
+         r.frame_count = 3;
+         r.offsets.push_back(9);
+       }},
+  };
+  const std::string frames_of_raw = std::string(kRawDump).substr(std::string(kRawDump).find("frame 0"));
+  for (const Case& c : cases) {
+    RawAseq raw;
+    c.change(raw);
+    std::string error;
+    const std::optional<ZQAseq> aseq = ParseAseq(raw.Bytes(), &error);
+    ASSERT_TRUE(aseq) << c.frames_dump << error;
+    const std::string dump = DumpAseq(*aseq, false);
+    EXPECT_EQ(dump.substr(dump.find("frame 0")), frames_of_raw + c.frames_dump);
+    UseEverything(*aseq);
+  }
+  RawAseq empty;
+  empty.stored[1].width = 0;
+  empty.stored[1].runs.clear();
+  empty.offsets[0] = 9;
+  const std::optional<ZQAseq> aseq = ParseAseq(empty.Bytes());
+  ASSERT_TRUE(aseq);
+  EXPECT_EQ(aseq->Frame(0)->Width(), 0);
+  UseEverything(*aseq);
+}
+
+// Rows of skip runs only, for frames whose size is what matters.
+RawAseq::Frame SkipFrame(int16_t width, int16_t height) {
+  RawAseq::Frame frame{width, height, {}};
+  for (int16_t r = 0; r < height; ++r) {
+    for (int left = width; left > 0; left -= kMaxRunPixels) {
+      frame.runs.insert(frame.runs.end(), {kSkipRun, static_cast<uint8_t>(std::min(left, kMaxRunPixels))});
+    }
+  }
+  return frame;
+}
+
+TEST(AseqReaderTest, AFrameNamedManyTimesIsDecodedOnceAndDecodedSizeIsBounded) {
+  // The largest frame, named by a full table: read once, shared by every entry.
+  RawAseq many;
+  many.frame_count = 32767;
+  many.stored = {SkipFrame(kMaxFrameSide, 1000)};
+  many.offsets.assign(32767, 0);
+  std::string error;
+  const std::optional<ZQAseq> aseq = ParseAseq(many.Bytes(), &error);
+  ASSERT_TRUE(aseq) << error;
+  EXPECT_EQ(aseq->FrameCount(), 32767);
+  EXPECT_EQ(aseq->FrameSlot(32766), 0);
+  EXPECT_EQ(aseq->Frame(32766), aseq->Frame(0));
+  // Written back, the frame is stored once.
+  EXPECT_LT(WriteAseq(*aseq).size(), many.Bytes().size() / 2 + 200000);
+
+  // Nine distinct frames of that size are more than a reading decodes.
+  RawAseq large;
+  large.frame_count = 9;
+  large.offsets.clear();
+  large.stored.clear();
+  for (uint32_t j = 0, at = 0; j < 9; ++j) {
+    large.stored.push_back(SkipFrame(kMaxFrameSide, 1000));
+    large.offsets.push_back(at);
+    at += static_cast<uint32_t>(6 + large.stored.back().runs.size());
+  }
+  EXPECT_FALSE(ParseAseq(large.Bytes(), &error));
+  EXPECT_EQ(error, "its frames decode to more than 67108864 pixels and run bytes");
+}
+
 // Whatever a loaded resource holds, reading, drawing and hit-testing it stay inside its data.
 void UseEverything(const ZQAseq& aseq) {
   static ZQMemCanvas canvas8(64, 48, 8), canvas32(64, 48, 32);
   const ZQRemapTableRef colors = ZQColorRemapTable::Create(1, ZQPalette{});
   for (int32_t j = 0; j < aseq.FrameCount(); ++j) {
+    if (!aseq.Frame(j)) continue;
     for (int32_t direction = 0; direction < 8; ++direction) {
       BlitSprite(-3, 2, *aseq.Frame(j), canvas8, direction);
       BlitSpriteClipped(5, -4, *aseq.Frame(j), canvas32, ZQRect(1, 1, 40, 30), direction, {nullptr, colors.Get()});
@@ -321,8 +411,18 @@ TEST(AseqReaderTest, PrefixesAndCorruptionsAreRefusedOrReadSoundly) {
   std::mt19937 random(2024);
   for (int round = 0; round < 4; ++round) {
     const std::vector<uint8_t> bytes = WriteAseq(RandomAseq(random), round % 2);
+    // A prefix that cuts only into frames no entry shows reads without them.
     for (size_t length = 0; length < bytes.size(); ++length) {
-      ASSERT_FALSE(ParseAseq(std::span<const uint8_t>(bytes).first(length))) << "prefix of " << length;
+      if (const std::optional<ZQAseq> aseq = ParseAseq(std::span<const uint8_t>(bytes).first(length))) {
+        UseEverything(*aseq);
+        for (int32_t n = 0; n < aseq->SequenceCount(); ++n) {
+          for (const ZQAseqEntry& e : aseq->Entries(n)) {
+            if (e.code >= 0 && e.code < aseq->FrameCount()) {
+              ASSERT_TRUE(aseq->Frame(e.code)) << "prefix of " << length;
+            }
+          }
+        }
+      }
     }
     for (int corruption = 0; corruption < 1000; ++corruption) {
       std::vector<uint8_t> spoilt = bytes;

@@ -1,5 +1,7 @@
 #include "tools/aseq/aseq_dump.h"
 
+#include <map>
+
 std::string DumpAseq(const ZQAseq& aseq, bool big_endian) {
   std::string text = "sequences " + std::to_string(aseq.SequenceCount()) + " frames " +
                      std::to_string(aseq.FrameCount()) + " fps " + std::to_string(aseq.FramesPerSecond()) + " order " +
@@ -14,7 +16,18 @@ std::string DumpAseq(const ZQAseq& aseq, bool big_endian) {
               std::to_string(e.param) + "\n";
     }
   }
+  // A frame that an earlier table entry shows too is named, not repeated.
+  std::map<int32_t, int32_t> first_with_slot;
   for (int32_t j = 0; j < aseq.FrameCount(); ++j) {
+    const auto [first, added] = first_with_slot.emplace(aseq.FrameSlot(j), j);
+    if (!added) {
+      text += "frame " + std::to_string(j) + " as frame " + std::to_string(first->second) + "\n";
+      continue;
+    }
+    if (!aseq.Frame(j)) {
+      text += "frame " + std::to_string(j) + " none\n";
+      continue;
+    }
     const ZQSpriteFrame& frame = *aseq.Frame(j);
     text += "frame " + std::to_string(j) + " width " + std::to_string(frame.Width()) + " height " +
             std::to_string(frame.Height()) + "\n";

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "engine/script/aseq_writer.h"
@@ -17,18 +19,25 @@ namespace {
 // A manifest has a line per frame or entry; anything larger is not one.
 constexpr uint64_t kLargestManifest = 16 << 20;
 
+// A frame line: which of the distinct pictures it shows, and where.
 struct FrameSource {
-  ZQSpriteFrame frame;
+  int32_t picture;
   int16_t x;
   int16_t y;
 };
 
-// What the lines read so far describe.
+// The most frames an animation's table holds.
+constexpr size_t kMostFrames = 32767;
+
+// What the lines read so far describe. A picture that several frame lines
+// name (with the same transparent index) is read and coded once.
 struct Description {
   uint8_t fps = 8;
   ZQAseqPosition position;
   int32_t transparent = -1;
   std::vector<FrameSource> frames;
+  std::vector<ZQSpriteFrame> pictures;
+  std::map<std::pair<std::string, int32_t>, int32_t> picture_of_file;
   std::vector<ZQAseq::Sequence> sequences;
 };
 
@@ -104,13 +113,20 @@ class LineReader {
                                !ParseNumber(words_[3], kInt16.first, kInt16.second, y))) {
       return Wrong(error, "a frame's offset is two numbers from -32768 to 32767");
     }
-    host::Bitmap picture;
-    files_.push_back((folder_ / words_[1]).string());
-    if (!ReadIndexedPng(files_.back(), picture, error)) return false;
-    std::optional<ZQSpriteFrame> frame = EncodeFrame(picture.Pixels(), static_cast<ptrdiff_t>(picture.Pitch()),
-                                                     picture.Width(), picture.Height(), d.transparent);
-    if (!frame) return Wrong(error, words_[1] + " is larger than " + std::to_string(kMaxFrameSide) + " a side");
-    d.frames.push_back(FrameSource{std::move(*frame), static_cast<int16_t>(x), static_cast<int16_t>(y)});
+    if (d.frames.size() >= kMostFrames) return Wrong(error, "an animation holds at most 32767 frames");
+    const std::string file = (folder_ / words_[1]).string();
+    const auto [known, added] =
+        d.picture_of_file.emplace(std::pair(file, d.transparent), static_cast<int32_t>(d.pictures.size()));
+    if (added) {
+      host::Bitmap picture;
+      files_.push_back(file);
+      if (!ReadIndexedPng(file, picture, error)) return false;
+      std::optional<ZQSpriteFrame> frame = EncodeFrame(picture.Pixels(), static_cast<ptrdiff_t>(picture.Pitch()),
+                                                       picture.Width(), picture.Height(), d.transparent);
+      if (!frame) return Wrong(error, words_[1] + " is larger than " + std::to_string(kMaxFrameSide) + " a side");
+      d.pictures.push_back(std::move(*frame));
+    }
+    d.frames.push_back(FrameSource{known->second, static_cast<int16_t>(x), static_cast<int16_t>(y)});
     return true;
   }
 
@@ -189,11 +205,12 @@ std::optional<AseqManifest> ReadAseqManifest(const std::string& path, std::strin
       sequence.push_back(ZQAseqEntry{0, 0, kAseqEnd, 0});
     }
   }
-  std::vector<ZQSpriteFrame> frames;
-  for (FrameSource& source : description.frames) frames.push_back(std::move(source.frame));
+  std::vector<int32_t> slots;
+  for (const FrameSource& source : description.frames) slots.push_back(source.picture);
   std::string why;
-  std::optional<ZQAseq> aseq =
-      ZQAseq::Compose(description.fps, description.position, std::move(description.sequences), std::move(frames), &why);
+  std::optional<ZQAseq> aseq = ZQAseq::ComposeShared(description.fps, description.position,
+                                                     std::move(description.sequences),
+                                                     std::move(description.pictures), std::move(slots), &why);
   if (!aseq) {
     error = path + ": " + why;
     return std::nullopt;
