@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/command_line.h"
+#include "common/png_file.h"
+#include "common/tool_files.h"
 #include "engine/platform/canvas.h"
 #include "engine/script/aseq.h"
 #include "engine/script/aseq_writer.h"
@@ -17,9 +20,6 @@
 #include "host/byte_order.h"
 #include "tools/aseq/aseq_dump.h"
 #include "tools/aseq/aseq_manifest.h"
-#include "tools/common/command_line.h"
-#include "tools/common/tool_files.h"
-#include "tools/png/png_file.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/command_line.h"
+#include "common/tool_files.h"
 #include "game/app/player_index.h"
 #include "game/objects/variable_records.h"
-#include "tools/common/command_line.h"
-#include "tools/common/tool_files.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/common/command_line.h"
-#include "tools/common/tool_files.h"
+#include "common/command_line.h"
+#include "common/tool_files.h"
 #include "tools/lip/lip_table_writer.h"
 #include "tools/smk/movie_sources.h"
 

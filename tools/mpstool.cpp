@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/command_line.h"
+#include "common/tool_files.h"
 #include "engine/script/compiled_form.h"
 #include "engine/script/dump.h"
 #include "engine/script/interpreter.h"
@@ -20,8 +22,6 @@
 #include "host/message_box.h"
 #include "host/random.h"
 #include "host/text_encoding.h"
-#include "tools/common/command_line.h"
-#include "tools/common/tool_files.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/common/command_line.h"
-#include "tools/common/tool_files.h"
+#include "common/command_line.h"
+#include "common/tool_files.h"
 #include "tools/nfnt/nfnt_rasteriser.h"
 #include "tools/nfnt/nfnt_writer.h"
 

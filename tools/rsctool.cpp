@@ -14,10 +14,10 @@
 #include <tuple>
 #include <vector>
 
+#include "common/command_line.h"
+#include "common/tool_files.h"
 #include "engine/platform/ne_reader.h"
 #include "host/text_encoding.h"
-#include "tools/common/command_line.h"
-#include "tools/common/tool_files.h"
 #include "tools/rsc/ne_writer.h"
 
 namespace {

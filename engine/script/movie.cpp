@@ -11,6 +11,7 @@
 #include "engine/script/command.h"
 #include "engine/script/members.h"
 #include "engine/script/stage.h"
+#include "host/movie/smacker_player.h"
 
 namespace {
 

@@ -31,9 +31,13 @@
 #include "engine/platform/canvas.h"
 #include "engine/script/callback_slot.h"
 #include "engine/script/trinket.h"
-#include "host/movie/smacker_player.h"
 
 class ZQIdleTask;
+
+// The host's Smacker player (host/movie/smacker_player.h), which only the movie's source includes.
+namespace host {
+struct SmackerHandle;
+}
 
 // Applied to every new movie palette (with 0 as its second argument) before
 // the stage takes it; the game installs its brightening filter.

@@ -1,6 +1,5 @@
 #include "game/app/game_main.h"
 
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <utility>
@@ -117,6 +116,7 @@ void OnScriptYield(ZQValue) {
   if (!stage || !startup_script) return;
   if (startup_script->Status() == kScriptOneStatement) {
     stage->EnableBlit();
+    if (Start().on_scene_shown) Start().on_scene_shown();
   } else {
     stage->DisableBlit();
   }
@@ -218,7 +218,7 @@ void OnOutOfMemory() {
     shown = true;
     ShowFatalMessage(kMessageOutOfMemory);
   }
-  std::_Exit(EXIT_FAILURE);
+  host::EndProcessAtOnce();
 }
 
 void PauseGame() {

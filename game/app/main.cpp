@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "engine/platform/win_main.h"
 #include "game/app/game_main.h"
 #include "game/app/headless_run.h"
@@ -16,14 +17,13 @@
 #include "host/sdl/sdl_display.h"
 #include "host/sdl/sdl_wave_out.h"
 #include "resources/program_resources.h"
-#include "tools/common/command_line.h"
 
 namespace {
 
 constexpr char kUsage[] =
     "usage: Tamsel\n"
     "       Tamsel --headless [--ms-per-pass N] [--run-for MS] [--seed N] [--input FILE]\n"
-    "                         [--say] [--shot MS:FILE.png]...\n"
+    "                         [--say] [--counts] [--shot MS:FILE.png]...\n"
     "       Tamsel --help | --version\n"
     "\n"
     "Runs the game in the data tree of the current folder; only one copy runs per\n"

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/png_file.h"
+#include "common/tool_files.h"
 #include "engine/script/aseq_writer.h"
-#include "tools/common/tool_files.h"
-#include "tools/png/png_file.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "splash/store.h"
 #include "splash/store_writer.h"
-#include "tools/common/command_line.h"
 #include "tools/lumiscreen/jpeg_writer.h"
 
 namespace {

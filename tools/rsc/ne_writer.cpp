@@ -5,8 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include "common/tool_files.h"
 #include "engine/platform/resource_module.h"
-#include "tools/common/tool_files.h"
 
 namespace rsc {
 namespace {

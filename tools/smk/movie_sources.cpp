@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <sstream>
 
+#include "common/png_file.h"
+#include "common/tool_files.h"
 #include "host/bitmap.h"
 #include "host/byte_order.h"
-#include "tools/common/tool_files.h"
-#include "tools/png/png_file.h"
 
 namespace smk {
 namespace {
