@@ -2,7 +2,6 @@
 // are indexed PNGs whose palette indices are the pixels. `dump` and `sheet`
 // read through the game's own loader and renderer.
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -92,10 +91,9 @@ bool SplitArguments(int argc, char** argv, const std::vector<std::string_view>& 
 int Picture(const Arguments& args) {
   int32_t transparent = -1;
   for (const auto& [name, value] : args.options) {
-    const auto result = std::from_chars(value.data(), value.data() + value.size(), transparent);
-    if (result.ec != std::errc() || result.ptr != value.data() + value.size() || transparent < 0 || transparent > 255) {
-      return Tool().UsageError("--transparent takes a palette index from 0 to 255");
-    }
+    const std::optional<int64_t> index = cli::ParseInteger(value, 0, 255);
+    if (!index) return Tool().UsageError("--transparent takes a palette index from 0 to 255");
+    transparent = static_cast<int32_t>(*index);
   }
   if (args.paths.size() != 2) return Usage("picture takes IN.png and OUT.aseq");
   host::Bitmap picture;

@@ -71,6 +71,8 @@ class RSmackerMovie : public ZQTrinket {
   void ShowGrabCursor() override;
   void ShowHoverCursor() override;
   void Tick() override;
+  // A movie on the stage steps every frame.
+  uint32_t MillisecondsUntilTick(uint32_t) const override { return kIdleDueNextFrame; }
   // Collecting mode: the movie's canvas under the part being repainted.
   void Draw() override;
 
@@ -119,8 +121,9 @@ class RSmackerMovie : public ZQTrinket {
   void SetFrame(int32_t frame);
   std::string Summary();
   std::string SummaryText();
-  void AddSignalsFromArguments();
-  void RemoveSignalsFromArguments();
+  // Frame numbers from 1; -1 stands for every frame.
+  void AddSignals(const std::vector<int32_t>& numbers);
+  void RemoveSignals(const std::vector<int32_t>& numbers);
 
   ZQOwned<ZQIdleTask> tick_task_;
   std::vector<int32_t> signals_;          // ascending, no duplicates

@@ -78,6 +78,7 @@ ZQTrinketStage::ZQTrinketStage(const ZQRect& rect, ZQBackdrop* backdrop, int fra
 
   const ZQMemberBinder<ZQTrinketStage> update(this, &ZQTrinketStage::Update);
   frame_task_ = StartIdleTask(update);
+  frame_task_->SetDue([this](uint32_t now) { return MillisecondsUntilUpdate(now); });
   time_shift_listener_ =
       std::make_unique<ZQMemberBinder<ZQTrinketStage>>(this, &ZQTrinketStage::ReceiveAudioTimeShift);
   AddAudioTimeListener(time_shift_listener_.get());
@@ -136,6 +137,16 @@ void ZQTrinketStage::TickTrinkets() {
     frame_rate_request_ = std::max(frame_rate_request_, trinket->DesiredFrameRate());
     if (!trinket->HasFlag(kTrinketNoTick)) trinket->Tick();
   });
+}
+
+uint32_t ZQTrinketStage::MillisecondsUntilUpdate(uint32_t now) {
+  if (dirty_ || after_tick_hook_) return kIdleDueNextFrame;
+  const uint32_t clock = now - paused_total_;
+  uint32_t until = kIdleNotDue;
+  trinkets_.ForEach([&](const ZQTrinket* trinket) {
+    if (!trinket->HasFlag(kTrinketNoTick)) until = std::min(until, trinket->MillisecondsUntilTick(clock));
+  });
+  return until;
 }
 
 void ZQTrinketStage::RedrawBackdrop() {

@@ -16,6 +16,7 @@
 #include "host/resource_image.h"
 #include "host/sdl/sdl_display.h"
 #include "host/sdl/sdl_wave_out.h"
+#include "host/startup_steps.h"
 #include "resources/program_resources.h"
 
 namespace {
@@ -39,6 +40,7 @@ constexpr char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::ReportStartupStep(host::kStepMain);
   const cli::CommandLine command_line("Tamsel", kUsage);
   const std::vector<std::string> arguments = cli::Arguments(argc, argv);
   if (std::optional<int> status = command_line.AnswerStandardOption(arguments)) return *status;

@@ -72,7 +72,7 @@ const std::vector<Layer> kLayers = {
 
 const std::vector<Library> kLibraries = {
     {"SDL2", {"SDL"}, {"PkgConfig::*SDL2"}},
-    {"X11", {"X11/"}, {"PkgConfig::X11"}},
+    {"X11", {"X11/"}, {"PkgConfig::*X11"}},
     {"FFmpeg", {"libav", "libswresample/", "libswscale/"}, {"PkgConfig::FFMPEG"}},
     {"FreeType", {"ft2build.h", "freetype/"}, {"PkgConfig::*FREETYPE"}},
     {"fontconfig", {"fontconfig/"}, {"PkgConfig::FONTCONFIG"}},
