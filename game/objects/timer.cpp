@@ -90,7 +90,7 @@ void RTimer::Tick() {
 }
 
 uint32_t RTimer::MillisecondsUntilFire(uint32_t now) const {
-  if (!running_ || !timers_running) return kIdleNotDue;
+  if (!running_ || !AreTimersRunning()) return kIdleNotDue;
   // Due once the period has been exceeded.
   return IdleDueAt(now, last_fire_ + static_cast<uint32_t>(std::max(period_, 0)) + 1);
 }
