@@ -7,7 +7,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/functor.h"
 #include "engine/platform/input.h"
-#include "engine/platform/sound.h"
+#include "engine/platform/pause.h"
 #include "engine/platform/stream.h"
 #include "engine/script/animation.h"
 #include "engine/script/bitmap_trinket.h"
@@ -17,6 +17,7 @@
 #include "engine/script/interpreter.h"
 #include "engine/script/movie.h"
 #include "engine/script/rotated_text.h"
+#include "engine/script/services.h"
 #include "engine/script/text.h"
 #include "game/app/activity_classes.h"
 #include "game/app/cursor_cache.h"
@@ -36,13 +37,10 @@
 #include "game/app/sound_commands.h"
 #include "game/app/sound_effects.h"
 #include "game/objects/action.h"
-#include "game/objects/character.h"
 #include "game/objects/composite_actions.h"
 #include "game/objects/event.h"
 #include "game/objects/leaf_actions.h"
-#include "game/objects/motion_paths.h"
 #include "game/objects/object_classes.h"
-#include "game/objects/timer.h"
 #include "host/files.h"
 #include "host/random.h"
 #include "host/text_encoding.h"
@@ -207,6 +205,7 @@ void ShutDown(ZQApplication* application, GameStage* stage) {
   ReleaseSceneRemapTable();
   Step("delete the application");
   delete application;
+  ResetServices();
 }
 
 }  // namespace
@@ -225,20 +224,10 @@ void OnOutOfMemory() {
 }
 
 void PauseGame() {
-  PauseFidgets();
-  PauseAllPaths();
-  PauseSimpleLines();
-  StopTimers();
-  PauseAudio();
+  if (!IsPauseHeld(kPauseForApplication)) HoldPause(kPauseForApplication);
 }
 
-void ResumeGame() {
-  ResumeFidgets();
-  ResumeAllPaths();
-  ResumeSimpleLines();
-  StartTimers();
-  ResumeAudio();
-}
+void ResumeGame() { ReleasePause(kPauseForApplication); }
 
 ZQRect CenteredStageRect(const ZQRect& screen) {
   const int32_t w = screen.Width(), h = screen.Height();
@@ -273,7 +262,7 @@ int RunGame() {
   SetGameStage(stage);
   ZQTrinketStage::SetCurrentStage(stage);
   Step("install the resource hooks");
-  InstallResourceHooks();
+  InstallGameServices();
   REvent::SetSceneCursorRestorer(RestoreSceneCursor);
   REvent::SetMoviePauser(PauseMovie);
   Step("install the application hooks");
