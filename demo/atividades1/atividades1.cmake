@@ -1,9 +1,9 @@
 # The demo's three activity scenes, "Ponte", "Notação" and "Ligar": their
 # pictures drawn by draw_activities and made animations and a palette by
 # aseqtool, their fonts made by nfnttool from DejaVu Sans, all packed by
-# rsctool into RSC/atividades1.rsc (ids 3300 to 3399); their scripts go to
-# Scripts/ with the garden's. Included from the demo's CMakeLists.txt, whose
-# `tree`, `work` and `texts` it uses.
+# rsctool into RSC/atividades1.rsc (ids 3300 to 3399); their scripts and the
+# board sum's dataset file go to Scripts/. Included from the demo's
+# CMakeLists.txt, whose `tree`, `work` and `texts` it uses.
 set(activities_source ${CMAKE_CURRENT_SOURCE_DIR}/atividades1)
 set(activities_work ${work}/atividades1)
 file(MAKE_DIRECTORY ${activities_work})
@@ -81,6 +81,6 @@ add_custom_command(
   VERBATIM)
 list(APPEND texts ${tree}/RSC/atividades1.rsc)
 
-foreach(script ponte notacao ligar)
-  demo_text(${activities_source}/${script}.mps ${tree}/Scripts/${script}.mps)
+foreach(file ponte.mps notacao.mps ligar.mps notacao.txt)
+  demo_text(${activities_source}/${file} ${tree}/Scripts/${file})
 endforeach()

@@ -1,7 +1,7 @@
 ; Ligar: the player connects three countries with their capitals, a click on
 ; a country and one on a capital for each line (the same pair again, or a
 ; double click on the line, takes it away), and asks "Verificar" whether
-; they are right. Esc goes back to the garden.
+; they are right. Esc goes back to the map.
 ; The scene is built in one pass, held back from the window, and shown whole at `yield go`.
 yield
 StopBackgroundMusic
@@ -19,11 +19,14 @@ set ligar correctConnection 3331
 play ligar leftEntries "3 Brasil Portugal Argentina"
 play ligar rightEntries "3 Lisboa Buenos@Aires Brasília"
 play ligar answers "3 0 2 1 0 2 1"
+set ligar lineCreated onlinha
+set ligar lineDeleted onsemlinha
 botao=RAnimation 250 380 3340
 rotulo=RText Verificar 70 320 400 1
 set rotulo font 3300
 verificar=RHotSpot 250 380 390 420 20
 set verificar mouseDown onverificar
+resolvida=0
 teclas=REvent
 set teclas chooseESC onvoltar
 set teclas quit onsair
@@ -31,15 +34,70 @@ play teclas start
 yield go
 wait
 
+procedure onlinha
+[
+  say "Ligação feita."
+]
+
+procedure onsemlinha
+[
+  say "Ligação desfeita."
+]
+
 procedure onverificar
 [
   play ligar checkAnswers
-  if RESULT=1
+  resultado=RESULT
+  say "checkAnswers:" resultado
+  if resultado=1
   say "Muito bem! Cada país está com a sua capital."
-  if RESULT=2
+  if resultado=2
   say "Certo até aqui, mas faltam ligações."
-  if RESULT=0
+  if resultado=0
   say "Há uma ligação errada."
+  certo=(resultado=1)
+  call terminar
+]
+
+; The guide says how it went and the text shows it.
+procedure terminar
+[
+  if certo=1
+  [
+    PlaySFX 3501 0
+    resposta=RTextID 3430 71 60 430 520 26 0
+  ]
+  else
+  [
+    PlaySFX 3502 0
+    resposta=RTextID 3431 71 60 430 520 26 0
+  ]
+  set resposta font 3300
+  get resposta text frase
+  say frase
+  call contar
+]
+
+; When the map opened the activity, each attempt up to the first right one
+; counts: the place is marked visited (reading it marks it), its token is
+; earned and the player's progress is saved.
+procedure contar
+[
+  painel=RLedger
+  get painel location aqui
+  if aqui>10
+  [
+    if resolvida=0
+    [
+      play painel addAttempt 1 certo
+      get painel locationVisited visto
+      play painel rewardToken
+      play painel saveData
+      say "Progresso salvo."
+    ]
+  ]
+  if certo=1
+  resolvida=1
 ]
 
 procedure onvoltar

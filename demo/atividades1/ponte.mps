@@ -1,6 +1,6 @@
 ; Ponte: the player lays three moments of Brazil's history on the places of
 ; a bridge, over the years they happened; "Abolição" is one plank too many.
-; Esc goes back to the garden.
+; Esc goes back to the map.
 ; The scene is built in one pass, held back from the window, and shown whole at `yield go`.
 yield
 StopBackgroundMusic
@@ -15,8 +15,11 @@ ponte=Bridge 3310 3312 3300 "@República@ @Independência@ @Descobrimento@"
 set ponte locations 3311
 play ponte addDistractors "@Independência@ @Abolição@ @República@ @Descobrimento@" 4
 play ponte addDates "@1889@ @1822@ @1500@" 3
+set ponte plankLaid ontabua
+set ponte filledSlot onlugar
 set ponte completedProblem onpronta
 set ponte incompletedProblem onerrada
+resolvida=0
 teclas=REvent
 set teclas chooseESC onvoltar
 set teclas quit onsair
@@ -24,14 +27,70 @@ play teclas start
 yield go
 wait
 
+procedure ontabua
+[
+  say "Tábua colocada."
+]
+
+; A place checked right: RESULT is its number, from 0.
+procedure onlugar
+[
+  say "filledSlot" RESULT
+]
+
 procedure onpronta
 [
   say "A ponte está pronta!"
+  certo=1
+  call terminar
 ]
 
 procedure onerrada
 [
   say "Ainda não: as tábuas erradas voltaram."
+  certo=0
+  call terminar
+]
+
+; The guide says how it went and the text shows it.
+procedure terminar
+[
+  if certo=1
+  [
+    PlaySFX 3501 0
+    resposta=RTextID 3430 70 60 444 520 26 0
+  ]
+  else
+  [
+    PlaySFX 3502 0
+    resposta=RTextID 3431 70 60 444 520 26 0
+  ]
+  set resposta font 3300
+  get resposta text frase
+  say frase
+  call contar
+]
+
+; When the map opened the activity, each attempt up to the first right one
+; counts: the place is marked visited (reading it marks it), its token is
+; earned and the player's progress is saved.
+procedure contar
+[
+  painel=RLedger
+  get painel location aqui
+  if aqui>10
+  [
+    if resolvida=0
+    [
+      play painel addAttempt 1 certo
+      get painel locationVisited visto
+      play painel rewardToken
+      play painel saveData
+      say "Progresso salvo."
+    ]
+  ]
+  if certo=1
+  resolvida=1
 ]
 
 procedure onvoltar

@@ -2,7 +2,7 @@
 ; 1/2?" with the arrows, each sliding in beside the last, and asks the button
 ; whether the one shown is right; the right one locks the spinner. Every text
 ; of the question, the choices and the answers is a TEXT resource. Esc goes
-; back to the garden.
+; back to the map.
 ; The scene is built in one pass, held back from the window, and shown whole at `yield go`.
 yield
 StopBackgroundMusic
@@ -21,6 +21,7 @@ set botao hit onverificar
 rotulo=RText Verificar 40 334 340 1
 set rotulo font 3401
 set rotulo touchy 0
+resolvida=0
 teclas=REvent
 set teclas chooseESC onvoltar
 set teclas quit onsair
@@ -33,6 +34,7 @@ procedure onverificar
   get escolha currentSelection escolhida
   say escolhida
   get escolha correct certo
+  say "correct" certo
   if certo=1
   call onpronta
   else
@@ -41,22 +43,48 @@ procedure onverificar
 
 procedure onpronta
 [
+  PlaySFX 3501 0
   resposta=RTextID 3430 43 70 396 500 38 0
   call dizer
 ]
 
 procedure onerrada
 [
+  PlaySFX 3502 0
   resposta=RTextID 3431 44 70 396 500 38 0
   call dizer
 ]
 
-; The answer's text shows on the board below, and is said as well.
+; The answer's text shows on the board below, and is said as well; then
+; the attempt counts.
 procedure dizer
 [
   set resposta font 3401
   get resposta text frase
   say frase
+  call contar
+]
+
+; When the map opened the activity, each attempt up to the first right one
+; counts: the place is marked visited (reading it marks it), its token is
+; earned and the player's progress is saved.
+procedure contar
+[
+  painel=RLedger
+  get painel location aqui
+  if aqui>10
+  [
+    if resolvida=0
+    [
+      play painel addAttempt 1 certo
+      get painel locationVisited visto
+      play painel rewardToken
+      play painel saveData
+      say "Progresso salvo."
+    ]
+  ]
+  if certo=1
+  resolvida=1
 ]
 
 procedure onvoltar

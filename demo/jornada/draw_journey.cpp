@@ -1,7 +1,8 @@
 // Draws the pictures of the demo's journey scene as indexed PNG files: a map
-// on the grass with the house at the bottom and paths up to the three
+// on the grass with the house at the bottom and paths to the five
 // activities' places (a bridge over a river, a chalkboard, two linked
-// dots), and the star token a visited place shows. The map's palette also
+// stones, a page with blanks, a choice between two arrows), and the star
+// token a visited place shows. The map's palette also
 // holds the colours the scene's script writes with (entries 20 to 25).
 //
 //   draw_journey OUT_FOLDER
@@ -71,10 +72,12 @@ void Path(IndexedCanvas& canvas, double x0, double y0, double x1, double y1, dou
 host::Bitmap DrawMap() {
   IndexedCanvas canvas(kWidth, kHeight, kGrass, SetPalette);
   for (int y = 70; y < kHeight; y += 36) canvas.Box(0, y, kWidth, y + 4, kGrassLight);
-  // Paths from the house to the three places.
+  // Paths from the house to the five places.
   Path(canvas, 320, 420, 120, 200, 16);
   Path(canvas, 320, 420, 320, 180, 16);
   Path(canvas, 320, 420, 520, 200, 16);
+  Path(canvas, 320, 420, 120, 350, 16);
+  Path(canvas, 320, 420, 520, 350, 16);
   // The house.
   canvas.Box(280, 390, 360, 450, kWall);
   canvas.Polygon({{270, 392}, {320, 350}, {370, 392}}, kRoof);
@@ -92,6 +95,13 @@ host::Bitmap DrawMap() {
   canvas.Disc(480, 190, 18, kStone);
   canvas.Disc(560, 210, 18, kStone);
   Path(canvas, 480, 190, 560, 210, 4);
+  // A page with three lines of blanks.
+  canvas.Box(76, 316, 164, 384, kWall);
+  for (int y = 330; y < 380; y += 16) canvas.Box(86, y, 154, y + 3, kStone);
+  // A choice on a board between two arrows.
+  canvas.Box(496, 322, 544, 378, kBoard);
+  canvas.Polygon({{490, 336}, {470, 350}, {490, 364}}, kGold);
+  canvas.Polygon({{550, 336}, {570, 350}, {550, 364}}, kGold);
   return canvas.Picture();
 }
 

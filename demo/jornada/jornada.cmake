@@ -1,9 +1,8 @@
-# The demo's journey scene, which the garden's key 8 opens: the map and the
-# star token drawn by draw_journey and made pictures and a palette by
+# The demo's journey scene, the game's first (demo/startup.mps): the map and
+# the star token drawn by draw_journey and made pictures and a palette by
 # aseqtool, its fonts made by nfnttool from DejaVu Sans, all packed by
-# rsctool into RSC/jornada.rsc (ids 3200 to 3299); its script goes to
-# Scripts/. Included from the demo's CMakeLists.txt, whose `tree`, `work` and
-# `texts` it uses.
+# rsctool into RSC/jornada.rsc (ids 3200 to 3299). Included from the demo's
+# CMakeLists.txt, whose `tree`, `work` and `texts` it uses.
 set(journey_source ${CMAKE_CURRENT_SOURCE_DIR}/jornada)
 set(journey_work ${work}/jornada)
 file(MAKE_DIRECTORY ${journey_work})
@@ -48,4 +47,3 @@ add_custom_command(
   VERBATIM)
 list(APPEND texts ${tree}/RSC/jornada.rsc)
 
-demo_text(${journey_source}/jornada.mps ${tree}/Scripts/jornada.mps)

@@ -9,6 +9,11 @@
 // are never empty, hold no blank, tab or line end, and together keep every
 // other byte; a spinner's fields hold no marker, at most 20 choices, and the
 // answer is the last item.
+//
+// The same bytes as a formula: its runs are never empty, keep every byte in
+// order, and a subscript is digits that follow a letter. As a problem: the
+// operands hold no operator, the first opens the text and the second ends
+// it, and the problem's operator stands just before the second.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +24,7 @@
 
 #include "game/app/item_text.h"
 #include "game/app/locket.h"
+#include "game/app/notation.h"
 #include "game/app/paragraph.h"
 #include "game/app/text_resource.h"
 
@@ -82,6 +88,42 @@ void CheckLocketFields(std::string_view text) {
   if (items.size() >= 2 && fields.answer != items.back()) std::abort();
 }
 
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+void CheckFormula(std::string_view formula) {
+  std::string kept;
+  bool after_normal = false;
+  for (const ChemicalRun& run : ParseChemicalFormula(formula)) {
+    if (run.text.empty()) std::abort();
+    if (run.subscript) {
+      if (kept.empty() || !IsLetter(kept.back()) || run.text[0] == '0') std::abort();
+      if (!std::all_of(run.text.begin(), run.text.end(), IsDigit)) std::abort();
+    } else if (after_normal) {
+      std::abort();  // two normal runs in a row are one
+    }
+    after_normal = !run.subscript;
+    kept += run.text;
+  }
+  if (kept != formula) std::abort();
+}
+
+void CheckEquation(std::string_view text) {
+  const EquationParts parts = SplitEquation(text);
+  if (parts.op == '\0') {
+    if (parts.first != text || !parts.second.empty()) std::abort();
+    return;
+  }
+  const std::string operators = std::string("+-/:x") + kBullet + kDivisionSign + kMiddleDot;
+  const auto holds_operator = [&](const std::string& operand) {
+    return operand.find_first_of(operators) != std::string::npos;
+  };
+  if (holds_operator(parts.first) || holds_operator(parts.second)) std::abort();
+  if (parts.first.size() + 1 + parts.second.size() > text.size()) std::abort();
+  if (!text.starts_with(parts.first) || !text.ends_with(parts.second)) std::abort();
+  if (text[text.size() - parts.second.size() - 1] != parts.op) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -91,5 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string resource_text = CheckResourceText({data, size});
   CheckWords(resource_text);
   CheckLocketFields(resource_text);
+  CheckFormula(text);
+  CheckEquation(text);
   return 0;
 }

@@ -1,5 +1,6 @@
 // Writes the seed inputs of the text-items fuzz target into a folder: item
-// texts and entry texts as the activities' scripts write them, and their edges.
+// texts, entry texts, formulas and problems as the activities' scripts write
+// them, and their edges.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -22,6 +23,11 @@ int main(int argc, char** argv) {
       {"paragraph.txt", "O *1 da Ana \x8E &2 e @3 muito.\r\n"},
       {"spinner.txt", "@Qual fra\x8D\x8bo \x8E equivalente a 1/2?@ @2/3@ @2/4@ @3/4@ @1/3@ @2/4@"},
       {"padded.txt", std::string("@Q@ @a@ @a@\0\0\0\0", 15)},
+      {"formula.txt", "C10H22"},
+      {"formula_edges.txt", "2H2O H0 Fe2(SO4)3"},
+      {"problem.txt", "12+7"},
+      {"division.txt", "84\xD6" "4"},
+      {"problem_edges.txt", "3\xE1" "4-x5\xA5"},
   };
   for (const auto& [name, text] : seeds) {
     const std::span bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());

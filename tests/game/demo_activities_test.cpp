@@ -1,6 +1,8 @@
-// The demo's three activity scenes as a player meets them: keys 1, 2 and 3
-// of the garden open "Ponte", "Notação" and "Ligar", the mouse plays them,
-// their scripts say how it went, and Esc brings the garden back.
+// The demo's three activity scenes as a player meets them: a new player's
+// map opens "Ponte", "Notação" and "Ligar" by the keys 1, 2 and 3, the
+// mouse plays them, once wrong and then right, their scripts say each event
+// and how it went, each answer counts on the player's progress, and Esc
+// brings the map back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "engine/platform/geometry.h"
 #include "tests/game/demo_run.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -22,24 +25,14 @@ host::Bitmap Crop(const host::Bitmap& picture, int left, int top, int width, int
   return part;
 }
 
-// A drag as the input file writes it: press at `from`, two moves, release at `to`.
-std::string Drag(int at, const ZQPoint& from, const ZQPoint& to) {
-  auto line = [](int time, const char* what, const ZQPoint& p) {
-    return std::to_string(time) + " " + what + " " + std::to_string(p.X()) + " " + std::to_string(p.Y()) + "\n";
-  };
-  const ZQPoint middle((from.X() + to.X()) / 2, (from.Y() + to.Y()) / 2);
-  return line(at, "move", from) + line(at + 10, "down", from) + line(at + 50, "move", middle) +
-         line(at + 100, "move", to) + line(at + 150, "up", to);
+// How many pixels of `area` differ between two pictures.
+int Differing(const host::Bitmap& a, const host::Bitmap& b, const ZQRect& area) {
+  int differing = 0;
+  for (int y = area.Top(); y < area.Bottom(); ++y) {
+    for (int x = area.Left(); x < area.Right(); ++x) differing += a.PixelAt(x, y) != b.PixelAt(x, y);
+  }
+  return differing;
 }
-
-std::string Click(int at, const ZQPoint& p) {
-  const std::string where = " " + std::to_string(p.X()) + " " + std::to_string(p.Y()) + "\n";
-  return std::to_string(at) + " move" + where + std::to_string(at + 10) + " down" + where + std::to_string(at + 20) +
-         " up" + where;
-}
-
-// The garden has taken the player's keys by then.
-constexpr int kSceneKey = 6000;
 
 TEST(DemoActivities, ThePlayerBuildsTheBridgeAndComesBack) {
   // The planks wait on the near bank in the script's order: Independência,
@@ -47,20 +40,30 @@ TEST(DemoActivities, ThePlayerBuildsTheBridgeAndComesBack) {
   const ZQPoint starts[] = {{25, 400}, {180, 400}, {335, 400}, {490, 400}};
   const ZQPoint places[] = {{110, 214}, {250, 214}, {390, 214}};
   auto grip = [](const ZQPoint& corner) { return ZQPoint(corner.X() + 5, corner.Y() + 5); };
-  std::string input = std::to_string(kSceneKey) + " key 1\n";
+  std::string input = OpenFromTheMap(1);
   input += Drag(7000, grip(starts[1]), grip(places[0]));  // Abolição on 1500: wrong
   input += Drag(7500, grip(starts[0]), grip(places[1]));
   input += Drag(8000, grip(starts[2]), grip(places[2]));
   input += Drag(8500, grip(starts[3]), grip(places[0]));
   input += "10000 key Escape\n";
-  TempFolder output;
-  const std::string said =
-      RunDemo(output, input, 12000, {{6900, "ponte.png"}, {8300, "checked.png"}, {9500, "built.png"}});
-  EXPECT_EQ(said,
-            "Bem-vindo ao jardim!\n"
-            "Ainda não: as tábuas erradas voltaram.\n"
-            "A ponte está pronta!\n"
-            "Bem-vindo ao jardim!\n");
+  TempFolder output, players;
+  ScopedEnvironment users("TAMSEL_USERS", players.Path());
+  const std::string said = RunDemo(output, input, 12000,
+                                   {{6900, "ponte.png"}, {8300, "checked.png"}, {9500, "built.png"}}, TAMSEL_DEMO_TREE);
+  // Each plank laid, each place checked right (by its number), how it went
+  // and the answer's text; each answer counts and is saved.
+  EXPECT_EQ(said, std::string(kOnTheMap) +
+                      "Tábua colocada.\nTábua colocada.\nTábua colocada.\n"
+                      "filledSlot 1\nfilledSlot 2\n"
+                      "Ainda não: as tábuas erradas voltaram.\n"
+                      "Tente de novo, você consegue.\n"
+                      "Progresso salvo.\n"
+                      "Tábua colocada.\n"
+                      "filledSlot 0\nfilledSlot 1\nfilledSlot 2\n"
+                      "A ponte está pronta!\n"
+                      "Parabéns! Você acertou.\n"
+                      "Progresso salvo.\n"
+                      "Ana níveis 1 1 1 1 1 visitadas 1 0 0 0 0 fichas 1 certas 1 0 0 0 0\n");
 
   const host::Bitmap scene = DemoPicture("atividades1/ponte.png");
   // The plank's left end, where no label reaches.
@@ -76,19 +79,41 @@ TEST(DemoActivities, ThePlayerBuildsTheBridgeAndComesBack) {
   EXPECT_TRUE(Shows(checked, Crop(scene, 110, 214, 130, 28), 110, 214));
   const host::Bitmap built = Shot(output, "built.png");
   for (const ZQPoint& p : places) EXPECT_TRUE(Shows(built, plank_end, p.X(), p.Y())) << p.X();
+  // The answer's text shows on the grass below the planks, different for wrong and right.
+  const ZQRect answer(60, 442, 580, 472);
+  EXPECT_EQ(Differing(start, scene, answer), 0);
+  EXPECT_GT(Differing(checked, scene, answer), 50);
+  EXPECT_GT(Differing(built, checked, answer), 50);
 }
 
-TEST(DemoActivities, TheChalkboardShowsNotation) {
-  TempFolder output;
-  const std::string input = std::to_string(kSceneKey) + " key 2\n8000 key Escape\n";
-  EXPECT_EQ(RunDemo(output, input, 10000, {{7500, "notacao.png"}}), "Bem-vindo ao jardim!\nBem-vindo ao jardim!\n");
+TEST(DemoActivities, TheChalkboardShowsNotationAndAsksForASum) {
+  // The sum 1/2 + 1/4 from the dataset file, its answers 2/6, 3/4 and 1/3:
+  // key 1 picks a wrong one, a click on the second the right one; once it is
+  // right the board takes no more answers.
+  const std::string input =
+      OpenFromTheMap(2) + "3000 key 1\n" + Click(4000, ZQPoint(320, 350)) + "5000 key 3\n6000 key Escape\n";
+  TempFolder output, players;
+  ScopedEnvironment users("TAMSEL_USERS", players.Path());
+  EXPECT_EQ(
+      RunDemo(output, input, 7000, {{2900, "notacao.png"}, {3500, "wrong.png"}, {4500, "right.png"}}, TAMSEL_DEMO_TREE),
+      std::string(kOnTheMap) +
+          "Escolhida: 0 2 6 resultado: 0 3 4\n"
+          "Tente de novo, você consegue.\n"
+          "Progresso salvo.\n"
+          "Escolhida: 0 3 4 resultado: 0 3 4\n"
+          "Parabéns! Você acertou.\n"
+          "Progresso salvo.\n"
+          "Ana níveis 1 1 1 1 1 visitadas 0 1 0 0 0 fichas 1 certas 0 1 0 0 0\n");
   const host::Bitmap board = DemoPicture("atividades1/notacao.png");
   const host::Bitmap shot = Shot(output, "notacao.png");
-  // Where each piece of writing lies: the title, then each item and its caption.
+  // Where each piece of writing lies: the title; the mixed number, water and
+  // decane, the sum and the division, each with its caption; the question,
+  // its three answers and their numbers.
   const ZQRect writing[] = {
-      {260, 30, 380, 66},   {140, 90, 200, 165},  {455, 90, 485, 165},  {110, 168, 230, 190}, {440, 168, 500, 190},
-      {145, 225, 195, 262}, {430, 225, 510, 262}, {145, 272, 195, 292}, {440, 272, 500, 292}, {145, 315, 200, 382},
-      {435, 310, 505, 362}, {140, 400, 200, 424}, {440, 400, 500, 424},
+      {260, 30, 380, 66},   {95, 70, 170, 150},   {70, 132, 128, 150},  {298, 84, 344, 114},  {300, 132, 340, 152},
+      {485, 84, 556, 114},  {492, 132, 548, 150}, {150, 172, 195, 232}, {145, 252, 195, 272}, {440, 172, 502, 217},
+      {444, 252, 497, 270}, {248, 285, 393, 304}, {190, 320, 210, 385}, {310, 320, 330, 385}, {430, 320, 450, 385},
+      {195, 396, 206, 412}, {314, 396, 326, 412}, {434, 396, 447, 412},
   };
   std::vector<int> written(std::size(writing), 0);
   int astray = 0;
@@ -105,7 +130,14 @@ TEST(DemoActivities, TheChalkboardShowsNotation) {
     }
   }
   EXPECT_EQ(astray, 0) << "the board is written on only where its notation stands";
-  for (size_t i = 0; i < written.size(); ++i) EXPECT_GT(written[i], 50) << "piece " << i;
+  for (size_t i = 0; i < written.size(); ++i) EXPECT_GT(written[i], 10) << "piece " << i;
+  // The answer's text shows below the choices, different for wrong and right.
+  const ZQRect answer(60, 416, 580, 446);
+  const host::Bitmap wrong = Shot(output, "wrong.png");
+  const host::Bitmap right = Shot(output, "right.png");
+  EXPECT_EQ(Differing(shot, board, answer), 0);
+  EXPECT_GT(Differing(wrong, board, answer), 50);
+  EXPECT_GT(Differing(right, wrong, answer), 50);
 }
 
 TEST(DemoActivities, ThePlayerLinksCountriesWithTheirCapitals) {
@@ -115,7 +147,7 @@ TEST(DemoActivities, ThePlayerLinksCountriesWithTheirCapitals) {
   auto left = [](int row) { return ZQPoint(160, 170 + 60 * row); };
   auto right = [](int row) { return ZQPoint(480, 170 + 60 * row); };
   const ZQPoint check(320, 400);
-  std::string input = std::to_string(kSceneKey) + " key 3\n";
+  std::string input = OpenFromTheMap(3);
   input += Click(7000, left(1)) + "7100 move 480 170\n" + Click(7200, right(0));  // Portugal, Lisboa
   input += Click(7600, left(0)) + Click(7800, right(1));                          // Brasil, Buenos Aires: wrong
   input += Click(8200, check);
@@ -126,15 +158,22 @@ TEST(DemoActivities, ThePlayerLinksCountriesWithTheirCapitals) {
   input += Click(9800, left(2)) + Click(9900, right(1));  // Argentina, Buenos Aires
   input += Click(10400, check);
   input += "12000 key Escape\n";
-  TempFolder output;
-  const std::string said =
-      RunDemo(output, input, 14000, {{7150, "drawing.png"}, {8400, "checked.png"}, {11000, "linked.png"}});
-  EXPECT_EQ(said,
-            "Bem-vindo ao jardim!\n"
-            "Há uma ligação errada.\n"
-            "Certo até aqui, mas faltam ligações.\n"
-            "Muito bem! Cada país está com a sua capital.\n"
-            "Bem-vindo ao jardim!\n");
+  TempFolder output, players;
+  ScopedEnvironment users("TAMSEL_USERS", players.Path());
+  const std::string said = RunDemo(
+      output, input, 14000, {{7150, "drawing.png"}, {8400, "checked.png"}, {11000, "linked.png"}}, TAMSEL_DEMO_TREE);
+  // Each line made or taken away, the result of each check and how it went,
+  // the answer's text; each check counts and is saved.
+  EXPECT_EQ(said, std::string(kOnTheMap) +
+                      "Ligação feita.\nLigação feita.\n"
+                      "checkAnswers: 0\nHá uma ligação errada.\nTente de novo, você consegue.\nProgresso salvo.\n"
+                      "Ligação desfeita.\n"
+                      "checkAnswers: 2\nCerto até aqui, mas faltam ligações.\nTente de novo, você consegue.\n"
+                      "Progresso salvo.\n"
+                      "Ligação feita.\nLigação feita.\n"
+                      "checkAnswers: 1\nMuito bem! Cada país está com a sua capital.\nParabéns! Você acertou.\n"
+                      "Progresso salvo.\n"
+                      "Ana níveis 1 1 1 1 1 visitadas 0 0 1 0 0 fichas 1 certas 0 0 1 0 0\n");
 
   // The lines start at the left column's edge (x 260): a line going down
   // from a row's middle, or one going up that hangs from two rows above.

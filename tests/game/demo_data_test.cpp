@@ -33,7 +33,7 @@ const std::string kQuizInput = std::to_string(kSceneKey) +
 
 TEST(DemoData, TheQuizChecksTheAnswersAndKeepsThePointsInAVariableFile) {
   TempFolder output, first, second;
-  const std::string tree = CopyDemoTree(first);
+  const std::string tree = CopyDemoTree(first, TAMSEL_GARDEN_TREE);
   EXPECT_EQ(RunDemo(output, kQuizInput, 11000, {{6900, "quiz.png"}}, tree),
             "Bem-vindo ao jardim!\n"
             "Certo!\n"
@@ -70,7 +70,7 @@ TEST(DemoData, TheQuizChecksTheAnswersAndKeepsThePointsInAVariableFile) {
   for (size_t i = 1; i < image.records.size(); ++i) EXPECT_EQ(image.records[i].NameText(), "empty") << i;
 
   // Another run writes the same bytes.
-  const std::string other_tree = CopyDemoTree(second);
+  const std::string other_tree = CopyDemoTree(second, TAMSEL_GARDEN_TREE);
   RunDemo(output, kQuizInput, 11000, {}, other_tree);
   EXPECT_EQ(second.Read("tree/PLACAR.DAT"), file);
 }
@@ -92,7 +92,7 @@ std::pair<int, int> HighlightRows(const host::Bitmap& shot) {
 
 TEST(DemoData, ThePlayersListFindsTypedNamesAndOpensNewOnes) {
   TempFolder output, folder;
-  const std::string tree = CopyDemoTree(folder);
+  const std::string tree = CopyDemoTree(folder, TAMSEL_GARDEN_TREE);
   // The quiz first, so that "Você" has its points; then, once the garden
   // that starts again has taken the keys, the list.
   const std::string input = kQuizInput +

@@ -1,12 +1,23 @@
-// The demo's journey as a player meets it: key 8 of the garden asks who
-// plays, a name typed joins the player index, the map shows each activity's
-// progress, an activity played and left counts and is saved, and the next
-// run finds the player and their progress.
+// The demo game's journey as a player meets it: "Quem vai jogar?" first,
+// where a name typed joins the player index; the map with each activity's
+// place, level, star and the tokens earned; an activity played counts and is
+// saved, and the next run finds the player and their progress; other
+// players leave it alone; the house opens the garden, whose Esc brings the
+// map back; Esc on the map and a close request in an activity end the game.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "host/bitmap.h"
 #include "tests/game/demo_run.h"
@@ -15,12 +26,19 @@
 
 namespace {
 
-// The garden has taken the player's keys by then.
-constexpr int kSceneKey = 6000;
-
-// The star the map shows on a visited place (demo/jornada/draw_journey.cpp, jornada.mps).
+// The star the map shows on a visited place (demo/jornada/draw_journey.cpp, demo/startup.mps).
 constexpr int kBridgeStarX = 172;
 constexpr int kBridgeStarY = 140;
+
+// The bridge's planks wait on the near bank (Independência, Abolição,
+// República, Descobrimento); its places lie on the bridge, from 1500 to 1889.
+const ZQPoint kPlanks[] = {{30, 405}, {185, 405}, {340, 405}, {495, 405}};
+const ZQPoint kPlaces[] = {{115, 219}, {255, 219}, {395, 219}};
+
+// Every plank on its year, from 3000 ms.
+std::string BuildTheBridge() {
+  return Drag(3000, kPlanks[3], kPlaces[0]) + Drag(3500, kPlanks[0], kPlaces[1]) + Drag(4000, kPlanks[2], kPlaces[2]);
+}
 
 std::string Output(const std::string& command) {
   std::string out;
@@ -32,38 +50,202 @@ std::string Output(const std::string& command) {
   return out;
 }
 
-TEST(DemoJourney, ANewPlayerPlaysAnActivityAndTheNextRunFindsTheirProgress) {
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Dump(const std::string& path) { return Output(std::string("'") + DATTOOL + "' dump '" + path + "'"); }
+
+// João's progress file as recorded after he built the bridge right at the
+// first try: the records of each activity's levels (the bridge, activity 2,
+// with one attempt and one right), the map's places, the global state with
+// the bridge's place (11) where he saved and his token. The headless clock
+// starts at 2000-01-01 00:00:00 UTC, so the save's time is the same in every run.
+constexpr char kJoaoAfterTheBridge[] =
+    "used 20 capacity 300\n"
+    "record 0 name \"gActivity.2.1\" value \"\" hex 0000000000000000010000000000000000000000000000000000000000000000 "
+    "time 946684804\n"
+    "record 1 name \"gActivity.2.2\" value \"\\x01\" hex "
+    "0100000001000000000000000000000000000000000000000000000000000000 "
+    "time 946684804\n"
+    "record 2 name \"gActivity.2.3\" value \"\" hex 0000000000000000000000000000000000000000000000000000000000000000 "
+    "time 946684804\n"
+    "record 3 name \"gActivity.3.1\" value \"\" hex 0000000000000000010000000000000000000000000000000000000000000000 "
+    "time 946684804\n"
+    "record 4 name \"gActivity.3.2\" value \"\" hex 0000000000000000000000000000000000000000000000000000000000000000 "
+    "time 946684804\n"
+    "record 5 name \"gActivity.3.3\" value \"\" hex 0000000000000000000000000000000000000000000000000000000000000000 "
+    "time 946684804\n"
+    "record 6 name \"gActivity.4.1\" value \"\" hex 0000000000000000010000000000000000000000000000000000000000000000 "
+    "time 946684804\n"
+    "record 7 name \"gActivity.4.2\" value \"\" hex 0000000000000000000000000000000000000000000000000000000000000000 "
+    "time 946684804\n"
+    "record 8 name \"gActivity.4.3\" value \"\" hex 0000000000000000000000000000000000000000000000000000000000000000 "
+    "time 946684804\n"
+    "record 9 name \"gActivity.5.1\" value \"\" hex 0000000000000000010000000000000000000000000000000000000000000000 "
+    "time 946684804\n"
+    "record 10 name \"gActivity.5.2\" value \"\" hex 0000000000000000000000000000000000000000000000000000000000000000 "
+    "time 946684804\n"
+    "record 11 name \"gActivity.5.3\" value \"\" hex 0000000000000000000000000000000000000000000000000000000000000000 "
+    "time 946684804\n"
+    "record 12 name \"gActivity.6.1\" value \"\" hex 0000000000000000010000000000000000000000000000000000000000000000 "
+    "time 946684804\n"
+    "record 13 name \"gActivity.6.2\" value \"\" hex 0000000000000000000000000000000000000000000000000000000000000000 "
+    "time 946684804\n"
+    "record 14 name \"gActivity.6.3\" value \"\" hex 0000000000000000000000000000000000000000000000000000000000000000 "
+    "time 946684804\n"
+    "record 15 name \"gState.1\" value \"\\x0a\" hex 0a000000000000000b000000000001000c000000010000000d00000001000000 "
+    "time 946684804\n"
+    "record 16 name \"gState.2\" value \"\\x0e\" hex 0e000000010000000f0000000100000000000000000000000000000000000000 "
+    "time 946684804\n"
+    "record 17 name \"gGlobal\" value \"\\x0b\" hex 0b0000000100000001000000010000000a000000010000000000000000000000 "
+    "time 946684804\n"
+    "record 18 name \"gLabCToken\" value \"\" hex 0000000000000000000000000000000000000000000000000000000000000000 "
+    "time 946684804\n"
+    "record 19 name \"gQKButnStatus\" value \"\" hex 0000000000000000000000000000000000000000000000000000000000000000 "
+    "time 946684804\n";
+
+TEST(DemoJourney, ANewPlayerPlaysTheBridgeAndTheNextRunFindsTheirProgress) {
   TempFolder output, folder, players;
   ScopedEnvironment users("TAMSEL_USERS", players.Path());
   const std::string tree = CopyDemoTree(folder);
-  const std::string first_input = std::to_string(kSceneKey) +
-                                  " key 8\n6500 key a\n6600 key n\n6700 key a\n6900 key Return\n"
-                                  "7500 key 1\n8500 key Escape\n9500 key Escape\n";
-  EXPECT_EQ(RunDemo(output, first_input, 10500, {{7400, "new.png"}, {9000, "back.png"}}, tree),
-            "Bem-vindo ao jardim!\n"
-            "Novo jogador: Ana\n"
-            "Ana níveis 1 1 1 visitadas 0 0 0 fichas 0\n"
+  // João, typed with its "ã"; the bridge built right; Esc back to the map and Esc to leave.
+  const std::string first_input = "1000 key j\n1100 key o\n1200 char ã\n1300 key o\n1400 key Return\n2000 key 1\n" +
+                                  BuildTheBridge() + "5000 key Escape\n6000 key Escape\n";
+  EXPECT_EQ(RunDemo(output, first_input, 8000, {{1900, "new.png"}, {5500, "back.png"}, {7000, "after.png"}}, tree),
+            "Novo jogador: João\n"
+            "Lugar salvo: 10\n"
+            "João níveis 1 1 1 1 1 visitadas 0 0 0 0 0 fichas 0 certas 0 0 0 0 0\n"
+            "Olá, João! Escolha uma atividade no mapa.\n"
+            "Tábua colocada.\nTábua colocada.\nTábua colocada.\n"
+            "filledSlot 0\nfilledSlot 1\nfilledSlot 2\n"
+            "A ponte está pronta!\n"
+            "Parabéns! Você acertou.\n"
             "Progresso salvo.\n"
-            "Ana níveis 2 1 1 visitadas 1 0 0 fichas 1\n"
-            "Bem-vindo ao jardim!\n");
-  // The index holds Ana, player 1, whose progress file was written whole.
-  EXPECT_EQ(Output(std::string("'") + DATTOOL + "' players '" + players.File("Tamsel.dat") + "'"), "0 1 \"Ana\"\n");
-  EXPECT_EQ(std::filesystem::file_size(players.File("USER1.DAT")), 20404u);
-  const std::string progress = Output(std::string("'") + DATTOOL + "' dump '" + players.File("USER1.DAT") + "'");
-  EXPECT_NE(progress.find("name \"gActivity.2.1\" value \"\\x01\" hex 01000000"), std::string::npos) << progress;
+            "João níveis 1 1 1 1 1 visitadas 1 0 0 0 0 fichas 1 certas 1 0 0 0 0\n");
+  EXPECT_FALSE(std::filesystem::exists(output.File("after.png"))) << "Esc on the map ended the game";
+  // The index holds João, player 1 (24 bytes); his progress file is written whole.
+  EXPECT_EQ(std::filesystem::file_size(players.File("Tamsel.dat")), 24u);
+  EXPECT_EQ(Output(std::string("'") + DATTOOL + "' players '" + players.File("Tamsel.dat") + "'"),
+            "0 1 \"Jo\\x8bo\"\n");
+  const std::string joao = players.File("USER1.DAT");
+  EXPECT_EQ(std::filesystem::file_size(joao), 20404u);
+  EXPECT_EQ(Dump(joao), kJoaoAfterTheBridge);
 
-  // The star shows on the bridge once it was visited, not before.
+  // The star shows on the bridge once it was played, not before.
   const host::Bitmap star = DemoPicture("jornada/ficha.png");
   EXPECT_FALSE(Shows(Shot(output, "new.png"), star, kBridgeStarX, kBridgeStarY));
   EXPECT_TRUE(Shows(Shot(output, "back.png"), star, kBridgeStarX, kBridgeStarY));
 
-  // The next run: Ana is in the list, Enter chooses her, and her journey is as she left it.
-  const std::string second_input = std::to_string(kSceneKey) + " key 8\n6900 key Return\n7500 key Escape\n";
-  EXPECT_EQ(RunDemo(output, second_input, 8500, {}, tree),
-            "Bem-vindo ao jardim!\n"
-            "Jogador: Ana\n"
-            "Ana níveis 2 1 1 visitadas 1 0 0 fichas 1\n"
-            "Bem-vindo ao jardim!\n");
+  // The next run: João is in the list, Enter chooses him, and his journey is
+  // as he left it, from the bridge's place (11), where he saved.
+  EXPECT_EQ(RunDemo(output, "1000 key Return\n2000 key Escape\n", 3000, {}, tree),
+            "Jogador: João\n"
+            "Lugar salvo: 11\n"
+            "João níveis 1 1 1 1 1 visitadas 1 0 0 0 0 fichas 1 certas 1 0 0 0 0\n"
+            "Olá, João! Escolha uma atividade no mapa.\n");
+
+  // A second player's runs leave João's file as it was.
+  const std::string joao_before = Bytes(joao);
+  const std::string bia_input =
+      "1000 key b\n1100 key i\n1200 key a\n1300 key Return\n2000 key 2\n"
+      "3000 key 2\n4000 key Escape\n5000 key Escape\n";
+  const std::string said = RunDemo(output, bia_input, 6000, {}, tree);
+  EXPECT_NE(said.find("Novo jogador: Bia\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("Bia níveis 1 1 1 1 1 visitadas 0 1 0 0 0 fichas 1 certas 0 1 0 0 0\n"), std::string::npos)
+      << said;
+  EXPECT_EQ(Bytes(joao), joao_before);
+  EXPECT_EQ(Output(std::string("'") + DATTOOL + "' players '" + players.File("Tamsel.dat") + "'"),
+            "0 1 \"Jo\\x8bo\"\n1 2 \"Bia\"\n");
+  EXPECT_EQ(std::filesystem::file_size(players.File("USER2.DAT")), 20404u);
+}
+
+TEST(DemoJourney, TheHouseOpensTheGardenWhoseEscBringsTheMapBack) {
+  TempFolder output, players;
+  ScopedEnvironment users("TAMSEL_USERS", players.Path());
+  const std::string input = "1000 key a\n1100 key n\n1200 key a\n1300 key Return\n" + Click(2000, ZQPoint(320, 400)) +
+                            "9000 key Escape\n10000 key Escape\n";
+  EXPECT_EQ(RunDemo(output, input, 11000, {{9500, "map.png"}}, TAMSEL_DEMO_TREE),
+            std::string(kOnTheMap) + "Bem-vindo ao jardim!\n" +
+                "Ana níveis 1 1 1 1 1 visitadas 0 0 0 0 0 fichas 0 certas 0 0 0 0 0\n");
+  // Back on the map, whose picture shows where no text or star covers it.
+  const host::Bitmap map = DemoPicture("jornada/mapa.png");
+  const host::Bitmap shot = Shot(output, "map.png");
+  EXPECT_EQ(shot.PixelAt(320, 400), map.PixelAt(320, 400));
+  EXPECT_EQ(shot.PixelAt(120, 200), map.PixelAt(120, 200));
+}
+
+TEST(DemoJourney, ACloseRequestInAnActivityEndsTheGameAndKeepsTheIndex) {
+  TempFolder output, players;
+  ScopedEnvironment users("TAMSEL_USERS", players.Path());
+  EXPECT_EQ(RunDemo(output, OpenFromTheMap(1) + "3000 close\n", 5000, {{4000, "after.png"}}, TAMSEL_DEMO_TREE),
+            kOnTheMap);
+  EXPECT_FALSE(std::filesystem::exists(output.File("after.png")));
+  EXPECT_EQ(Output(std::string("'") + DATTOOL + "' players '" + players.File("Tamsel.dat") + "'"), "0 1 \"Ana\"\n");
+}
+
+// Starts Tamsel headless in `tree` with the input file, saying nothing; its process id.
+pid_t StartDemo(const std::string& tree, const std::string& input) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int nowhere = ::open("/dev/null", O_WRONLY);
+    if (nowhere < 0 || ::chdir(tree.c_str()) != 0) ::_exit(127);
+    ::dup2(nowhere, STDOUT_FILENO);
+    ::dup2(nowhere, STDERR_FILENO);
+    ::execl(TAMSEL_PROGRAM, TAMSEL_PROGRAM, "--headless", "--input", input.c_str(), nullptr);
+    ::_exit(127);
+  }
+  return child;
+}
+
+// A run that saves the player's progress again and again (each check of the
+// lines of "Ligar" that is not right counts and is saved), killed at a
+// random moment: the next run finds the player with the progress of the
+// last save that finished, or with none, never a broken file.
+TEST(DemoJourney, ARunKilledWhileItSavesLeavesTheOldOrTheNewProgress) {
+  TempFolder output;
+  std::string input = OpenFromTheMap(3);
+  for (int at = 3000; at < 60000; at += 30) input += Click(at, ZQPoint(320, 400));
+  output.Write("saving.txt", input);
+  std::mt19937 random(35);
+  // The kills fall within the first `longest` ms of the run's life; on a
+  // machine too busy for the run to reach its saves by then, the span grows.
+  uint32_t longest = 1500;
+  int saved = 0;
+  for (int kill = 0; kill < 8; ++kill) {
+    TempFolder folder, players;
+    ScopedEnvironment users("TAMSEL_USERS", players.Path());
+    const std::string tree = CopyDemoTree(folder);
+    const pid_t child = StartDemo(tree, output.File("saving.txt"));
+    ASSERT_GT(child, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % longest));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended by itself (" << status << ") at kill " << kill;
+
+    // The progress file is whole: none yet, the empty one made when the
+    // player was chosen, or one that a save finished.
+    const std::string progress = players.File("USER1.DAT");
+    bool found = false;
+    if (std::filesystem::exists(progress)) {
+      EXPECT_EQ(std::filesystem::file_size(progress), 20404u) << "kill " << kill;
+      const std::string dump = Dump(progress);
+      found = dump.starts_with("used 20 capacity 300\n");
+      EXPECT_TRUE(found || dump == "used 0 capacity 300\n") << "kill " << kill << "\n" << dump;
+    }
+    saved += found;
+    if (!found && kill >= 3 && saved == 0 && longest < 30000) longest *= 2;
+    // The next run finds Ana (or makes her again when the index had not been
+    // saved yet), with the place of "Ligar" visited once a save finished.
+    const std::string said = RunDemo(output, "1000 key a\n1100 key n\n1200 key a\n1300 key Return\n", 2000, {}, tree);
+    const std::string map = std::string("Ana níveis 1 1 1 1 1 visitadas 0 0 ") + (found ? "1" : "0") + " 0 0 fichas " +
+                            (found ? "1" : "0") + " certas 0 0 0 0 0\n";
+    EXPECT_NE(said.find(map), std::string::npos) << "kill " << kill << ": " << said;
+    EXPECT_NE(said.find(found ? "Lugar salvo: 13\n" : "Lugar salvo: 10\n"), std::string::npos) << said;
+  }
+  EXPECT_GT(saved, 0) << "no kill fell after a save";
 }
 
 }  // namespace

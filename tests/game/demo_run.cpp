@@ -20,9 +20,37 @@ std::string RunDemo(const TempFolder& output, const std::string& input, uint32_t
   return output.Read("said.txt");
 }
 
-std::string CopyDemoTree(const TempFolder& folder) {
+namespace {
+
+std::string InputLine(int at, const char* what, const ZQPoint& p) {
+  return std::to_string(at) + " " + what + " " + std::to_string(p.X()) + " " + std::to_string(p.Y()) + "\n";
+}
+
+}  // namespace
+
+std::string Drag(int at, const ZQPoint& from, const ZQPoint& to) {
+  const ZQPoint middle((from.X() + to.X()) / 2, (from.Y() + to.Y()) / 2);
+  return InputLine(at, "move", from) + InputLine(at + 10, "down", from) + InputLine(at + 50, "move", middle) +
+         InputLine(at + 100, "move", to) + InputLine(at + 150, "up", to);
+}
+
+std::string Click(int at, const ZQPoint& p) {
+  return InputLine(at, "move", p) + InputLine(at + 10, "down", p) + InputLine(at + 20, "up", p);
+}
+
+std::string OpenFromTheMap(int place) {
+  return "1000 key a\n1100 key n\n1200 key a\n1300 key Return\n2000 key " + std::to_string(place) + "\n";
+}
+
+const char kOnTheMap[] =
+    "Novo jogador: Ana\n"
+    "Lugar salvo: 10\n"
+    "Ana níveis 1 1 1 1 1 visitadas 0 0 0 0 0 fichas 0 certas 0 0 0 0 0\n"
+    "Olá, Ana! Escolha uma atividade no mapa.\n";
+
+std::string CopyDemoTree(const TempFolder& folder, const std::string& from) {
   const std::string copy = folder.File("tree");
-  std::filesystem::copy(TAMSEL_DEMO_TREE, copy, std::filesystem::copy_options::recursive);
+  std::filesystem::copy(from, copy, std::filesystem::copy_options::recursive);
   std::filesystem::remove(copy + "/debug.txt");
   return copy;
 }

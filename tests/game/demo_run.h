@@ -8,18 +8,33 @@
 #include <utility>
 #include <vector>
 
+#include "engine/platform/geometry.h"
 #include "host/bitmap.h"
 #include "tests/support/temp_folder.h"
 
-// Runs Tamsel headless in the demo tree (or in `tree`, a copy of it) for
-// `run_for` ms with the input lines, writing the shots (time, file name) into
-// `output`; the lines it said. With a seed the random draws are the same in every run.
+// Runs Tamsel headless in the demo's garden tree (or in `tree`) for `run_for`
+// ms with the input lines, writing the shots (time, file name) into `output`;
+// the lines it said. With a seed the random draws are the same in every run.
+// The garden tree is the demo's tree with the garden as its first scene, for
+// the tests that stand on the garden; TAMSEL_DEMO_TREE starts at "who plays".
 std::string RunDemo(const TempFolder& output, const std::string& input, uint32_t run_for,
                     const std::vector<std::pair<uint32_t, std::string>>& shots,
-                    const std::string& tree = TAMSEL_DEMO_TREE, std::optional<uint32_t> seed = std::nullopt);
+                    const std::string& tree = TAMSEL_GARDEN_TREE, std::optional<uint32_t> seed = std::nullopt);
 
-// Copies the demo tree into `folder`, for runs that write files into it; the copy's path.
-std::string CopyDemoTree(const TempFolder& folder);
+// Input lines: a drag (press at `from`, two moves, release at `to`) and a click.
+std::string Drag(int at, const ZQPoint& from, const ZQPoint& to);
+std::string Click(int at, const ZQPoint& p);
+
+// Input lines that type a new player's name, "Ana", on "Quem vai jogar?",
+// choose it with Enter, and open the map's place `place` (its key, 1 to 5)
+// at 2000 ms; the activity takes the player's input from 3000 ms on.
+std::string OpenFromTheMap(int place);
+// What a run whose input starts with OpenFromTheMap says before the activity.
+extern const char kOnTheMap[];
+
+// Copies the demo tree (or `from`) into `folder`, for runs that write files
+// into it; the copy's path.
+std::string CopyDemoTree(const TempFolder& folder, const std::string& from = TAMSEL_DEMO_TREE);
 
 // A picture the demo's build drew, by its name in the work folder.
 host::Bitmap DemoPicture(const std::string& name);

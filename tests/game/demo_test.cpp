@@ -1,5 +1,6 @@
-// The demo data tree as a player first sees it: Tamsel run headless in the
-// tree shows the first scene, whose picture and brightened palette must be
+// The demo's garden as a player sees it: Tamsel run headless in the garden
+// tree (the demo's tree with the garden first) shows the garden, whose
+// picture and brightened palette must be
 // exactly those the demo's sources draw, with the bird flapping its wings at
 // its place above the garden and the guide greeting the player, its mouth
 // following the recording; then the garden's button and dialogs, and its
@@ -282,18 +283,19 @@ bool SamePixels(const host::Bitmap& a, const host::Bitmap& b) {
   return true;
 }
 
-TEST(DemoTree, ThePlayerStampsPausesWatchesTheSunriseAndLeavesWithEsc) {
+TEST(DemoTree, ThePlayerStampsPausesAndWatchesTheSunrise) {
   TempFolder output;
   // A click on the grass stamps; Space stops everything and starts it again;
-  // F shows the sunrise; Esc ends the game.
-  const std::string input =
-      "5600 down 320 400\n5610 up 320 400\n6000 key space\n7500 key space\n8000 key f\n13000 key Escape\n";
-  const std::string said =
-      RunDemo(output, input, 16000,
-              {{5800, "stamped.png"}, {6500, "paused.png"}, {7000, "still.png"}, {7900, "moving.png"},
-               {8500, "movie.png"}, {12000, "after_movie.png"}, {14000, "after_esc.png"}});
+  // F shows the sunrise. (The garden's Esc goes back to the map: see the journey's tests.)
+  const std::string input = "5600 down 320 400\n5610 up 320 400\n6000 key space\n7500 key space\n8000 key f\n";
+  const std::string said = RunDemo(output, input, 13000,
+                                   {{5800, "stamped.png"},
+                                    {6500, "paused.png"},
+                                    {7000, "still.png"},
+                                    {7900, "moving.png"},
+                                    {8500, "movie.png"},
+                                    {12000, "after_movie.png"}});
   EXPECT_EQ(said, "Bem-vindo ao jardim!\nPausa\nContinua\n");
-  EXPECT_FALSE(std::ifstream(output.File("after_esc.png")).good()) << "Esc ended the game";
 
   host::Bitmap stamped, paused, still, moving, movie, after_movie;
   std::string error;

@@ -1,24 +1,26 @@
-// The demo's two text activity scenes as a player meets them: keys 4 and 5 of
-// the garden open "Lacunas" and "Escolha", the mouse plays them, their
-// scripts say the answers the player gets (texts named by TEXT resource id),
-// and Esc brings the garden back. The runs take a fixed seed, so that the word
-// bank's order and the spinner's are the same in every run.
+// The demo's two text activity scenes as a player meets them: a new
+// player's map opens "Lacunas" and "Escolha" by the keys 4 and 5, the mouse
+// plays them, once wrong and then right, their scripts say each event and
+// the answers the player gets (texts named by TEXT resource id), each answer
+// counts on the player's progress, and Esc brings the map back. The runs take
+// a fixed seed, so that the word bank's order and the spinner's are the same
+// in every run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/platform/geometry.h"
 #include "tests/game/demo_run.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 constexpr uint32_t kSeed = 7;
-// The garden has taken the player's keys by then.
-constexpr int kSceneKey = 6000;
 // Palette indices of the scenes' pictures (demo/atividades2/draw_activities2.cpp):
 // the first column of a noun's, verb's and adjective's tile, and the answers' colours.
 constexpr uint32_t kNounStart = 26;
@@ -95,10 +97,6 @@ std::string DragTile(int at, const ZQPoint& corner, const ZQPoint& to) {
          Line(at + 100, "move", drop) + Line(at + 150, "up", drop);
 }
 
-std::string Click(int at, const ZQPoint& p) {
-  return Line(at, "move", p) + Line(at + 10, "down", p) + Line(at + 20, "up", p);
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -108,8 +106,9 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(DemoTextActivities, ThePlayerFillsTheBlanksOfTheCatsStory) {
   // The scene as it opens: where the tiles lie.
-  TempFolder first;
-  RunDemo(first, std::to_string(kSceneKey) + " key 4\n", 7100, {{7000, "lacunas.png"}}, TAMSEL_DEMO_TREE, kSeed);
+  TempFolder first, first_players;
+  std::optional<ScopedEnvironment> users(std::in_place, "TAMSEL_USERS", first_players.Path());
+  RunDemo(first, OpenFromTheMap(4), 7100, {{7000, "lacunas.png"}}, TAMSEL_DEMO_TREE, kSeed);
   const host::Bitmap opened = Shot(first, "lacunas.png");
   auto bank = [](std::vector<ZQPoint> corners, bool in_bank) {
     std::erase_if(corners, [in_bank](const ZQPoint& p) { return (p.Y() < 77) != in_bank; });
@@ -137,22 +136,26 @@ TEST(DemoTextActivities, ThePlayerFillsTheBlanksOfTheCatsStory) {
   // The story's words are painted on the page in the labels' colour.
   EXPECT_GT(Count(opened, ZQRect(60, 130, 580, 230), kWordInk), 200);
 
-  std::string input = std::to_string(kSceneKey) + " key 4\n";
+  std::string input = OpenFromTheMap(4);
   input += DragTile(7000, bank(nouns, true)[0], bank(nouns, false)[0]);
   input += DragTile(7500, bank(adjectives, true)[0], bank(adjectives, false)[0]);
   input += DragTile(8000, late, bank(verbs, false)[0]);              // wrong: "Tente de novo"
   input += DragTile(9000, bank(verbs, false)[0], ZQPoint(300, 30));  // taken out, back to the bank
   input += DragTile(9500, dorme, bank(verbs, false)[0]);             // right: "Parabéns"
   input += "11000 key Escape\n";
-  TempFolder output;
+  TempFolder output, players;
+  users.emplace("TAMSEL_USERS", players.Path());
   const std::string said =
       RunDemo(output, input, 13000, {{8800, "wrong.png"}, {9300, "taken_out.png"}, {10500, "right.png"}},
               TAMSEL_DEMO_TREE, kSeed);
-  EXPECT_EQ(said,
-            "Bem-vindo ao jardim!\n"
-            "Tente de novo, você consegue.\n"
-            "Parabéns! Você acertou.\n"
-            "Bem-vindo ao jardim!\n");
+  // Each word placed or returned, each blank checked right (at every check),
+  // the answer's text; each answer counts and is saved.
+  EXPECT_EQ(said, std::string(kOnTheMap) +
+                      "Palavra colocada.\nPalavra colocada.\nPalavra colocada.\n"
+                      "filledSlot\nfilledSlot\nTente de novo, você consegue.\nProgresso salvo.\n"
+                      "Palavra devolvida.\nPalavra colocada.\n"
+                      "filledSlot\nfilledSlot\nfilledSlot\nParabéns! Você acertou.\nProgresso salvo.\n"
+                      "Ana níveis 1 1 1 1 1 visitadas 0 0 0 1 0 fichas 1 certas 0 0 0 1 0\n");
 
   // The answers show below the story, by id, in their colours.
   const ZQRect answer_box(60, 380, 580, 410);
@@ -174,32 +177,42 @@ TEST(DemoTextActivities, ThePlayerTurnsTheChoicesUntilTheRightFraction) {
   // seconds), four times over: every choice is seen once, in the order drawn.
   const ZQPoint check(320, 340);
   const ZQPoint next(474, 260);
-  std::string input = std::to_string(kSceneKey) + " key 5\n";
+  std::string input = OpenFromTheMap(5);
   for (int turn = 0; turn < 4; ++turn) {
     input += Click(7000 + turn * 3500, check);
     input += Click(7300 + turn * 3500, next);
   }
   input += "21000 key Escape\n";
-  TempFolder output;
+  TempFolder output, players;
+  ScopedEnvironment users("TAMSEL_USERS", players.Path());
   const std::string said =
       RunDemo(output, input, 23000, {{6900, "escolha.png"}, {8000, "sliding.png"}}, TAMSEL_DEMO_TREE, kSeed);
-  const std::vector<std::string> lines = Lines(said);
-  ASSERT_EQ(lines.size(), 10u) << said;
-  EXPECT_EQ(lines.front(), "Bem-vindo ao jardim!");
-  EXPECT_EQ(lines.back(), "Bem-vindo ao jardim!");
-  // Each check says the choice shown, then the answer.
+  EXPECT_TRUE(said.starts_with(kOnTheMap)) << said;
+  const std::vector<std::string> lines = Lines(said.substr(std::string(kOnTheMap).size()));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Ana níveis 1 1 1 1 1 visitadas 0 0 0 0 1 fichas 1 certas 0 0 0 0 1");
+  // Each check says the choice shown, whether it is correct and the answer;
+  // up to the first right one each also counts and is saved.
   std::vector<std::string> seen;
   bool locked = false;
-  for (size_t i = 1; i + 1 < lines.size(); i += 2) {
+  int checks = 0;
+  for (size_t i = 0; i + 3 < lines.size(); ++checks) {
     const std::string& choice = lines[i];
     if (locked) {
       EXPECT_EQ(choice, "2/4") << "the spinner stays on the right choice";
     } else {
       seen.push_back(choice);
     }
-    EXPECT_EQ(lines[i + 1], choice == "2/4" ? "Parabéns! Você acertou." : "Tente de novo, você consegue.") << choice;
-    locked = locked || choice == "2/4";
+    const bool right = choice == "2/4";
+    EXPECT_EQ(lines[i + 1], right ? "correct 1" : "correct 0") << choice;
+    EXPECT_EQ(lines[i + 2], right ? "Parabéns! Você acertou." : "Tente de novo, você consegue.") << choice;
+    if (!locked) {
+      EXPECT_EQ(lines[i + 3], "Progresso salvo.") << choice;
+    }
+    i += locked ? 3 : 4;
+    locked = locked || right;
   }
+  EXPECT_EQ(checks, 4) << said;
   EXPECT_TRUE(locked) << said;
   std::vector<std::string> sorted = seen;
   std::sort(sorted.begin(), sorted.end());
