@@ -396,24 +396,29 @@ REquText::REquText(std::string_view text, int32_t x, int32_t y, int16_t font_id,
 }
 
 void REquText::LayOutColumn(int32_t x, int32_t y, int32_t w1, int32_t w2, int32_t h) {
-  const int32_t half = (std::max(w1, w2) + 10) / 2;
-  first_at_ = ZQPoint(x + half - w1, y - 2);
-  second_at_ = ZQPoint(x + half - w2, y + h);
-  operator_at_ = ZQPoint(x - half, y + h);
-  SetBounds(x - half - 3, y - h - 3, x + half + 3, y + h + 3);
+  // Counted wide and held in range, so that a problem placed at the edge of
+  // the number range lies as near to it as it can.
+  const int64_t half = (int64_t{std::max(w1, w2)} + 10) / 2;
+  first_at_ = ZQPoint(ZQSaturate(x + half - w1), ZQSaturate(int64_t{y} - 2));
+  second_at_ = ZQPoint(ZQSaturate(x + half - w2), ZQSaturatedSum(y, h));
+  operator_at_ = ZQPoint(ZQSaturate(x - half), ZQSaturatedSum(y, h));
+  SetBounds(ZQSaturate(x - half - 3), ZQSaturate(int64_t{y} - h - 3), ZQSaturate(x + half + 3),
+            ZQSaturate(int64_t{y} + h + 3));
 }
 
 void REquText::LayOutLongDivision(int32_t x, int32_t y, int32_t w1, int32_t w2, int32_t h, int16_t bracket_id) {
-  const int32_t divisor_x = x - (w1 + w2 + 10) / 2;
-  const int32_t bracket_x = divisor_x + w2 + 2;
-  const int32_t dividend_x = bracket_x + 8;
-  first_at_ = ZQPoint(dividend_x, y);
-  second_at_ = ZQPoint(divisor_x, y);
-  bar_from_ = ZQPoint(dividend_x - 1, y - h + 1);
-  bar_to_ = ZQPoint(dividend_x + w1, y - h + 1);
-  SetBounds(divisor_x - 3, y - h - 3, dividend_x + w1 + 3, y + h + 3);
+  const int64_t divisor_x = x - (int64_t{w1} + w2 + 10) / 2;
+  const int64_t bracket_x = divisor_x + w2 + 2;
+  const int64_t dividend_x = bracket_x + 8;
+  const int32_t bar_y = ZQSaturate(int64_t{y} - h + 1);
+  first_at_ = ZQPoint(ZQSaturate(dividend_x), y);
+  second_at_ = ZQPoint(ZQSaturate(divisor_x), y);
+  bar_from_ = ZQPoint(ZQSaturate(dividend_x - 1), bar_y);
+  bar_to_ = ZQPoint(ZQSaturate(dividend_x + w1), bar_y);
+  SetBounds(ZQSaturate(divisor_x - 3), ZQSaturate(int64_t{y} - h - 3), ZQSaturate(dividend_x + w1 + 3),
+            ZQSaturate(int64_t{y} + h + 3));
   if (IsGone()) return;
-  RAnimation* bracket = RAnimation::Load(bracket_id, bracket_x, y - h, Stage());
+  RAnimation* bracket = RAnimation::Load(bracket_id, ZQSaturate(bracket_x), ZQSaturate(int64_t{y} - h), Stage());
   if (!bracket) return;
   bracket->SetVisible(1);
   bracket->SetTouchy(0);

@@ -58,7 +58,7 @@ RSelList::RSelList(ZQTrinketStage* stage, int32_t x, int32_t y, int32_t width, i
     : ZQTrinket(stage, kRedrawExactRegion), font_(std::make_unique<ZQSysFont>()) {
   SetTouchy(1);
   SetMovable(0);
-  SetBounds(x, y, x + width, y + height);
+  SetBoundsRect(ZQRect::Placed(x, y, width, height));
   MeasureLines();
 }
 
