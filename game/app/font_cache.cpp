@@ -82,3 +82,9 @@ void DestroyFontCache() { Entries().clear(); }
 void SetFontLoaderHook(ZQFontLoader loader) { font_loader = loader; }
 
 int CachedFontCount() { return static_cast<int>(Entries().size()); }
+
+int CachedFontUsers() {
+  int users = 0;
+  for (const FontCacheEntry& entry : Entries()) users += entry.users;
+  return users;
+}

@@ -23,6 +23,8 @@ void DestroyFontCache();
 void SetFontLoaderHook(ZQFontLoader loader);
 // How many fonts the cache holds.
 int CachedFontCount();
+// How many users the fonts of the cache have, all told.
+int CachedFontUsers();
 
 // One user of a font of the cache for as long as it lives.
 class CachedFont {

@@ -120,6 +120,7 @@ void OnScriptYield(ZQValue) {
   if (!stage || !startup_script) return;
   if (startup_script->Status() == kScriptOneStatement) {
     stage->EnableBlit();
+    if (Start().on_scene_shown) Start().on_scene_shown();
   } else {
     stage->DisableBlit();
   }

@@ -24,6 +24,8 @@ struct GameStart {
   std::function<void()> after_loop;
   // Told each step of the start-up and the shutdown as it is taken.
   std::function<void(std::string_view step)> on_step;
+  // Run each time a script shows its scene (`yield go`).
+  std::function<void()> on_scene_shown;
 };
 
 // Sets what the next RunGame uses.

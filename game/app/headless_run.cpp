@@ -11,6 +11,7 @@
 #include "engine/platform/win_main.h"
 #include "engine/script/interpreter.h"
 #include "game/app/game_main.h"
+#include "game/app/leftover_counts.h"
 #include "host/cairo/pdf_printer.h"
 #include "host/clock.h"
 #include "host/display.h"
@@ -236,8 +237,8 @@ std::optional<HeadlessInput> KeyNamed(std::string_view name) {
 bool ParseHeadlessOptions(const std::vector<std::string>& arguments, HeadlessOptions& options, std::string& error) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
-    if (option == "--say") {
-      options.say = true;
+    if (option == "--say" || option == "--counts") {
+      (option == "--say" ? options.say : options.counts) = true;
       continue;
     }
     if (option != "--ms-per-pass" && option != "--run-for" && option != "--seed" && option != "--input" &&
@@ -335,6 +336,7 @@ int RunHeadless(const HeadlessOptions& options) {
   start.seed = options.seed;
   start.before_loop = [&driver] { driver.Start(); };
   start.after_loop = [&driver] { driver.Stop(); };
+  if (options.counts) start.on_scene_shown = [] { PrintSayLine("counts " + DescribeLeftovers(CountLeftovers())); };
   SetGameStart(std::move(start));
   const int status = ZQWinMain(RunGame, {}, false);
   std::fflush(stdout);

@@ -2,7 +2,7 @@
 // Runs of the game without a display, for tests and reviews:
 //
 //   Tamsel --headless [--ms-per-pass N] [--run-for MS] [--seed N]
-//                     [--input FILE] [--say] [--shot MS:FILE.png]...
+//                     [--input FILE] [--say] [--counts] [--shot MS:FILE.png]...
 //
 // The game starts as it always does, in the current folder's data tree, but
 // on the headless display, the null sound device (for movies too) and a fake
@@ -11,7 +11,9 @@
 // "MS up X Y", "MS move X Y", "MS key NAME", "MS char C", "MS close"; "#"
 // starts a comment) reach the game at the first pass at or past their time;
 // each shot writes the screen after the first pass at or past its time as an
-// 8-bit indexed PNG. With --say the scripts' say lines go to stdout.
+// 8-bit indexed PNG. With --say the scripts' say lines go to stdout; with
+// --counts each scene shown writes a line there of what the engine holds for
+// the scenes' objects ("counts idle N capture N hooks N trinkets N fonts N").
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,6 +41,7 @@ struct HeadlessOptions {
   std::optional<uint32_t> seed;
   std::optional<std::string> input_file;
   bool say = false;
+  bool counts = false;
   std::vector<HeadlessShot> shots;
 };
 

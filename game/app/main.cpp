@@ -23,7 +23,7 @@ namespace {
 constexpr char kUsage[] =
     "usage: Tamsel\n"
     "       Tamsel --headless [--ms-per-pass N] [--run-for MS] [--seed N] [--input FILE]\n"
-    "                         [--say] [--shot MS:FILE.png]...\n"
+    "                         [--say] [--counts] [--shot MS:FILE.png]...\n"
     "       Tamsel --help | --version\n"
     "\n"
     "Runs the game in the data tree of the current folder; only one copy runs per\n"

@@ -16,8 +16,10 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/bitmap.h"
 #include "tests/game/demo_run.h"
@@ -183,6 +185,54 @@ TEST(DemoJourney, ACloseRequestInAnActivityEndsTheGameAndKeepsTheIndex) {
             kOnTheMap);
   EXPECT_FALSE(std::filesystem::exists(output.File("after.png")));
   EXPECT_EQ(Output(std::string("'") + DATTOOL + "' players '" + players.File("Tamsel.dat") + "'"), "0 1 \"Ana\"\n");
+}
+
+// Each activity opened from the map and left with Esc in the middle of what
+// the player does (a line being drawn, choices sliding, a word picked up, a
+// plank dragged), then the sum of "Notação" answered: back on the map, the
+// engine holds what it held for the map before, with no idle task, mouse
+// capture, stage hook, trinket or font user of the activity left; the map
+// that comes back after an answer has one trinket more, the star on the
+// place played.
+TEST(DemoJourney, NoActivityLeavesAnythingOfItsOwnBehind) {
+  // The map's counts are first taken after "Notação" opened and left at once.
+  std::string input = "1000 key a\n1100 key n\n1200 key a\n1300 key Return\n1500 key 2\n1800 key Escape\n";
+  input += "2000 key 3\n" + Click(3000, ZQPoint(160, 170)) + "3100 move 300 200\n3200 key Escape\n";
+  input += "4000 key 5\n" + Click(5000, ZQPoint(474, 260)) + "5100 key Escape\n";
+  input += "6000 key 4\n6500 move 80 50\n6510 down 80 50\n6550 move 200 200\n6600 up 200 200\n7000 key Escape\n";
+  input += "8000 key 1\n" + Drag(8500, kPlanks[1], kPlaces[0]) + "9000 key Escape\n";
+  // The answer's recording has played out by the time the player leaves.
+  input += "10000 key 2\n10500 key 2\n15000 key Escape\n";
+  TempFolder output, players;
+  ScopedEnvironment users("TAMSEL_USERS", players.Path());
+  const std::string said = RunDemo(output, input, 16000, {}, TAMSEL_DEMO_TREE, std::nullopt, "--counts");
+  // The counts of each scene shown: who plays, then each activity and the map after it.
+  struct Counts {
+    int idle = -1, capture = -1, hooks = -1, trinkets = -1, fonts = -1;
+  };
+  std::vector<Counts> counts;
+  std::istringstream lines(said);
+  for (std::string line; std::getline(lines, line);) {
+    Counts c;
+    if (std::sscanf(line.c_str(), "counts idle %d capture %d hooks %d trinkets %d fonts %d", &c.idle, &c.capture,
+                    &c.hooks, &c.trinkets, &c.fonts) == 5) {
+      counts.push_back(c);
+    }
+  }
+  ASSERT_EQ(counts.size(), 13u) << said;
+  const Counts& map = counts[2];
+  EXPECT_EQ(map.capture, 0);
+  EXPECT_EQ(map.hooks, 0);
+  for (size_t i = 4; i < counts.size(); i += 2) {
+    const Counts& back = counts[i];
+    const int stars = i == 12 ? 1 : 0;
+    EXPECT_EQ(back.idle, map.idle) << "after activity " << i / 2;
+    EXPECT_EQ(back.capture, map.capture) << "after activity " << i / 2;
+    EXPECT_EQ(back.hooks, map.hooks) << "after activity " << i / 2;
+    EXPECT_EQ(back.trinkets, map.trinkets + stars) << "after activity " << i / 2;
+    EXPECT_EQ(back.fonts, map.fonts) << "after activity " << i / 2;
+  }
+  EXPECT_NE(said.find("visitadas 0 1 0 0 0"), std::string::npos) << said;
 }
 
 // Starts Tamsel headless in `tree` with the input file, saying nothing; its process id.

@@ -9,11 +9,12 @@
 
 std::string RunDemo(const TempFolder& output, const std::string& input, uint32_t run_for,
                     const std::vector<std::pair<uint32_t, std::string>>& shots, const std::string& tree,
-                    std::optional<uint32_t> seed) {
+                    std::optional<uint32_t> seed, const std::string& options) {
   output.Write("input.txt", input);
   std::string command = std::string("cd '") + tree + "' && '" + TAMSEL_PROGRAM + "' --headless --say --run-for " +
                         std::to_string(run_for) + " --input '" + output.File("input.txt") + "'";
   if (seed) command += " --seed " + std::to_string(*seed);
+  if (!options.empty()) command += " " + options;
   for (const auto& [at, name] : shots) command += " --shot " + std::to_string(at) + ":'" + output.File(name) + "'";
   command += " > '" + output.File("said.txt") + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;

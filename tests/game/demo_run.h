@@ -17,9 +17,11 @@
 // the lines it said. With a seed the random draws are the same in every run.
 // The garden tree is the demo's tree with the garden as its first scene, for
 // the tests that stand on the garden; TAMSEL_DEMO_TREE starts at "who plays".
+// `options` go to Tamsel as they stand.
 std::string RunDemo(const TempFolder& output, const std::string& input, uint32_t run_for,
                     const std::vector<std::pair<uint32_t, std::string>>& shots,
-                    const std::string& tree = TAMSEL_GARDEN_TREE, std::optional<uint32_t> seed = std::nullopt);
+                    const std::string& tree = TAMSEL_GARDEN_TREE, std::optional<uint32_t> seed = std::nullopt,
+                    const std::string& options = "");
 
 // Input lines: a drag (press at `from`, two moves, release at `to`) and a click.
 std::string Drag(int at, const ZQPoint& from, const ZQPoint& to);

@@ -16,9 +16,10 @@ TEST(HeadlessOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(options.run_for, 600000u);
   EXPECT_FALSE(options.seed);
   EXPECT_FALSE(options.say);
+  EXPECT_FALSE(options.counts);
 
   ASSERT_TRUE(ParseHeadlessOptions({"--ms-per-pass", "16", "--run-for", "3000", "--seed", "7", "--input", "in.txt",
-                                    "--say", "--shot", "2000:first.png", "--shot", "0:a:b.png"},
+                                    "--say", "--counts", "--shot", "2000:first.png", "--shot", "0:a:b.png"},
                                    options, error))
       << error;
   EXPECT_EQ(options.ms_per_pass, 16u);
@@ -26,6 +27,7 @@ TEST(HeadlessOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(options.seed, 7u);
   EXPECT_EQ(options.input_file, "in.txt");
   EXPECT_TRUE(options.say);
+  EXPECT_TRUE(options.counts);
   ASSERT_EQ(options.shots.size(), 2u);
   EXPECT_EQ(options.shots[0].at, 2000u);
   EXPECT_EQ(options.shots[0].path, "first.png");
