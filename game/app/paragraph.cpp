@@ -205,13 +205,14 @@ void WordBlock::Layout() {
   ZQRect pieces = ZQRect::kEmpty;
   for (RAnimation* piece : Pieces()) {
     piece->MoveTo(x, position_.Y());
-    x += piece->Bounds().Width();
+    x = ZQSaturatedSum(x, piece->Bounds().Width());
     pieces = pieces.Union(piece->Bounds());
   }
   if (RText* label = label_.Get()) {
     const ZQRect& b = label->Bounds();
     const ZQRect under = pieces.IsNotEmpty() ? pieces : ZQRect(position_.X(), position_.Y(), x, position_.Y());
-    label->MoveTo(under.Left() + (under.Width() - b.Width()) / 2, under.Top() + (under.Height() - b.Height()) / 2);
+    label->MoveTo(ZQSaturatedSum(under.Left(), (int64_t{under.Width()} - b.Width()) / 2),
+                  ZQSaturatedSum(under.Top(), (int64_t{under.Height()} - b.Height()) / 2));
   }
   if (RMultiTrinket* group = group_.Get()) group->FitDragLimits();
   SetPriority(priority_);
