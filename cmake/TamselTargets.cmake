@@ -15,7 +15,17 @@ function(tamsel_add_gtest name)
   if("threads" IN_LIST ARG_LABELS)
     add_dependencies(tamsel_threaded_tests ${name})
   endif()
+  # The whole program once more, its tests in an order shuffled by a fixed
+  # seed, so that a test that passes only after another one shows.
+  if(TAMSEL_SHUFFLED_TESTS)
+    add_test(NAME ${name}_shuffled COMMAND ${name} --gtest_shuffle --gtest_random_seed=${TAMSEL_SHUFFLE_SEED})
+    set_tests_properties(${name}_shuffled PROPERTIES ENVIRONMENT "TAMSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                                                     LABELS shuffled)
+  endif()
 endfunction()
+
+option(TAMSEL_SHUFFLED_TESTS "Also run each GoogleTest program whole with its tests shuffled" OFF)
+set(TAMSEL_SHUFFLE_SEED 11 CACHE STRING "The seed of the shuffled runs")
 
 # tamsel_add_fuzzer(name SOURCES files... LIBS libs... MAX_LEN bytes MEMORY_MB mb [SEEDS dir] [OPTIONS flags...])
 # A libFuzzer target. Built with clang and the sanitizers it is a real fuzzer that

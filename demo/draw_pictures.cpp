@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "common/png_file.h"
 #include "demo/indexed_canvas.h"
 #include "host/bitmap.h"
-#include "tools/png/png_file.h"
 #include "tools/smk/movie_sources.h"
 
 namespace {

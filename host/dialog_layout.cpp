@@ -22,7 +22,7 @@ int MulDiv(int a, int b, int c) {
 int FrameWidth(uint32_t style) {
   if (style & kWsThickFrame) return kThickFrameWidth;
   if ((style & kDsModalFrame) || (style & kWsDialogFrame)) return kDialogFrameWidth;
-  if (style & kWsBorder) return kThinBorderWidth;
+  if (style & kWsBorder) return kBorderWidth;
   return 0;
 }
 
@@ -71,7 +71,7 @@ DialogLayout LayOutDialog(const DialogTemplate& dialog, const Font* font) {
   }
   const DialogBaseUnits base = layout.base;
   const int frame = FrameWidth(dialog.style);
-  const int caption = (dialog.style & kWsCaption) == kWsCaption ? kDialogCaptionHeight : 0;
+  const int caption = (dialog.style & kWsCaption) == kWsCaption ? kCaptionHeight : 0;
   layout.frame_width = frame;
   layout.caption_height = caption;
   layout.width = 2 * frame + MulDiv(dialog.width, base.x, 4);

@@ -12,14 +12,10 @@
 #include "host/dialog_template.h"
 #include "host/font.h"
 #include "host/geometry.h"
+#include "host/window_constants.h"
 
 namespace host {
 
-// The window parts around the client area, in pixels.
-inline constexpr int kDialogCaptionHeight = 19;
-inline constexpr int kDialogFrameWidth = 3;  // a modal or dialog frame, and a caption's
-inline constexpr int kThickFrameWidth = 4;
-inline constexpr int kThinBorderWidth = 1;
 // Screen pixels per inch, which turn a font's points into pixels.
 inline constexpr int kScreenPixelsPerInch = 96;
 

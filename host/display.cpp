@@ -1,5 +1,8 @@
 #include "host/display.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -29,13 +32,21 @@ DisplayState& State() {
 }
 
 std::atomic<bool> close_signalled{false};
+std::atomic<int> wake_descriptor{-1};
 
 // The open display, for threads that wake it; the user-interface thread
 // changes it only under the lock.
 std::mutex waking_mutex;
 DisplayBackend* waking_display = nullptr;
 
-extern "C" void OnTerminationSignal(int) { close_signalled = true; }
+// Only what is safe in a signal handler: a flag and a write to the wake counter.
+extern "C" void OnTerminationSignal(int) {
+  close_signalled = true;
+  if (const int fd = wake_descriptor.load(); fd >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof(one));
+  }
+}
 
 }  // namespace
 
@@ -100,6 +111,15 @@ void PumpDisplay(int timeout_ms) {
   Display().PumpEvents(timeout_ms);
 }
 
+int WakeDescriptor() {
+  static const int fd = [] {
+    const int made = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    wake_descriptor = made;
+    return made;
+  }();
+  return fd;
+}
+
 void WakeDisplay() {
   std::lock_guard lock(waking_mutex);
   if (waking_display) waking_display->Wake();
@@ -121,6 +141,7 @@ bool IsWindowedRequested() {
 }
 
 void HandleTerminationSignals() {
+  WakeDescriptor();  // made before a signal can need it
   struct sigaction action = {};
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);

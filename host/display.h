@@ -94,6 +94,10 @@ void PumpDisplay(int timeout_ms);
 
 // Ends the open display's wait for input; safe from any thread.
 void WakeDisplay();
+// An event counter that a display's wait for input watches, so that a long
+// wait ends at once: raised by a wake or a termination signal. One per
+// process, made at first use; -1 when the system gives none.
+int WakeDescriptor();
 
 // Work done at every pump (such as answering a second instance). Returns an id for RemovePumpTask.
 int AddPumpTask(std::function<void()> task);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace host {
@@ -32,6 +33,8 @@ void WriteAll(int fd, std::string_view text) {
 }
 
 }  // namespace
+
+void EndProcessAtOnce() { std::_Exit(EXIT_FAILURE); }
 
 void WriteUserLine(std::string_view line) {
   std::string text(line);

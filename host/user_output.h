@@ -13,6 +13,10 @@ void WriteUserLine(std::string_view line);
 // "Tamsel: WHAT" on stderr.
 inline void ReportProblem(std::string_view what) { WriteUserLine("Tamsel: " + std::string(what)); }
 
+// Ends the process at once with a failure status, running no destructors or
+// exit handlers: for states in which running them is not safe (memory gone).
+[[noreturn]] void EndProcessAtOnce();
+
 class QuietLibraryOutput {
  public:
   QuietLibraryOutput();

@@ -14,11 +14,6 @@ namespace host {
 
 namespace {
 
-// Frame metrics of the window styles, in pixels.
-constexpr int kBorderWidth = 1;
-constexpr int kDialogFrameWidth = 3;
-constexpr int kThickFrameWidth = 4;
-constexpr int kCaptionHeight = 18;
 // Minimised child windows become icons in a row along the bottom of their parent.
 constexpr int kIconSize = 32;
 constexpr int kIconSpacing = 4;

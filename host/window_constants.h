@@ -6,6 +6,14 @@
 
 namespace host {
 
+// Frame metrics of the window styles, in pixels: the window manager's frames
+// and the dialog layout's agree on them. The caption's height takes in the
+// line between it and the client area.
+inline constexpr int kCaptionHeight = 19;
+inline constexpr int kDialogFrameWidth = 3;  // a modal or dialog frame, and a caption's
+inline constexpr int kThickFrameWidth = 4;
+inline constexpr int kBorderWidth = 1;
+
 // Message numbers.
 // The wParam of a close request that must end the program (a termination signal).
 inline constexpr uintptr_t kCloseForced = 1;

@@ -2,13 +2,15 @@
 // are indexed PNGs whose palette indices are the pixels. `dump` and `sheet`
 // read through the game's own loader and renderer.
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/command_line.h"
+#include "common/png_file.h"
+#include "common/tool_files.h"
 #include "engine/platform/canvas.h"
 #include "engine/script/aseq.h"
 #include "engine/script/aseq_writer.h"
@@ -17,9 +19,6 @@
 #include "host/byte_order.h"
 #include "tools/aseq/aseq_dump.h"
 #include "tools/aseq/aseq_manifest.h"
-#include "tools/common/command_line.h"
-#include "tools/common/tool_files.h"
-#include "tools/png/png_file.h"
 
 namespace {
 
@@ -92,10 +91,9 @@ bool SplitArguments(int argc, char** argv, const std::vector<std::string_view>& 
 int Picture(const Arguments& args) {
   int32_t transparent = -1;
   for (const auto& [name, value] : args.options) {
-    const auto result = std::from_chars(value.data(), value.data() + value.size(), transparent);
-    if (result.ec != std::errc() || result.ptr != value.data() + value.size() || transparent < 0 || transparent > 255) {
-      return Tool().UsageError("--transparent takes a palette index from 0 to 255");
-    }
+    const std::optional<int64_t> index = cli::ParseInteger(value, 0, 255);
+    if (!index) return Tool().UsageError("--transparent takes a palette index from 0 to 255");
+    transparent = static_cast<int32_t>(*index);
   }
   if (args.paths.size() != 2) return Usage("picture takes IN.png and OUT.aseq");
   host::Bitmap picture;

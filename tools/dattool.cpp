@@ -2,7 +2,6 @@
 // among them) holds, record by record, as the game reads it; and the players
 // of the player index.
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -11,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/command_line.h"
+#include "common/tool_files.h"
 #include "game/app/player_index.h"
 #include "game/objects/variable_records.h"
-#include "tools/common/command_line.h"
-#include "tools/common/tool_files.h"
 
 namespace {
 
@@ -118,13 +117,10 @@ int main(int argc, char** argv) {
   for (size_t i = 1; i < arguments.size(); ++i) {
     const std::string& word = arguments[i];
     if (word == "--capacity") {
-      size_t value = 0;
       const std::string next = i + 1 < arguments.size() ? arguments[i + 1] : std::string();
-      const auto read = std::from_chars(next.data(), next.data() + next.size(), value);
-      if (next.empty() || read.ec != std::errc() || read.ptr != next.data() + next.size() || value > kLargestCapacity) {
-        return Tool().UsageError("--capacity takes a number of records from 0 to 300");
-      }
-      capacity = value;
+      const std::optional<int64_t> value = cli::ParseInteger(next, 0, kLargestCapacity);
+      if (!value) return Tool().UsageError("--capacity takes a number of records from 0 to 300");
+      capacity = static_cast<size_t>(*value);
       ++i;
     } else if (word.starts_with("--")) {
       return Tool().UsageError("unknown option " + word);

@@ -1,13 +1,12 @@
 // lipstool: makes the lip-sync table of a recording (an 8-bit mono WAV file)
 // from its loudness, one record per frame of the part animation that follows it.
-#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "tools/common/command_line.h"
-#include "tools/common/tool_files.h"
+#include "common/command_line.h"
+#include "common/tool_files.h"
 #include "tools/lip/lip_table_writer.h"
 #include "tools/smk/movie_sources.h"
 
@@ -29,10 +28,6 @@ const cli::CommandLine& Tool() {
   return tool;
 }
 
-bool ReadNumber(std::string_view text, int32_t& value) {
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size();
-}
 
 }  // namespace
 
@@ -47,7 +42,7 @@ int main(int argc, char** argv) {
                                                      : word == "--first"  ? &options.first
                                                                           : nullptr;
     if (number) {
-      if (i + 1 >= arguments.size() || !ReadNumber(arguments[i + 1], *number)) {
+      if (i + 1 >= arguments.size() || !cli::ParseInteger(arguments[i + 1], INT32_MIN, INT32_MAX, *number)) {
         return Tool().UsageError(word + " takes a whole number");
       }
       ++i;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/command_line.h"
+
 namespace {
 
 struct Color {
@@ -100,8 +102,8 @@ int main(int argc, char** argv) {
   std::vector<std::vector<uint8_t>> images;
   std::vector<int> sizes;
   for (int i = 2; i < argc; ++i) {
-    int size = std::atoi(argv[i]);
-    if (size < 1 || size > 255) {
+    int size = 0;
+    if (!cli::ParseInteger(argv[i], 1, 255, size)) {
       std::fprintf(stderr, "make_icon: bad size %s\n", argv[i]);
       return 2;
     }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/command_line.h"
+#include "common/tool_files.h"
 #include "engine/script/compiled_form.h"
 #include "engine/script/dump.h"
 #include "engine/script/interpreter.h"
@@ -20,8 +22,6 @@
 #include "host/message_box.h"
 #include "host/random.h"
 #include "host/text_encoding.h"
-#include "tools/common/command_line.h"
-#include "tools/common/tool_files.h"
 
 namespace {
 
@@ -69,12 +69,6 @@ void SendAlertsToStderr(const cli::CommandLine& tool) {
 // One day's milliseconds: the largest number an option takes.
 constexpr long kLargestNumber = 86400000;
 
-// A decimal number from `minimum` to kLargestNumber.
-bool ParseNumber(const char* text, long minimum, long& value) {
-  char* end = nullptr;
-  value = std::strtol(text, &end, 10);
-  return end != text && *end == '\0' && value >= minimum && value <= kLargestNumber;
-}
 
 // Compiles the script in its folder; false after its alerts went to stderr.
 bool LoadNamedScript(const cli::CommandLine& tool, ZQScriptProgram& program) {
@@ -192,7 +186,7 @@ int main(int argc, char** argv) {
                                                 : nullptr;
       if (!target) break;
       const long minimum = target == &ms_per_pass ? 1 : 0;
-      if (!ParseNumber(args[i + 1].c_str(), minimum, *target)) {
+      if (!cli::ParseInteger(args[i + 1], minimum, kLargestNumber, *target)) {
         return tool.UsageError(args[i] + " takes a number from " + std::to_string(minimum) + " to " +
                                std::to_string(kLargestNumber));
       }

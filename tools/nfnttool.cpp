@@ -3,14 +3,13 @@
 // code, so fonts for the game start at character 0 (the default); the record
 // is written with little-endian words unless --big-endian asks for Macintosh
 // order.
-#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "tools/common/command_line.h"
-#include "tools/common/tool_files.h"
+#include "common/command_line.h"
+#include "common/tool_files.h"
 #include "tools/nfnt/nfnt_rasteriser.h"
 #include "tools/nfnt/nfnt_writer.h"
 
@@ -27,10 +26,6 @@ constexpr char kUsage[] =
 // Faces are at most a few megabytes; anything far larger is not one.
 constexpr uint64_t kLargestFace = 64 << 20;
 
-bool ParseNumber(std::string_view text, int minimum, int maximum, int& value) {
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size() && value >= minimum && value <= maximum;
-}
 
 }  // namespace
 
@@ -47,7 +42,7 @@ int main(int argc, char** argv) {
       big_endian = true;
     } else if (word == "--first" || word == "--last") {
       if (i + 1 == args.size()) return tool.UsageError(word + " needs a value");
-      if (!ParseNumber(args[++i], 0, 255, word == "--first" ? request.first_char : request.last_char)) {
+      if (!cli::ParseInteger(args[++i], 0, 255, word == "--first" ? request.first_char : request.last_char)) {
         return tool.UsageError(word + " takes a character code from 0 to 255");
       }
     } else if (word.starts_with("--")) {
@@ -58,7 +53,7 @@ int main(int argc, char** argv) {
   }
   if (operands.size() != 3) return tool.UsageError("FACE.ttf, SIZE and OUT.nfnt are needed");
   request.face_path = operands[0];
-  if (!ParseNumber(operands[1], 1, 255, request.pixel_size)) {
+  if (!cli::ParseInteger(operands[1], 1, 255, request.pixel_size)) {
     return tool.UsageError("SIZE must be from 1 to 255 pixels");
   }
   const std::string& out_path = operands[2];

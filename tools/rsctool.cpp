@@ -14,10 +14,10 @@
 #include <tuple>
 #include <vector>
 
+#include "common/command_line.h"
+#include "common/tool_files.h"
 #include "engine/platform/ne_reader.h"
 #include "host/text_encoding.h"
-#include "tools/common/command_line.h"
-#include "tools/common/tool_files.h"
 #include "tools/rsc/ne_writer.h"
 
 namespace {
@@ -73,12 +73,9 @@ int Build(const cli::CommandLine& tool, const std::vector<std::string>& args) {
     if (args[i] == "--name-table") {
       options.name_table = true;
     } else if (args[i] == "--shift" && i + 1 < args.size()) {
-      char* end = nullptr;
-      const long shift = std::strtol(args[++i].c_str(), &end, 10);
-      if (args[i].empty() || *end != '\0' || shift < 0 || shift > 16) {
-        return tool.UsageError("--shift takes a number from 0 to 16");
-      }
-      options.shift = static_cast<unsigned>(shift);
+      const std::optional<int64_t> shift = cli::ParseInteger(args[++i], 0, 16);
+      if (!shift) return tool.UsageError("--shift takes a number from 0 to 16");
+      options.shift = static_cast<unsigned>(*shift);
     } else if (args[i].starts_with("--")) {
       return tool.UsageError("unknown option " + args[i]);
     } else {
@@ -113,13 +110,12 @@ int List(const cli::CommandLine& tool, const std::string& path) {
 
 int Extract(const cli::CommandLine& tool, const std::string& path, const std::string& type, const std::string& id_text,
             const std::string& out) {
-  char* end = nullptr;
-  const long id = std::strtol(id_text.c_str(), &end, 10);
-  if (id_text.empty() || *end != '\0' || id < 1 || id > 0x7FFF) return tool.UsageError("ID must be from 1 to 32767");
+  const std::optional<int64_t> id = cli::ParseInteger(id_text, 1, 0x7FFF);
+  if (!id) return tool.UsageError("ID must be from 1 to 32767");
   std::string file;
   if (!CheckResourceFile(tool, path, file)) return cli::kFailure;
   if (cli::IsOneOf(out, {path})) return tool.Failure(out, "is the resource file it would be extracted from");
-  ZQIStreamDLL16 stream(static_cast<int16_t>(id), host::Utf8ToMacRoman(type), file);
+  ZQIStreamDLL16 stream(static_cast<int16_t>(*id), host::Utf8ToMacRoman(type), file);
   if (stream.TotalSize() == 0) return tool.Failure(path, "holds no " + type + " " + id_text);
   if (stream.ReadChunk() != stream.TotalSize()) return tool.Failure(path, "cannot read " + type + " " + id_text);
   return WriteOutput(tool, out, {stream.Data(), static_cast<size_t>(stream.TotalSize())});

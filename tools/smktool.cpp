@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
+#include "common/tool_files.h"
 #include "host/byte_order.h"
 #include "host/movie/ffmpeg_movies.h"
 #include "host/movie/movie_sound.h"
 #include "host/movie/smacker_player.h"
-#include "tools/common/command_line.h"
-#include "tools/common/tool_files.h"
 #include "tools/smk/movie_sources.h"
 #include "tools/smk/smk_writer.h"
 

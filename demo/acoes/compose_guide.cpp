@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "common/png_file.h"
 #include "host/bitmap.h"
-#include "tools/png/png_file.h"
 #include "tools/smk/movie_sources.h"
 
 namespace {

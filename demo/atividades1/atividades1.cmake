@@ -58,19 +58,8 @@ foreach(animation plank start date link right)
     VERBATIM)
   list(APPEND activity_resources ${activities_work}/${animation}.aseq)
 endforeach()
-foreach(font label:${DEMO_LABEL_FACE}:14 title:${DEMO_TITLE_FACE}:22 notation:${DEMO_LABEL_FACE}:26
-             subscript:${DEMO_LABEL_FACE}:16)
-  string(REPLACE ":" ";" parts ${font})
-  list(GET parts 0 name)
-  list(GET parts 1 face)
-  list(GET parts 2 size)
-  add_custom_command(
-    OUTPUT ${activities_work}/${name}.nfnt
-    COMMAND nfnttool ${face} ${size} ${activities_work}/${name}.nfnt
-    DEPENDS nfnttool
-    VERBATIM)
-  list(APPEND activity_resources ${activities_work}/${name}.nfnt)
-endforeach()
+demo_fonts(${activities_work} activity_resources label:${DEMO_LABEL_FACE}:14 title:${DEMO_TITLE_FACE}:22
+           notation:${DEMO_LABEL_FACE}:26 subscript:${DEMO_LABEL_FACE}:16)
 
 configure_file(${activities_source}/atividades1.manifest ${activities_work}/atividades1.manifest COPYONLY)
 add_custom_command(

@@ -53,19 +53,8 @@ foreach(animation palavra substantivo verbo adjetivo anterior proxima verificar)
     VERBATIM)
   list(APPEND activities2_resources ${activities2_work}/${animation}.aseq)
 endforeach()
-foreach(font palavras:${DEMO_TEXT_FACE}:15 titulo:${DEMO_TITLE_FACE}:26 texto:${DEMO_TEXT_FACE}:17
-             escolhas:${DEMO_TITLE_FACE}:24)
-  string(REPLACE ":" ";" parts ${font})
-  list(GET parts 0 name)
-  list(GET parts 1 face)
-  list(GET parts 2 size)
-  add_custom_command(
-    OUTPUT ${activities2_work}/${name}.nfnt
-    COMMAND nfnttool ${face} ${size} ${activities2_work}/${name}.nfnt
-    DEPENDS nfnttool
-    VERBATIM)
-  list(APPEND activities2_resources ${activities2_work}/${name}.nfnt)
-endforeach()
+demo_fonts(${activities2_work} activities2_resources palavras:${DEMO_TEXT_FACE}:15 titulo:${DEMO_TITLE_FACE}:26
+           texto:${DEMO_TEXT_FACE}:17 escolhas:${DEMO_TITLE_FACE}:24)
 # TEXT resources: Mac Roman, lines joined by CR LF, no line end after the last.
 foreach(text banco historia respostas escolha parabens tente instrucao_lacunas instrucao_escolha)
   add_custom_command(

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/png_file.h"
 #include "demo/indexed_canvas.h"
 #include "host/bitmap.h"
-#include "tools/png/png_file.h"
 
 namespace {
 

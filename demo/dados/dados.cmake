@@ -25,19 +25,8 @@ add_custom_command(
   DEPENDS aseqtool ${data_work}/quadro.png
   VERBATIM)
 set(data_resources ${data_work}/quadro.aseq ${data_work}/quadro.rrgb)
-foreach(font text:${DEMO_LABEL_FACE}:16 title:${DEMO_TITLE_FACE}:26 whole:${DEMO_LABEL_FACE}:30
-             fraction:${DEMO_LABEL_FACE}:18)
-  string(REPLACE ":" ";" parts ${font})
-  list(GET parts 0 name)
-  list(GET parts 1 face)
-  list(GET parts 2 size)
-  add_custom_command(
-    OUTPUT ${data_work}/${name}.nfnt
-    COMMAND nfnttool ${face} ${size} ${data_work}/${name}.nfnt
-    DEPENDS nfnttool
-    VERBATIM)
-  list(APPEND data_resources ${data_work}/${name}.nfnt)
-endforeach()
+demo_fonts(${data_work} data_resources text:${DEMO_LABEL_FACE}:16 title:${DEMO_TITLE_FACE}:26
+           whole:${DEMO_LABEL_FACE}:30 fraction:${DEMO_LABEL_FACE}:18)
 
 configure_file(${data_source}/dados.manifest ${data_work}/dados.manifest COPYONLY)
 add_custom_command(

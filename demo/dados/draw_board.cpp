@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
+#include "common/png_file.h"
 #include "demo/indexed_canvas.h"
 #include "host/bitmap.h"
-#include "tools/png/png_file.h"
 
 namespace {
 

@@ -25,18 +25,7 @@ add_custom_command(
   DEPENDS aseqtool ${journey_work}/mapa.png ${journey_work}/ficha.png
   VERBATIM)
 set(journey_resources ${journey_work}/mapa.aseq ${journey_work}/mapa.rrgb ${journey_work}/ficha.aseq)
-foreach(font text:${DEMO_LABEL_FACE}:16 title:${DEMO_TITLE_FACE}:26)
-  string(REPLACE ":" ";" parts ${font})
-  list(GET parts 0 name)
-  list(GET parts 1 face)
-  list(GET parts 2 size)
-  add_custom_command(
-    OUTPUT ${journey_work}/${name}.nfnt
-    COMMAND nfnttool ${face} ${size} ${journey_work}/${name}.nfnt
-    DEPENDS nfnttool
-    VERBATIM)
-  list(APPEND journey_resources ${journey_work}/${name}.nfnt)
-endforeach()
+demo_fonts(${journey_work} journey_resources text:${DEMO_LABEL_FACE}:16 title:${DEMO_TITLE_FACE}:26)
 
 configure_file(${journey_source}/jornada.manifest ${journey_work}/jornada.manifest COPYONLY)
 add_custom_command(

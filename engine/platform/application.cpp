@@ -1,5 +1,7 @@
 #include "engine/platform/application.h"
 
+#include <algorithm>
+
 #include "engine/platform/input.h"
 #include "engine/platform/lifetime.h"
 #include "engine/platform/menu_bar.h"
@@ -32,6 +34,10 @@ DisplayFlags& Flags() {
 // The window styles of the display modes.
 constexpr uint32_t kModeStyles[] = {0x02CF0000, 0x02CA0000, 0x82080000, 0x820A0000, 0x82080000};
 
+// The longest sleep of a loop with nothing due: a backstop against a change
+// that no input, wake or due time announced.
+constexpr uint32_t kLongestSleep = 1000;
+
 }  // namespace
 
 ZQIdleTask::ZQIdleTask(const ZQFunctor* callback, uint32_t priority) : callback_(callback), priority_(priority) {}
@@ -41,6 +47,11 @@ ZQIdleTask::~ZQIdleTask() {
 }
 
 void ZQIdleTask::Run() { callback_.Invoke(); }
+
+uint32_t IdleDueAt(uint32_t now, uint32_t at) {
+  const auto left = static_cast<int32_t>(at - now);
+  return left > 0 ? static_cast<uint32_t>(left) : kIdleDueNextFrame;
+}
 
 bool CompareIdleTasks(ZQIdleTask* existing, ZQIdleTask* incoming) {
   return existing->Priority() <= incoming->Priority();
@@ -207,11 +218,20 @@ void ZQApplication::RunPass() {
   });
   // A message posted during the pass is taken at once by the next one. A
   // pass that found nothing sleeps until input comes or the next frame of the
-  // clock starts, so that every frame gets one pass and a standing program
-  // costs next to nothing.
-  if (!took && !stay_busy_ && running_ && !host::HasQueuedMessages()) {
-    host::WaitForInput(host::MillisecondsToNextFrame(host::NowMilliseconds()));
-  }
+  // clock starts, so that every frame gets one pass; or longer, when no task
+  // has anything due by then, so that a still scene costs almost nothing.
+  if (!took && !stay_busy_ && running_ && !host::HasQueuedMessages()) host::WaitForInput(MillisecondsToSleep());
+}
+
+int ZQApplication::MillisecondsToSleep() {
+  const uint32_t now = host::NowMilliseconds();
+  // The idle hook runs every pass and cannot say when it has work.
+  uint32_t until = hooks_[static_cast<int>(ZQAppHook::kIdle)] ? kIdleDueNextFrame : kIdleNotDue;
+  idle_tasks_.ForEach([&](const ZQIdleTask* task) {
+    if (!task->IsSuspended()) until = std::min(until, task->MillisecondsUntilDue(now));
+  });
+  const auto next_frame = static_cast<uint32_t>(host::MillisecondsToNextFrame(now));
+  return static_cast<int>(std::clamp(until, next_frame, kLongestSleep));
 }
 
 void ZQApplication::AddIdleTask(ZQIdleTask* task) {

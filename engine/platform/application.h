@@ -5,6 +5,7 @@
 // fourteen event hooks. Its loop dispatches messages and, after each one,
 // runs the idle tasks by priority; they are the only periodic work.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -58,6 +59,16 @@ enum class ZQAppHook : int {
   kCount,
 };
 
+// When an idle task next has work: milliseconds from `now` (the host clock),
+// asked by the loop after every pass, when the state that pass left is known.
+// kIdleDueNextFrame asks for the next frame's pass; kIdleNotDue says that only
+// input or another task's change can give the task work.
+using ZQIdleDue = std::function<uint32_t(uint32_t now)>;
+inline constexpr uint32_t kIdleDueNextFrame = 0;
+inline constexpr uint32_t kIdleNotDue = UINT32_MAX;
+// The answer for work due at the clock time `at` (at once when it has come).
+uint32_t IdleDueAt(uint32_t now, uint32_t at);
+
 // A piece of periodic work: its callback runs once per loop pass while the
 // task is on the application's idle list and not suspended. Those who keep a
 // task they do not own (to resume it later) hold it in a ZQWeak.
@@ -76,11 +87,16 @@ class ZQIdleTask : public ZQLifetime {
   void Suspend() { suspended_ = true; }
   void Resume() { suspended_ = false; }
   bool IsSuspended() const { return suspended_; }
+  // Says when the task next has work, so that the loop may sleep through
+  // frames in which nothing is due; a task without it runs every frame.
+  void SetDue(ZQIdleDue due) { due_ = std::move(due); }
+  uint32_t MillisecondsUntilDue(uint32_t now) const { return due_ ? due_(now) : kIdleDueNextFrame; }
 
  private:
   friend class ZQApplication;
 
   ZQHeldFunctor callback_;
+  ZQIdleDue due_;
   uint32_t priority_;
   bool suspended_ = false;
   uint64_t last_pass_ = 0;  // the loop pass in which the task last ran
@@ -173,6 +189,8 @@ class ZQApplication {
  private:
   void RunHook(ZQAppHook slot) { hooks_[static_cast<int>(slot)].Invoke(); }
   void RunPass();
+  // How long a pass that found nothing sleeps unless input comes.
+  int MillisecondsToSleep();
   void SetUpDirectDraw(const ZQRect& rect);
   void ShowMenuBar();
   intptr_t HandleMessage(uint32_t message, uintptr_t wparam, intptr_t lparam);

@@ -100,6 +100,7 @@ void ZQWaveSound::EndPass() {
 // ---- module operations
 
 void PumpSound() { ZQSoundMixer::Instance().Pump(); }
+uint32_t MillisecondsUntilSoundPump() { return ZQSoundMixer::Instance().MillisecondsUntilPump(); }
 int OpenWaveOut(uint32_t rate) { return ZQSoundMixer::Instance().OpenDevice(rate) ? 1 : 0; }
 void CloseWaveOut() { ZQSoundMixer::Instance().CloseDevice(); }
 int TestAudioDevice(int keep_open) { return ZQSoundMixer::Instance().TestDevice(keep_open); }

@@ -150,6 +150,8 @@ struct ZQPlayRecord {
 
 // The idle-task body: retires played buffers, mixes new ones, refills streams.
 void PumpSound();
+// When PumpSound next has work, in milliseconds (the idle task's due time).
+uint32_t MillisecondsUntilSoundPump();
 // Opens the default device for 8-bit mono at `rate`; an open device at
 // another rate is closed first. 0 when none can be opened.
 int OpenWaveOut(uint32_t rate);

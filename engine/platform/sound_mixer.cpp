@@ -22,6 +22,7 @@ void ZQSoundMixer::SoundCreated() {
   if (sound_count_++ > 0) return;
   const ZQFunctionBinder pump([](ZQValue) { PumpSound(); }, 0);
   pump_task_ = std::make_unique<ZQIdleTask>(&pump);
+  pump_task_->SetDue([](uint32_t) { return MillisecondsUntilSoundPump(); });
   pump_task_listed_ = false;
   JoinIdleList();
 }
@@ -313,6 +314,15 @@ void ZQSoundMixer::Pump() {
     if (playing_.Count() == 0 || Pending() >= kPendingLimit) break;
   }
   if (!mixed && playing_.Count() > 0) RefillChunkRings();
+}
+
+uint32_t ZQSoundMixer::MillisecondsUntilPump() {
+  if (!AnyActive() && Queued() == 0) return kIdleNotDue;
+  // Sounds that end are told so when their last buffer has played.
+  if (!device_ || draining_.Count() > 0 || Pending() < kPendingLimit) return kIdleDueNextFrame;
+  if (audio_paused_) return kIdleNotDue;
+  // The buffers still pending keep the device busy while the pump waits.
+  return static_cast<uint32_t>(kBufferSize * 1000 / device_->Rate());
 }
 
 void ZQSoundMixer::RefillChunkRings() {

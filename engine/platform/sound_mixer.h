@@ -34,6 +34,10 @@ class ZQSoundMixer {
   void RebuildQueued();
   void WaitUntilDone();
   void Pump();
+  // When the pump next has work, in milliseconds: every frame while sounds
+  // end or the ring is short of buffers; with the ring full, once the oldest
+  // buffer can have played; never while nothing sounds.
+  uint32_t MillisecondsUntilPump();
 
   bool OpenDevice(uint32_t rate);
   void CloseDevice();

@@ -399,6 +399,12 @@ void ZQAnimation::Tick() {
   if (sound_on_ && wave_loader && cue_ahead) next_frame_time_ -= static_cast<uint32_t>(sound_latency_);
 }
 
+uint32_t ZQAnimation::MillisecondsUntilTick(uint32_t clock) const {
+  if (effects_.count != 0 || state_ == kAnimationCueStarted) return kIdleDueNextFrame;
+  if (state_ != kAnimationRunning) return kIdleNotDue;
+  return next_frame_time_ == 0 ? kIdleDueNextFrame : IdleDueAt(clock, next_frame_time_);
+}
+
 bool ZQAnimation::StepEntries(uint32_t now) {
   const int32_t start = entry_index_;
   for (int32_t visits = 0;; ++visits) {

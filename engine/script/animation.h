@@ -136,6 +136,9 @@ class ZQAnimation : public ZQTrinket {
   void Unstamp() override;
   // The playback step.
   void Tick() override;
+  // A running animation has work when its next frame is due; colour effects
+  // and a cue sound just heard want every tick.
+  uint32_t MillisecondsUntilTick(uint32_t clock) const override;
   void Draw() override;
 
   // ---- Animation operations (virtual, in slot order) ----
@@ -268,6 +271,7 @@ class ZQAnimation : public ZQTrinket {
   // A copy on the same stage: the data, the deep-stage pictures, the remap
   // table and the loaded cue sounds are shared; colour effects are not copied.
   ZQAnimation(const ZQAnimation& other);
+  void DrawStamp(ZQCanvas& picture) override;
 
  private:
   struct CueSound;

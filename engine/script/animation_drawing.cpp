@@ -182,33 +182,21 @@ bool ZQAnimation::PixelHitTest(int32_t x, int32_t y) {
 
 void ZQAnimation::Stamp() { StampPicture(false); }
 
+// A stamped animation stands stopped; an unstamped one paused.
 void ZQAnimation::StampPicture(bool permanent) {
   if (IsStamped()) return;
-  ZQTrinketStage* stage = Stage();
-  if (ZQBackdrop* backdrop = stage ? stage->Backdrop() : nullptr) {
-    // A stamp that Unstamp can take back keeps what it covers.
-    if (!permanent) {
-      SetAttribute(kAttributeStamped, 1);
-      backdrop->SavePatch(Bounds(), this);
-    }
-    Invalidate();
-    if (ZQCanvas* picture = backdrop->Canvas()) DrawCurrentFrameInto(Bounds().Left(), Bounds().Top(), *picture);
-  }
   state_ = kAnimationStopped;
-  SetVisible(0);
-  SetUpdateState(kUpdateClean);
+  StampIntoBackdrop(!permanent);
 }
 
 void ZQAnimation::Unstamp() {
   if (!IsStamped()) return;
-  ZQTrinketStage* stage = Stage();
-  if (ZQBackdrop* backdrop = stage ? stage->Backdrop() : nullptr) {
-    backdrop->RestorePatch(this);
-    SetAttribute(kAttributeStamped, 0);
-  }
   state_ = kAnimationPaused;
-  SetVisible(1);
-  Invalidate();
+  UnstampFromBackdrop();
+}
+
+void ZQAnimation::DrawStamp(ZQCanvas& picture) {
+  DrawCurrentFrameInto(Bounds().Left(), Bounds().Top(), picture);
 }
 
 // ---- Colour effects ----

@@ -10,20 +10,16 @@ namespace {
 
 ZQScriptClassRecord animation_class;
 
-// Reads the effects that follow the effect count m: |m| of them (one for a
+// The effects that follow the effect count m: |m| of them (one for a
 // negative m), each a marker index (m > 0 only) and three shifts in
-// hundredths. Only effects whose arguments are all there are taken.
-std::vector<ZQTintShift> ReadTintShifts(int32_t m) {
+// hundredths. Only effects whose values are all there are taken.
+std::vector<ZQTintShift> ReadTintShifts(int32_t m, const std::vector<int32_t>& numbers) {
   std::vector<ZQTintShift> shifts;
   const int64_t wanted = m < 0 ? 1 : m;
-  while (static_cast<int64_t>(shifts.size()) < wanted) {
-    int32_t values[4];
-    const int count = m > 0 ? 4 : 3;
-    for (int i = 0; i < count; ++i) {
-      const char* argument = NextScriptArg();
-      if (!*argument) return shifts;
-      values[i] = script_numbers::ReadInteger(argument);
-    }
+  const size_t count = m > 0 ? 4 : 3;
+  for (size_t next = 0; static_cast<int64_t>(shifts.size()) < wanted; next += count) {
+    if (numbers.size() - next < count) return shifts;
+    const int32_t* values = numbers.data() + next;
     const int32_t* shift = m > 0 ? values + 1 : values;
     shifts.push_back(ZQTintShift{m > 0 ? static_cast<uint8_t>(values[0]) : uint8_t{0}, shift[0] / 100.0,
                                  shift[1] / 100.0, shift[2] / 100.0});
@@ -31,10 +27,43 @@ std::vector<ZQTintShift> ReadTintShifts(int32_t m) {
   return shifts;
 }
 
+struct AnimationArgs {
+  ScriptPointArgs at;
+  int32_t id = 0;
+  int32_t effect_count = 0;
+  ScriptArgsRest effects;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    at.Visit(visit);
+    visit("id", id);
+    visit("effectCount", effect_count);
+    visit("effects", effects);
+  }
+};
+
+// The entry field that "param" reads and writes: 0 or 1 the code, 2 x, 3 y, 4 param.
+struct FieldArgs {
+  int32_t field = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("field", field);
+  }
+};
+
+struct StampArgs {
+  // Any text: the picture is stamped for good.
+  std::optional<std::string> permanent;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("permanent", permanent);
+  }
+};
+
 ZQScriptObject* MakeAnimation() {
-  const int32_t x = NextScriptInteger();
-  const int32_t y = NextScriptInteger();
-  const int32_t id = NextScriptInteger();
+  const auto args = ReadScriptArgs<AnimationArgs>();
+  const int32_t id = args.id;
+  const int32_t x = args.at.x;
+  const int32_t y = args.at.y;
   std::optional<ZQAseqRef> data = ZQAnimation::LoadData(id);
   if (!data) return nullptr;
   ZQTrinketStage* stage = ZQTrinketStage::CurrentStage();
@@ -46,7 +75,9 @@ ZQScriptObject* MakeAnimation() {
       new ZQAnimation(std::move(*data), embedded ? kEmbeddedPosition : x, embedded ? kEmbeddedPosition : y, stage);
   animation->LoadSounds(-1);
   animation->SetResourceId(static_cast<int16_t>(id));
-  if (const int32_t m = NextScriptInteger()) animation->SetColorEffects(m, ReadTintShifts(m));
+  if (const int32_t m = args.effect_count) {
+    animation->SetColorEffects(m, ReadTintShifts(m, args.effects.IntegersUpToEmpty()));
+  }
   return animation;
 }
 
@@ -70,12 +101,11 @@ void ZQAnimation::RegisterMembers() {
       .Property(
           "drawDirection", [](ZQAnimation& animation, int32_t direction) { animation.SetDrawDirection(direction); },
           &ZQAnimation::DrawDirection)
-      // A field of the current entry, chosen by the argument before the value:
-      // 0 or 1 the code, 2 x, 3 y, 4 param.
+      // A field of the current entry, chosen by the argument before the value.
       .Property(
           "param",
           [](ZQAnimation& animation, int32_t value) {
-            const int32_t field = NextScriptInteger();
+            const int32_t field = ReadScriptArgs<FieldArgs>().field;
             std::optional<ZQAseqEntry> entry = animation.Entry(-1);
             if (!entry) return;
             switch (field) {
@@ -90,7 +120,7 @@ void ZQAnimation::RegisterMembers() {
             animation.SetEntryRecord(*entry, -1);
           },
           [](ZQAnimation& animation) {
-            const int32_t field = NextScriptInteger();
+            const int32_t field = ReadScriptArgs<FieldArgs>().field;
             const ZQAseqEntry entry = animation.Entry(-1).value_or(ZQAseqEntry{});
             switch (field) {
               case 0:
@@ -110,7 +140,8 @@ void ZQAnimation::RegisterMembers() {
                 animation.Resume();
               })
       // "stamp" with any argument stamps for good: no patch is kept and Unstamp does nothing.
-      .Method("stamp", [](ZQAnimation& animation) { animation.StampPicture(*NextScriptArg() != '\0'); })
+      .Method("stamp",
+              [](ZQAnimation& animation, const StampArgs& args) { animation.StampPicture(args.permanent.has_value()); })
       .Method("unstamp", [](ZQAnimation& animation) { animation.Unstamp(); });
 }
 

@@ -16,15 +16,21 @@ namespace {
 
 ZQScriptClassRecord bitmap_class;
 
+struct BitmapArgs {
+  ScriptRectArgs box;
+  int32_t id = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    box.Visit(visit);
+    visit("id", id);
+  }
+};
+
 ZQScriptObject* CreateBitmap() {
-  const int32_t x1 = NextScriptInteger();
-  const int32_t y1 = NextScriptInteger();
-  const int32_t x2 = NextScriptInteger();
-  const int32_t y2 = NextScriptInteger();
-  const auto id = static_cast<int16_t>(NextScriptInteger());
+  const auto args = ReadScriptArgs<BitmapArgs>();
   ZQTrinketStage* stage = ZQTrinketStage::CurrentStage();
   if (!stage) return nullptr;
-  return new RTBitmap(ZQRect(x1, y1, x2, y2), id, stage);
+  return new RTBitmap(args.box.Rect(), static_cast<int16_t>(args.id), stage);
 }
 
 // The program's own picture, else the first resource file's that holds one.

@@ -15,17 +15,27 @@ ZQScriptClassRecord button_class;
 ZQCursor* default_grab_cursor = nullptr;
 ZQCursor* default_hover_cursor = nullptr;
 
-ZQScriptObject* CreateButton() {
-  const std::string a1 = NextScriptArg();
-  const std::string a2 = NextScriptArg();
-  const std::string a3 = NextScriptArg();
-  if (!ZQAnimation::GetLoaderHook()) return nullptr;
-  auto number = [](const std::string& text) { return script_numbers::ReadInteger(text.c_str()); };
-  if (a3.empty()) {
-    if (a1.empty()) return nullptr;
-    return RPButton::FromResource(number(a1), std::nullopt, ZQTrinketStage::CurrentStage());
+// "x y id", or the id alone for the position stored in the animation.
+struct ButtonArgs {
+  std::optional<int32_t> first;
+  int32_t y = 0;
+  std::optional<int32_t> id;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("xOrId", first);
+    visit("y", y);
+    visit("id", id);
   }
-  return RPButton::FromResource(number(a3), ZQPoint(number(a1), number(a2)), ZQTrinketStage::CurrentStage());
+};
+
+ZQScriptObject* CreateButton() {
+  const auto args = ReadScriptArgs<ButtonArgs>();
+  if (!ZQAnimation::GetLoaderHook()) return nullptr;
+  if (!args.id) {
+    if (!args.first) return nullptr;
+    return RPButton::FromResource(*args.first, std::nullopt, ZQTrinketStage::CurrentStage());
+  }
+  return RPButton::FromResource(*args.id, ZQPoint(args.first.value_or(0), args.y), ZQTrinketStage::CurrentStage());
 }
 
 }  // namespace
@@ -114,6 +124,14 @@ void RPButton::Tick() {
   if (static_cast<int32_t>(host::NowMilliseconds() - (press_time_ + static_cast<uint32_t>(play_delay_))) <= 0) return;
   press_time_ = 0;
   ShowFrame(start_frame_);
+}
+
+uint32_t RPButton::MillisecondsUntilTick(uint32_t clock) const {
+  const uint32_t animation = ZQAnimation::MillisecondsUntilTick(clock);
+  if (press_time_ == 0) return animation;
+  // The pressed frame goes once the delay has passed (on the host clock).
+  const uint32_t release = press_time_ + static_cast<uint32_t>(play_delay_) + 1;
+  return std::min(animation, IdleDueAt(host::NowMilliseconds(), release));
 }
 
 // ---- The mouse ----

@@ -52,6 +52,7 @@ class RPButton : public ZQAnimation {
   // A button stays where it was put.
   void MoveBy(int32_t&, int32_t&) override {}
   void Tick() override;
+  uint32_t MillisecondsUntilTick(uint32_t clock) const override;
 
   // Called instead of firing "hit"; a clone is kept (null clears).
   void SetReceiver(const ZQFunctor* receiver) { receiver_.Set(receiver); }

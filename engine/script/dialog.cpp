@@ -45,15 +45,65 @@ DialogState& State() {
 
 ZQScriptClassRecord dialog_class;
 
+// A rectangle, or a dialog template's id alone (in the left's place, with a top of 0).
 ZQScriptObject* CreateDialog() {
-  const int32_t a = NextScriptInteger();
-  const int32_t b = NextScriptInteger();
-  const int32_t c = NextScriptInteger();
-  const int32_t d = NextScriptInteger();
+  const auto box = ReadScriptArgs<ScriptRectArgs>();
   ZQTrinketStage* stage = ZQTrinketStage::CurrentStage();
-  if (b != 0) return ZQTrinketDialog::FromRect(ZQRect(a, b, c, d), stage);
-  return ZQTrinketDialog::FromResource(a, stage);
+  if (box.top != 0) return ZQTrinketDialog::FromRect(box.Rect(), stage);
+  return ZQTrinketDialog::FromResource(box.left, stage);
 }
+
+struct ButtonArgs {
+  ScriptRectArgs box;
+  std::string text;
+  int32_t id = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    box.Visit(visit);
+    visit("text", text);
+    visit("id", id);
+  }
+};
+
+struct RPButtonArgs {
+  ScriptPointArgs at;
+  int32_t animation_id = 0;
+  std::string mark;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    at.Visit(visit);
+    visit("animationId", animation_id);
+    visit("mark", mark);
+  }
+};
+
+struct TextArgs {
+  ScriptRectArgs box;
+  std::string text;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    box.Visit(visit);
+    visit("text", text);
+  }
+};
+
+struct BitmapArgs {
+  ScriptPointArgs at;
+  int32_t id = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    at.Visit(visit);
+    visit("id", id);
+  }
+};
+
+struct TrinketArgs {
+  ZQScriptObject* trinket = nullptr;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("trinket", trinket);
+  }
+};
 
 class DismissFunctor : public ZQFunctor {
  public:
@@ -435,45 +485,23 @@ void ZQTrinketDialog::RegisterMembers() {
   members.Event("dismissed")
       .DefaultMethod([](ZQTrinketDialog& dialog) { dialog.Show(); })
       .Method("show", [](ZQTrinketDialog& dialog) { dialog.Show(); })
-      .Method("addButton", &ZQTrinketDialog::AddButtonFromArguments)
-      .Method("addRPButton", &ZQTrinketDialog::AddRPButtonFromArguments)
-      .Method("addText", &ZQTrinketDialog::AddTextFromArguments)
-      .Method("addBitmap", &ZQTrinketDialog::AddBitmapFromArguments)
-      .Method("addTrinket", &ZQTrinketDialog::AddTrinketFromArguments);
-}
-
-void ZQTrinketDialog::AddButtonFromArguments() {
-  const int32_t x1 = NextScriptInteger(), y1 = NextScriptInteger();
-  const int32_t x2 = NextScriptInteger(), y2 = NextScriptInteger();
-  const std::string text = NextScriptArg();
-  const auto id = static_cast<int16_t>(NextScriptInteger());
-  AddButton(ZQRect(x1, y1, x2, y2), text, id);
-}
-
-void ZQTrinketDialog::AddRPButtonFromArguments() {
-  const int32_t x = NextScriptInteger(), y = NextScriptInteger();
-  const int32_t id = NextScriptInteger();
-  AddRPButton(x, y, id, NextScriptArg());
-}
-
-void ZQTrinketDialog::AddTextFromArguments() {
-  const int32_t x1 = NextScriptInteger(), y1 = NextScriptInteger();
-  const int32_t x2 = NextScriptInteger(), y2 = NextScriptInteger();
-  const std::string text = NextScriptArg();
-  AddText(ZQRect(x1, y1, x2, y2), text.c_str());
-}
-
-void ZQTrinketDialog::AddBitmapFromArguments() {
-  const int32_t x = NextScriptInteger(), y = NextScriptInteger();
-  AddBitmap(x, y, static_cast<int16_t>(NextScriptInteger()));
-}
-
-void ZQTrinketDialog::AddTrinketFromArguments() {
-  const std::string name = NextScriptArg();
-  ZQScriptVariableTable& table = ZQScriptVariableTable::Get();
-  if (!table.IsInitialized()) return;
-  ZQScriptObject* object = table.FindObject(name, false);
-  if (object && object->ClassName()) AddTrinket(dynamic_cast<ZQTrinket*>(object));
+      .Method("addButton",
+              [](ZQTrinketDialog& dialog, const ButtonArgs& args) {
+                dialog.AddButton(args.box.Rect(), args.text, static_cast<int16_t>(args.id));
+              })
+      .Method("addRPButton",
+              [](ZQTrinketDialog& dialog, const RPButtonArgs& args) {
+                dialog.AddRPButton(args.at.x, args.at.y, args.animation_id, args.mark);
+              })
+      .Method("addText",
+              [](ZQTrinketDialog& dialog, const TextArgs& args) { dialog.AddText(args.box.Rect(), args.text.c_str()); })
+      .Method("addBitmap",
+              [](ZQTrinketDialog& dialog, const BitmapArgs& args) {
+                dialog.AddBitmap(args.at.x, args.at.y, static_cast<int16_t>(args.id));
+              })
+      .Method("addTrinket", [](ZQTrinketDialog& dialog, const TrinketArgs& args) {
+        if (args.trinket && args.trinket->ClassName()) dialog.AddTrinket(dynamic_cast<ZQTrinket*>(args.trinket));
+      });
 }
 
 // ---- The panel ----

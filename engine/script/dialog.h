@@ -143,12 +143,6 @@ class ZQTrinketDialog : public ZQTrinketContainer {
 
  private:
   ZQTrinketDialog(ZQTrinketStage* stage, const ZQRect& layout, int32_t resource_id);
-  // Script methods.
-  void AddButtonFromArguments();
-  void AddRPButtonFromArguments();
-  void AddTextFromArguments();
-  void AddBitmapFromArguments();
-  void AddTrinketFromArguments();
   // A functor that dismisses this dialog with `id`; the child it serves is remembered for the keys.
   std::unique_ptr<ZQFunctor> Dismisser(ZQTrinket* child, int32_t id);
   // The controls of a laid-out template, converted into children.

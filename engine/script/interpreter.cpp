@@ -169,6 +169,7 @@ ZQScriptInterpreter::ZQScriptInterpreter(const std::string& script_name, ZQScrip
   if (!state.idle_task && GetApplication()) {
     ZQFunctionBinder tick([](ZQValue) { ScriptTick(); }, 0);
     state.idle_task = std::make_unique<ZQIdleTask>(&tick, 0);
+    state.idle_task->SetDue(MillisecondsUntilScriptTick);
     GetApplication()->AddIdleTask(state.idle_task.get());
   }
   Table().Initialize();
@@ -283,6 +284,36 @@ void ScriptTick() {
     }
     state.ending = nullptr;
   }
+}
+
+uint32_t ZQScriptInterpreter::MillisecondsUntilWork(uint32_t now, uint32_t next_tick) const {
+  // Timer procedures count scheduler ticks, which pass only while the script ticks.
+  const uint32_t timers = schedule_procedure_ || idle_procedure_ ? IdleDueAt(now, next_tick) : kIdleNotDue;
+  if (!started_ || (play_waiting_ && play_object_.Get())) return timers;
+  if (play_waiting_) return kIdleDueNextFrame;  // the object waited for is gone
+  if (!frame_.waiting) {
+    // The script stays on the end of its program.
+    const bool ended = frame_.position < 0 || static_cast<size_t>(frame_.position) >= program_.items.size() ||
+                       program_.items[static_cast<size_t>(frame_.position)].code == kOpEnd;
+    return ended ? timers : kIdleDueNextFrame;
+  }
+  if (frame_.pause_deadline) return std::min(timers, IdleDueAt(now, frame_.pause_deadline + 1));
+  return timers;
+}
+
+uint32_t MillisecondsUntilScriptTick(uint32_t now) {
+  const SchedulerState& state = State();
+  if (state.running.empty()) return kIdleNotDue;
+  if (state.ending || state.last_tick == 0) return kIdleDueNextFrame;
+  // A tick is counted once more than a tick's time has passed.
+  const uint32_t next_tick = state.last_tick + kTickMilliseconds + 1;
+  uint32_t until = kIdleNotDue;
+  for (const auto& weak : state.running) {
+    if (const ZQScriptInterpreter* interpreter = weak.Get()) {
+      until = std::min(until, interpreter->MillisecondsUntilWork(now, next_tick));
+    }
+  }
+  return until;
 }
 
 bool ZQScriptInterpreter::RunScript() {

@@ -75,6 +75,10 @@ class ZQScriptInterpreter : public ZQLifetime {
   bool RunScript();
   // Runs a due timer procedure; true when one took this pass.
   bool ScheduleTick();
+  // When RunScript next has work, in milliseconds from the clock's `now`
+  // (kIdleDueNextFrame, a pause's end, the next scheduler tick for a timer
+  // procedure, or kIdleNotDue while the script waits for an event).
+  uint32_t MillisecondsUntilWork(uint32_t now, uint32_t next_tick) const;
   // Runs the handler of a binding (the callback that `set` installs).
   void RunEventHandler(ZQScriptEventBinding* binding);
 
@@ -165,6 +169,9 @@ class ZQScriptInterpreter : public ZQLifetime {
 
 // The body of the interpreters' idle task: once per pass of the host's loop.
 void ScriptTick();
+// When ScriptTick next has work, in milliseconds from the clock's `now`: the
+// idle task's due time.
+uint32_t MillisecondsUntilScriptTick(uint32_t now);
 // Event handlers run to their end inside the call that fired the event.
 void SetSyncEventHandlers(bool flag);
 // Deletes the first binding of the object for the event (every binding of

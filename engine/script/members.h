@@ -14,7 +14,8 @@
 //   }
 //
 // A setter takes the text the script wrote (const char* or std::string_view),
-// that text read as an integer (int32_t, the atoi rule), or an argument struct
+// that text read as an integer (int32_t, the saturating atoi rule of
+// script_args.h), or an argument struct
 // (script_args.h) read from every value written after the property's name; a
 // getter returns an integer, a real or a text (const char*, std::string_view
 // or std::string), which is written into the shared member buffer here. A
@@ -37,11 +38,6 @@
 #include "engine/script/numbers.h"
 #include "engine/script/object.h"
 #include "engine/script/script_args.h"
-
-// The next script argument read as an integer (the atoi rule, saturating; 0
-// when none is left). Prefer an argument struct (script_args.h) where a member
-// or command reads more than one argument.
-inline int32_t NextScriptInteger() { return script_numbers::ReadInteger(NextScriptArg()); }
 
 namespace script_members {
 

@@ -11,6 +11,7 @@
 #include "engine/script/command.h"
 #include "engine/script/members.h"
 #include "engine/script/stage.h"
+#include "host/movie/smacker_player.h"
 
 namespace {
 
@@ -49,28 +50,54 @@ constexpr std::array<const char*, 21> kSummaryTexts = {
     "Highest amount of data used in the extra buffer",
 };
 
+struct SummaryIndexArgs {
+  std::optional<int32_t> index;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("index", index);
+  }
+};
+
 // Reads the index a "summary" get statement may give, then moves past the
 // entry read. A negative index names no entry; the largest stays put.
 int32_t TakeSummaryIndex(int32_t& index) {
-  const std::string argument = NextScriptArg();
-  if (!argument.empty()) index = script_numbers::ReadInteger(argument.c_str());
+  if (const std::optional<int32_t> given = ReadScriptArgs<SummaryIndexArgs>().index) index = *given;
   const int32_t read = index;
   index = ZQSaturatedSum(index, 1);
   return read;
 }
 
+struct MovieArgs {
+  std::string file_name;
+  ScriptPointArgs at;
+  int32_t extra = -1;
+  int32_t palette_flag = 1;
+  // Exactly "1": the movie starts collecting its frames off the stage.
+  std::string collecting;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("fileName", file_name);
+    at.Visit(visit);
+    visit("extra", extra);
+    visit("paletteFlag", palette_flag);
+    visit("collecting", collecting);
+  }
+};
+
+// The frame numbers (from 1) that "addSignals" and "removeSignals" take; -1 for every frame.
+struct SignalArgs {
+  ScriptArgsRest frames;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("frames", frames);
+  }
+};
+
 ZQScriptObject* CreateMovie() {
-  const std::string file_name = NextScriptArg();
-  const int32_t x = NextScriptInteger();
-  const int32_t y = NextScriptInteger();
-  const std::string extra = NextScriptArg();
-  const std::string palette_flag = NextScriptArg();
-  const std::string collecting = NextScriptArg();
+  const auto args = ReadScriptArgs<MovieArgs>();
   if (!ZQTrinketStage::CurrentStage()) return nullptr;
-  auto* movie = new RSmackerMovie(file_name, x, y, nullptr,
-                                  extra.empty() ? -1 : script_numbers::ReadInteger(extra.c_str()),
-                                  palette_flag.empty() ? 1 : script_numbers::ReadInteger(palette_flag.c_str()), 0);
-  if (collecting == "1") movie->BeginCollecting();
+  auto* movie = new RSmackerMovie(args.file_name, args.at.x, args.at.y, nullptr, args.extra, args.palette_flag, 0);
+  if (args.collecting == "1") movie->BeginCollecting();
   return movie;
 }
 
@@ -352,9 +379,8 @@ void RSmackerMovie::RemoveSignal(int32_t index) {
   if (next_signal_ == index) next_signal_ = place == signals_.end() ? std::nullopt : std::optional<int32_t>(*place);
 }
 
-void RSmackerMovie::AddSignalsFromArguments() {
-  for (std::string argument = NextScriptArg(); !argument.empty(); argument = NextScriptArg()) {
-    const int32_t number = script_numbers::ReadInteger(argument.c_str());
+void RSmackerMovie::AddSignals(const std::vector<int32_t>& numbers) {
+  for (const int32_t number : numbers) {
     if (number == -1) {
       // Every frame of the movie, as many as it had when it opened.
       const int32_t frames = movie_ ? static_cast<int32_t>(movie_->frames) : 0;
@@ -365,9 +391,8 @@ void RSmackerMovie::AddSignalsFromArguments() {
   }
 }
 
-void RSmackerMovie::RemoveSignalsFromArguments() {
-  for (std::string argument = NextScriptArg(); !argument.empty(); argument = NextScriptArg()) {
-    const int32_t number = script_numbers::ReadInteger(argument.c_str());
+void RSmackerMovie::RemoveSignals(const std::vector<int32_t>& numbers) {
+  for (const int32_t number : numbers) {
     if (number == -1) {
       signals_.clear();
       next_signal_.reset();
@@ -434,8 +459,10 @@ void RSmackerMovie::RegisterMembers() {
       .Method("start", [](RSmackerMovie& movie) { movie.Start(); })
       .Method("stop", [](RSmackerMovie& movie) { movie.Stop(); })
       .Method("release", [](RSmackerMovie& movie) { movie.Release(); })
-      .Method("addSignals", [](RSmackerMovie& movie) { movie.AddSignalsFromArguments(); })
-      .Method("removeSignals", [](RSmackerMovie& movie) { movie.RemoveSignalsFromArguments(); })
+      .Method("addSignals",
+              [](RSmackerMovie& movie, const SignalArgs& args) { movie.AddSignals(args.frames.IntegersUpToEmpty()); })
+      .Method("removeSignals", [](RSmackerMovie& movie,
+                                  const SignalArgs& args) { movie.RemoveSignals(args.frames.IntegersUpToEmpty()); })
       .Event("finished")
       .Event("signal");
 }

@@ -31,9 +31,13 @@
 #include "engine/platform/canvas.h"
 #include "engine/script/callback_slot.h"
 #include "engine/script/trinket.h"
-#include "host/movie/smacker_player.h"
 
 class ZQIdleTask;
+
+// The host's Smacker player (host/movie/smacker_player.h), which only the movie's source includes.
+namespace host {
+struct SmackerHandle;
+}
 
 // Applied to every new movie palette (with 0 as its second argument) before
 // the stage takes it; the game installs its brightening filter.
@@ -67,6 +71,8 @@ class RSmackerMovie : public ZQTrinket {
   void ShowGrabCursor() override;
   void ShowHoverCursor() override;
   void Tick() override;
+  // A movie on the stage steps every frame.
+  uint32_t MillisecondsUntilTick(uint32_t) const override { return kIdleDueNextFrame; }
   // Collecting mode: the movie's canvas under the part being repainted.
   void Draw() override;
 
@@ -115,8 +121,9 @@ class RSmackerMovie : public ZQTrinket {
   void SetFrame(int32_t frame);
   std::string Summary();
   std::string SummaryText();
-  void AddSignalsFromArguments();
-  void RemoveSignalsFromArguments();
+  // Frame numbers from 1; -1 stands for every frame.
+  void AddSignals(const std::vector<int32_t>& numbers);
+  void RemoveSignals(const std::vector<int32_t>& numbers);
 
   std::unique_ptr<ZQIdleTask> tick_task_;
   std::vector<int32_t> signals_;          // ascending, no duplicates

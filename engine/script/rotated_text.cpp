@@ -24,22 +24,34 @@ constexpr uint8_t kBlankIndex = 255;
 // Mirrored both ways and turned a quarter: the picture's rows become columns read upwards.
 constexpr int32_t kTurned = 7;
 
+struct RotatedTextArgs {
+  ScriptRectArgs box;
+  std::string text;
+  int32_t color_index = 0;
+  // A font id, or a face name that the style and size go with.
+  std::string font;
+  int32_t style = 0;
+  int32_t size = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    box.Visit(visit);
+    visit("text", text);
+    visit("colorIndex", color_index);
+    visit("font", font);
+    visit("style", style);
+    visit("size", size);
+  }
+};
+
 ZQScriptObject* CreateRotatedText() {
-  const int32_t x1 = NextScriptInteger();
-  const int32_t y1 = NextScriptInteger();
-  const int32_t x2 = NextScriptInteger();
-  const int32_t y2 = NextScriptInteger();
-  const std::string text = NextScriptArg();
-  const auto color_index = static_cast<int16_t>(NextScriptInteger());
-  const std::string font = NextScriptArg();
+  const auto args = ReadScriptArgs<RotatedTextArgs>();
   ZQTrinketStage* stage = ZQTrinketStage::CurrentStage();
   if (!stage) return nullptr;
-  const ZQRect box(x1, y1, x2, y2);
-  const int32_t font_id = script_numbers::ReadInteger(font.c_str());
-  if (font_id & 0xFFFF) return RVText::WithFontId(box, text, color_index, font_id, stage);
-  const int32_t style = NextScriptInteger();
-  const int32_t size = NextScriptInteger();
-  return RVText::WithFaceName(box, text, color_index, font, style, size, stage);
+  const ZQRect box = args.box.Rect();
+  const auto color_index = static_cast<int16_t>(args.color_index);
+  const int32_t font_id = script_numbers::ReadInteger(args.font);
+  if (font_id & 0xFFFF) return RVText::WithFontId(box, args.text, color_index, font_id, stage);
+  return RVText::WithFaceName(box, args.text, color_index, args.font, args.style, args.size, stage);
 }
 
 // The stage window's current font.

@@ -3,6 +3,21 @@
 #include "engine/script/numbers.h"
 #include "engine/script/variable.h"
 
+std::vector<int32_t> ScriptArgsRest::Integers() const {
+  std::vector<int32_t> numbers;
+  for (const std::string& text : texts) numbers.push_back(script_numbers::ReadInteger(text));
+  return numbers;
+}
+
+std::vector<int32_t> ScriptArgsRest::IntegersUpToEmpty() const {
+  std::vector<int32_t> numbers;
+  for (const std::string& text : texts) {
+    if (text.empty()) break;
+    numbers.push_back(script_numbers::ReadInteger(text));
+  }
+  return numbers;
+}
+
 namespace script_args {
 
 ZQScriptObject* ObjectNamed(std::string_view name) {

@@ -29,7 +29,10 @@
 // - ZQScriptObject*: the object that the script variable of that name holds,
 //   null when it holds none.
 // - ScriptArgsRest: every text left in the list (for forms that a factory
-//   tells apart by how many arguments it got).
+//   tells apart by how many arguments it got, and for lists of numbers).
+//
+// Parameter groups that many members share (a point, a rectangle) are structs
+// of their own that an argument struct visits as part of its list.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,12 +40,55 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/platform/geometry.h"
 #include "engine/script/command.h"
 
 class ZQScriptObject;
 
 struct ScriptArgsRest {
   std::vector<std::string> texts;
+  // Every text read as an integer (an empty one as 0).
+  std::vector<int32_t> Integers() const;
+  // The texts before the first empty one, read as integers: a list that ends
+  // where the script stopped writing.
+  std::vector<int32_t> IntegersUpToEmpty() const;
+};
+
+// Every value a script wrote after a property's name, for a setter whose
+// values mean something by how many there are: the earlier ones from the
+// argument list, the setter's own last (so there is always one).
+struct ScriptValuesArgs {
+  ScriptArgsRest values;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("values", values);
+  }
+};
+
+struct ScriptPointArgs {
+  int32_t x = 0;
+  int32_t y = 0;
+  ZQPoint Point() const { return ZQPoint(x, y); }
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("x", x);
+    visit("y", y);
+  }
+};
+
+struct ScriptRectArgs {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+  ZQRect Rect() const { return ZQRect(left, top, right, bottom); }
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("left", left);
+    visit("top", top);
+    visit("right", right);
+    visit("bottom", bottom);
+  }
 };
 
 namespace script_args {

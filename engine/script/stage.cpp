@@ -78,6 +78,7 @@ ZQTrinketStage::ZQTrinketStage(const ZQRect& rect, ZQBackdrop* backdrop, int fra
 
   const ZQMemberBinder<ZQTrinketStage> update(this, &ZQTrinketStage::Update);
   frame_task_ = std::make_unique<ZQIdleTask>(&update, 0);
+  frame_task_->SetDue([this](uint32_t now) { return MillisecondsUntilUpdate(now); });
   if (ZQApplication* app = GetApplication()) app->AddIdleTask(frame_task_.get());
   time_shift_listener_ =
       std::make_unique<ZQMemberBinder<ZQTrinketStage>>(this, &ZQTrinketStage::ReceiveAudioTimeShift);
@@ -137,6 +138,16 @@ void ZQTrinketStage::TickTrinkets() {
     frame_rate_request_ = std::max(frame_rate_request_, trinket->DesiredFrameRate());
     if (!trinket->HasFlag(kTrinketNoTick)) trinket->Tick();
   });
+}
+
+uint32_t ZQTrinketStage::MillisecondsUntilUpdate(uint32_t now) {
+  if (dirty_ || after_tick_hook_) return kIdleDueNextFrame;
+  const uint32_t clock = now - paused_total_;
+  uint32_t until = kIdleNotDue;
+  trinkets_.ForEach([&](const ZQTrinket* trinket) {
+    if (!trinket->HasFlag(kTrinketNoTick)) until = std::min(until, trinket->MillisecondsUntilTick(clock));
+  });
+  return until;
 }
 
 void ZQTrinketStage::RedrawBackdrop() {

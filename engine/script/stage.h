@@ -173,6 +173,10 @@ class ZQTrinketStage : public ZQWindowChild {
   bool IsSuspended() const { return suspended_; }
   // The idle task of the frame update.
   ZQIdleTask* FrameTask() const { return frame_task_.get(); }
+  // When the frame update next has work, in milliseconds from the host clock's
+  // `now`: at the next frame while anything is to be drawn or a hook runs
+  // after the ticks, else when the first ticking trinket has work.
+  uint32_t MillisecondsUntilUpdate(uint32_t now);
   // The stage clock of the last tick pass, in milliseconds.
   uint32_t Clock() const { return clock_; }
   // Milliseconds the clock has been held back so far.

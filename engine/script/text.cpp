@@ -17,19 +17,34 @@ RText::CursorHook cursor_hook = nullptr;
 RText::FontShareHook font_share_hook = nullptr;
 ZQScriptClassRecord text_class;
 
+// "text colour x y" with the centre flag of a point text, or with a width, a
+// height and a wrap flag for a boxed text.
+struct TextArgs {
+  std::string text;
+  int32_t color_index = 0;
+  ScriptPointArgs at;
+  int32_t centre_or_width = 0;
+  std::optional<int32_t> height;
+  int32_t wrap = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("text", text);
+    visit("colorIndex", color_index);
+    at.Visit(visit);
+    visit("centreOrWidth", centre_or_width);
+    visit("height", height);
+    visit("wrap", wrap);
+  }
+};
+
 ZQScriptObject* CreateText() {
-  const std::string text = NextScriptArg();
-  const auto color_index = static_cast<int16_t>(NextScriptInteger());
-  const int32_t x = NextScriptInteger();
-  const int32_t y = NextScriptInteger();
-  const int32_t n = NextScriptInteger();
-  const std::string h = NextScriptArg();
-  const int32_t wrap = NextScriptInteger();
+  const auto args = ReadScriptArgs<TextArgs>();
   ZQTrinketStage* stage = ZQTrinketStage::CurrentStage();
   if (!stage) return nullptr;
-  if (h.empty()) return new RText(text, ZQPoint(x, y), nullptr, color_index, n, stage);
-  const int32_t height = script_numbers::ReadInteger(h.c_str());
-  return new RText(text, ZQRect::Placed(x, y, n, height), nullptr, color_index, wrap, stage);
+  const auto color_index = static_cast<int16_t>(args.color_index);
+  if (!args.height) return new RText(args.text, args.at.Point(), nullptr, color_index, args.centre_or_width, stage);
+  return new RText(args.text, ZQRect::Placed(args.at.x, args.at.y, args.centre_or_width, *args.height), nullptr,
+                   color_index, args.wrap, stage);
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -152,7 +167,8 @@ void RText::RegisterMembers() {
       .Property("wrap", &RText::SetWrap, &RText::Wrap)
       .WriteOnlyProperty("linefeed", &RText::SetLinefeed)
       .WriteOnlyProperty("cursor", &RText::SetCursorById)
-      .WriteOnlyProperty("font", &RText::SetFontProperty)
+      .WriteOnlyProperty("font",
+                         [](RText& text, const ScriptValuesArgs& args) { text.SetFontProperty(args.values.texts); })
       .Method("stamp", [](RText& text) { text.Stamp(); })
       .Method("unstamp", [](RText& text) { text.Unstamp(); });
 }
@@ -186,11 +202,15 @@ void RText::SetCursorById(int32_t value) {
   if (self) SetGrabCursor(cursor_);
 }
 
-void RText::SetFontProperty(const char* value) {
-  const std::string a1 = NextScriptArg();
-  const std::string a2 = NextScriptArg();
-  const std::string a3 = NextScriptArg();
-  auto number = [](const std::string& text) { return script_numbers::ReadInteger(text.c_str()); };
+void RText::SetFontProperty(const std::vector<std::string>& values) {
+  if (values.empty()) return;
+  // Up to three values before the property's own; those beyond are not read.
+  const std::string& value = values.back();
+  const auto before = [&](size_t i) { return i + 1 < values.size() ? values[i] : std::string(); };
+  const std::string a1 = before(0);
+  const std::string a2 = before(1);
+  const std::string a3 = before(2);
+  auto number = [](const std::string& text) { return script_numbers::ReadInteger(text); };
   if (!a3.empty()) {
     color_index_ = static_cast<int16_t>(number(value));
     SetFontByName(a1, number(a2), number(a3));
@@ -309,31 +329,14 @@ void RText::Layout() {
 
 // ---- Stamping ----
 
-void RText::Stamp() {
-  if (IsStamped()) return;
-  ZQTrinketStage* stage = Stage();
-  if (ZQBackdrop* backdrop = stage ? stage->Backdrop() : nullptr) {
-    SetAttribute(kAttributeStamped, 1);
-    // The text may run past its box: the patch keeps all it covers, so that unstamping takes it all away.
-    ZQCanvas* picture = backdrop->Canvas();
-    const ZQFont* font = Font() ? Font() : picture ? picture->GetFont() : nullptr;
-    backdrop->SavePatch(font ? InkArea(*font) : Bounds(), this);
-    Invalidate();
-    if (picture) DrawInto(picture);
-  }
-  SetVisible(0);
-  SetUpdateState(kUpdateClean);
-}
+void RText::Stamp() { StampIntoBackdrop(true); }
+void RText::Unstamp() { UnstampFromBackdrop(); }
+void RText::DrawStamp(ZQCanvas& picture) { DrawInto(&picture); }
 
-void RText::Unstamp() {
-  if (!IsStamped()) return;
-  ZQTrinketStage* stage = Stage();
-  if (ZQBackdrop* backdrop = stage ? stage->Backdrop() : nullptr) {
-    backdrop->RestorePatch(this);
-    SetAttribute(kAttributeStamped, 0);
-  }
-  SetVisible(1);
-  Invalidate();
+// The text may run past its box: the patch keeps all it covers, so that unstamping takes it all away.
+ZQRect RText::StampArea(ZQCanvas* picture) {
+  const ZQFont* font = Font() ? Font() : picture ? picture->GetFont() : nullptr;
+  return font ? InkArea(*font) : Bounds();
 }
 
 // ---- Drawing ----

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/platform/geometry.h"
 #include "engine/script/trinket.h"
@@ -97,6 +98,8 @@ class RText : public ZQTrinket {
 
  protected:
   RText(const RText& other);
+  void DrawStamp(ZQCanvas& picture) override;
+  ZQRect StampArea(ZQCanvas* picture) override;
   void OnDestroy() override;
 
  private:
@@ -111,7 +114,7 @@ class RText : public ZQTrinket {
   void SetLinefeed(int32_t linefeed);
   void SetCursorById(int32_t value);
   // The "font" property's four forms.
-  void SetFontProperty(const char* value);
+  void SetFontProperty(const std::vector<std::string>& values);
   // Each string the text draws with `font`, at its x and baseline. Nothing
   // cuts them to the box: a long line runs past it.
   using RunSink = std::function<void(int32_t x, int32_t baseline, std::string_view run)>;

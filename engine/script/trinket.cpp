@@ -134,15 +134,11 @@ void ZQTrinket::RegisterMembers() {
   ZQScriptMembers<ZQTrinket> members(*this);
   members.Event("mouseDown").Event("mouseUp").Event("dblClick").Event("flyOn").Event("flyOff");
   members
-      .Method("place",
-              [](ZQTrinket& trinket) {
-                const int32_t x = NextScriptInteger();
-                const int32_t y = NextScriptInteger();
-                trinket.SetAttribute(kAttributePosition, x, y);
-              })
-      .Method("offset", [](ZQTrinket& trinket) {
-        int32_t dx = NextScriptInteger();
-        int32_t dy = NextScriptInteger();
+      .Method("place", [](ZQTrinket& trinket,
+                          const ScriptPointArgs& at) { trinket.SetAttribute(kAttributePosition, at.x, at.y); })
+      .Method("offset", [](ZQTrinket& trinket, const ScriptPointArgs& by) {
+        int32_t dx = by.x;  // MoveBy may shorten the step and writes it back
+        int32_t dy = by.y;
         trinket.ZQTrinket::MoveBy(dx, dy);
       });
   members.Property("x", [](ZQTrinket& trinket, int32_t x) { trinket.SetAttribute(kAttributeX, x); }, &ZQTrinket::X)
@@ -233,6 +229,36 @@ void ZQTrinket::EnableMoving() { SetAttribute(kAttributeMovable, 1); }
 void ZQTrinket::DisableMoving() { SetAttribute(kAttributeMovable, 0); }
 void ZQTrinket::Stamp() { SetAttribute(kAttributeStamped, 1); }
 void ZQTrinket::Unstamp() { SetAttribute(kAttributeStamped, 0); }
+
+void ZQTrinket::StampIntoBackdrop(bool keep_patch) {
+  if (IsStamped()) return;
+  ZQTrinketStage* stage = Stage();
+  if (ZQBackdrop* backdrop = stage ? stage->Backdrop() : nullptr) {
+    ZQCanvas* picture = backdrop->Canvas();
+    if (keep_patch) {
+      SetAttribute(kAttributeStamped, 1);
+      backdrop->SavePatch(StampArea(picture), this);
+    }
+    Invalidate();
+    if (picture) DrawStamp(*picture);
+  }
+  SetVisible(0);
+  SetUpdateState(kUpdateClean);
+}
+
+void ZQTrinket::UnstampFromBackdrop() {
+  if (!IsStamped()) return;
+  ZQTrinketStage* stage = Stage();
+  if (ZQBackdrop* backdrop = stage ? stage->Backdrop() : nullptr) {
+    backdrop->RestorePatch(this);
+    SetAttribute(kAttributeStamped, 0);
+  }
+  SetVisible(1);
+  Invalidate();
+}
+
+void ZQTrinket::DrawStamp(ZQCanvas&) {}
+ZQRect ZQTrinket::StampArea(ZQCanvas*) { return Bounds(); }
 
 void ZQTrinket::Resort() {
   if (ZQTrinketStage* stage = Stage()) {

@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/platform/application.h"
 #include "engine/platform/geometry.h"
 #include "engine/platform/lifetime.h"
 #include "engine/script/callback_slot.h"
@@ -228,6 +229,10 @@ class ZQTrinket : public ZQScriptObject {
   virtual void SetUpdateState(int32_t state);
   // One step per stage tick pass (skipped while kTrinketNoTick is set).
   virtual void Tick() {}
+  // Milliseconds from `clock` (the stage clock now) until Tick has work
+  // again (the loop's kIdleDueNextFrame and kIdleNotDue), so that a still
+  // stage lets the program sleep. A class that overrides Tick overrides this too.
+  virtual uint32_t MillisecondsUntilTick(uint32_t /*clock*/) const { return kIdleNotDue; }
   // Paints the trinket into StageCanvas(); the canvas is clipped to what the frame repaints.
   virtual void Draw() = 0;
   // The frame's redraw step for `buffer`: decides what of the trinket the
@@ -320,6 +325,17 @@ class ZQTrinket : public ZQScriptObject {
 
   // DestroyObject: leave the stage at once. A class that overrides it calls this one.
   void OnDestroy() override;
+
+  // How picture classes stamp: the trinket draws itself into the stage's
+  // backdrop (DrawStamp) and hides. With `keep_patch` it counts as stamped and
+  // the backdrop keeps what the stamp covers, which UnstampFromBackdrop puts
+  // back before showing the trinket again; without, the stamp is for good.
+  void StampIntoBackdrop(bool keep_patch);
+  void UnstampFromBackdrop();
+  // What a stamp leaves in the backdrop's picture, and the area of the
+  // picture it may cover (the bounds unless the class draws past them).
+  virtual void DrawStamp(ZQCanvas& picture);
+  virtual ZQRect StampArea(ZQCanvas* picture);
 
  private:
   friend class ZQTrinketStage;

@@ -1,6 +1,6 @@
 #pragma once
-// Bridge, the script class of an ordering activity: the player lays
-// labelled planks on the places of a bridge, one plank a place. The places
+// Bridge, a script class for putting labels in order: each labelled plank
+// is dragged onto one free place of a bridge. The places
 // are the frame entries of the plank animation (its picture moved by each
 // entry's offsets); the planks, right labels mixed with wrong ones, wait at
 // start points taken from another animation's frame entries. When every
@@ -63,8 +63,8 @@ class Bridge : public ZQScriptObject {
   // them from the last (place 0's) backwards; places beyond the items show
   // their background alone.
   void AddDates(std::string_view text);
-  // The z layers: planks p, their labels p + 1, a plank being dragged p + 2
-  // and its label p + 3, dates p / 4 and their labels p / 4 + 1.
+  // Z order from p: planks at p, plank labels one above, the dragged plank
+  // at p + 2 with its label at p + 3, dates p / 4 and their labels p / 4 + 1.
   void SetPriority(int32_t priority);
   int32_t Priority() const { return priority_; }
 

@@ -1,6 +1,5 @@
 #include "game/app/game_main.h"
 
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <utility>
@@ -222,7 +221,7 @@ void OnOutOfMemory() {
     shown = true;
     ShowFatalMessage(kMessageOutOfMemory);
   }
-  std::_Exit(EXIT_FAILURE);
+  host::EndProcessAtOnce();
 }
 
 void PauseGame() {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "common/png_file.h"
 #include "engine/platform/application.h"
 #include "engine/platform/functor.h"
 #include "engine/platform/win_main.h"
@@ -28,7 +29,6 @@
 #include "host/user_output.h"
 #include "host/wave_out.h"
 #include "host/window_constants.h"
-#include "tools/png/png_file.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 // RLedger, the script class through which the game's scripts play on the
 // progress ledger (progress_ledger.h): it answers which level an activity is
-// at and how its level buttons look, where the player is and which walk
-// movie leads there, which exits there are and which tokens are earned, and
+// at and how its level buttons look, the player's location and the movie
+// that walks there, the exits there are and which tokens are earned, and
 // it carries out the moves of play. Every RLedger works on the one ledger,
 // so all of them answer alike.
 //

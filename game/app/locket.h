@@ -1,6 +1,6 @@
 #pragma once
-// Locket, the choice spinner: a question, one choice at a time between two
-// arrow buttons, and a hidden answer, all from one TEXT resource whose fields
+// Locket, the choice spinner: a question, the current choice shown between a
+// left and a right arrow, and the answer kept out of sight, all from one TEXT resource whose fields
 // stand between pairs of '@' markers (item_text.h): the question, then the
 // choices, then the answer.
 //

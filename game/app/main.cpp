@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "engine/platform/win_main.h"
 #include "game/app/game_main.h"
 #include "game/app/headless_run.h"
@@ -15,8 +16,8 @@
 #include "host/resource_image.h"
 #include "host/sdl/sdl_display.h"
 #include "host/sdl/sdl_wave_out.h"
+#include "host/startup_steps.h"
 #include "resources/program_resources.h"
-#include "tools/common/command_line.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ constexpr char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::ReportStartupStep(host::kStepMain);
   const cli::CommandLine command_line("Tamsel", kUsage);
   const std::vector<std::string> arguments = cli::Arguments(argc, argv);
   if (std::optional<int> status = command_line.AnswerStandardOption(arguments)) return *status;

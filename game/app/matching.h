@@ -1,8 +1,8 @@
 #pragma once
 // The matching activity: two columns of entries, which the player connects
 // by drawing lines. A click on an entry starts a rubber-band line (KVTLine)
-// that follows the mouse; a click on an entry of the other column ends it
-// and makes a connection, shown as a picture of a pre-drawn line; the same
+// tracking the pointer; clicking an entry in the opposite column
+// closes it into a connection, shown as a picture of a pre-drawn line; the same
 // pair again, or a double click on the picture, removes it. "checkAnswers"
 // compares the connections with the answer pairs, fixing the right ones.
 // Rows and answer pairs count from 0.

@@ -85,8 +85,7 @@ struct RandomArgs {
 void RandomCommand(const RandomArgs& args) {
   std::vector<int32_t> excluded;
   if (args.high > args.low) {
-    for (const std::string& text : args.excluded.texts) {
-      const int32_t value = script_args::ReadInteger(text);
+    for (const int32_t value : args.excluded.Integers()) {
       if (value == 0) break;
       excluded.push_back(value);
     }

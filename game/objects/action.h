@@ -3,8 +3,8 @@
 // object, play an animation, speak a line, set a property) and report its
 // end through the event "finished". Composites (composite_actions.h) hold
 // actions and run them together, in turn or by lot; the leaf types
-// (leaf_actions.h) are no script classes and are made only by name, through
-// the "add" method of a composite, from the ActionRegistry.
+// (leaf_actions.h) are not script classes: a composite's "add" creates them
+// by type name from the ActionRegistry.
 //
 // A run. Start makes an action run, halting it first when it already runs.
 // The run ends either with Finish, which tells the list that holds the

@@ -116,6 +116,7 @@ RCharacter::RCharacter(int32_t x, int32_t y, int32_t z)
   group_->SetDoubleClickHandler(&double_click);
   const Callback run = Bind(&RCharacter::RunFidgetsTask);
   fidget_task_ = std::make_unique<ZQIdleTask>(&run, 0);
+  fidget_task_->SetDue([this](uint32_t now) { return MillisecondsUntilFidget(now); });
   if (ZQApplication* application = GetApplication()) application->AddIdleTask(fidget_task_.get());
 }
 
@@ -633,6 +634,102 @@ void RCharacter::HoldStill(bool pause) {
 
 // ---- Script class ----
 
+namespace {
+
+// A value for each part: head, body, arm.
+struct PartValuesArgs {
+  int32_t head = 0;
+  int32_t body = 0;
+  int32_t arm = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("head", head);
+    visit("body", body);
+    visit("arm", arm);
+  }
+};
+
+struct FidgetGroupArgs {
+  int32_t id = 0;
+  int32_t minimum = 0;
+  int32_t maximum = 0;
+  // Any text: the group's fidgets play together.
+  std::optional<std::string> together;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("id", id);
+    visit("minimum", minimum);
+    visit("maximum", maximum);
+    visit("together", together);
+  }
+};
+
+struct FidgetArgs {
+  int32_t group_id = 0;
+  std::string second;
+  std::string third;
+  ScriptPointArgs at;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("groupId", group_id);
+    visit("second", second);
+    visit("third", third);
+    at.Visit(visit);
+  }
+};
+
+struct FidgetSpeechArgs {
+  int32_t group_id = 0;
+  int32_t speech_id = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("groupId", group_id);
+    visit("speechId", speech_id);
+  }
+};
+
+struct IdArgs {
+  int32_t id = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("id", id);
+  }
+};
+
+struct PlayAnimArgs {
+  int32_t id = 0;
+  int32_t count = 1;
+  int32_t hide_parts = 1;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("id", id);
+    visit("count", count);
+    visit("hideParts", hide_parts);
+  }
+};
+
+struct SpeechArgs {
+  int32_t id = 0;
+  int32_t stream_flag = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("id", id);
+    visit("streamFlag", stream_flag);
+  }
+};
+
+struct SayNumberArgs {
+  std::string text;
+  int32_t stream_flag = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("text", text);
+    visit("streamFlag", stream_flag);
+  }
+};
+
+}  // namespace
+
 void RCharacter::RegisterMembers() {
   ZQScriptMembers<RCharacter> members(*this);
   members.Event("finished").Event("mouseDown").Event("dblClick");
@@ -640,8 +737,8 @@ void RCharacter::RegisterMembers() {
       .WriteOnlyProperty("setArm", [](RCharacter& c, int32_t id) { c.SetHeadBodyArm(kArm, id); })
       .WriteOnlyProperty("setBody", [](RCharacter& c, int32_t id) { c.SetHeadBodyArm(kBody, id); })
       .WriteOnlyProperty("z",
-                         [](RCharacter& c, const char* last) {
-                           const std::vector<int32_t> values = PropertyIntegers(last);
+                         [](RCharacter& c, const ScriptValuesArgs& args) {
+                           const std::vector<int32_t> values = args.values.Integers();
                            if (values.size() >= 3) {
                              c.SetPartZ(values[0], values[1], values[2]);
                            } else {
@@ -649,8 +746,8 @@ void RCharacter::RegisterMembers() {
                            }
                          })
       .WriteOnlyProperty("setSettlePose",
-                         [](RCharacter& c, const char* last) {
-                           std::vector<int32_t> values = PropertyIntegers(last);
+                         [](RCharacter& c, const ScriptValuesArgs& args) {
+                           std::vector<int32_t> values = args.values.Integers();
                            values.resize(3, 1);
                            c.SetSettlePose(values[0], values[1], values[2]);
                          })
@@ -665,71 +762,54 @@ void RCharacter::RegisterMembers() {
                            c.group_->SetTouchy(value & 1);
                          })
       .WriteOnlyProperty("cursor",
-                         [](RCharacter& c, const char* last) {
-                           const std::vector<int32_t> ids = PropertyIntegers(last);
-                           c.SetCursorIds(ids[0], ids.size() >= 2 ? ids[1] : 0);
-                         })
+                         [](RCharacter& c, const CursorIdsArgs& ids) { c.SetCursorIds(ids.hover_id, ids.grab_id); })
       .WriteOnlyProperty("setNumberID", &RCharacter::SetNumberBase)
       .WriteOnlyProperty("setOperatorID", &RCharacter::SetOperatorBase)
       .WriteOnlyProperty("moveXTo", &RCharacter::MoveXTo)
       .WriteOnlyProperty("moveTo",
-                         [](RCharacter& c, const char* last) {
-                           const std::vector<int32_t> values = PropertyIntegers(last);
+                         [](RCharacter& c, const ScriptValuesArgs& args) {
+                           const std::vector<int32_t> values = args.values.Integers();
                            if (values.size() >= 2) c.MoveTo(values[0], values[1]);
                          })
       .Method("addFidgetGroup",
-              [](RCharacter& c) {
-                const int32_t id = NextScriptInteger();
-                const int32_t minimum = NextScriptInteger();
-                const int32_t maximum = NextScriptInteger();
-                c.AddFidgetGroup(id, minimum, maximum, *NextScriptArg() != '\0');
+              [](RCharacter& c, const FidgetGroupArgs& args) {
+                c.AddFidgetGroup(args.id, args.minimum, args.maximum, args.together.has_value());
               })
       .Method("addFidget",
-              [](RCharacter& c) {
-                const int32_t group = NextScriptInteger();
-                const std::string second = NextScriptArg();
-                const std::string third = NextScriptArg();
-                const int32_t x = NextScriptInteger();
-                c.AddFidget(group, second, third, x, NextScriptInteger());
+              [](RCharacter& c, const FidgetArgs& args) {
+                c.AddFidget(args.group_id, args.second, args.third, args.at.x, args.at.y);
               })
       .Method("addFidgetSpeech",
-              [](RCharacter& c) {
-                const int32_t group = NextScriptInteger();
-                c.AddFidgetSpeech(group, NextScriptInteger());
-              })
-      .Method("removeFidgetGroup", [](RCharacter& c) { c.RemoveFidgetGroup(NextScriptInteger()); })
+              [](RCharacter& c, const FidgetSpeechArgs& args) { c.AddFidgetSpeech(args.group_id, args.speech_id); })
+      .Method("removeFidgetGroup", [](RCharacter& c, const IdArgs& args) { c.RemoveFidgetGroup(args.id); })
       .Method("show", [](RCharacter& c) { c.Show(); })
       .Method("hide", [](RCharacter& c) { c.Hide(); })
       .Method("stop", [](RCharacter& c) { c.Stop(); })
       .Method("pause", [](RCharacter& c) { c.Pause(); })
       .Method("resume", [](RCharacter& c) { c.Resume(); })
       .Method("playAnim",
-              [](RCharacter& c) {
-                const int32_t id = NextScriptInteger();
-                const std::string count = NextScriptArg();
-                const std::string hide = NextScriptArg();
-                const int32_t loops = count.empty() ? 1 : script_numbers::ReadInteger(count);
-                const int32_t hide_parts = hide.empty() ? 1 : script_numbers::ReadInteger(hide);
-                c.PlayAnim(id, nullptr, loops, hide_parts, 0, 2);
+              [](RCharacter& c, const PlayAnimArgs& args) {
+                c.PlayAnim(args.id, nullptr, args.count, args.hide_parts, 0, 2);
               })
       .Method("playSpeech",
-              [](RCharacter& c) {
-                const int32_t id = NextScriptInteger();
-                c.PlaySpeech(id, nullptr, NextScriptInteger());
-              })
-      .Method("sayNumber", [](RCharacter& c) {
-        const std::string text = NextScriptArg();
-        c.SayNumber(text, nullptr, NextScriptInteger());
-      });
+              [](RCharacter& c, const SpeechArgs& args) { c.PlaySpeech(args.id, nullptr, args.stream_flag); })
+      .Method("sayNumber",
+              [](RCharacter& c, const SayNumberArgs& args) { c.SayNumber(args.text, nullptr, args.stream_flag); });
 }
 
 namespace {
 
-ZQScriptObject* MakeCharacter() {
-  std::vector<int32_t> values;
-  for (const char* argument = NextScriptArg(); *argument && values.size() < 3; argument = NextScriptArg()) {
-    values.push_back(script_numbers::ReadInteger(argument));
+// "x y z", "x y" or "z": the values before the first left out tell the form.
+struct CharacterArgs {
+  ScriptArgsRest values;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("values", values);
   }
+};
+
+ZQScriptObject* MakeCharacter() {
+  const std::vector<int32_t> values = ReadScriptArgs<CharacterArgs>().values.IntegersUpToEmpty();
   RCharacter* character = nullptr;
   if (values.size() >= 2) {
     character = new RCharacter(values[0], values[1], values.size() >= 3 ? values[2] : 0);
@@ -740,10 +820,8 @@ ZQScriptObject* MakeCharacter() {
   return character;
 }
 
-void CharZLayerCommand(ZQValue) {
-  const int32_t head = NextScriptInteger();
-  const int32_t body = NextScriptInteger();
-  RCharacter::SetPartZOffsets(head, body, NextScriptInteger());
+void CharZLayerCommand(const PartValuesArgs& offsets) {
+  RCharacter::SetPartZOffsets(offsets.head, offsets.body, offsets.arm);
 }
 
 }  // namespace
@@ -752,4 +830,4 @@ void RegisterCharacterClass() { RegisterScriptClass(&character_class, RCharacter
 
 void UnregisterCharacterClass() { UnregisterScriptClass(&character_class); }
 
-void RegisterCharacterCommands() { RegisterScriptFunction("CharZLayer", CharZLayerCommand); }
+void RegisterCharacterCommands() { RegisterScriptCommand("CharZLayer", CharZLayerCommand); }

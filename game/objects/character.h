@@ -215,6 +215,8 @@ class RCharacter : public ZQScriptObject {
   // ending that run afterwards see another speech by speech_serial_.
   std::vector<std::unique_ptr<SpeechElement>> TakeSpeech();
   void RunFidgetsTask(intptr_t) { RunFidgets(); }
+  // When the first fidget group falls due, in milliseconds from the clock's `now`.
+  uint32_t MillisecondsUntilFidget(uint32_t now) const;
   void DestroyFidgetAnimations(FidgetGroup& group);
   // Whether a fidget of the group plays an animation or a speech.
   bool IsFidgetPlaying(const FidgetGroup& group) const;

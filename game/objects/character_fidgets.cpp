@@ -180,6 +180,19 @@ void RCharacter::RunFidgets() {
   if (IsTurnOf(group) && (!started || !IsFidgetPlaying(*group))) EndFidget(group);
 }
 
+uint32_t RCharacter::MillisecondsUntilFidget(uint32_t now) const {
+  if (retired_) return kIdleNotDue;
+  // Group times are in ticks of 1/60 s (the millisecond clock times 0.06).
+  const uint32_t ticks = static_cast<uint32_t>(now * 0.06);
+  uint32_t until = kIdleNotDue;
+  for (const std::unique_ptr<FidgetGroup>& group : groups_) {
+    const auto left = static_cast<int32_t>(group->next_time - ticks);
+    if (left <= 0) return kIdleDueNextFrame;
+    until = std::min(until, static_cast<uint32_t>((int64_t{left} * 1000 + 59) / 60));
+  }
+  return until;
+}
+
 bool RCharacter::IsTurnOf(const FidgetGroup* group) const {
   return state_ == kFidgeting && current_group_ == group &&
          std::any_of(groups_.begin(), groups_.end(),

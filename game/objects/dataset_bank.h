@@ -1,7 +1,7 @@
 #pragma once
 // RDatasetBank, the script class "RDatasetBank": the question data of an
-// activity, read from a text file of levels, each level a list of datasets,
-// each dataset a list of lines, each line split into fields by the filter of
+// activity, read from a text file: levels hold datasets, datasets hold
+// lines, and each line is split into fields by the filter of
 // its line position. Scripts load a file, choose the level and dataset, and
 // read lines and fields; numbers that scripts see count from 1.
 //
@@ -10,8 +10,8 @@
 // - a directive, told by a word anywhere in it, tried in this order:
 //   "comment", "endOfDataset", "endOfLevel" and "defaultFilter" set the
 //   comment marker (";"), the dataset and level end markers ("&", "&&") and
-//   the default filter (parse " ") to the text after the line's first "="
-//   (at most 79 characters; a line without "=" or with nothing after it
+//   the default filter (parse " ") to what follows the first "=" of the
+//   line (79 characters kept; a line without "=" or with nothing after it
 //   changes nothing); "lineFilter P KIND ..." at the start of a line gives
 //   line position P (1 up to the most lines of any dataset) a filter: made
 //   from the rest of the line when KIND is exactly "parse", else the plain one;

@@ -143,6 +143,7 @@ void REvent::SetTimeOut(int32_t milliseconds) {
   if (time_out_task_) return;
   const ZQMemberBinder<REvent> tick(this, &REvent::TimeOutTick);
   time_out_task_ = std::make_unique<ZQIdleTask>(&tick, 0);
+  time_out_task_->SetDue([this](uint32_t now) { return MillisecondsUntilTimeOut(now); });
   if (ZQApplication* application = GetApplication()) application->AddIdleTask(time_out_task_.get());
 }
 
@@ -153,6 +154,12 @@ void REvent::TimeOutTick() {
   if (host::NowMilliseconds() - last_activity_ < static_cast<uint32_t>(time_out_)) return;
   ResetTimeOut();
   Fire("timeOutEvent");
+}
+
+uint32_t REvent::MillisecondsUntilTimeOut(uint32_t now) const {
+  // Stopped, no time passes: Start counts the time-out afresh.
+  if (time_out_ == 0 || !running_) return kIdleNotDue;
+  return IdleDueAt(now, last_activity_ + static_cast<uint32_t>(time_out_));
 }
 
 bool REvent::Fire(const char* event) {

@@ -50,6 +50,8 @@ class REvent : public ZQScriptObject {
   void OnKey(uintptr_t key);
   void OnBackdropMouseDown(const ZQPoint& point);
   void TimeOutTick();
+  // When the time-out falls due, in milliseconds from the clock's `now`.
+  uint32_t MillisecondsUntilTimeOut(uint32_t now) const;
 
  protected:
   // Leaves the stack at once; the hooks go back when the last one leaves.

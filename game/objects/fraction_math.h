@@ -14,8 +14,8 @@
 
 // A whole part and a fraction. A denominator of 0 means a whole number (the
 // numerator then takes no part, except where an operation counts the
-// denominator as 1). A negative result has a negative whole part and a
-// negative numerator; its denominator is positive.
+// denominator as 1). The sign of a value below zero sits on both whole and
+// numerator; the denominator stays positive.
 struct MixedNumber {
   int32_t whole = 0;
   int32_t numerator = 0;

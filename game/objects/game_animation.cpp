@@ -23,12 +23,31 @@ constexpr ZQAseqEntry kEndEntry{0, 0, kAseqEnd, 0};
 // `replaceColor` reads at most this many values; the rest are dropped.
 constexpr size_t kMostColorValues = 256;
 
-ZQScriptObject* MakeGameAnimation() {
-  std::vector<int32_t> arguments;
-  for (const char* argument = NextScriptArg(); *argument && arguments.size() < 3; argument = NextScriptArg()) {
-    arguments.push_back(script_numbers::ReadInteger(argument));
+// "x y id", or the id alone for the position stored in the animation: the
+// values before the first left out tell the form.
+struct AnimationArgs {
+  ScriptArgsRest values;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("values", values);
   }
+};
+
+// Where "paint" draws: both coordinates, or the animation's own place.
+struct PaintArgs {
+  std::optional<int32_t> x;
+  std::optional<int32_t> y;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("x", x);
+    visit("y", y);
+  }
+};
+
+ZQScriptObject* MakeGameAnimation() {
+  std::vector<int32_t> arguments = ReadScriptArgs<AnimationArgs>().values.IntegersUpToEmpty();
   if (arguments.empty()) return nullptr;
+  if (arguments.size() > 3) arguments.resize(3);
   const bool placed = arguments.size() == 3;
   const int32_t id = placed ? arguments[2] : arguments[0];
   RAnimation* animation = RAnimation::Load(id, placed ? arguments[0] : kEmbeddedPosition,
@@ -292,15 +311,15 @@ void RAnimation::RegisterMembers() {
       .WriteOnlyProperty("endFrame", &RAnimation::SetEndFrame)
       // frame, sound, and the sequence (from 1) when a third value is given.
       .WriteOnlyProperty("attachSound",
-                         [](RAnimation& animation, const char* last) {
-                           const std::vector<int32_t> values = PropertyIntegers(last);
+                         [](RAnimation& animation, const ScriptValuesArgs& args) {
+                           const std::vector<int32_t> values = args.values.Integers();
                            if (values.size() < 2) return;
                            const int32_t sequence = values.size() >= 3 ? std::max(values[2], 1) - 1 : 0;
                            animation.AttachSound(values[0], values[1], sequence);
                          })
       .WriteOnlyProperty("replaceColor",
-                         [](RAnimation& animation, const char* last) {
-                           animation.ReplaceColorValues(PropertyIntegers(last));
+                         [](RAnimation& animation, const ScriptValuesArgs& args) {
+                           animation.ReplaceColorValues(args.values.Integers());
                          })
       .WriteOnlyProperty("reverseSequence", &RAnimation::ReverseSequence)
       // Any text turns tracking on, "0" too; only the empty text turns it off.
@@ -309,21 +328,15 @@ void RAnimation::RegisterMembers() {
       .Property(
           "repeatCount", [](RAnimation& animation, int32_t count) { animation.SetLoopCount(count); },
           &RAnimation::LoopCount)
-      // The hover cursor id, then the grab cursor id when a second value is given.
-      .WriteOnlyProperty("cursor",
-                         [](RAnimation& animation, const char* last) {
-                           const std::vector<int32_t> ids = PropertyIntegers(last);
-                           animation.SetCursorIds(ids[0], ids.size() >= 2 ? ids[1] : 0);
-                         })
+      .WriteOnlyProperty("cursor", [](RAnimation& animation,
+                                      const CursorIdsArgs& ids) { animation.SetCursorIds(ids.hover_id, ids.grab_id); })
       .WriteOnlyProperty("orgX", &RAnimation::SetOriginX)
       .WriteOnlyProperty("orgY", &RAnimation::SetOriginY)
       .Method("hide", [](RAnimation& animation) { animation.SetVisible(0); })
       .Method("paint",
-              [](RAnimation& animation) {
-                const std::string x = NextScriptArg();
-                const std::string y = NextScriptArg();
+              [](RAnimation& animation, const PaintArgs& args) {
                 std::optional<ZQPoint> at;
-                if (!x.empty() && !y.empty()) at = ZQPoint(script_numbers::ReadInteger(x), script_numbers::ReadInteger(y));
+                if (args.x && args.y) at = ZQPoint(*args.x, *args.y);
                 animation.Paint(at);
               })
       .Method("play", [](RAnimation& animation) { animation.Resume(); })

@@ -33,6 +33,44 @@ void FreeMoveLimits(ZQTrinket& trinket) {
   if (const ZQCanvas* canvas = trinket.StageCanvas()) trinket.SetMoveLimits(ZQRect(0, 0, canvas->Width(), canvas->Height()));
 }
 
+struct AddMemberArgs {
+  ZQScriptObject* object = nullptr;
+  int32_t takes_tag = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("object", object);
+    visit("takesTag", takes_tag);
+  }
+};
+
+struct AddAnimationArgs {
+  int32_t id = 0;
+  ScriptPointArgs at;
+  int32_t z = 0;
+  int32_t takes_tag = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("id", id);
+    at.Visit(visit);
+    visit("z", z);
+    visit("takesTag", takes_tag);
+  }
+};
+
+struct AddTextArgs {
+  std::string text;
+  ScriptPointArgs at;
+  int32_t color = 0;
+  int32_t font_id = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("text", text);
+    at.Visit(visit);
+    visit("color", color);
+    visit("fontId", font_id);
+  }
+};
+
 }  // namespace
 
 // A member's input handler: the group serves it, knowing which member got
@@ -535,52 +573,39 @@ void RMultiTrinket::RegisterMembers() {
   members.Event("mouseUp").Event("mouseDown").Event("dblClick").Event("flyOn").Event("flyOff").Event("outOfBound");
   members
       .Method("addTrinket",
-              [](RMultiTrinket& group) {
-                ZQScriptObject* object = NamedObject();
-                group.AddMember(object, NextScriptInteger() != 0, false, true);
+              [](RMultiTrinket& group, const AddMemberArgs& args) {
+                group.AddMember(args.object, args.takes_tag != 0, false, true);
               })
       .Method("addAO",
-              [](RMultiTrinket& group) {
-                const int32_t id = NextScriptInteger();
-                const int32_t x = NextScriptInteger();
-                const int32_t y = NextScriptInteger();
-                const int32_t z = NextScriptInteger();
-                group.AddAnimation(id, NextScriptInteger() != 0, x, y, z);
+              [](RMultiTrinket& group, const AddAnimationArgs& args) {
+                group.AddAnimation(args.id, args.takes_tag != 0, args.at.x, args.at.y, args.z);
               })
       .Method("addText",
-              [](RMultiTrinket& group) {
-                const std::string text = NextScriptArg();
-                const int32_t x = NextScriptInteger();
-                const int32_t y = NextScriptInteger();
-                const int32_t color = NextScriptInteger();
-                group.AddText(text.c_str(), x, y, NextScriptInteger(), color);
+              [](RMultiTrinket& group, const AddTextArgs& args) {
+                group.AddText(args.text.c_str(), args.at.x, args.at.y, args.font_id, args.color);
               })
-      .Method("remove", [](RMultiTrinket& group) { group.RemoveMember(NamedObject()); })
+      .Method("remove", [](RMultiTrinket& group, const NamedObjectArgs& args) { group.RemoveMember(args.object); })
       .Method("removeAll", [](RMultiTrinket& group) { group.RemoveAll(); })
       .Method("hide", [](RMultiTrinket& group) { group.HideAll(); })
       .Method("show", [](RMultiTrinket& group) { group.ShowAll(); })
       .Method("pause", [](RMultiTrinket& group) { group.Pause(); })
       .Method("resume", [](RMultiTrinket& group) { group.Resume(); })
-      .Method("move",
-              [](RMultiTrinket& group) {
-                const int32_t dx = NextScriptInteger();
-                group.MoveBy(dx, NextScriptInteger());
-              })
+      .Method("move", [](RMultiTrinket& group, const ScriptPointArgs& by) { group.MoveBy(by.x, by.y); })
       // Tracking is on unless the text starts with "0".
       .WriteOnlyProperty("tracking", [](RMultiTrinket& group, const char* text) { group.SetTracking(*text != '0'); })
       .WriteOnlyProperty("movable", &RMultiTrinket::SetMovable)
       .WriteOnlyProperty("touchy", &RMultiTrinket::SetTouchy)
       // One value: the hover cursor; two: the grab cursor, then the hover cursor.
       .WriteOnlyProperty("cursor",
-                         [](RMultiTrinket& group, const char* last) {
-                           const std::vector<int32_t> ids = PropertyIntegers(last);
+                         [](RMultiTrinket& group, const ScriptValuesArgs& args) {
+                           const std::vector<int32_t> ids = args.values.Integers();
                            if (ids.size() == 1) return group.SetCursors(0, ids[0]);
                            group.SetCursors(ids[0], ids[1]);
                          })
       // One value: the number; two: a handle of the object of the variable named first.
       .WriteOnlyProperty("tag",
-                         [](RMultiTrinket& group, const char* last) {
-                           const std::vector<std::string> values = PropertyValues(last);
+                         [](RMultiTrinket& group, const ScriptValuesArgs& args) {
+                           const std::vector<std::string>& values = args.values.texts;
                            if (values.size() == 1) return group.SetTag(script_numbers::ReadInteger(values[0]));
                            group.SetTag(ObjectHandle(ZQScriptVariableTable::Get().FindObject(values[0], false)));
                          })
@@ -588,8 +613,8 @@ void RMultiTrinket::RegisterMembers() {
           "userData", [](RMultiTrinket& group, const char* text) { group.user_data_ = text; },
           [](RMultiTrinket& group) { return group.user_data_ ? *group.user_data_ : std::string("0"); })
       .WriteOnlyProperty("moveTo",
-                         [](RMultiTrinket& group, const char* last) {
-                           const std::vector<int32_t> point = PropertyIntegers(last);
+                         [](RMultiTrinket& group, const ScriptValuesArgs& args) {
+                           const std::vector<int32_t> point = args.values.Integers();
                            if (point.size() >= 2) group.MoveTo(point[0], point[1]);
                          })
       .WriteOnlyProperty("z", &RMultiTrinket::SetLowestZ)

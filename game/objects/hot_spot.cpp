@@ -9,12 +9,29 @@ namespace {
 
 ZQScriptClassRecord hot_spot_class;
 
+struct HotSpotArgs {
+  ScriptRectArgs box;
+  int32_t z = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    box.Visit(visit);
+    visit("z", z);
+  }
+};
+
+struct CursorArgs {
+  int32_t id = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("id", id);
+  }
+};
+
 ZQScriptObject* MakeHotSpot() {
-  const int32_t left = NextScriptInteger();
-  const int32_t top = NextScriptInteger();
-  const int32_t right = NextScriptInteger();
-  const int32_t bottom = NextScriptInteger();
-  return new RHotSpot(ZQPoint(left, top), ZQPoint(right, bottom), NextScriptInteger(), ZQTrinketStage::CurrentStage());
+  const auto args = ReadScriptArgs<HotSpotArgs>();
+  const ScriptRectArgs& box = args.box;
+  return new RHotSpot(ZQPoint(box.left, box.top), ZQPoint(box.right, box.bottom), args.z,
+                      ZQTrinketStage::CurrentStage());
 }
 
 }  // namespace
@@ -55,7 +72,7 @@ void RHotSpot::RegisterMembers() {
       .Property(
           "userData", [](RHotSpot& spot, const char* text) { spot.user_data_ = text; },
           [](RHotSpot& spot) { return spot.user_data_ ? *spot.user_data_ : std::string("0"); })
-      .Method("setCursor", [](RHotSpot& spot) { spot.SetCursorById(NextScriptInteger()); });
+      .Method("setCursor", [](RHotSpot& spot, const CursorArgs& args) { spot.SetCursorById(args.id); });
 }
 
 void RegisterHotSpotClass() { RegisterScriptClass(&hot_spot_class, RHotSpot::kClassName, MakeHotSpot); }

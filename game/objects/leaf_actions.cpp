@@ -150,7 +150,8 @@ Kind* ObjectOf(ZQScriptObject* object) {
 
 int16_t ResourceId(int32_t value) { return static_cast<int16_t>(value); }
 
-// "AnimAction resourceId x y z loopCount [isInterruptible]" or "resourceId z loopCount [isInterruptible]".
+// Placed (id, x, y, z, loops) or in place (id, z, loops), each with an
+// optional interruptible flag; how many arguments came decides which.
 struct AnimArgs {
   std::optional<int32_t> id, second, third, fourth, fifth, sixth;
   template <class Visitor>
@@ -317,8 +318,8 @@ struct MoveArgs {
   }
 };
 
-// "MoveXYAction clockObject movedObject startX stepX accelerationX endX
-// startY stepY accelerationY endY [isInterruptible]".
+// The clock, the moved object, then start, step, acceleration and end for
+// x and again for y, and an optional interruptible flag.
 struct MoveXYArgs {
   ZQScriptObject* clock = nullptr;
   ZQScriptObject* moved = nullptr;

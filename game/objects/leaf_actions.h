@@ -2,9 +2,9 @@
 // The eighteen leaf action types (action.h): they play an animation
 // resource or an animation the script has, make a character act, speak or
 // say a number, wait a fixed or a random time, move an object step by step
-// with a clock animation's frames, play a movie or a sound, call a method,
-// set a property, hide or show a character, and pause or resume another
-// action. None is a script class: a composite's "add" makes them by type
+// with a clock animation's frames, play a movie or a sound, invoke a
+// method, write a property, hide or show a character, and pause or resume
+// other actions. None is a script class: a composite's "add" makes them by type
 // name, and each type's factory reads the type's arguments; where a type has
 // several forms, the last argument given decides the form.
 //
@@ -190,6 +190,8 @@ class DelayAction : public Action {
   std::string Describe() const override;
   // The idle task's body.
   void Tick();
+  // When the delay runs out, in milliseconds from the clock's `now`.
+  uint32_t MillisecondsUntilEnd(uint32_t now) const;
 
  protected:
   void OnDestroy() override;

@@ -10,10 +10,80 @@
 #include "engine/script/members.h"
 #include "engine/script/stage.h"
 #include "game/objects/game_animation.h"
-#include "game/objects/script_values.h"
 #include "host/clock.h"
 
 namespace {
+
+// What "boundingBox" reads before the bottom, the setter's own value.
+struct BoxStartArgs {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("left", left);
+    visit("top", top);
+    visit("right", right);
+  }
+};
+
+// A start and a second point (a direction or a target) before the setter's own value.
+struct TwoPointArgs {
+  ScriptPointArgs from;
+  ScriptPointArgs to;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    from.Visit(visit);
+    visit("toX", to.x);
+    visit("toY", to.y);
+  }
+};
+
+// What the curve's "moveTo" reads before the y, the setter's own value.
+struct CurveAimArgs {
+  int32_t x = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("x", x);
+  }
+};
+
+// A start, a second point and one more number: a line's speed or a simple line's duration.
+struct PathArgs {
+  TwoPointArgs points;
+  int32_t value = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    points.Visit(visit);
+    visit("value", value);
+  }
+};
+
+struct CurveArgs {
+  ScriptPointArgs at;
+  int32_t amplitude = 0;
+  int32_t steps = 0;
+  int32_t end_step = 0;
+  int32_t time = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    at.Visit(visit);
+    visit("amplitude", amplitude);
+    visit("steps", steps);
+    visit("endStep", end_step);
+    visit("time", time);
+  }
+};
+
+struct SimpleLineArgs {
+  PathArgs path;
+  ZQScriptObject* source = nullptr;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    path.Visit(visit);
+    visit("source", source);
+  }
+};
 
 ZQScriptClassRecord path_class;
 ZQScriptClassRecord line_class;
@@ -44,6 +114,7 @@ class PathFamily {
     } else {
       const ZQFunctionBinder step([](ZQValue) { StepAllPaths(); }, 0);
       stepper_ = std::make_unique<ZQIdleTask>(&step, 0);
+      stepper_->SetDue(MillisecondsUntilPathStep);
     }
     if (ZQApplication* application = GetApplication()) application->AddIdleTask(stepper_.get());
   }
@@ -86,6 +157,12 @@ class PathFamily {
   }
   bool IsPaused() const { return paused_; }
 
+  uint32_t MillisecondsUntilStep(uint32_t now) const {
+    uint32_t until = kIdleNotDue;
+    for (const RAOPath* path : paths_) until = std::min(until, path->MillisecondsUntilStep(now));
+    return until;
+  }
+
  private:
   std::vector<RAOPath*> paths_;
   std::unique_ptr<ZQIdleTask> stepper_;
@@ -123,6 +200,8 @@ bool AreSimpleLinesPaused() { return simple_lines_paused; }
 void StepAllPaths() {
   Paths().Walk([](RAOPath& path) { path.Step(); });
 }
+
+uint32_t MillisecondsUntilPathStep(uint32_t now) { return Paths().MillisecondsUntilStep(now); }
 
 // ---- LineMotion ----
 
@@ -163,6 +242,18 @@ RAOPath::RAOPath(int32_t x, int32_t y) : last_step_(Now()), x_(Fixed(x)), y_(Fix
 }
 
 RAOPath::~RAOPath() { LeavePathList(); }
+
+void RAOPath::StepStanding(uint32_t now) {
+  last_step_ = now;
+  standing_ = true;
+}
+
+void RAOPath::StepMoving(uint32_t now) {
+  if (!standing_) return;
+  standing_ = false;
+  constexpr uint32_t kFrame = (1000 + host::kFramesPerSecond - 1) / host::kFramesPerSecond;
+  if (static_cast<int32_t>(now - last_step_) > static_cast<int32_t>(kFrame)) last_step_ = now - kFrame;
+}
 
 void RAOPath::OnDestroy() {
   LeavePathList();
@@ -215,15 +306,19 @@ void RLine::SetTarget(int32_t tx, int32_t ty) { motion_.Aim(tx, ty); }
 void RLine::Step() {
   if (motion_.HasEnded()) return;
   const uint32_t now = Now();
-  if (!ArePathsPaused() && running_) {
-    const LineMotion::Outcome outcome = motion_.Advance(now - last_step_);
-    MovePositionTo(motion_.x, motion_.y);
-    if (outcome == LineMotion::Outcome::kEnded) {
-      FireFinished();
-      return;
-    }
+  if (ArePathsPaused() || !running_) return StepStanding(now);
+  StepMoving(now);
+  const LineMotion::Outcome outcome = motion_.Advance(now - last_step_);
+  MovePositionTo(motion_.x, motion_.y);
+  if (outcome == LineMotion::Outcome::kEnded) {
+    FireFinished();
+    return;
   }
   last_step_ = now;
+}
+
+uint32_t RLine::MillisecondsUntilStep(uint32_t) const {
+  return motion_.HasEnded() || ArePathsPaused() || !running_ ? kIdleNotDue : kIdleDueNextFrame;
 }
 
 void RLine::RegisterMembers() {
@@ -269,6 +364,10 @@ void RBounce::ResetAll(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t spe
 void RBounce::Start() {
   stopped_ = false;
   last_step_ = Now();
+}
+
+uint32_t RBounce::MillisecondsUntilStep(uint32_t) const {
+  return ArePathsPaused() || stopped_ ? kIdleNotDue : kIdleDueNextFrame;
 }
 
 void RBounce::Step() {
@@ -329,18 +428,15 @@ void RBounce::RegisterMembers() {
   members
       .WriteOnlyProperty("boundingBox",
                          [](RBounce& bounce, int32_t bottom) {
-                           const int32_t left = NextScriptInteger();
-                           const int32_t top = NextScriptInteger();
-                           bounce.SetBox(left, top, NextScriptInteger(), bottom);
+                           const auto box = ReadScriptArgs<BoxStartArgs>();
+                           bounce.SetBox(box.left, box.top, box.right, bottom);
                          })
       .WriteOnlyProperty("SFX", &RBounce::SetSoundEffect)
       .WriteOnlyProperty("timeLimit", &RBounce::SetTimeLimit)
       .WriteOnlyProperty("resetAll",
                          [](RBounce& bounce, int32_t speed) {
-                           const int32_t x = NextScriptInteger();
-                           const int32_t y = NextScriptInteger();
-                           const int32_t dx = NextScriptInteger();
-                           bounce.ResetAll(x, y, dx, NextScriptInteger(), speed);
+                           const auto points = ReadScriptArgs<TwoPointArgs>();
+                           bounce.ResetAll(points.from.x, points.from.y, points.to.x, points.to.y, speed);
                          })
       .Method("start", [](RBounce& bounce) { bounce.Start(); })
       .Method("stop", [](RBounce& bounce) { bounce.Stop(); });
@@ -382,10 +478,8 @@ void RCurve::Start() {
 
 void RCurve::Step() {
   const uint32_t now = Now();
-  if (ArePathsPaused() || !running_) {
-    last_step_ = now;
-    return;
-  }
+  if (ArePathsPaused() || !running_) return StepStanding(now);
+  StepMoving(now);
   ZQDispatchScope dispatch;
   if (current_step_ > end_step_) {
     RewindFrames();
@@ -420,15 +514,18 @@ void RCurve::Step() {
   last_step_ = now;
 }
 
+uint32_t RCurve::MillisecondsUntilStep(uint32_t now) const {
+  if (ArePathsPaused() || !running_) return kIdleNotDue;
+  if (current_step_ == 0 || current_step_ > end_step_) return kIdleDueNextFrame;
+  const int64_t left = static_cast<int32_t>(last_step_ - now) + step_interval_;
+  return left <= 0 ? kIdleDueNextFrame : static_cast<uint32_t>(std::min<int64_t>(left, INT32_MAX));
+}
+
 void RCurve::RegisterMembers() {
   RAOPath::RegisterMembers();
   ZQScriptMembers<RCurve> members(*this);
   members.WriteOnlyProperty("skip", &RCurve::SetSkip)
-      .WriteOnlyProperty("moveTo",
-                         [](RCurve& curve, int32_t y) {
-                           const int32_t x = NextScriptInteger();
-                           curve.AimAt(x, y);
-                         })
+      .WriteOnlyProperty("moveTo", [](RCurve& curve, int32_t y) { curve.AimAt(ReadScriptArgs<CurveAimArgs>().x, y); })
       .WriteOnlyProperty("flipDirection", &RCurve::SetFlipFlags)
       .Method("start", [](RCurve& curve) { curve.Start(); });
 }
@@ -503,10 +600,8 @@ void RSimpleLine::RegisterMembers() {
       .ReadOnlyProperty("y", [](RSimpleLine& line) { return WholePixels(line.motion_.y); })
       .WriteOnlyProperty("resetAll",
                          [](RSimpleLine& line, int32_t duration) {
-                           const int32_t x = NextScriptInteger();
-                           const int32_t y = NextScriptInteger();
-                           const int32_t tx = NextScriptInteger();
-                           line.ResetAll(x, y, tx, NextScriptInteger(), duration);
+                           const auto points = ReadScriptArgs<TwoPointArgs>();
+                           line.ResetAll(points.from.x, points.from.y, points.to.x, points.to.y, duration);
                          })
       .Method("pause", [](RSimpleLine& line) { line.SetRunning(false); })
       .Method("resume", [](RSimpleLine& line) { line.SetRunning(true); });
@@ -517,50 +612,39 @@ void RSimpleLine::RegisterMembers() {
 namespace {
 
 ZQScriptObject* MakeLine() {
-  const int32_t x = NextScriptInteger();
-  const int32_t y = NextScriptInteger();
-  const int32_t tx = NextScriptInteger();
-  const int32_t ty = NextScriptInteger();
-  auto* line = new RLine(x, y, NextScriptInteger());
-  line->SetTarget(tx, ty);
+  const auto args = ReadScriptArgs<PathArgs>();
+  const TwoPointArgs& points = args.points;
+  auto* line = new RLine(points.from.x, points.from.y, args.value);
+  line->SetTarget(points.to.x, points.to.y);
   return line;
 }
 
 ZQScriptObject* MakeBounce() {
-  const int32_t x = NextScriptInteger();
-  const int32_t y = NextScriptInteger();
-  const int32_t dx = NextScriptInteger();
-  const int32_t dy = NextScriptInteger();
-  auto* bounce = new RBounce(x, y, NextScriptInteger());
-  bounce->SetDirection(dx, dy);
+  const auto args = ReadScriptArgs<PathArgs>();
+  const TwoPointArgs& points = args.points;
+  auto* bounce = new RBounce(points.from.x, points.from.y, args.value);
+  bounce->SetDirection(points.to.x, points.to.y);
   return bounce;
 }
 
 ZQScriptObject* MakeCurve() {
-  const int32_t x = NextScriptInteger();
-  const int32_t y = NextScriptInteger();
-  const int32_t amplitude = NextScriptInteger();
-  const int32_t n = NextScriptInteger();
-  const int32_t end_step = NextScriptInteger();
-  const int32_t time = NextScriptInteger();
+  const auto args = ReadScriptArgs<CurveArgs>();
+  const int32_t n = args.steps;
   // A hop of no steps has nothing to divide its time among.
   if (n <= 0) return nullptr;
-  auto* curve = new RCurve(x, y, amplitude, n);
-  curve->SetStepInterval(static_cast<int64_t>(time) * 100 / std::min(n, RCurve::kMostSteps));
-  curve->SetEndStep(end_step);
+  auto* curve = new RCurve(args.at.x, args.at.y, args.amplitude, n);
+  curve->SetStepInterval(static_cast<int64_t>(args.time) * 100 / std::min(n, RCurve::kMostSteps));
+  curve->SetEndStep(args.end_step);
   return curve;
 }
 
 ZQScriptObject* MakeSimpleLine() {
-  const int32_t x = NextScriptInteger();
-  const int32_t y = NextScriptInteger();
-  const int32_t tx = NextScriptInteger();
-  const int32_t ty = NextScriptInteger();
-  const int32_t duration = NextScriptInteger();
-  auto* source = dynamic_cast<RAnimation*>(NamedObject());
+  const auto args = ReadScriptArgs<SimpleLineArgs>();
+  const TwoPointArgs& points = args.path.points;
+  auto* source = dynamic_cast<RAnimation*>(args.source);
   if (!source) return nullptr;
-  auto* line = new RSimpleLine(x, y, duration, ZQTrinketStage::CurrentStage());
-  line->SetTarget(tx, ty);
+  auto* line = new RSimpleLine(points.from.x, points.from.y, args.path.value, ZQTrinketStage::CurrentStage());
+  line->SetTarget(points.to.x, points.to.y);
   line->SetAnimation(source->PlainCopy());
   return line;
 }

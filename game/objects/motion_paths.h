@@ -38,6 +38,9 @@ void ResumeSimpleLines();
 bool AreSimpleLinesPaused();
 // The shared step: every living path's Step, in order of construction.
 void StepAllPaths();
+// When the shared step next has work, in milliseconds from the clock's `now`
+// (its idle task's due time).
+uint32_t MillisecondsUntilPathStep(uint32_t now);
 
 // A straight move at a constant speed: the part that RLine and RSimpleLine share.
 struct LineMotion {
@@ -70,6 +73,9 @@ class RAOPath : public RMultiTrinket {
   // The group's members with "x" and "y" read-only, the path's whole pixels; the event "finished".
   void RegisterMembers() override;
   virtual void Step() = 0;
+  // When Step next has work, in milliseconds from the clock's `now`
+  // (kIdleDueNextFrame, or kIdleNotDue while the path stands).
+  virtual uint32_t MillisecondsUntilStep(uint32_t now) const = 0;
   // All paths were paused, or resumed after a pause of `pause_length` ms.
   virtual void OnPathsPaused() {}
   virtual void OnPathsResumed(uint32_t /*pause_length*/) {}
@@ -90,12 +96,19 @@ class RAOPath : public RMultiTrinket {
   int64_t Y16() const { return y_; }
   // Fires "finished"; false when a handler destroyed the path.
   bool FireFinished();
+  // A step of a path that stands (paused, or not running) keeps its step
+  // time at `now`, so that the time it stood does not count. The loop may
+  // sleep through the frames in which it stands: the first step that moves
+  // again counts at most one frame since the last.
+  void StepStanding(uint32_t now);
+  void StepMoving(uint32_t now);
 
   uint32_t last_step_;
 
  private:
   void LeavePathList();
 
+  bool standing_ = false;
   int64_t x_ = 0;
   int64_t y_ = 0;
   bool listed_ = false;
@@ -114,6 +127,7 @@ class RLine : public RAOPath {
   // The path's members, with "pause" and "resume" of the line in place of the group's.
   void RegisterMembers() override;
   void Step() override;
+  uint32_t MillisecondsUntilStep(uint32_t now) const override;
 
  private:
   LineMotion motion_;
@@ -146,6 +160,7 @@ class RBounce : public RAOPath {
   // Off the walls of its box; the floor ends the run at its third contact,
   // or with a time limit at its first contact once the limit has passed.
   void Step() override;
+  uint32_t MillisecondsUntilStep(uint32_t now) const override;
   // The time limit counts playing time only.
   void OnPathsResumed(uint32_t pause_length) override;
 
@@ -189,6 +204,7 @@ class RCurve : public RAOPath {
   void RegisterMembers() override;
   // One step per interval: the members move and show their next frames.
   void Step() override;
+  uint32_t MillisecondsUntilStep(uint32_t now) const override;
 
  private:
   int64_t vx_ = 0;
@@ -228,6 +244,11 @@ class RSimpleLine : public ZQTrinket {
   // Only "x", "y", "resetAll", "pause", "resume" and "finished".
   void RegisterMembers() override;
   void Tick() override;
+  // Every frame until the line ends: even paused, each tick takes the time
+  // it stood still out of the motion.
+  uint32_t MillisecondsUntilTick(uint32_t) const override {
+    return motion_.HasEnded() ? kIdleNotDue : kIdleDueNextFrame;
+  }
   void Draw() override {}
 
  protected:

@@ -68,13 +68,11 @@ void RList::RegisterMembers() {
   members.Event("collided")
       .ReadOnlyProperty("index", &RList::Index)
       .ReadOnlyProperty("total", &RList::Total)
-      .Method("add", [](RList& list) { list.Add(NamedObject()); })
-      .Method("remove", [](RList& list) { list.Remove(NamedObject()); })
-      .Method("isCollided", [](RList& list) {
-        const int32_t a = NextScriptInteger();
-        const int32_t b = NextScriptInteger();
-        const int32_t c = NextScriptInteger();
-        SetResultNumber(list.FindCollision(CollisionArea(a, b, c, NextScriptInteger())) ? 1 : 0);
+      .Method("add", [](RList& list, const NamedObjectArgs& args) { list.Add(args.object); })
+      .Method("remove", [](RList& list, const NamedObjectArgs& args) { list.Remove(args.object); })
+      // A rectangle; with a bottom of 0, a circle's centre and diameter.
+      .Method("isCollided", [](RList& list, const ScriptRectArgs& area) {
+        SetResultNumber(list.FindCollision(CollisionArea(area.left, area.top, area.right, area.bottom)) ? 1 : 0);
       });
 }
 

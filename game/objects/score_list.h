@@ -1,10 +1,9 @@
 #pragma once
 // RSelList, the script class "RSelList": a scrolling list of up to 99 names,
-// each with a score, drawn as one trinket. The player picks an entry with the
-// mouse or types a name: typing jumps to the first entry that begins with
-// what is typed, or opens a new entry in its alphabetical place, each word
-// starting with a capital. Scripts add entries, read the chosen or deleted
-// name, move the highlight, scroll, and set colours and the font.
+// each with a score, in a single trinket. A click selects a row; typed
+// letters select the first row with that prefix, or insert a new row in
+// sorted place with each word capitalised. From scripts: add rows, read the
+// selected or removed name, highlight, scroll, colours, font.
 //
 // Modes: 0 browsing; 1 the typed text matches the start of an entry (which
 // is highlighted); 2 the typed text is a new entry in its alphabetical

@@ -1,21 +1,35 @@
 #pragma once
-// Reading what scripts hand to the game objects' members.
+// Argument structs that several game objects' members share, and reading
+// what scripts hand to those members.
 #include <cstdint>
 #include <initializer_list>
-#include <string>
 #include <string_view>
-#include <vector>
+
+#include "engine/script/script_args.h"
 
 class ZQScriptObject;
 
-// The values a script wrote after a property's name, in order: the earlier
-// ones from the argument list, then the last one, which the setter received.
-std::vector<std::string> PropertyValues(const char* last);
-std::vector<int32_t> PropertyIntegers(const char* last);
+// The object held by the script variable of that name; null for an empty
+// name or a name that holds no object.
+struct NamedObjectArgs {
+  ZQScriptObject* object = nullptr;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("object", object);
+  }
+};
+
+// The "cursor" property of animations and characters: the hover cursor's id,
+// then the grab cursor's when a second value is written (0: unchanged).
+struct CursorIdsArgs {
+  int32_t hover_id = 0;
+  int32_t grab_id = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("hoverId", hover_id);
+    visit("grabId", grab_id);
+  }
+};
 
 // Whether the object's script class is one of `names`, compared without regard to case.
 bool HasScriptClass(const ZQScriptObject* object, std::initializer_list<std::string_view> names);
-
-// The object held by the script variable that the next argument names; null
-// for an empty argument or a name that holds no object.
-ZQScriptObject* NamedObject();

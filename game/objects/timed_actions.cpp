@@ -44,6 +44,7 @@ void DelayAction::Start() {
   if (!task_) {
     const ZQActionCallback<DelayAction> tick(this, &DelayAction::Tick);
     task_ = std::make_unique<ZQIdleTask>(&tick);
+    task_->SetDue([this](uint32_t now) { return MillisecondsUntilEnd(now); });
   }
   if (ZQApplication* application = GetApplication()) application->AddIdleTask(task_.get());
 }
@@ -62,6 +63,13 @@ void DelayAction::Tick() {
   ZQDispatchScope dispatch;
   LeaveIdleList();
   Finish();
+}
+
+uint32_t DelayAction::MillisecondsUntilEnd(uint32_t now) const {
+  if (!IsRunning() || paused_) return kIdleNotDue;
+  const int64_t left = remaining_ - static_cast<int32_t>(now - last_count_);
+  // Tick ends the delay once nothing is left.
+  return left < 0 ? kIdleDueNextFrame : static_cast<uint32_t>(std::min<int64_t>(left, INT32_MAX));
 }
 
 void DelayAction::Pause() {

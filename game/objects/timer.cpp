@@ -14,6 +14,26 @@ namespace {
 ZQScriptClassRecord timer_class;
 bool timers_running = true;
 
+struct PeriodArgs {
+  int32_t period = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("period", period);
+  }
+};
+
+struct ColorCyclingArgs {
+  int32_t first = 0;
+  int32_t blocks = 0;
+  int32_t step = 0;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("first", first);
+    visit("blocks", blocks);
+    visit("step", step);
+  }
+};
+
 }  // namespace
 
 void StopTimers() { timers_running = false; }
@@ -23,6 +43,7 @@ bool AreTimersRunning() { return timers_running; }
 RTimer::RTimer(int32_t period) : period_(period), last_fire_(host::NowMilliseconds()) {
   const ZQMemberBinder<RTimer> tick(this, &RTimer::Tick);
   task_ = std::make_unique<ZQIdleTask>(&tick, 0);
+  task_->SetDue([this](uint32_t now) { return MillisecondsUntilFire(now); });
   if (ZQApplication* application = GetApplication()) application->AddIdleTask(task_.get());
 }
 
@@ -62,6 +83,12 @@ void RTimer::Tick() {
   last_fire_ = host::NowMilliseconds();
 }
 
+uint32_t RTimer::MillisecondsUntilFire(uint32_t now) const {
+  if (!running_ || !timers_running) return kIdleNotDue;
+  // Due once the period has been exceeded.
+  return IdleDueAt(now, last_fire_ + static_cast<uint32_t>(std::max(period_, 0)) + 1);
+}
+
 void RTimer::RotatePalette() const {
   ZQTrinketStage* stage = ZQTrinketStage::CurrentStage();
   if (!stage) return;
@@ -83,10 +110,8 @@ void RTimer::RegisterMembers() {
   members.Event("execute")
       .WriteOnlyProperty("frameCount", &RTimer::SetPeriod)
       .Method("colorCycling",
-              [](RTimer& timer) {
-                const int32_t first = NextScriptInteger();
-                const int32_t blocks = NextScriptInteger();
-                timer.SetColorCycling(first, blocks, NextScriptInteger());
+              [](RTimer& timer, const ColorCyclingArgs& args) {
+                timer.SetColorCycling(args.first, args.blocks, args.step);
               })
       .Method("start", [](RTimer& timer) { timer.Start(); })
       .Method("pause", [](RTimer& timer) { timer.Pause(); });
@@ -94,7 +119,7 @@ void RTimer::RegisterMembers() {
 
 void RegisterTimerClass() {
   RegisterScriptClass(&timer_class, RTimer::kClassName,
-                      []() -> ZQScriptObject* { return new RTimer(NextScriptInteger()); });
+                      []() -> ZQScriptObject* { return new RTimer(ReadScriptArgs<PeriodArgs>().period); });
 }
 
 void UnregisterTimerClass() { UnregisterScriptClass(&timer_class); }

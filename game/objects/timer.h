@@ -40,6 +40,8 @@ class RTimer : public ZQScriptObject {
   bool IsRunning() const { return running_; }
   // The idle task's body.
   void Tick();
+  // When the timer next fires, in milliseconds from the clock's `now`.
+  uint32_t MillisecondsUntilFire(uint32_t now) const;
 
  protected:
   // Leaves the idle list at once; the task itself goes with the memory.

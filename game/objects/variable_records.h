@@ -8,9 +8,8 @@
 // A record: a 32-byte name, a 32-byte value and a little-endian 32-bit time
 // stamp (seconds since 1970, the low 32 bits). Names and text values are
 // zero-terminated, except that a text filling all 32 bytes has no terminator;
-// a raw value is 32 bytes of anything. Writes copy only the new text and its
-// terminator, so bytes after a terminator keep earlier contents; readers rely
-// on the terminator alone. A record named "empty" is free.
+// a raw value is 32 bytes of anything. A text write stops after its zero byte, so
+// older bytes may linger past it; every reader stops at that zero. A record named "empty" is free.
 //
 // These are the format alone, over bytes, with no files and no clock, so that
 // dattool and the fuzz target share them with the game.

@@ -4,9 +4,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <strings.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +23,7 @@
 #include "host/input_events.h"
 #include "host/scaled_picture.h"
 #include "host/shown_screen.h"
+#include "host/startup_steps.h"
 #include "host/sdl/sdl_cursor.h"
 #include "host/sdl/sdl_message_box.h"
 #include "host/sdl/sdl_start.h"
@@ -35,7 +36,8 @@
 namespace host {
 namespace {
 
-// How long a wait for input lasts at most, so that signals and pump tasks are served.
+// How long a wait for input lasts at most when it was asked to block, or when
+// it cannot watch the wake counter, so that signals and pump tasks are served.
 constexpr int kWaitSliceMilliseconds = 20;
 
 // Whether the machine has a graphics device this user may use (a DRM node):
@@ -203,7 +205,7 @@ class SdlDisplay : public DisplayBackend {
     wake_event_ = SDL_RegisterEvents(1);
     if (x11_.Attach(window_)) connection_fd_ = x11_.ConnectionDescriptor();
     if (connection_fd_ >= 0) {
-      wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+      wake_fd_ = WakeDescriptor();
       if (wake_fd_ < 0) connection_fd_ = -1;  // SDL's own wait and wake serve
     }
     SDL_StartTextInput();
@@ -214,7 +216,6 @@ class SdlDisplay : public DisplayBackend {
 
   void Close() override {
     cursor_.Forget();
-    if (wake_fd_ >= 0) ::close(wake_fd_);
     wake_fd_ = -1;
     connection_fd_ = -1;
     if (frame_) SDL_FreeSurface(frame_);
@@ -235,6 +236,7 @@ class SdlDisplay : public DisplayBackend {
     shown_ = visible;
     if (visible) {
       SDL_ShowWindow(window_);
+      if (!presented_) ReportStartupStep(kStepWindow);
       redraw_ = true;
     } else {
       SDL_HideWindow(window_);
@@ -314,7 +316,9 @@ class SdlDisplay : public DisplayBackend {
 
   void PumpEvents(int timeout_ms) override {
     if (!window_) {
-      if (timeout_ms != 0) std::this_thread::sleep_for(std::chrono::milliseconds(Slice(timeout_ms)));
+      if (timeout_ms != 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(Slice(timeout_ms), kWaitSliceMilliseconds)));
+      }
       return;
     }
     // Each pump of the device costs system calls, so it is pumped at most
@@ -392,7 +396,7 @@ class SdlDisplay : public DisplayBackend {
   void Wait(int timeout_ms) {
     if (connection_fd_ < 0) {
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, timeout_ms)) Handle(event);
+      if (SDL_WaitEventTimeout(&event, std::min(timeout_ms, kWaitSliceMilliseconds))) Handle(event);
       last_pump_ = std::chrono::steady_clock::now();
       return;
     }
@@ -486,7 +490,7 @@ class SdlDisplay : public DisplayBackend {
       }
     }
     redraw_ = false;
-    if (!presented_) NoteFirstFrame();
+    if (!presented_) ReportStartupStep(kStepFirstFrame);
     presented_ = true;
   }
 
@@ -497,15 +501,6 @@ class SdlDisplay : public DisplayBackend {
     if (window_width <= 0 || window_height <= 0) return {};
     return picture_.ToScreen(static_cast<int>(int64_t{x} * picture_.Width() / window_width),
                              static_cast<int>(int64_t{y} * picture_.Height() / window_height));
-  }
-
-  // TAMSEL_REPORT_FIRST_FRAME=1 says on stdout when the first frame shows, for
-  // measuring the time from launch to a picture.
-  static void NoteFirstFrame() {
-    const char* report = std::getenv("TAMSEL_REPORT_FIRST_FRAME");
-    if (!report || std::string_view(report) != "1") return;
-    std::fputs("Tamsel: first frame presented\n", stdout);
-    std::fflush(stdout);
   }
 
   void Handle(const SDL_Event& event) {

@@ -27,43 +27,65 @@ bool HasSoundCard() {
 }
 
 // SDL's audio subsystem starts with the first device and stays up until the
-// program ends. Stopping it waits for SDL's device-watching thread, which
-// sleeps a tenth of a second at a time, and the mixer opens and closes the
-// device several times (the start-up test at two rates, movies taking the
-// device and giving it back): each stop would cost the game that wait.
+// program ends (or a test resets it). Stopping it waits for SDL's
+// device-watching thread, which sleeps a tenth of a second at a time, and the
+// mixer opens and closes the device several times (the start-up test at two
+// rates, movies taking the device and giving it back): each stop would cost
+// the game that wait.
 class AudioSubsystem {
  public:
-  // Called holding SdlStartLock.
-  static bool Start(std::string* error) {
+  static AudioSubsystem& Get() {
     static AudioSubsystem subsystem;
-    if (!subsystem.started_ && error) *error = subsystem.error_;
-    return subsystem.started_;
+    return subsystem;
+  }
+
+  // Called holding SdlStartLock.
+  bool Start(std::string* error) {
+    if (!tried_) {
+      tried_ = true;
+      // SDL's ALSA backend looks for new sound cards every few seconds, reading
+      // ALSA's whole configuration each time. Without a card of its own the
+      // machine reaches a device only through a sound server, so unless the
+      // user chose the drivers, ALSA is left out.
+      if (!SDL_GetHint(SDL_HINT_AUDIODRIVER) && !HasSoundCard()) {
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "pulseaudio,pipewire,sndio,dsp");
+      }
+      // Sound libraries tell of every device they could not open on stderr;
+      // the game says once what became of its sound.
+      QuietLibraryOutput quiet;
+      started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+      if (!started_) error_ = SDL_GetError();
+    }
+    if (!started_ && error) *error = error_;
+    return started_;
+  }
+
+  // True the first time after each start of the program that no device could be opened.
+  bool FirstFailure() { return !told_.exchange(true); }
+
+  // Called holding SdlStartLock: back to the program's start.
+  void Stop() {
+    if (started_) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
+    tried_ = false;
+    started_ = false;
+    error_.clear();
+    told_ = false;
   }
 
  private:
-  AudioSubsystem() {
-    // SDL's ALSA backend looks for new sound cards every few seconds, reading
-    // ALSA's whole configuration each time. Without a card of its own the
-    // machine reaches a device only through a sound server, so unless the
-    // user chose the drivers, ALSA is left out.
-    if (!SDL_GetHint(SDL_HINT_AUDIODRIVER) && !HasSoundCard()) {
-      SDL_SetHint(SDL_HINT_AUDIODRIVER, "pulseaudio,pipewire,sndio,dsp");
-    }
-    // Sound libraries tell of every device they could not open on stderr;
-    // the game says once what became of its sound.
-    QuietLibraryOutput quiet;
-    started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (!started_) error_ = SDL_GetError();
-  }
+  AudioSubsystem() = default;
   ~AudioSubsystem() {
-    if (!started_) return;
     std::lock_guard lock(SdlStartLock());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    Stop();
   }
 
+  bool tried_ = false;
   bool started_ = false;
   std::string error_;
+  std::atomic<bool> told_ = false;
 };
 
 // SDL's audio device, fed by SDL's audio thread from the queued buffers. The
@@ -128,7 +150,7 @@ class SdlWaveOut : public WaveOut {
     SDL_AudioDeviceID device = 0;
     {
       std::lock_guard lock(SdlStartLock());
-      if (AudioSubsystem::Start(&error)) {
+      if (AudioSubsystem::Get().Start(&error)) {
         SDL_AudioSpec wanted{};
         wanted.freq = static_cast<int>(rate_);
         wanted.format = AUDIO_U8;
@@ -163,10 +185,9 @@ class SdlWaveOut : public WaveOut {
       SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);  // a wave-out device plays as soon as it is open
       return;
     }
-    static std::once_flag told;
-    std::call_once(told, [this] {
+    if (AudioSubsystem::Get().FirstFailure()) {
       ReportProblem("no sound device could be opened (" + open_error_ + "); sound plays silently");
-    });
+    }
     fallback_ = OpenNullWaveOut(rate_);
     if (paused_) fallback_->Pause();
     queue_.HandTo(*fallback_);
@@ -218,6 +239,11 @@ void UseSdlWaveOut() {
     if (!IsPlayableWaveRate(rate)) return nullptr;
     return std::make_unique<SdlWaveOut>(rate);
   });
+}
+
+void ResetSdlAudio() {
+  std::lock_guard lock(SdlStartLock());
+  AudioSubsystem::Get().Stop();
 }
 
 }  // namespace host

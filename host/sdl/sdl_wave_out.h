@@ -9,4 +9,9 @@ namespace host {
 // device (said once on stderr) when SDL cannot open one.
 void UseSdlWaveOut();
 
+// Stops SDL's audio subsystem and forgets that the null device was said to
+// stand in, as at the program's start, so that a test sees the driver it
+// names. No SDL device may be open.
+void ResetSdlAudio();
+
 }  // namespace host

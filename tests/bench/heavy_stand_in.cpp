@@ -1,7 +1,8 @@
 // A stand-in for the game under standing_bench: it holds 100 MB (over the
-// benchmark's memory target), reports its first frame at once and ends in
+// benchmark's memory target), reports its start-up steps at once and ends in
 // order on SIGTERM, as the game does.
 #include <signal.h>
+#include <time.h>
 
 #include <cstdio>
 #include <vector>
@@ -13,7 +14,12 @@ int main() {
   sigprocmask(SIG_BLOCK, &term, nullptr);
   // Filled, so that every page is resident.
   const std::vector<char> held(100 << 20, 'x');
-  std::puts("Tamsel: first frame presented");
+  // The game's start-up steps, with the monotonic clock's time as it gives them.
+  for (const char* step : {"main entered", "window shown", "first frame presented"}) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("Tamsel: %s at %lld ns\n", step, static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+  }
   std::fflush(stdout);
   int received = 0;
   sigwait(&term, &received);

@@ -126,15 +126,15 @@ TEST_F(DialogTemplateTest, ControlsArePlacedInPixelsInsideTheFrame) {
   ASSERT_GT(base.y, 0);
   EXPECT_EQ(layout.font_height, base.y);
   EXPECT_EQ(layout.frame_width, host::kDialogFrameWidth);
-  EXPECT_EQ(layout.caption_height, host::kDialogCaptionHeight);
+  EXPECT_EQ(layout.caption_height, host::kCaptionHeight);
   EXPECT_EQ(layout.width, 2 * host::kDialogFrameWidth + (120 * base.x + 2) / 4);
-  EXPECT_EQ(layout.height, 2 * host::kDialogFrameWidth + host::kDialogCaptionHeight + (60 * base.y + 4) / 8);
+  EXPECT_EQ(layout.height, 2 * host::kDialogFrameWidth + host::kCaptionHeight + (60 * base.y + 4) / 8);
   ASSERT_EQ(layout.controls.size(), 2u);
   EXPECT_EQ(layout.controls[0].class_name, "static");
   EXPECT_EQ(layout.controls[1].class_name, "button");
   const host::IntRect& button = layout.controls[1].rect;
   EXPECT_EQ(button.left, host::kDialogFrameWidth + (35 * base.x + 2) / 4);
-  EXPECT_EQ(button.top, host::kDialogFrameWidth + host::kDialogCaptionHeight + (36 * base.y + 4) / 8);
+  EXPECT_EQ(button.top, host::kDialogFrameWidth + host::kCaptionHeight + (36 * base.y + 4) / 8);
   EXPECT_EQ(button.Width(), (50 * base.x + 2) / 4);
   EXPECT_EQ(button.Height(), (14 * base.y + 4) / 8);
 }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tools/png/png_file.h"
+#include "common/png_file.h"
 
 std::string RunDemo(const TempFolder& output, const std::string& input, uint32_t run_for,
                     const std::vector<std::pair<uint32_t, std::string>>& shots, const std::string& tree,

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/png_file.h"
 #include "engine/platform/canvas.h"
 #include "engine/platform/geometry.h"
 #include "engine/script/color_tables.h"
@@ -27,7 +28,6 @@
 #include "host/palette.h"
 #include "tests/game/demo_run.h"
 #include "tests/support/temp_folder.h"
-#include "tools/png/png_file.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 #include "game/app/game_main.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -255,15 +257,24 @@ TEST_F(GameMainTest, ATerminationSignalEndsTheGameTheScriptIgnoresCloseFor) {
   Script("startup.mps", kEventScript);
   host::HandleTerminationSignals();
   int passes = 0;
+  bool woke = false;
   Run([&](int pass) {
     passes = pass;
     if (pass == 10) host::RequestClose();
-    if (pass == 20) std::raise(SIGTERM);
+    if (pass == 20) {
+      uint64_t wakes = 0;
+      [[maybe_unused]] const ssize_t drained = read(host::WakeDescriptor(), &wakes, sizeof(wakes));
+      std::raise(SIGTERM);
+      // The signal also ends a display's long wait for input.
+      pollfd wake{host::WakeDescriptor(), POLLIN, 0};
+      woke = poll(&wake, 1, 0) == 1;
+    }
   });
   std::signal(SIGTERM, SIG_DFL);
   std::signal(SIGINT, SIG_DFL);
   EXPECT_EQ(events, Joined({kStartUp, {"say ignored"}, kShutdown}));
   EXPECT_LT(passes, 30);
+  EXPECT_TRUE(woke);
 }
 
 TEST_F(GameMainTest, EachChangeOfScriptStartsOnABlackStageOffTheWindow) {

@@ -34,7 +34,11 @@ struct Buffers {
 // The program's choice: SDL's device, or the null one when SDL has none.
 class WaveOutTest : public ::testing::Test {
  protected:
-  void SetUp() override { host::UseSdlWaveOut(); }
+  // Each test starts SDL's audio afresh with the driver it names.
+  void SetUp() override {
+    host::ResetSdlAudio();
+    host::UseSdlWaveOut();
+  }
   void TearDown() override {
     host::SetWaveOutFactory(nullptr);
     host::UseRealClock();

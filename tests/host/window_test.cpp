@@ -82,11 +82,11 @@ TEST_F(WindowTest, FramesGiveClientAreasAndCoordinatesNest) {
 
   host::IntRect insets = host::FrameInsets(framed->Style());
   EXPECT_EQ(insets.left, 4);
-  EXPECT_EQ(insets.top, 4 + 18);
-  EXPECT_EQ(host::GetClientRect(framed), (host::IntRect{0, 0, 200 - 8, 200 - 8 - 18}));
-  EXPECT_EQ(host::ClientRectOnScreen(framed), (host::IntRect{104, 72, 296, 246}));
-  EXPECT_EQ(host::GetWindowRect(inner), (host::IntRect{114, 82, 124, 92}));
-  EXPECT_EQ(host::ClientToScreen(inner, {0, 0}), (host::IntPoint{115, 83}));
+  EXPECT_EQ(insets.top, 4 + 19);
+  EXPECT_EQ(host::GetClientRect(framed), (host::IntRect{0, 0, 200 - 8, 200 - 8 - 19}));
+  EXPECT_EQ(host::ClientRectOnScreen(framed), (host::IntRect{104, 73, 296, 246}));
+  EXPECT_EQ(host::GetWindowRect(inner), (host::IntRect{114, 83, 124, 93}));
+  EXPECT_EQ(host::ClientToScreen(inner, {0, 0}), (host::IntPoint{115, 84}));
   EXPECT_EQ(host::MapWindowPoint(inner, framed, {0, 0}), (host::IntPoint{11, 11}));
   EXPECT_EQ(host::AdjustWindowRect({0, 0, 10, 10}, host::kWsBorder), (host::IntRect{-1, -1, 11, 11}));
 }
@@ -360,7 +360,7 @@ TEST_F(WindowTest, MinimisingAndMaximisingAChildMovesItAndTellsIt) {
   host::ShowWindow(child, host::kSwShowMaximized);
   EXPECT_TRUE(host::IsMaximized(child));
   EXPECT_EQ(host::GetWindowRect(child), (host::IntRect{-4, -4, 644, 484}));
-  EXPECT_EQ(host::ClientRectOnScreen(child), (host::IntRect{0, 18, 640, 480}));
+  EXPECT_EQ(host::ClientRectOnScreen(child), (host::IntRect{0, 19, 640, 480}));
   EXPECT_EQ(SeenNumbers(child), (std::vector<uint32_t>{host::kWmGetMinMaxInfo, host::kWmMove, host::kWmSize}));
 
   host::ShowWindow(child, host::kSwMinimize);

@@ -16,6 +16,7 @@
 #include "host/clock.h"
 #include "host/movie/ffmpeg_movies.h"
 #include "host/movie/movie_sound.h"
+#include "host/movie/smacker_player.h"
 #include "tests/movie/movie_fixtures.h"
 #include "tests/script/stage_fixture.h"
 #include "tests/support/call_function.h"

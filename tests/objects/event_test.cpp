@@ -49,14 +49,6 @@ class EventTest : public ObjectsTest {
                       "timeOutEvent"});
     return event;
   }
-  void Key(uintptr_t key) {
-    host::Message message;
-    message.window = Stage().Window();
-    message.message = host::kWmKeyDown;
-    message.wparam = key;
-    SetCurrentEvent(message);
-    Stage().OnKeyDown();
-  }
   void Drop(const std::string& name) { DestroyObject(ZQScriptVariableTable::Get().FindObject(name, true)); }
 
   static inline bool movie_playing = false;

@@ -8,6 +8,7 @@
 
 #include "game/objects/game_animation.h"
 #include "game/objects/motion_paths.h"
+#include "host/clock.h"
 #include "tests/objects/objects_fixture.h"
 
 namespace {
@@ -99,6 +100,39 @@ TEST_F(MotionPathTest, PausingAllPathsHoldsThemWhereTheyAreWithoutAJumpAfterward
   Passes(10);
   EXPECT_EQ(Place(box), "59,0") << "it goes on from where it stood, at its speed";
   EXPECT_FALSE(ArePathsPaused());
+}
+
+TEST_F(MotionPathTest, PathsLetTheLoopSleepWhileTheyStandAndGoOnWithoutAJump) {
+  auto* line = Keep("line", new RLine(0, 0, 200));
+  line->SetTarget(120, 0);
+  BoxTrinket* box = Box("A", ZQRect(0, 0, 10, 10));
+  line->AddMember(box, false, false, false);
+  auto due = [] { return MillisecondsUntilPathStep(host::NowMilliseconds()); };
+  Passes(1);
+  EXPECT_EQ(due(), kIdleNotDue) << "made stopped";
+  line->SetRunning(true);
+  EXPECT_EQ(due(), kIdleDueNextFrame) << "moving";
+  Passes(50);
+  EXPECT_EQ(Place(box), "49,0");
+  PauseAllPaths();
+  Passes(1);
+  EXPECT_EQ(due(), kIdleNotDue) << "paused";
+  // The loop sleeps: no pass for five seconds.
+  host::AdvanceFakeClock(5000);
+  ResumeAllPaths();
+  Passes(10);
+  // 100 ms of motion, and one frame of the stand: not the five seconds.
+  EXPECT_EQ(Place(box), "60,0") << "it goes on from where it stood, at its speed";
+
+  auto* curve = Keep("curve", new RCurve(0, 100, 20, 4));
+  curve->SetStepInterval(100);
+  curve->SetEndStep(6);
+  curve->AimAt(40, 100);
+  curve->Start();
+  Passes(2);
+  EXPECT_EQ(due(), kIdleDueNextFrame) << "the line still moves";
+  line->SetRunning(false);
+  EXPECT_EQ(due(), 80u) << "the curve's next step";
 }
 
 TEST_F(MotionPathTest, ABounceFinishesAtItsThirdFloorContactSoundingEveryHitButTheLast) {

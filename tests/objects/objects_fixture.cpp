@@ -114,24 +114,6 @@ void ObjectsTest::Passes(int count, uint32_t milliseconds) {
   app_->RemoveIdleTask(&task);
 }
 
-void ObjectsTest::Send(uint32_t message, int x, int y) {
-  host::Message event;
-  event.window = Stage().Window();
-  event.message = message;
-  event.lparam = host::PackPoint(x, y);
-  SetCurrentEvent(event);
-  switch (message) {
-    case host::kWmLButtonDown: Stage().OnMouseDown(); break;
-    case host::kWmLButtonUp: Stage().OnMouseUp(); break;
-    case host::kWmMouseMove: Stage().OnMouseMove(); break;
-    default: break;
-  }
-}
-
-void ObjectsTest::Down(int x, int y) { Send(host::kWmLButtonDown, x, y); }
-void ObjectsTest::Up(int x, int y) { Send(host::kWmLButtonUp, x, y); }
-void ObjectsTest::Move(int x, int y) { Send(host::kWmMouseMove, x, y); }
-
 void ObjectsTest::Log(ZQScriptObject* object, const std::string& name, std::initializer_list<const char*> names) {
   for (const char* event : names) {
     const std::string entry = name + " " + event;

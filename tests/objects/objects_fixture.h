@@ -49,11 +49,6 @@ class ObjectsTest : public AnimationTest {
   // every idle task, then moving the clock on by `milliseconds`.
   void Passes(int count, uint32_t milliseconds = 10);
 
-  // ---- Input, sent to the stage window as the window would ----
-  void Down(int x, int y);
-  void Up(int x, int y);
-  void Move(int x, int y);
-
   // ---- Events ----
   // Logs "name event" in events_ each time the object fires one of `names`;
   // after_event_ runs afterwards with that entry.
@@ -68,7 +63,4 @@ class ObjectsTest : public AnimationTest {
   std::vector<std::string> said_;
   ScriptFolderScope folder_;
   std::unique_ptr<ZQScriptInterpreter> interpreter_;
-
- private:
-  void Send(uint32_t message, int x, int y);
 };

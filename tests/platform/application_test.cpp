@@ -349,6 +349,84 @@ TEST_F(ApplicationTest, AStandingLoopSleepsBetweenPassesAndInputEndsTheSleep) {
   app->RemoveIdleTask(&busy);
 }
 
+// Records when it runs, from the clock's start, and ends the loop after a
+// number of runs; says when it is due as its case asks.
+class DueTask {
+ public:
+  DueTask(ZQApplication& app, int runs, ZQIdleDue due)
+      : app_(app), start_(host::NowMilliseconds()), left_(runs), task_(Pass(ZQMemberBinder(this, &DueTask::Run))) {
+    task_.SetDue(std::move(due));
+    app.AddIdleTask(&task_);
+  }
+  ~DueTask() { app_.RemoveIdleTask(&task_); }
+  const std::vector<uint32_t>& Runs() const { return runs_; }
+  uint32_t Start() const { return start_; }
+
+ private:
+  void Run() {
+    runs_.push_back(host::NowMilliseconds() - start_);
+    if (--left_ <= 0) app_.Quit();
+  }
+
+  ZQApplication& app_;
+  uint32_t start_;
+  int left_;
+  std::vector<uint32_t> runs_;
+  ZQIdleTask task_;
+};
+
+TEST_F(ApplicationTest, AStillLoopSleepsUntilTheFirstTaskHasWorkDue) {
+  host::UseDisplayBackend(std::make_unique<SleepingDisplay>());
+  auto app = MakeApp();
+  // Frames start at 0, 17, 34 ms from the clock's start.
+  host::SetFakeClock(1000000);
+  struct Case {
+    const char* name;
+    uint32_t due_in;  // from the start, or kIdleNotDue
+    bool every_frame_task;
+    bool suspended;
+    std::vector<uint32_t> runs;
+  };
+  const Case cases[] = {
+      {"nothing due: the longest sleep", kIdleNotDue, false, false, {0, 1000, 2000}},
+      {"due later than the next frame", 500, false, false, {0, 500, 517}},
+      {"due before the next frame: that frame", 5, false, false, {0, 17, 34}},
+      {"a task that does not say runs every frame", kIdleNotDue, true, false, {0, 17, 34}},
+      {"unless it is suspended", kIdleNotDue, true, true, {0, 1000, 2000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t start = host::NowMilliseconds();
+    const uint32_t due_in = c.due_in;
+    auto due = [start, due_in](uint32_t now) {
+      return due_in == kIdleNotDue ? kIdleNotDue : IdleDueAt(now, start + due_in);
+    };
+    std::optional<ZQIdleTask> every_frame;
+    if (c.every_frame_task) {
+      every_frame.emplace(Pass(ZQFunctionBinder([](ZQValue) {}, 0)));
+      app->AddIdleTask(&*every_frame);
+      if (c.suspended) every_frame->Suspend();
+    }
+    DueTask task(*app, 3, due);
+    app->Run();
+    EXPECT_EQ(task.Runs(), c.runs);
+    // The next case starts on a frame's start again.
+    host::SetFakeClock(start + 3000);
+  }
+}
+
+TEST_F(ApplicationTest, InputEndsALongSleep) {
+  auto owned = std::make_unique<SleepingDisplay>();
+  SleepingDisplay& display = *owned;
+  host::UseDisplayBackend(std::move(owned));
+  auto app = MakeApp();
+  DueTask task(*app, 4, [](uint32_t) { return kIdleNotDue; });
+  display.input_at = task.Start() + 300;
+  app->Run();
+  // The pass that handles the input, the pass that finds nothing more, then a long sleep again.
+  EXPECT_EQ(task.Runs(), (std::vector<uint32_t>{0, 300, 300, 1300}));
+}
+
 TEST_F(ApplicationTest, DisplayModesAndTheExclusiveScreen) {
   struct Case {
     const char* name;

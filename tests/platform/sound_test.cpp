@@ -232,6 +232,27 @@ TEST_F(SoundTest, EndlessLoopPlaysUntilStopped) {
   EXPECT_EQ(device_.Queued(), 0);
 }
 
+TEST_F(SoundTest, ThePumpSaysWhenItNextHasWork) {
+  EXPECT_EQ(MillisecondsUntilSoundPump(), kIdleNotDue) << "no sound";
+  TestSound music(SamplePattern(kBuffer));
+  music.sound->SetLoopCount(-1);
+  music.sound->Play(1);
+  EXPECT_EQ(MillisecondsUntilSoundPump(), 1024u * 1000 / 22050) << "a full ring: once a buffer can have played";
+  PauseAudio();
+  EXPECT_EQ(MillisecondsUntilSoundPump(), kIdleNotDue) << "a paused device plays nothing";
+  ResumeAudio();
+  PlayAndPump(8);
+  EXPECT_EQ(MillisecondsUntilSoundPump(), 1024u * 1000 / 22050) << "filled again";
+  music.sound->Stop();
+  EXPECT_EQ(MillisecondsUntilSoundPump(), kIdleNotDue) << "stopped";
+
+  TestSound click(SamplePattern(3000));
+  click.sound->Play(1);
+  EXPECT_EQ(MillisecondsUntilSoundPump(), kIdleDueNextFrame) << "a sound that ends is told so in time";
+  PlayToEnd();
+  EXPECT_EQ(MillisecondsUntilSoundPump(), kIdleNotDue);
+}
+
 TEST_F(SoundTest, EmptySoundsFinishAfterOneSilentBuffer) {
   for (int32_t loops : {1, 3, -1}) {
     SCOPED_TRACE(loops);

@@ -580,6 +580,32 @@ TEST_F(InterpreterTest, DropScheduleStopsThePendingTimer) {
   EXPECT_TRUE(said.empty());
 }
 
+TEST_F(InterpreterTest, TheTickSaysWhenItNextHasWork) {
+  // After five passes of 10 ms, a statement each.
+  struct Case {
+    const char* script;
+    uint32_t due;
+  };
+  const Case cases[] = {
+      {"say a\nwait", kIdleNotDue},
+      {"say a", kIdleNotDue},    // the script has run out
+      {"pause 1\nsay b", 851},  // 900 ms from the first pass
+      {"idle 1 beat\nwait\nprocedure beat\n[\nsay tick\n]", 51},  // the next scheduler tick
+      {"schedule 1 beat\npause 5\nprocedure beat\n[\nsay tick\n]", 51},
+      {"for i 1 100\n[\nx=i\n]", kIdleDueNextFrame},  // statements left
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    ResetScriptScheduler();
+    EXPECT_EQ(MillisecondsUntilScriptTick(host::NowMilliseconds()), kIdleNotDue) << "no interpreter";
+    Start(c.script);
+    EXPECT_EQ(MillisecondsUntilScriptTick(host::NowMilliseconds()), kIdleDueNextFrame) << "not yet ticked";
+    Passes(5);
+    EXPECT_EQ(MillisecondsUntilScriptTick(host::NowMilliseconds()), c.due);
+    interpreter_.reset();
+  }
+}
+
 namespace {
 
 // The interpreters' tick runs as an idle task of the application, and `quit`

@@ -27,14 +27,22 @@ class Gauge : public ZQScriptObject {
         .ReadOnlyProperty("full", [](const Gauge& gauge) { return gauge.level_ >= 100; })
         .WriteOnlyProperty("reset", [](Gauge& gauge, int32_t level) { gauge.level_ = level; })
         .Method("raise",
-                [](Gauge& gauge) {
-                  const int32_t by = NextScriptInteger();
-                  const int32_t times = NextScriptInteger();
-                  gauge.level_ += by * (times == 0 ? 1 : times);
+                [](Gauge& gauge, const RaiseArgs& args) {
+                  gauge.level_ += args.by * (args.times == 0 ? 1 : args.times);
                 })
         .DefaultMethod([](Gauge& gauge) { gauge.label_ = "played"; })
         .Event("changed");
   }
+
+  struct RaiseArgs {
+    int32_t by = 0;
+    int32_t times = 0;
+    template <class Visitor>
+    void Visit(Visitor& visit) {
+      visit("by", by);
+      visit("times", times);
+    }
+  };
 
   void SetLabel(const char* text) { label_ = text; }
   std::string Label() const { return label_; }

@@ -131,4 +131,47 @@ TEST(ScriptArgs, AnObjectArgumentIsWhatTheNamedVariableHolds) {
   }
 }
 
+struct BoxAndListArgs {
+  ScriptRectArgs box;
+  ScriptPointArgs at;
+  ScriptArgsRest numbers;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    box.Visit(visit);
+    at.Visit(visit);
+    visit("numbers", numbers);
+  }
+};
+
+std::string Joined(const std::vector<int32_t>& numbers) {
+  std::string text;
+  for (int32_t number : numbers) text += std::to_string(number) + ";";
+  return text;
+}
+
+TEST(ScriptArgs, SharedGroupsTakeTheirPlaceInTheListAndNumberListsEndAsWritten) {
+  EXPECT_EQ(ScriptArgNames<BoxAndListArgs>(),
+            (std::vector<std::string>{"left", "top", "right", "bottom", "x", "y", "numbers"}));
+  struct Case {
+    std::vector<std::string> texts;
+    const char* every;        // Integers()
+    const char* up_to_empty;  // IntegersUpToEmpty()
+  };
+  const Case cases[] = {
+      {{"1", "2", "3", "4", "5", "6"}, "", ""},
+      {{"1", "2", "3", "4", "5", "6", "7", "x", "3000000000"}, "7;0;2147483647;", "7;0;2147483647;"},
+      // An empty text ends a list that stops where the script stopped writing.
+      {{"1", "2", "3", "4", "5", "6", "7", "", "9"}, "7;0;9;", "7;"},
+      {{"1", "2", "3", "4", "5", "6", "", "8"}, "0;8;", ""},
+  };
+  for (const Case& c : cases) {
+    PushArgs(c.texts);
+    const auto args = ReadScriptArgs<BoxAndListArgs>();
+    EXPECT_EQ(args.box.Rect(), ZQRect(1, 2, 3, 4));
+    EXPECT_EQ(args.at.Point(), ZQPoint(5, 6));
+    EXPECT_EQ(Joined(args.numbers.Integers()), c.every) << c.every;
+    EXPECT_EQ(Joined(args.numbers.IntegersUpToEmpty()), c.up_to_empty) << c.every;
+  }
+}
+
 }  // namespace

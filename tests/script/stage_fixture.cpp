@@ -129,6 +129,11 @@ void BoxTrinket::ScriptEvent(ZQValue event_index) {
   }
 }
 
+uint32_t BoxTrinket::MillisecondsUntilTick(uint32_t clock) const {
+  if (!on_tick) return kIdleNotDue;
+  return tick_at ? IdleDueAt(clock, *tick_at) : kIdleDueNextFrame;
+}
+
 void BoxTrinket::Tick() {
   if (on_tick) {
     auto run = on_tick;
@@ -214,6 +219,15 @@ void StageTest::Send(uint32_t message, int x, int y) {
     case host::kWmLButtonDoubleClick: stage_->OnDoubleClick(); break;
     default: break;
   }
+}
+
+void StageTest::Key(uintptr_t key) {
+  host::Message event;
+  event.window = stage_->Window();
+  event.message = host::kWmKeyDown;
+  event.wparam = key;
+  SetCurrentEvent(event);
+  stage_->OnKeyDown();
 }
 
 void StageTest::Click(int x, int y) {

@@ -7,12 +7,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/platform/application.h"
 #include "engine/script/stage.h"
 #include "host/bitmap.h"
+#include "host/window_constants.h"
 #include "tests/support/headless_fixture.h"
 
 // What trinkets, the backdrop and the window hooks saw, in order:
@@ -49,6 +51,8 @@ class BoxTrinket : public ZQTrinket {
   ZQScriptObject* Clone() override;
   void Draw() override;
   void Tick() override;
+  // While on_tick is set: at `tick_at` on the stage clock, else every frame.
+  uint32_t MillisecondsUntilTick(uint32_t clock) const override;
 
   // A native handler's body: logs the name.
   void LogName() { stage_log.push_back(name); }
@@ -58,6 +62,7 @@ class BoxTrinket : public ZQTrinket {
   int draws = 0;
   // Run by Tick, and by the script event handler after the event is logged.
   std::function<void(BoxTrinket&)> on_tick;
+  std::optional<uint32_t> tick_at;
   std::map<std::string, std::function<void(BoxTrinket&)>> on_event;
 
  private:
@@ -87,6 +92,11 @@ class StageTest : public HeadlessTest {
   // the stage window to the window's event slot, as the window would.
   void Send(uint32_t message, int x, int y);
   void Click(int x, int y);
+  void Down(int x, int y) { Send(host::kWmLButtonDown, x, y); }
+  void Up(int x, int y) { Send(host::kWmLButtonUp, x, y); }
+  void Move(int x, int y) { Send(host::kWmMouseMove, x, y); }
+  // Delivers a key down of the virtual key to the stage, as the window would.
+  void Key(uintptr_t key);
   void LogWindowHooks();
 
   std::unique_ptr<ZQApplication> app_;

@@ -21,17 +21,6 @@ class StageInputTest : public StageTest {
     LogBackdropHooks();
     LogWindowHooks();
   }
-  void Down(int x, int y) { Send(host::kWmLButtonDown, x, y); }
-  void Up(int x, int y) { Send(host::kWmLButtonUp, x, y); }
-  void Move(int x, int y) { Send(host::kWmMouseMove, x, y); }
-  void Key(uint32_t key) {
-    host::Message event;
-    event.window = Stage().Window();
-    event.message = host::kWmKeyDown;
-    event.wparam = key;
-    SetCurrentEvent(event);
-    Stage().OnKeyDown();
-  }
   // What happened since the last call.
   Log Take() {
     Log taken;

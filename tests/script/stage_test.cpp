@@ -170,6 +170,31 @@ TEST_F(StageFrameTest, TicksRunBottomToTopAndSkipTrinketsThatAskNotTo) {
   EXPECT_TRUE(CanvasMatchesComposition(Stage()));
 }
 
+TEST_F(StageFrameTest, TheFrameTaskSaysWhenTheStageNextHasWork) {
+  BoxTrinket* box = Box("A", ZQRect(0, 0, 5, 5), 40);
+  auto due = [this] { return Stage().MillisecondsUntilUpdate(host::NowMilliseconds()); };
+  EXPECT_EQ(due(), kIdleDueNextFrame) << "a new stage is to be drawn";
+  Frame();
+  EXPECT_EQ(due(), kIdleNotDue) << "drawn, and nothing ticks";
+  box->MoveTo(10, 10);
+  EXPECT_EQ(due(), kIdleDueNextFrame) << "a change is to be drawn";
+  Frame();
+  box->on_tick = [](BoxTrinket&) {};
+  EXPECT_EQ(due(), kIdleDueNextFrame) << "a trinket ticks every frame";
+  box->tick_at = Stage().Clock() + 250;
+  EXPECT_EQ(due(), 250u) << "a trinket has work later";
+  PauseAudio();
+  host::AdvanceFakeClock(300);
+  ResumeAudio();
+  EXPECT_EQ(due(), 250u) << "on the stage clock, which a paused device held back";
+  box->SetFlags(kTrinketNoTick);
+  EXPECT_EQ(due(), kIdleNotDue) << "a trinket that does not tick";
+  ZQFunctionBinder hook([](ZQValue) {}, 0);
+  Stage().SetAfterTickHook(&hook);
+  EXPECT_EQ(due(), kIdleDueNextFrame) << "the after-tick hook runs every frame";
+  Stage().SetAfterTickHook(nullptr);
+}
+
 struct ClockStep {
   const char* what;
   std::function<void(ZQTrinketStage&)> step;

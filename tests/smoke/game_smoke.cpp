@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "common/png_file.h"
 #include "engine/platform/application.h"
 #include "engine/platform/win_main.h"
 #include "game/app/game_main.h"
@@ -19,7 +20,6 @@
 #include "host/screen.h"
 #include "host/sdl/sdl_display.h"
 #include "resources/program_resources.h"
-#include "tools/png/png_file.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/png_file.h"
 #include "host/bitmap.h"
-#include "tools/png/png_file.h"
 
 class ZQCanvas;
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/png/png_file.h"
+#include "common/png_file.h"
 
 int main(int argc, char** argv) {
   if (argc < 4) {

@@ -1,18 +1,18 @@
 #include "tools/aseq/aseq_manifest.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <map>
-#include <sstream>
 #include <utility>
 #include <vector>
 
+#include "common/png_file.h"
+#include "common/command_line.h"
+#include "common/manifest_lines.h"
+#include "common/tool_files.h"
 #include "engine/script/aseq_writer.h"
-#include "tools/common/tool_files.h"
-#include "tools/png/png_file.h"
 
 namespace {
 
@@ -40,11 +40,6 @@ struct Description {
   std::map<std::pair<std::string, int32_t>, int32_t> picture_of_file;
   std::vector<ZQAseq::Sequence> sequences;
 };
-
-bool ParseNumber(const std::string& text, int32_t low, int32_t high, int32_t& value) {
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size() && value >= low && value <= high;
-}
 
 class LineReader {
  public:
@@ -90,9 +85,9 @@ class LineReader {
     size_t i = 1;
     for (const auto& [low, high] : ranges) {
       if (i == words_.size()) break;
-      int32_t value = 0;
-      if (!ParseNumber(words_[i++], low, high, value)) return false;
-      values_.push_back(value);
+      const std::optional<int64_t> value = cli::ParseInteger(words_[i++], low, high);
+      if (!value) return false;
+      values_.push_back(static_cast<int32_t>(*value));
     }
     return true;
   }
@@ -109,9 +104,12 @@ class LineReader {
   bool AddFrame(Description& d, std::string& error) {
     if (words_.size() != 2 && words_.size() != 4) return Wrong(error, "frame takes FILE.png [X Y]");
     int32_t x = 0, y = 0;
-    if (words_.size() == 4 && (!ParseNumber(words_[2], kInt16.first, kInt16.second, x) ||
-                               !ParseNumber(words_[3], kInt16.first, kInt16.second, y))) {
-      return Wrong(error, "a frame's offset is two numbers from -32768 to 32767");
+    if (words_.size() == 4) {
+      const std::optional<int64_t> at_x = cli::ParseInteger(words_[2], kInt16.first, kInt16.second);
+      const std::optional<int64_t> at_y = cli::ParseInteger(words_[3], kInt16.first, kInt16.second);
+      if (!at_x || !at_y) return Wrong(error, "a frame's offset is two numbers from -32768 to 32767");
+      x = static_cast<int32_t>(*at_x);
+      y = static_cast<int32_t>(*at_y);
     }
     if (d.frames.size() >= kMostFrames) return Wrong(error, "an animation holds at most 32767 frames");
     const std::string file = (folder_ / words_[1]).string();
@@ -185,18 +183,13 @@ std::optional<AseqManifest> ReadAseqManifest(const std::string& path, std::strin
     error = path + ": " + reason;
     return std::nullopt;
   }
-  std::istringstream in(std::string(text->begin(), text->end()));
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   Description description;
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    std::istringstream split(line.substr(0, line.find('#')));
-    std::vector<std::string> words;
-    for (std::string word; split >> word;) words.push_back(word);
-    if (words.empty()) continue;
+  for (cli::ManifestLine& line :
+       cli::ManifestLines(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()))) {
     std::string why;
-    if (!LineReader(std::move(words), folder, files).Apply(description, why)) {
-      error = path + ":" + std::to_string(number) + ": " + why;
+    if (!LineReader(std::move(line.words), folder, files).Apply(description, why)) {
+      error = path + ":" + std::to_string(line.number) + ": " + why;
       return std::nullopt;
     }
   }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/common/command_line.h"
+#include "common/command_line.h"
 
 namespace {
 

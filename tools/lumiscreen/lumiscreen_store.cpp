@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "splash/store.h"
 #include "splash/store_writer.h"
-#include "tools/common/command_line.h"
 #include "tools/lumiscreen/jpeg_writer.h"
 
 namespace {
@@ -90,13 +90,11 @@ without regard to case; the SQLite file holds tables "keys" and "key_values"):
 
 const CommandLine kCommandLine("lumiscreen-store", kUsage, kLayout);
 
+// A number as the store's fields hold it: 0 to 4294967295.
 std::optional<uint32_t> ParseNumber(const std::string& text) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 10) {
-    return std::nullopt;
-  }
-  unsigned long long value = std::stoull(text);
-  if (value > UINT32_MAX) return std::nullopt;
-  return static_cast<uint32_t>(value);
+  const std::optional<int64_t> number = cli::ParseInteger(text, 0, UINT32_MAX);
+  if (!number) return std::nullopt;
+  return static_cast<uint32_t>(*number);
 }
 
 // An ID or application key: 1 to 15 characters, none of them a list's or a key path's separator.
@@ -118,13 +116,10 @@ std::optional<std::vector<HotspotPoint>> ParsePoints(const std::string& text) {
   while (in >> pair) {
     size_t comma = pair.find(',');
     if (comma == std::string::npos) return std::nullopt;
-    try {
-      int x = std::stoi(pair.substr(0, comma)), y = std::stoi(pair.substr(comma + 1));
-      if (x < INT16_MIN || x > INT16_MAX || y < INT16_MIN || y > INT16_MAX) return std::nullopt;
-      points.push_back({x, y});
-    } catch (...) {
-      return std::nullopt;
-    }
+    const std::optional<int64_t> x = cli::ParseInteger(std::string_view(pair).substr(0, comma), INT16_MIN, INT16_MAX);
+    const std::optional<int64_t> y = cli::ParseInteger(std::string_view(pair).substr(comma + 1), INT16_MIN, INT16_MAX);
+    if (!x || !y) return std::nullopt;
+    points.push_back({static_cast<int>(*x), static_cast<int>(*y)});
   }
   if (points.size() > static_cast<size_t>(kMaxHotspotPoints)) return std::nullopt;
   return points;

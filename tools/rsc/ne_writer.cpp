@@ -1,12 +1,12 @@
 #include "tools/rsc/ne_writer.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
-#include <sstream>
 
+#include "common/command_line.h"
+#include "common/manifest_lines.h"
+#include "common/tool_files.h"
 #include "engine/platform/resource_module.h"
-#include "tools/common/tool_files.h"
 
 namespace rsc {
 namespace {
@@ -309,25 +309,21 @@ std::optional<Manifest> ReadManifest(const std::filesystem::path& manifest, uint
     error.what = manifest.string();
     return std::nullopt;
   }
-  std::istringstream lines(std::string(text->begin(), text->end()));
   std::map<std::pair<NEName, uint16_t>, int> first_lines;
   uint64_t total = 0;  // bytes of the resources read so far
-  std::string line;
-  for (int number = 1; std::getline(lines, line); ++number) {
+  for (const cli::ManifestLine& line : cli::ManifestLines(std::string_view(
+           reinterpret_cast<const char*>(text->data()), text->size()))) {
+    const int number = line.number;
     error.what = manifest.string() + ":" + std::to_string(number);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::istringstream fields(line);
-    std::string type, id_text, file;
-    if (!(fields >> type) || type.front() == '#') continue;
-    fields >> id_text;
-    std::getline(fields >> std::ws, file);
-    char* end = nullptr;
-    const long id = std::strtol(id_text.c_str(), &end, 10);
-    if (id_text.empty() || *end != '\0' || id < 1 || id > 0x7FFF || file.empty()) {
+    const std::string& type = line.words[0];
+    const std::string id_text = line.words.size() > 1 ? line.words[1] : std::string();
+    const std::string file = line.From(2);
+    const std::optional<int64_t> id = cli::ParseInteger(id_text, 1, 0x7FFF);
+    if (!id || file.empty()) {
       error.reason = "expected TYPE ID FILE, with ID from 1 to 32767";
       return std::nullopt;
     }
-    const auto [first, added] = first_lines.try_emplace({NEName::Type(type), static_cast<uint16_t>(id)}, number);
+    const auto [first, added] = first_lines.try_emplace({NEName::Type(type), static_cast<uint16_t>(*id)}, number);
     if (!added) {
       error.reason = type + " " + id_text + " is already on line " + std::to_string(first->second);
       return std::nullopt;
@@ -347,7 +343,7 @@ std::optional<Manifest> ReadManifest(const std::filesystem::path& manifest, uint
       return std::nullopt;
     }
     total += data->size();
-    read.resources.push_back({NEName::Type(type), NEName::Number(static_cast<uint16_t>(id)), std::move(*data)});
+    read.resources.push_back({NEName::Type(type), NEName::Number(static_cast<uint16_t>(*id)), std::move(*data)});
     read.files.push_back(path);
   }
   return read;

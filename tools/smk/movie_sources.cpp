@@ -1,14 +1,14 @@
 #include "tools/smk/movie_sources.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
+#include "common/png_file.h"
+#include "common/command_line.h"
+#include "common/manifest_lines.h"
+#include "common/tool_files.h"
 #include "host/bitmap.h"
 #include "host/byte_order.h"
-#include "tools/common/tool_files.h"
-#include "tools/png/png_file.h"
 
 namespace smk {
 namespace {
@@ -21,12 +21,6 @@ constexpr uint64_t kLargestManifest = 16 << 20;
 constexpr int kLargestSide = 4096;
 // A movie's frames together hold at most this many pixels (each frame is kept whole).
 constexpr uint64_t kLargestMoviePixels = uint64_t{1} << 30;
-
-std::string Trim(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
 
 }  // namespace
 
@@ -141,30 +135,25 @@ std::optional<Manifest> ReadManifest(const std::string& path, std::string& error
   Movie& movie = read.movie;
   const auto text = cli::ReadInputFile(path, kLargestManifest, error);
   if (!text) return std::nullopt;
-  std::istringstream in(std::string(text->begin(), text->end()));
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   auto relative = [&](const std::string& name) { return (folder / name).string(); };
   uint32_t fps = 10;
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    line = Trim(line);
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream words(line);
-    std::string keyword, argument;
-    words >> keyword >> argument;
-    const std::string where = "line " + std::to_string(number) + ": ";
+  for (const cli::ManifestLine& line :
+       cli::ManifestLines(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()))) {
+    const std::string& keyword = line.words[0];
+    const std::string argument = line.words.size() > 1 ? line.words[1] : std::string();
+    const std::string where = "line " + std::to_string(line.number) + ": ";
     if (argument.empty()) {
       error = where + "'" + keyword + "' needs an argument";
       return std::nullopt;
     }
     if (keyword == "fps") {
-      char* end = nullptr;
-      const long value = std::strtol(argument.c_str(), &end, 10);
-      if (*end != '\0' || value < 1 || value > 1000) {
+      const std::optional<int64_t> value = cli::ParseInteger(argument, 1, 1000);
+      if (!value) {
         error = where + "fps takes a number from 1 to 1000";
         return std::nullopt;
       }
-      fps = static_cast<uint32_t>(value);
+      fps = static_cast<uint32_t>(*value);
     } else if (keyword == "sound") {
       read.files.push_back(relative(argument));
       auto sound = ReadPcmWave(read.files.back(), error);
@@ -174,15 +163,14 @@ std::optional<Manifest> ReadManifest(const std::string& path, std::string& error
       }
       movie.sound = std::move(*sound);
     } else if (keyword == "frame") {
-      long count = 1;
-      std::string count_text;
-      if (words >> count_text) {
-        char* end = nullptr;
-        count = std::strtol(count_text.c_str(), &end, 10);
-        if (*end != '\0' || count < 1 || count > 10000) {
+      int64_t count = 1;
+      if (line.words.size() > 2) {
+        const std::optional<int64_t> repeats = cli::ParseInteger(line.words[2], 1, 10000);
+        if (!repeats) {
           error = where + "a frame is repeated 1 to 10000 times";
           return std::nullopt;
         }
+        count = *repeats;
       }
       read.files.push_back(relative(argument));
       auto picture = ReadIndexedPng(read.files.back(), error);
@@ -203,7 +191,7 @@ std::optional<Manifest> ReadManifest(const std::string& path, std::string& error
                 " pixels";
         return std::nullopt;
       }
-      for (long i = 0; i < count; ++i) movie.frames.push_back(Frame{picture->pixels, picture->palette});
+      for (int64_t i = 0; i < count; ++i) movie.frames.push_back(Frame{picture->pixels, picture->palette});
     } else {
       error = where + "unknown keyword '" + keyword + "'";
       return std::nullopt;

@@ -1,7 +1,8 @@
-#include "tools/common/command_line.h"
+#include "common/command_line.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +23,14 @@ int PrintAnswer(const std::string& text) {
 }
 
 }  // namespace
+
+std::optional<int64_t> ParseInteger(std::string_view text, int64_t minimum, int64_t maximum) {
+  int64_t value = 0;
+  const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || read.ec != std::errc() || read.ptr != text.data() + text.size()) return std::nullopt;
+  if (value < minimum || value > maximum) return std::nullopt;
+  return value;
+}
 
 std::string_view ProjectVersion() { return TAMSEL_PROJECT_VERSION; }
 

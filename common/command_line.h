@@ -5,6 +5,7 @@
 //   --version   the program's name and the project's version, exit status 0
 //   a usage error: what is wrong and the usage on stderr, exit status 64
 //   a failure: one line "PROGRAM: WHAT: reason" on stderr, exit status 1
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,18 @@ std::vector<std::string> Arguments(int argc, char** argv);
 
 // The system's text for an errno value.
 std::string ErrnoText(int error);
+
+// `text` whole as a decimal integer (digits after an optional '-') from
+// `minimum` to `maximum`; nothing for any other text. The one reading of the
+// numbers that the tools take in options and manifests.
+std::optional<int64_t> ParseInteger(std::string_view text, int64_t minimum, int64_t maximum);
+// The same into `value`, which keeps what it held when the text is refused.
+template <class Integer>
+bool ParseInteger(std::string_view text, int64_t minimum, int64_t maximum, Integer& value) {
+  const std::optional<int64_t> number = ParseInteger(text, minimum, maximum);
+  if (number) value = static_cast<Integer>(*number);
+  return number.has_value();
+}
 
 class CommandLine {
  public:

@@ -1,4 +1,4 @@
-#include "tools/png/png_file.h"
+#include "common/png_file.h"
 
 #include <png.h>
 
@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "tools/common/tool_files.h"
+#include "common/tool_files.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/common/tool_files.h"
+#include "common/tool_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <new>
 
-#include "tools/common/command_line.h"
+#include "common/command_line.h"
 
 namespace cli {
 namespace {
