@@ -105,6 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"movie2=RSmackerMovie sunrise.smk 2147483647 -2147483648\nget movie2 x v\nsay v\nget movie2 y v\n"
                   "say v\nget movie2 width v\nsay v",
                   "2147483487 | -2147483648 | 160"},
+        LimitCase{"answer2=RTextID 3430 60 2147483647 418 520 26 0\nget answer2 x v\nsay v\nget answer2 width v\n"
+                  "say v",
+                  "2147483127 | 520"},
         LimitCase{"set guide setNumberID 2147483647\nplay guide sayNumber 987\nsay spoke", "spoke"},
         LimitCase{"Stamp 200 2147483647 2147483647\nStamp 200 -2147483648 -2147483648\nsay stamped", "stamped"},
         LimitCase{"Random 2147483647 -2147483648\nRandom -2147483648 2147483647\nsay drawn", "drawn"},

@@ -1,5 +1,6 @@
 #include "tests/game/script_stage.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -140,7 +141,10 @@ std::vector<std::string> ScriptStage::Run(std::string_view statements, uint32_t 
   RegisterScriptFunction("DriveMembers", [](ZQValue) { DriveMembers(); });
   HeadlessOptions options;
   options.ms_per_pass = 20;
-  options.run_for = run_for;
+  // A script runs one statement a pass: each line gets its pass, then the
+  // objects live on for `run_for`.
+  const auto statement_count = static_cast<uint32_t>(std::count(script.begin(), script.end(), '\n'));
+  options.run_for = statement_count * options.ms_per_pass + run_for;
   options.seed = 1;
   {
     CurrentFolderScope here(folder_.Path());
