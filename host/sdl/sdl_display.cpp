@@ -99,8 +99,8 @@ class DeferredInputMethod {
  public:
   DeferredInputMethod() {
     if (const char* modifiers = std::getenv(kVariable)) saved_ = modifiers;
-    deferred_ = !saved_ || (saved_->find("@im=ibus") == std::string::npos &&
-                            saved_->find("@im=fcitx") == std::string::npos);
+    deferred_ =
+        !saved_ || (saved_->find("@im=ibus") == std::string::npos && saved_->find("@im=fcitx") == std::string::npos);
     if (deferred_) setenv(kVariable, "@im=tamsel-at-first-key", 1);
   }
   ~DeferredInputMethod() {

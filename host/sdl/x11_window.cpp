@@ -284,8 +284,8 @@ std::string X11Window::ComposedText(const SDL_SysWMmsg& message) {
   std::string text(64, '\0');
   KeySym symbol = NoSymbol;
   Status status = 0;
-  int length = Xutf8LookupString(connection_->input_context, &key, text.data(), static_cast<int>(text.size()),
-                                 &symbol, &status);
+  int length =
+      Xutf8LookupString(connection_->input_context, &key, text.data(), static_cast<int>(text.size()), &symbol, &status);
   if (status == XBufferOverflow && length > 0) {
     text.assign(static_cast<size_t>(length), '\0');
     length = Xutf8LookupString(connection_->input_context, &key, text.data(), length, &symbol, &status);

@@ -14,10 +14,10 @@
 #include "engine/platform/application.h"
 #include "host/display.h"
 #include "host/message_queue.h"
+#include "host/resource_image.h"
 #include "host/sdl/sdl_display.h"
 #include "host/window_constants.h"
 #include "resources/program_resources.h"
-#include "host/resource_image.h"
 #include "tests/smoke/x11_keyboard.h"
 
 namespace {
@@ -58,10 +58,10 @@ TEST(SdlTypingSmokeTest, PlainAccentedAndComposedKeysTypeTheirCharacters) {
     std::vector<const char*> keys;
     std::string typed;  // Mac Roman
   } cases[] = {
-      {{"dead_tilde", "a"}, "\x8B"},            // the first key of the run opens the method
+      {{"dead_tilde", "a"}, "\x8B"},  // the first key of the run opens the method
       {{"j", "o", "dead_tilde", "a", "o"}, "jo\x8Bo"},
       {{"dead_acute", "e", "dead_circumflex", "o"}, "\x8E\x99"},
-      {{"ccedilla", "aacute"}, "\x8D\x87"},     // keys of their own
+      {{"ccedilla", "aacute"}, "\x8D\x87"},  // keys of their own
       {{"dead_tilde", "space"}, "~"},
   };
   X11Keyboard keyboard;
