@@ -7,7 +7,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/functor.h"
 #include "engine/platform/input.h"
-#include "engine/platform/sound.h"
+#include "engine/platform/pause.h"
 #include "engine/platform/stream.h"
 #include "engine/script/animation.h"
 #include "engine/script/bitmap_trinket.h"
@@ -17,15 +17,16 @@
 #include "engine/script/interpreter.h"
 #include "engine/script/movie.h"
 #include "engine/script/rotated_text.h"
+#include "engine/script/services.h"
 #include "engine/script/text.h"
 #include "game/app/activity_classes.h"
 #include "game/app/cursor_cache.h"
 #include "game/app/font_cache.h"
+#include "game/app/game_services.h"
 #include "game/app/game_stage.h"
 #include "game/app/ledger.h"
 #include "game/app/level_data.h"
 #include "game/app/messages.h"
-#include "game/app/palette_filter.h"
 #include "game/app/pause_everything.h"
 #include "game/app/player_roster.h"
 #include "game/app/progress_ledger.h"
@@ -36,13 +37,10 @@
 #include "game/app/sound_commands.h"
 #include "game/app/sound_effects.h"
 #include "game/objects/action.h"
-#include "game/objects/character.h"
 #include "game/objects/composite_actions.h"
 #include "game/objects/event.h"
 #include "game/objects/leaf_actions.h"
-#include "game/objects/motion_paths.h"
 #include "game/objects/object_classes.h"
-#include "game/objects/timer.h"
 #include "host/files.h"
 #include "host/random.h"
 #include "host/text_encoding.h"
@@ -69,11 +67,7 @@ void Step(std::string_view step) {
 
 void OutOfMemoryHandler() { OnOutOfMemory(); }
 
-void InstallMemoryAndPaletteHooks() {
-  std::set_new_handler(OutOfMemoryHandler);
-  GameStage::SetPaletteFilterHook(BrightenPalette);
-  RSmackerMovie::SetPaletteFilterHook(BrightenPalette);
-}
+void InstallMemoryHook() { std::set_new_handler(OutOfMemoryHandler); }
 
 void QuitGame(ZQValue) {
   if (ZQApplication* application = GetApplication()) application->Quit();
@@ -207,6 +201,7 @@ void ShutDown(ZQApplication* application, GameStage* stage) {
   ReleaseSceneRemapTable();
   Step("delete the application");
   delete application;
+  ResetServices();
 }
 
 }  // namespace
@@ -225,20 +220,10 @@ void OnOutOfMemory() {
 }
 
 void PauseGame() {
-  PauseFidgets();
-  PauseAllPaths();
-  PauseSimpleLines();
-  StopTimers();
-  PauseAudio();
+  if (!IsPauseHeld(kPauseForApplication)) HoldPause(kPauseForApplication);
 }
 
-void ResumeGame() {
-  ResumeFidgets();
-  ResumeAllPaths();
-  ResumeSimpleLines();
-  StartTimers();
-  ResumeAudio();
-}
+void ResumeGame() { ReleasePause(kPauseForApplication); }
 
 ZQRect CenteredStageRect(const ZQRect& screen) {
   const int32_t w = screen.Width(), h = screen.Height();
@@ -253,7 +238,7 @@ int RunGame() {
   script_exit_code = 0;
   SetScriptQuitHook(NoteScriptExit);
   Step("install the memory and palette hooks");
-  InstallMemoryAndPaletteHooks();
+  InstallMemoryHook();
   Step("check the system");
   int display_mode = kDisplayScreen;
   if (!CheckSystem(display_mode, start.probe)) return FatalMessageShown() ? kExitFailure : kExitSuccess;
@@ -273,9 +258,7 @@ int RunGame() {
   SetGameStage(stage);
   ZQTrinketStage::SetCurrentStage(stage);
   Step("install the resource hooks");
-  InstallResourceHooks();
-  REvent::SetSceneCursorRestorer(RestoreSceneCursor);
-  REvent::SetMoviePauser(PauseMovie);
+  InstallGameServices();
   Step("install the application hooks");
   InstallAppHooks(*application);
   Step("register the game's classes and commands");

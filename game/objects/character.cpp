@@ -10,13 +10,13 @@
 #include "engine/platform/sound.h"
 #include "engine/platform/stream.h"
 #include "engine/script/members.h"
+#include "engine/script/services.h"
 #include "engine/script/stage.h"
 #include "engine/script/variable.h"
 #include "game/objects/character_detail.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/group.h"
 #include "game/objects/lip_sync.h"
-#include "game/objects/object_cursors.h"
 #include "game/objects/script_values.h"
 
 namespace {
@@ -115,20 +115,13 @@ RCharacter::RCharacter(int32_t x, int32_t y, int32_t z)
   group_->SetMouseDownHandler(&mouse_down);
   group_->SetDoubleClickHandler(&double_click);
   const Callback run = Bind(&RCharacter::RunFidgetsTask);
-  fidget_task_ = std::make_unique<ZQIdleTask>(&run, 0);
+  fidget_task_ = StartIdleTask(run);
   fidget_task_->SetDue([this](uint32_t now) { return MillisecondsUntilFidget(now); });
-  if (ZQApplication* application = GetApplication()) application->AddIdleTask(fidget_task_.get());
 }
 
 RCharacter::~RCharacter() { Retire(); }
 
 void RCharacter::OnDestroy() { Retire(); }
-
-void RCharacter::LeaveIdleList() {
-  if (ZQApplication* application = GetApplication(); application && fidget_task_) {
-    application->RemoveIdleTask(fidget_task_.get());
-  }
-}
 
 void RCharacter::Retire() {
   if (retired_) return;
@@ -137,7 +130,7 @@ void RCharacter::Retire() {
   if (last_finished.Get() == this) last_finished.Reset();
   if (speaker.Get() == this) speaker.Reset();
   destroy_watchers_.RunOnce();
-  LeaveIdleList();
+  fidget_task_.reset();
   DestroyObject(special_.Get());
   speech_.clear();
   current_element_.reset();
@@ -283,9 +276,9 @@ void RCharacter::MoveXTo(int32_t x) {
 
 void RCharacter::SetCursorIds(int32_t hover_id, int32_t grab_id) {
   group_->SetCursors(grab_id, hover_id);
-  if (!HasObjectCursorHook()) return;
-  if (hover_id != 0) hover_cursor_ = ObjectCursorById(hover_id);
-  if (grab_id != 0) grab_cursor_ = ObjectCursorById(grab_id);
+  if (!Services().cursor_by_id) return;
+  if (hover_id != 0) hover_cursor_ = ServedCursor(hover_id);
+  if (grab_id != 0) grab_cursor_ = ServedCursor(grab_id);
 }
 
 // ---- Speech ----
