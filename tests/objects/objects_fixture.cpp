@@ -34,7 +34,6 @@ void RecordSay(std::string_view line) {
 void ObjectsTest::SetUp() {
   AnimationTest::SetUp();
   after_event_ = nullptr;
-  ResetScriptScheduler();
   said_lines = &said_;
   SetScriptSayHook(RecordSay);
   SetSyncEventHandlers(true);

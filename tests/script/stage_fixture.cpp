@@ -4,6 +4,7 @@
 
 #include "engine/platform/canvas.h"
 #include "engine/platform/input.h"
+#include "engine/script/module_state.h"
 #include "engine/script/object.h"
 #include "host/input_events.h"
 #include "host/message.h"
@@ -155,9 +156,8 @@ void BoxTrinket::Draw() {
 
 void StageTest::SetUp() {
   HeadlessTest::SetUp();
-  SetDirectDrawRequested(false);
+  ResetScriptState();
   stage_log.clear();
-  SetCurrentEvent(host::Message{});
   app_ = std::make_unique<ZQApplication>(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
   MakeStage(ZQRect(0, 0, 640, 480));
   // The mouse rests where no test puts a trinket: hover tracking after bounds changes finds nothing.
@@ -168,9 +168,7 @@ void StageTest::TearDown() {
   stage_.reset();
   EXPECT_EQ(BoxTrinket::alive, 0) << "the stage destroys every trinket it holds";
   app_.reset();
-  ZQTrinketStage::SetStageDefaultCursor(nullptr, false);
-  SetEventPointHook(nullptr);
-  SetMoveLimitsEnabled(true);
+  ResetScriptState();
   HeadlessTest::TearDown();
 }
 
