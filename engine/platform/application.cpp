@@ -48,11 +48,24 @@ constexpr uint32_t kLongestSleep = 1000;
 
 ZQIdleTask::ZQIdleTask(const ZQFunctor* callback, uint32_t priority) : callback_(callback), priority_(priority) {}
 
-ZQIdleTask::~ZQIdleTask() {
+ZQIdleTask::~ZQIdleTask() { LeaveIdleList(); }
+
+void ZQIdleTask::OnDestroy() { LeaveIdleList(); }
+
+void ZQIdleTask::LeaveIdleList() {
   if (ZQApplication* app = GetApplication()) app->RemoveIdleTask(this);
 }
 
-void ZQIdleTask::Run() { callback_.Invoke(); }
+void ZQIdleTask::Run() {
+  ZQDispatchScope dispatch;
+  callback_.Invoke();
+}
+
+ZQOwned<ZQIdleTask> StartIdleTask(const ZQFunctor& callback, uint32_t priority) {
+  ZQOwned<ZQIdleTask> task = MakeOwned<ZQIdleTask>(&callback, priority);
+  if (ZQApplication* app = GetApplication()) app->AddIdleTask(task.get());
+  return task;
+}
 
 uint32_t IdleDueAt(uint32_t now, uint32_t at) {
   const auto left = static_cast<int32_t>(at - now);

@@ -70,17 +70,20 @@ inline constexpr uint32_t kIdleNotDue = UINT32_MAX;
 uint32_t IdleDueAt(uint32_t now, uint32_t at);
 
 // A piece of periodic work: its callback runs once per loop pass while the
-// task is on the application's idle list and not suspended. Those who keep a
-// task they do not own (to resume it later) hold it in a ZQWeak.
+// task is on the application's idle list and not suspended. Its owner holds
+// it as a ZQOwned<ZQIdleTask> (usually made by StartIdleTask) and ends it by
+// letting go of it, from anywhere, the task's own run included: the task
+// leaves the idle list at once and its memory goes when the run is over.
+// Those who keep a task they do not own (to resume it later) hold it in a ZQWeak.
 class ZQIdleTask : public ZQLifetime {
  public:
   // Keeps a clone of the callback; the task does not add itself to the list.
   explicit ZQIdleTask(const ZQFunctor* callback, uint32_t priority = 0);
-  // Leaves the idle list, also while the loop is walking it (a task may delete itself when it runs).
   ~ZQIdleTask() override;
   ZQIdleTask(const ZQIdleTask&) = delete;
   ZQIdleTask& operator=(const ZQIdleTask&) = delete;
 
+  // Runs the callback; what it destroys (this task too) is deleted when it returns.
   virtual void Run();
 
   uint32_t Priority() const { return priority_; }
@@ -95,12 +98,22 @@ class ZQIdleTask : public ZQLifetime {
  private:
   friend class ZQApplication;
 
+  void LeaveIdleList();
+
   ZQHeldFunctor callback_;
   ZQIdleDue due_;
   uint32_t priority_;
   bool suspended_ = false;
   uint64_t last_pass_ = 0;  // the loop pass in which the task last ran
+
+ protected:
+  // Leaves the idle list, also while the loop is walking it.
+  void OnDestroy() override;
 };
+
+// A task running `callback` from the next pass on, on the application's idle
+// list when there is an application.
+ZQOwned<ZQIdleTask> StartIdleTask(const ZQFunctor& callback, uint32_t priority = 0);
 
 // Lower priorities run first; equal ones in the order they were added.
 bool CompareIdleTasks(ZQIdleTask* existing, ZQIdleTask* incoming);

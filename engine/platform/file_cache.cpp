@@ -30,17 +30,15 @@ ZQList<ZQCachedFile>& Jobs() {
 void StepJobs(ZQValue) { FileCacheIdleStep(); }
 
 // Runs FileCacheIdleStep while jobs exist; made by the first job, deleted with the last.
-std::unique_ptr<ZQIdleTask> idle_task;
+ZQOwned<ZQIdleTask> idle_task;
 
 void JoinJobs(ZQCachedFile* entry) {
   Jobs().Insert(entry);
   if (idle_task) return;
   const ZQFunctionBinder step(StepJobs, 0);
-  idle_task = std::make_unique<ZQIdleTask>(&step, std::numeric_limits<uint32_t>::max());
-  if (ZQApplication* application = GetApplication()) application->AddIdleTask(idle_task.get());
+  idle_task = StartIdleTask(step, std::numeric_limits<uint32_t>::max());
 }
 
-// Deleting the task while it runs is safe: its callback touches nothing after the step.
 void LeaveJobs(ZQCachedFile* entry) {
   Jobs().Remove(entry);
   if (Jobs().Count() == 0) idle_task.reset();

@@ -13,6 +13,7 @@
 //   while that object's code is still on the stack.
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 class ZQLifetime {
  public:
@@ -49,6 +50,20 @@ class ZQLifetime {
 // that is already gone does nothing, so two paths that both destroy an object
 // cannot delete it twice. Null is ignored.
 void DestroyObject(ZQLifetime* object);
+
+// The deleter through which a std::unique_ptr owns a lifetime object: letting
+// go of it destroys the object by the rule above, so an owner may let go from
+// inside the object's own callback.
+struct ZQDestroyer {
+  void operator()(ZQLifetime* object) const { DestroyObject(object); }
+};
+template <class T>
+using ZQOwned = std::unique_ptr<T, ZQDestroyer>;
+
+template <class T, class... Args>
+ZQOwned<T> MakeOwned(Args&&... args) {
+  return ZQOwned<T>(new T(std::forward<Args>(args)...));
+}
 
 // Marks a stretch of code that runs callbacks able to destroy objects.
 class ZQDispatchScope {

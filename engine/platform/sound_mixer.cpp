@@ -21,7 +21,7 @@ ZQSoundMixer::ZQSoundMixer() {
 void ZQSoundMixer::SoundCreated() {
   if (sound_count_++ > 0) return;
   const ZQFunctionBinder pump([](ZQValue) { PumpSound(); }, 0);
-  pump_task_ = std::make_unique<ZQIdleTask>(&pump);
+  pump_task_ = MakeOwned<ZQIdleTask>(&pump);
   pump_task_->SetDue([](uint32_t) { return MillisecondsUntilSoundPump(); });
   pump_task_listed_ = false;
   JoinIdleList();

@@ -10,6 +10,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/functor.h"
 #include "engine/platform/list.h"
+#include "engine/platform/pause.h"
 #include "engine/platform/sound.h"
 #include "host/wave_out.h"
 
@@ -115,8 +116,10 @@ class ZQSoundMixer {
   int skip_count_ = 0;        // mixes before lateness is measured again
   ZQWaveSound* refill_cursor_ = nullptr;
   int sound_count_ = 0;
-  std::unique_ptr<ZQIdleTask> pump_task_;  // exists while sounds exist
+  ZQOwned<ZQIdleTask> pump_task_;  // exists while sounds exist
   bool pump_task_listed_ = false;
   bool audio_paused_ = false;
   uint32_t audio_paused_at_ = 0;
+  // The device follows the game's pause.
+  ZQPauseMember device_pause_{kPauseSoundDevice, [this] { PauseAudio(); }, [this](uint32_t) { ResumeAudio(); }};
 };

@@ -5,7 +5,7 @@
 #include "engine/platform/cursor.h"
 #include "engine/platform/font.h"
 #include "engine/platform/input.h"
-#include "engine/platform/sound.h"
+#include "engine/platform/pause.h"
 #include "engine/script/bitmap_trinket.h"
 #include "engine/script/button.h"
 #include "engine/script/canvas_scopes.h"
@@ -288,7 +288,7 @@ void ZQTrinketDialog::TearDown() {
   TakeSavedCursor();
   state.result = -1;
   state.pause_pending = false;
-  if (state.paused) ResumeAudio();
+  if (state.paused) ReleasePause(kPauseForDialog);
   if (ZQTrinketStage* stage = Stage()) {
     if (shown_) stage->SetManageCursors(state.saved_manage_cursors);
     stage->SetDialogBlit(false);
@@ -313,7 +313,7 @@ void ZQTrinketDialog::PauseGame() {
   DialogState& state = State();
   if (state.paused) return;
   state.paused = true;
-  PauseAudio();
+  HoldPause(kPauseForDialog);
   ZQTrinketStage* stage = Stage();
   if (ZQApplication* app = GetApplication()) {
     ZQIdleTask* frame_task = stage ? stage->FrameTask() : nullptr;

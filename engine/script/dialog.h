@@ -151,6 +151,8 @@ class ZQTrinketDialog : public ZQTrinketContainer {
   bool DismissWithMarked(int32_t marker);
   // Dismisses with the template's button `id` while it is a child; false otherwise.
   bool DismissWithTemplateButton(std::optional<int32_t> id);
+  // Holds the game's pause for the dialog (engine/platform/pause.h), which
+  // stops the sound device, and suspends every idle task but the frame update.
   void PauseGame();
   // The pointer the game had comes back; the dialog's own goes.
   void PutBackCursor();

@@ -45,7 +45,7 @@ struct SchedulerState {
   ZQScriptSayHook say = WriteDebugLine;
   ZQScriptQuitHook quit = nullptr;
   // The interpreters' idle task in the application's loop, while interpreters exist.
-  std::unique_ptr<ZQIdleTask> idle_task;
+  ZQOwned<ZQIdleTask> idle_task;
 };
 
 SchedulerState& State() {
@@ -168,9 +168,8 @@ ZQScriptInterpreter::ZQScriptInterpreter(const std::string& script_name, ZQScrip
   SchedulerState& state = State();
   if (!state.idle_task && GetApplication()) {
     ZQFunctionBinder tick([](ZQValue) { ScriptTick(); }, 0);
-    state.idle_task = std::make_unique<ZQIdleTask>(&tick, 0);
+    state.idle_task = StartIdleTask(tick);
     state.idle_task->SetDue(MillisecondsUntilScriptTick);
-    GetApplication()->AddIdleTask(state.idle_task.get());
   }
   Table().Initialize();
   LoadScript(script_name);

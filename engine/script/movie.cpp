@@ -300,8 +300,7 @@ void RSmackerMovie::TakeStage() {
   stage->Suspend();
   holds_stage_ = true;
   const ZQMemberBinder<RSmackerMovie> tick(this, &RSmackerMovie::TickFromTask);
-  tick_task_ = std::make_unique<ZQIdleTask>(&tick, 0);
-  if (ZQApplication* app = GetApplication()) app->AddIdleTask(tick_task_.get());
+  tick_task_ = StartIdleTask(tick);
 }
 
 void RSmackerMovie::GiveStageBack() {

@@ -125,7 +125,7 @@ class RSmackerMovie : public ZQTrinket {
   void AddSignals(const std::vector<int32_t>& numbers);
   void RemoveSignals(const std::vector<int32_t>& numbers);
 
-  std::unique_ptr<ZQIdleTask> tick_task_;
+  ZQOwned<ZQIdleTask> tick_task_;
   std::vector<int32_t> signals_;          // ascending, no duplicates
   std::optional<int32_t> next_signal_;    // the first signal not yet reached in this run
   int32_t open_flag_;

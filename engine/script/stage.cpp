@@ -75,9 +75,8 @@ ZQTrinketStage::ZQTrinketStage(const ZQRect& rect, ZQBackdrop* backdrop, int fra
   ResetRegions();
 
   const ZQMemberBinder<ZQTrinketStage> update(this, &ZQTrinketStage::Update);
-  frame_task_ = std::make_unique<ZQIdleTask>(&update, 0);
+  frame_task_ = StartIdleTask(update);
   frame_task_->SetDue([this](uint32_t now) { return MillisecondsUntilUpdate(now); });
-  if (ZQApplication* app = GetApplication()) app->AddIdleTask(frame_task_.get());
   time_shift_listener_ =
       std::make_unique<ZQMemberBinder<ZQTrinketStage>>(this, &ZQTrinketStage::ReceiveAudioTimeShift);
   AddAudioTimeListener(time_shift_listener_.get());

@@ -308,7 +308,7 @@ class ZQTrinketStage : public ZQWindowChild {
   uint32_t paused_total_ = 0;
   uint32_t pause_start_ = 0;
   bool suspended_ = false;
-  std::unique_ptr<ZQIdleTask> frame_task_;
+  ZQOwned<ZQIdleTask> frame_task_;
   bool blit_enabled_ = true;
   bool dialog_blit_ = false;
   ZQRegion frame_[2];

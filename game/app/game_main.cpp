@@ -7,7 +7,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/functor.h"
 #include "engine/platform/input.h"
-#include "engine/platform/sound.h"
+#include "engine/platform/pause.h"
 #include "engine/platform/stream.h"
 #include "engine/script/animation.h"
 #include "engine/script/bitmap_trinket.h"
@@ -36,13 +36,10 @@
 #include "game/app/sound_commands.h"
 #include "game/app/sound_effects.h"
 #include "game/objects/action.h"
-#include "game/objects/character.h"
 #include "game/objects/composite_actions.h"
 #include "game/objects/event.h"
 #include "game/objects/leaf_actions.h"
-#include "game/objects/motion_paths.h"
 #include "game/objects/object_classes.h"
-#include "game/objects/timer.h"
 #include "host/files.h"
 #include "host/random.h"
 #include "host/text_encoding.h"
@@ -225,20 +222,10 @@ void OnOutOfMemory() {
 }
 
 void PauseGame() {
-  PauseFidgets();
-  PauseAllPaths();
-  PauseSimpleLines();
-  StopTimers();
-  PauseAudio();
+  if (!IsPauseHeld(kPauseForApplication)) HoldPause(kPauseForApplication);
 }
 
-void ResumeGame() {
-  ResumeFidgets();
-  ResumeAllPaths();
-  ResumeSimpleLines();
-  StartTimers();
-  ResumeAudio();
-}
+void ResumeGame() { ReleasePause(kPauseForApplication); }
 
 ZQRect CenteredStageRect(const ZQRect& screen) {
   const int32_t w = screen.Width(), h = screen.Height();

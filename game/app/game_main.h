@@ -36,9 +36,10 @@ void SetGameStart(GameStart start);
 // leave at a start-up warning).
 int RunGame();
 
-// The application's pause and resume: the things that move on their own stop
-// and the sound device pauses while the game is not in front or a system
-// modal loop runs.
+// The application's pause and resume (engine/platform/pause.h): the things
+// that move on their own stop and the sound device pauses while the game is
+// not in front or a system modal loop runs. They alternate; a second pause
+// before a resume changes nothing.
 void PauseGame();
 void ResumeGame();
 // The stage's rectangle: 640 by 480 pixels in the middle of the screen.

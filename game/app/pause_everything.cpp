@@ -3,13 +3,11 @@
 #include <vector>
 
 #include "engine/platform/lifetime.h"
+#include "engine/platform/pause.h"
 #include "engine/platform/sound.h"
 #include "engine/script/dialog.h"
 #include "engine/script/stage.h"
 #include "game/app/sound_commands.h"
-#include "game/objects/character.h"
-#include "game/objects/motion_paths.h"
-#include "game/objects/timer.h"
 
 namespace {
 
@@ -19,8 +17,8 @@ struct HeldTrinket {
   int32_t own_bits;
 };
 
+// What the scripts' pause does beyond the game's pause (engine/platform/pause.h).
 struct PauseState {
-  int depth = 0;
   int32_t saved_new_trinket_flags = 0;
   std::vector<HeldTrinket> held;
   // The dialog up at the pause: its closing clears every trinket's stand-still bits.
@@ -72,31 +70,28 @@ void ReleaseTrinkets(ZQTrinketStage& stage) {
 }  // namespace
 
 void PauseEverything(bool keep_music) {
-  PauseState& state = State();
-  if (state.depth++ != 0) return;
-  PauseAllSounds();
-  if (keep_music) ResumeMusicAfterPause();
-  if (ZQTrinketStage* stage = ZQTrinketStage::CurrentStage()) HoldTrinkets(*stage);
-  PauseFidgets();
-  PauseAllPaths();
-  PauseSimpleLines();
-  StopTimers();
+  if (!IsPauseHeld(kPauseForScripts)) {
+    PauseAllSounds();
+    if (keep_music) ResumeMusicAfterPause();
+    if (ZQTrinketStage* stage = ZQTrinketStage::CurrentStage()) HoldTrinkets(*stage);
+  }
+  // The first hold stops what moves on its own: fidgets, paths, simple lines, timers.
+  HoldPause(kPauseForScripts);
 }
 
 void ResumeEverything() {
-  PauseState& state = State();
   // An unmatched resume must not leave the next pause pausing nothing.
-  if (state.depth == 0) return;
-  if (--state.depth != 0) return;
-  ResumeAllSounds();
-  ResumeMusicAfterPause();
-  if (ZQTrinketStage* stage = ZQTrinketStage::CurrentStage()) ReleaseTrinkets(*stage);
-  ResumeFidgets();
-  ResumeAllPaths();
-  ResumeSimpleLines();
-  StartTimers();
+  if (PauseDepth(kPauseForScripts) == 1) {
+    ResumeAllSounds();
+    ResumeMusicAfterPause();
+    if (ZQTrinketStage* stage = ZQTrinketStage::CurrentStage()) ReleaseTrinkets(*stage);
+  }
+  ReleasePause(kPauseForScripts);
 }
 
-int PauseDepth() { return State().depth; }
+int PauseDepth() { return PauseDepth(kPauseForScripts); }
 
-void ForgetPause() { State() = PauseState(); }
+void ForgetPause() {
+  State() = PauseState();
+  ReleaseWholePause(kPauseForScripts);
+}

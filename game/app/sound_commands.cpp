@@ -22,7 +22,7 @@ constexpr int32_t kTicksPerSecond = 60;
 
 // A volume change from `from` to `to` over `duration` ticks from `start`.
 struct Fade {
-  std::unique_ptr<ZQIdleTask> task;
+  ZQOwned<ZQIdleTask> task;
   uint32_t start = 0;
   int32_t duration = 0;
   int32_t from = 0;
@@ -47,12 +47,7 @@ Music& TheMusic() {
 int32_t default_volume = 100;
 bool music_flag = true;
 
-void EndFade() {
-  Music& music = TheMusic();
-  if (!music.fade) return;
-  if (ZQApplication* application = GetApplication()) application->RemoveIdleTask(music.fade->task.get());
-  music.fade.reset();
-}
+void EndFade() { TheMusic().fade.reset(); }
 
 void DeleteMusicSound() {
   Music& music = TheMusic();
@@ -91,8 +86,7 @@ void BeginFade(int32_t from, int32_t to, int32_t seconds) {
   music.fade->from = from;
   music.fade->to = to;
   const ZQFunctionBinder tick([](ZQValue) { FadeTick(); }, 0);
-  music.fade->task = std::make_unique<ZQIdleTask>(&tick, 0);
-  if (ZQApplication* application = GetApplication()) application->AddIdleTask(music.fade->task.get());
+  music.fade->task = StartIdleTask(tick);
 }
 
 void StartMusic() {

@@ -115,20 +115,13 @@ RCharacter::RCharacter(int32_t x, int32_t y, int32_t z)
   group_->SetMouseDownHandler(&mouse_down);
   group_->SetDoubleClickHandler(&double_click);
   const Callback run = Bind(&RCharacter::RunFidgetsTask);
-  fidget_task_ = std::make_unique<ZQIdleTask>(&run, 0);
+  fidget_task_ = StartIdleTask(run);
   fidget_task_->SetDue([this](uint32_t now) { return MillisecondsUntilFidget(now); });
-  if (ZQApplication* application = GetApplication()) application->AddIdleTask(fidget_task_.get());
 }
 
 RCharacter::~RCharacter() { Retire(); }
 
 void RCharacter::OnDestroy() { Retire(); }
-
-void RCharacter::LeaveIdleList() {
-  if (ZQApplication* application = GetApplication(); application && fidget_task_) {
-    application->RemoveIdleTask(fidget_task_.get());
-  }
-}
 
 void RCharacter::Retire() {
   if (retired_) return;
@@ -137,7 +130,7 @@ void RCharacter::Retire() {
   if (last_finished.Get() == this) last_finished.Reset();
   if (speaker.Get() == this) speaker.Reset();
   destroy_watchers_.RunOnce();
-  LeaveIdleList();
+  fidget_task_.reset();
   DestroyObject(special_.Get());
   speech_.clear();
   current_element_.reset();

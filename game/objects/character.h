@@ -225,13 +225,12 @@ class RCharacter : public ZQScriptObject {
   void PauseFidgetAnimations(bool pause);
   // The body of Pause and Resume: the sound and animations of what runs.
   void HoldStill(bool pause);
-  void LeaveIdleList();
   void Retire();
 
   DestroyWatchers destroy_watchers_;
   std::vector<std::unique_ptr<FidgetGroup>> groups_;
   std::vector<std::unique_ptr<SpeechElement>> speech_;
-  std::unique_ptr<ZQIdleTask> fidget_task_;
+  ZQOwned<ZQIdleTask> fidget_task_;
   std::array<ZQWeak<RAnimation>, kPartCount> parts_;
   // Deleted with the character's memory, after every dispatch that could reach it has ended.
   std::unique_ptr<RMultiTrinket> group_;

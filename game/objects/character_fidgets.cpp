@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/platform/input.h"
+#include "engine/platform/pause.h"
 #include "engine/script/numbers.h"
 #include "engine/script/stage.h"
 #include "engine/script/variable.h"
@@ -15,7 +16,16 @@
 
 namespace {
 
-bool fidgets_paused = false;
+// The class-wide fidget switch, which follows the game's pause.
+struct FidgetSwitch {
+  bool paused = false;
+  ZQPauseMember pause{kPauseMotion, [this] { paused = true; }, [this](uint32_t) { paused = false; }};
+};
+
+FidgetSwitch& Fidgets() {
+  static FidgetSwitch fidgets;
+  return fidgets;
+}
 
 // Seconds of a group's pause, bounded so that the ticks neither divide by zero nor wrap.
 constexpr int64_t kShortestPause = 1;
@@ -39,9 +49,9 @@ bool IsDue(uint32_t next_time, uint32_t now) { return static_cast<int32_t>(now -
 
 }  // namespace
 
-void PauseFidgets() { fidgets_paused = true; }
-void ResumeFidgets() { fidgets_paused = false; }
-bool AreFidgetsPaused() { return fidgets_paused; }
+void PauseFidgets() { Fidgets().paused = true; }
+void ResumeFidgets() { Fidgets().paused = false; }
+bool AreFidgetsPaused() { return Fidgets().paused; }
 
 // ---- Script definitions ----
 
@@ -140,7 +150,7 @@ void RCharacter::RunFidgets() {
   if (due == groups_.end()) return;
   FidgetGroup* group = due->get();
   // A group without fidgets is put off like any other, so that it does not hold back the groups after it.
-  if (fidgets_paused || paused_ || !visible_ || state_ != kIdle || group->fidgets.empty()) {
+  if (AreFidgetsPaused() || paused_ || !visible_ || state_ != kIdle || group->fidgets.empty()) {
     group->next_time = RandomFidgetTime(group->minimum, group->maximum);
     return;
   }

@@ -110,10 +110,7 @@ REvent::~REvent() { Leave(); }
 void REvent::OnDestroy() { Leave(); }
 
 void REvent::Leave() {
-  if (time_out_task_) {
-    if (ZQApplication* application = GetApplication()) application->RemoveIdleTask(time_out_task_.get());
-    time_out_task_.reset();
-  }
+  time_out_task_.reset();
   if (!on_stack_) return;
   on_stack_ = false;
   std::erase(Stack(), this);
@@ -133,18 +130,14 @@ void REvent::ResetTimeOut() { last_activity_ = host::NowMilliseconds(); }
 void REvent::SetTimeOut(int32_t milliseconds) {
   time_out_ = milliseconds;
   if (milliseconds == 0) {
-    if (time_out_task_) {
-      if (ZQApplication* application = GetApplication()) application->RemoveIdleTask(time_out_task_.get());
-      time_out_task_.reset();
-    }
+    time_out_task_.reset();
     return;
   }
   ResetTimeOut();
   if (time_out_task_) return;
   const ZQMemberBinder<REvent> tick(this, &REvent::TimeOutTick);
-  time_out_task_ = std::make_unique<ZQIdleTask>(&tick, 0);
+  time_out_task_ = StartIdleTask(tick);
   time_out_task_->SetDue([this](uint32_t now) { return MillisecondsUntilTimeOut(now); });
-  if (ZQApplication* application = GetApplication()) application->AddIdleTask(time_out_task_.get());
 }
 
 void REvent::TimeOutTick() {

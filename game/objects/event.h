@@ -62,7 +62,7 @@ class REvent : public ZQScriptObject {
   // Fires the event; false when its handler destroyed this object.
   bool Fire(const char* event);
 
-  std::unique_ptr<ZQIdleTask> time_out_task_;
+  ZQOwned<ZQIdleTask> time_out_task_;
   int32_t time_out_ = 0;
   uint32_t last_activity_;
   uintptr_t last_key_ = 0;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <optional>
 
 #include "engine/platform/application.h"
+#include "engine/platform/pause.h"
 #include "engine/script/members.h"
 #include "engine/script/stage.h"
 #include "game/objects/game_animation.h"
@@ -92,7 +92,6 @@ ZQScriptClassRecord curve_class;
 ZQScriptClassRecord simple_line_class;
 
 RBounce::SoundEffectHook sound_effect_hook = nullptr;
-bool simple_lines_paused = false;
 
 uint32_t Now() { return host::NowMilliseconds(); }
 
@@ -103,32 +102,20 @@ int32_t WholePixels(int64_t fixed) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
-// The paths, the one idle task that steps them, and the pause.
+// The paths, the one idle task that steps them, and the class-wide pause
+// switches of the paths and the simple lines, which follow the game's pause.
 class PathFamily {
  public:
   void Join(RAOPath* path) {
     paths_.push_back(path);
     if (paths_.size() > 1) return;
-    if (retired_stepper_) {
-      stepper_ = std::move(retired_stepper_);
-    } else {
-      const ZQFunctionBinder step([](ZQValue) { StepAllPaths(); }, 0);
-      stepper_ = std::make_unique<ZQIdleTask>(&step, 0);
-      stepper_->SetDue(MillisecondsUntilPathStep);
-    }
-    if (ZQApplication* application = GetApplication()) application->AddIdleTask(stepper_.get());
+    stepper_ = StartIdleTask(ZQFunctionBinder([](ZQValue) { StepAllPaths(); }, 0));
+    stepper_->SetDue(MillisecondsUntilPathStep);
   }
 
   void Leave(RAOPath* path) {
     std::erase(paths_, path);
-    if (!paths_.empty() || !stepper_) return;
-    if (ZQApplication* application = GetApplication()) application->RemoveIdleTask(stepper_.get());
-    // The task whose step is running stays in memory until the step ends.
-    if (walking_ > 0) {
-      retired_stepper_ = std::move(stepper_);
-    } else {
-      stepper_.reset();
-    }
+    if (paths_.empty()) stepper_.reset();
   }
 
   // Runs `visit` on every path alive when the walk starts that is still alive when its turn comes.
@@ -136,26 +123,28 @@ class PathFamily {
   void Walk(Visit visit) {
     std::vector<ZQWeak<RAOPath>> walk(paths_.begin(), paths_.end());
     ZQDispatchScope dispatch;
-    ++walking_;
     for (const ZQWeak<RAOPath>& path : walk) {
       if (RAOPath* living = path.Get()) visit(*living);
     }
-    if (--walking_ == 0) retired_stepper_.reset();
   }
 
-  bool Pause() {
-    if (paused_) return false;
-    paused_ = true;
-    paused_at_ = Now();
-    return true;
+  // A second pause keeps the first one's moment; a resume while not paused does nothing.
+  void PauseAll() {
+    if (!paused_) {
+      paused_ = true;
+      paused_at_ = Now();
+    }
+    Walk([](RAOPath& path) { path.OnPathsPaused(); });
   }
-  // The pause's length; nothing when not paused.
-  std::optional<uint32_t> Resume() {
-    if (!paused_) return std::nullopt;
+  void ResumeAll() {
+    if (!paused_) return;
     paused_ = false;
-    return Now() - paused_at_;
+    const uint32_t length = Now() - paused_at_;
+    Walk([length](RAOPath& path) { path.OnPathsResumed(length); });
   }
   bool IsPaused() const { return paused_; }
+
+  bool simple_lines_paused = false;
 
   uint32_t MillisecondsUntilStep(uint32_t now) const {
     uint32_t until = kIdleNotDue;
@@ -165,11 +154,18 @@ class PathFamily {
 
  private:
   std::vector<RAOPath*> paths_;
-  std::unique_ptr<ZQIdleTask> stepper_;
-  std::unique_ptr<ZQIdleTask> retired_stepper_;
-  int walking_ = 0;
+  ZQOwned<ZQIdleTask> stepper_;
   bool paused_ = false;
   uint32_t paused_at_ = 0;
+  ZQPauseMember game_pause_{kPauseMotion,
+                            [this] {
+                              PauseAll();
+                              simple_lines_paused = true;
+                            },
+                            [this](uint32_t) {
+                              ResumeAll();
+                              simple_lines_paused = false;
+                            }};
 };
 
 PathFamily& Paths() {
@@ -181,21 +177,12 @@ PathFamily& Paths() {
 
 // ---- Class-wide switches ----
 
-void PauseAllPaths() {
-  Paths().Pause();
-  Paths().Walk([](RAOPath& path) { path.OnPathsPaused(); });
-}
-
-void ResumeAllPaths() {
-  const std::optional<uint32_t> length = Paths().Resume();
-  if (!length) return;
-  Paths().Walk([length](RAOPath& path) { path.OnPathsResumed(*length); });
-}
-
+void PauseAllPaths() { Paths().PauseAll(); }
+void ResumeAllPaths() { Paths().ResumeAll(); }
 bool ArePathsPaused() { return Paths().IsPaused(); }
-void PauseSimpleLines() { simple_lines_paused = true; }
-void ResumeSimpleLines() { simple_lines_paused = false; }
-bool AreSimpleLinesPaused() { return simple_lines_paused; }
+void PauseSimpleLines() { Paths().simple_lines_paused = true; }
+void ResumeSimpleLines() { Paths().simple_lines_paused = false; }
+bool AreSimpleLinesPaused() { return Paths().simple_lines_paused; }
 
 void StepAllPaths() {
   Paths().Walk([](RAOPath& path) { path.Step(); });
@@ -575,7 +562,7 @@ void RSimpleLine::ResetAll(int32_t x, int32_t y, int32_t tx, int32_t ty, int32_t
 void RSimpleLine::Tick() {
   if (motion_.HasEnded()) return;
   const uint32_t now = Now();
-  if (!simple_lines_paused && running_) {
+  if (!AreSimpleLinesPaused() && running_) {
     const int64_t old_x = motion_.x;
     const int64_t old_y = motion_.y;
     const LineMotion::Outcome outcome = motion_.Advance(now - last_step_);

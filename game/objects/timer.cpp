@@ -5,6 +5,7 @@
 
 #include "engine/platform/application.h"
 #include "engine/platform/canvas.h"
+#include "engine/platform/pause.h"
 #include "engine/script/members.h"
 #include "engine/script/stage.h"
 #include "host/clock.h"
@@ -12,7 +13,17 @@
 namespace {
 
 ZQScriptClassRecord timer_class;
-bool timers_running = true;
+
+// The class-wide run switch, which follows the game's pause.
+struct TimerSwitch {
+  bool running = true;
+  ZQPauseMember pause{kPauseMotion, [this] { running = false; }, [this](uint32_t) { running = true; }};
+};
+
+TimerSwitch& Timers() {
+  static TimerSwitch timers;
+  return timers;
+}
 
 struct PeriodArgs {
   int32_t period = 0;
@@ -36,24 +47,19 @@ struct ColorCyclingArgs {
 
 }  // namespace
 
-void StopTimers() { timers_running = false; }
-void StartTimers() { timers_running = true; }
-bool AreTimersRunning() { return timers_running; }
+void StopTimers() { Timers().running = false; }
+void StartTimers() { Timers().running = true; }
+bool AreTimersRunning() { return Timers().running; }
 
 RTimer::RTimer(int32_t period) : period_(period), last_fire_(host::NowMilliseconds()) {
   const ZQMemberBinder<RTimer> tick(this, &RTimer::Tick);
-  task_ = std::make_unique<ZQIdleTask>(&tick, 0);
+  task_ = StartIdleTask(tick);
   task_->SetDue([this](uint32_t now) { return MillisecondsUntilFire(now); });
-  if (ZQApplication* application = GetApplication()) application->AddIdleTask(task_.get());
 }
 
-RTimer::~RTimer() { LeaveIdleList(); }
+RTimer::~RTimer() = default;
 
-void RTimer::OnDestroy() { LeaveIdleList(); }
-
-void RTimer::LeaveIdleList() {
-  if (ZQApplication* application = GetApplication(); application && task_) application->RemoveIdleTask(task_.get());
-}
+void RTimer::OnDestroy() { task_.reset(); }
 
 void RTimer::Start() {
   running_ = true;
@@ -68,7 +74,7 @@ bool RTimer::SetColorCycling(int32_t first, int32_t blocks, int32_t step) {
 }
 
 void RTimer::Tick() {
-  if (!running_ || !timers_running || IsGone()) return;
+  if (!running_ || !AreTimersRunning() || IsGone()) return;
   // Fires only once the period has been exceeded.
   const uint32_t period = static_cast<uint32_t>(std::max(period_, 0));
   if (host::NowMilliseconds() - last_fire_ <= period) return;
@@ -84,7 +90,7 @@ void RTimer::Tick() {
 }
 
 uint32_t RTimer::MillisecondsUntilFire(uint32_t now) const {
-  if (!running_ || !timers_running) return kIdleNotDue;
+  if (!running_ || !AreTimersRunning()) return kIdleNotDue;
   // Due once the period has been exceeded.
   return IdleDueAt(now, last_fire_ + static_cast<uint32_t>(std::max(period_, 0)) + 1);
 }

@@ -44,7 +44,7 @@ class RTimer : public ZQScriptObject {
   uint32_t MillisecondsUntilFire(uint32_t now) const;
 
  protected:
-  // Leaves the idle list at once; the task itself goes with the memory.
+  // Ends the idle task (also from inside its own run).
   void OnDestroy() override;
 
  private:
@@ -55,9 +55,8 @@ class RTimer : public ZQScriptObject {
   };
 
   void RotatePalette() const;
-  void LeaveIdleList();
 
-  std::unique_ptr<ZQIdleTask> task_;
+  ZQOwned<ZQIdleTask> task_;
   int32_t period_;
   uint32_t last_fire_;
   bool running_ = false;

@@ -14,9 +14,11 @@
 #include "engine/platform/application.h"
 #include "engine/platform/win_main.h"
 #include "engine/script/command.h"
+#include "engine/script/dialog.h"
 #include "engine/script/interpreter.h"
 #include "game/app/game_stage.h"
 #include "game/app/messages.h"
+#include "game/app/pause_everything.h"
 #include "game/objects/action.h"
 #include "game/objects/motion_paths.h"
 #include "game/objects/timer.h"
@@ -315,6 +317,40 @@ TEST_F(GameMainTest, TheGameHoldsStillWhileItIsNotInFront) {
     GetApplication()->Quit();
   });
   EXPECT_EQ(held, (std::vector<std::string>{"1111", "0000", "1111", "0000"}));
+}
+
+TEST_F(GameMainTest, TheProgramComingBackToTheFrontEndsOnlyItsOwnPause) {
+  FakeWaveOut device;
+  Script("startup.mps", "wait\n");
+  std::vector<std::string> held;
+  auto note = [&] {
+    held.push_back(std::to_string(device.IsPaused()) + std::to_string(ArePathsPaused()) +
+                   std::to_string(AreSimpleLinesPaused()) + std::to_string(!AreTimersRunning()));
+  };
+  Run([&](int pass) {
+    if (pass != 5) return;
+    // The scripts' pause stops what moves, not the device; leaving and
+    // coming back to the front keeps it.
+    PauseEverything(false);
+    note();
+    GetApplication()->OnDeactivateApp();
+    note();
+    GetApplication()->OnActivateApp();
+    note();
+    ResumeEverything();
+    note();
+    // A dialog's pause of the device outlasts the program's.
+    ZQTrinketDialog* dialog = ZQTrinketDialog::FromRect(ZQRect(10, 10, 200, 100), TheGameStage());
+    dialog->Show();
+    note();
+    GetApplication()->BeginModal();
+    GetApplication()->EndModal();
+    note();
+    DestroyObject(dialog);
+    note();
+    GetApplication()->Quit();
+  });
+  EXPECT_EQ(held, (std::vector<std::string>{"0111", "1111", "0111", "0000", "1000", "1000", "0000"}));
 }
 
 TEST(StageRect, TheStageIsCentredOnTheScreen) {

@@ -180,6 +180,41 @@ TEST_F(ApplicationTest, ObjectsDestroyedDuringAPassAreDeletedAtItsEnd) {
   EXPECT_EQ(events, (std::vector<std::string>{"gone, still readable", "next task", "deleted"}));
 }
 
+// An owner whose idle task ends itself after a number of runs, the way every
+// owner ends its task: by letting go of it.
+class CountDown {
+ public:
+  explicit CountDown(int runs) : left_(runs) {}
+  void Tick() {
+    events.push_back("tick");
+    if (--left_ == 0) task_.reset();
+  }
+  ZQOwned<ZQIdleTask> task_ = StartIdleTask(ZQMemberBinder<CountDown>(this, &CountDown::Tick));
+
+ private:
+  int left_;
+};
+
+TEST_F(ApplicationTest, AnIdleTaskEndsItselfWhenItsOwnerLetsGoOfIt) {
+  auto app = MakeApp();
+  CountDown in_the_loop(2);
+  const ZQWeak<ZQIdleTask> looped(in_the_loop.task_.get());
+  NamedTask after("after");
+  app->AddIdleTask(&after);
+  PassLimit passes(*app, 3);
+  app->Run();
+  EXPECT_EQ(events, (std::vector<std::string>{"tick", "after", "tick", "after", "after"}));
+  EXPECT_FALSE(looped);
+  EXPECT_EQ(app->IdleTasks().Count(), 2) << "the other task and the pass limit";
+
+  // Outside the loop too, the task's memory outlives its own run.
+  events.clear();
+  CountDown alone(1);
+  alone.task_->Run();
+  EXPECT_EQ(alone.task_, nullptr);
+  EXPECT_EQ(events, std::vector<std::string>{"tick"});
+}
+
 // Records what the loop dispatches and drops messages numbered kWmUser + 1.
 class DroppingApp : public ZQApplication {
  public:
