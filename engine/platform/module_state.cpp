@@ -6,6 +6,7 @@
 #include "engine/platform/lifetime.h"
 #include "engine/platform/menu_bar.h"
 #include "engine/platform/ne_reader.h"
+#include "engine/platform/pause.h"
 #include "engine/platform/print.h"
 #include "engine/platform/resource_module.h"
 #include "engine/platform/search_path.h"
@@ -22,4 +23,5 @@ void ResetPlatformState() {
   FreeNETableCache();
   FreeResourceTypeTables();
   ClearSearchPath();
+  ReleaseEveryPause();
 }
