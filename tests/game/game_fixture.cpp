@@ -13,6 +13,7 @@
 #include "game/app/level_data.h"
 #include "game/app/resource_folders.h"
 #include "game/app/settings.h"
+#include "game/objects/module_state.h"
 #include "game/objects/score_list.h"
 #include "host/byte_order.h"
 #include "host/files.h"
@@ -37,6 +38,7 @@ std::vector<uint8_t> PaletteData(uint8_t shade) {
 
 void GameFolderTest::SetUp() {
   HeadlessTest::SetUp();
+  ResetObjectsState();
   previous_folder_ = std::filesystem::current_path().string();
   std::filesystem::current_path(folder_.Path());
   host::MapDrive('D', folder_.Path());

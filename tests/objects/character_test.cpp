@@ -116,7 +116,6 @@ class CharacterTest : public ObjectsTest {
     FreeNETableCache();
     TestAudioDevice(0);
     CloseWaveOut();
-    ResumeFidgets();
     SetObjectCursorHook(nullptr);
   }
 

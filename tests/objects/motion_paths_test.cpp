@@ -31,8 +31,6 @@ class MotionPathTest : public ObjectsTest {
   }
   void TearDown() override {
     RBounce::SetSoundEffectHook(nullptr);
-    ResumeAllPaths();
-    ResumeSimpleLines();
     ObjectsTest::TearDown();
   }
   // A path bound to its script class, held by a variable, its "finished" logged.
