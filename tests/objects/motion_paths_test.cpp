@@ -10,6 +10,7 @@
 #include "game/objects/motion_paths.h"
 #include "host/clock.h"
 #include "tests/objects/objects_fixture.h"
+#include "tests/support/lend_service.h"
 
 namespace {
 
@@ -27,11 +28,7 @@ class MotionPathTest : public ObjectsTest {
   void SetUp() override {
     ObjectsTest::SetUp();
     hits.clear();
-    RBounce::SetSoundEffectHook(RecordHit);
-  }
-  void TearDown() override {
-    RBounce::SetSoundEffectHook(nullptr);
-    ObjectsTest::TearDown();
+    LendService(&ZQServices::play_sound_effect, RecordHit);
   }
   // A path bound to its script class, held by a variable, its "finished" logged.
   template <class Path>

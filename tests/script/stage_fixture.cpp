@@ -6,6 +6,7 @@
 #include "engine/platform/input.h"
 #include "engine/script/module_state.h"
 #include "engine/script/object.h"
+#include "engine/script/services.h"
 #include "host/input_events.h"
 #include "host/message.h"
 #include "host/screen.h"
@@ -157,6 +158,7 @@ void BoxTrinket::Draw() {
 void StageTest::SetUp() {
   HeadlessTest::SetUp();
   ResetScriptState();
+  ResetServices();
   stage_log.clear();
   app_ = std::make_unique<ZQApplication>(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
   MakeStage(ZQRect(0, 0, 640, 480));
@@ -169,6 +171,7 @@ void StageTest::TearDown() {
   EXPECT_EQ(BoxTrinket::alive, 0) << "the stage destroys every trinket it holds";
   app_.reset();
   ResetScriptState();
+  ResetServices();
   HeadlessTest::TearDown();
 }
 
