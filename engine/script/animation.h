@@ -93,7 +93,8 @@ class ZQAnimation : public ZQTrinket {
   using Loader = ZQIStream* (*)(int16_t id);
 
   // ---- Program-wide values ----
-  // The loader hooks the game installs at start-up; without them scripts
+  // The loader hooks the game points at its resources at start-up
+  // (LendResourcesToAnimations, services.h); without them scripts
   // make no animations and sound cues are stepped over.
   static void SetLoaderHook(Loader loader);
   static Loader GetLoaderHook();
@@ -102,6 +103,8 @@ class ZQAnimation : public ZQTrinket {
   // The "UseEmbeddedXYZ" switch (on at start), copied by each new animation.
   static void SetUseEmbeddedPosition(bool on);
   static bool UseEmbeddedPosition();
+  // No loaders and the stored position used, as at the program's start.
+  static void ResetSettings();
 
   // The animation data of a stream, read whole from its start; nothing (and
   // `error` says why) when the bytes are no sound ASEQ resource.

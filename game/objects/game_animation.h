@@ -44,6 +44,8 @@ class RAnimation : public ZQAnimation {
   // The cursors that new RAnimations take; the trinket defaults until the game sets its own.
   static void SetDefaultGrabCursor(ZQCursor* cursor);
   static void SetDefaultHoverCursor(ZQCursor* cursor);
+  // No cursors of their own, as at the program's start.
+  static void ResetDefaultCursors();
   static ZQCursor* DefaultGrabCursor();
   static ZQCursor* DefaultHoverCursor();
 
@@ -102,7 +104,7 @@ class RAnimation : public ZQAnimation {
   // The values of `replaceColor`, palette indices counted from 1: a pair
   // (old, new), or a count k followed by k old and k new indices.
   void ReplaceColorValues(std::span<const int32_t> values);
-  // Cursors by id through the cursor hook; an id of 0 leaves that cursor.
+  // Cursors by id through the cursor service; an id of 0 leaves that cursor.
   void SetCursorIds(int32_t hover_id, int32_t grab_id);
   ZQCursor* ChosenGrabCursor() const { return chosen_grab_cursor_; }
   ZQCursor* ChosenHoverCursor() const { return chosen_hover_cursor_; }
