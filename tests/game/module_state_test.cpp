@@ -7,6 +7,8 @@
 
 #include "engine/platform/cursor.h"
 #include "game/app/pause_everything.h"
+#include "game/app/player_roster.h"
+#include "game/app/progress_ledger.h"
 #include "game/app/scene_cursor.h"
 #include "game/app/sound_commands.h"
 #include "game/app/system_checks.h"
@@ -22,6 +24,9 @@ std::string Describe() {
   text += " paused " + std::to_string(PauseDepth());
   text += ShowsPrintErrors() ? " print-errors" : " quiet-printing";
   text += AreTimersRunning() ? " timers" : " timers-stopped";
+  text += " players " + std::to_string(Roster().Count());
+  text += " locations " + std::to_string(Ledger().locations.size());
+  text += " current " + std::to_string(Ledger().current);
   return text;
 }
 
@@ -48,10 +53,13 @@ TEST_F(GameStateTest, OneResetPutsTheGameAndTheLayersBelowBackAsAtStart) {
       {"music switch", [] { SetMusicFlag(false); }},
       {"pause of everything", [] { PauseEverything(false); }},
       {"print errors", [] { SetShowsPrintErrors(false); }},
+      {"player list", [] { Roster().Add("Ann"); }},
+      {"progress tables", [] { Ledger().locations.emplace_back(); }},
+      {"current location", [] { Ledger().current = 0; }},
       {"objects layer below", [] { StopTimers(); }},
   };
   const std::string start = Describe();
-  EXPECT_EQ(start, "no-scene-cursor music paused 0 print-errors timers");
+  EXPECT_EQ(start, "no-scene-cursor music paused 0 print-errors timers players 0 locations 0 current -1");
   for (const Case& c : cases) {
     c.change();
     EXPECT_NE(Describe(), start) << c.value << " changed nothing";
