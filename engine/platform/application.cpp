@@ -36,11 +36,7 @@ constexpr uint32_t kModeStyles[] = {0x02CF0000, 0x02CA0000, 0x82080000, 0x820A00
 
 ZQIdleTask::ZQIdleTask(const ZQFunctor* callback, uint32_t priority) : callback_(callback), priority_(priority) {}
 
-ZQIdleTask::~ZQIdleTask() { LeaveIdleList(); }
-
-void ZQIdleTask::OnDestroy() { LeaveIdleList(); }
-
-void ZQIdleTask::LeaveIdleList() {
+void ZQIdleTask::OnDestroy() {
   if (ZQApplication* app = GetApplication()) app->RemoveIdleTask(this);
 }
 

@@ -68,7 +68,6 @@ class ZQIdleTask : public ZQLifetime {
  public:
   // Keeps a clone of the callback; the task does not add itself to the list.
   explicit ZQIdleTask(const ZQFunctor* callback, uint32_t priority = 0);
-  ~ZQIdleTask() override;
   ZQIdleTask(const ZQIdleTask&) = delete;
   ZQIdleTask& operator=(const ZQIdleTask&) = delete;
 
@@ -83,14 +82,13 @@ class ZQIdleTask : public ZQLifetime {
  private:
   friend class ZQApplication;
 
-  void LeaveIdleList();
-
   ZQHeldFunctor callback_;
   uint32_t priority_;
   bool suspended_ = false;
   uint64_t last_pass_ = 0;  // the loop pass in which the task last ran
 
  protected:
+  ~ZQIdleTask() override = default;
   // Leaves the idle list, also while the loop is walking it.
   void OnDestroy() override;
 };

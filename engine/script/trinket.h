@@ -127,7 +127,6 @@ class ZQTrinket : public ZQScriptObject {
   // Joins the stage's list above every trinket of equal or lower z, and asks
   // to be drawn. The flags start as the stage's new-trinket flags.
   ZQTrinket(ZQTrinketStage* stage, int32_t redraw_mode = kRedrawExactRegion);
-  ~ZQTrinket() override;
   ZQTrinket& operator=(const ZQTrinket&) = delete;
 
   // ---- Virtual operations, in slot order ----
@@ -313,20 +312,21 @@ class ZQTrinket : public ZQScriptObject {
   static ZQCursor* DefaultHoverCursor();
 
  protected:
+  ~ZQTrinket() override;
+
   // A copy on the same stage, placed like a new trinket: every field, its own
   // clones of the handlers (those bound to `other` are bound to the copy),
   // the update regions. The copy holds no mouse.
   ZQTrinket(const ZQTrinket& other);
 
-  // DestroyObject: leave the stage at once. A class that overrides it calls this one.
+  // DestroyObject: leave the stage at once: drop the key focus, repaint the
+  // area, unlink, and stop being current or hovered. A class that overrides
+  // it calls this one last.
   void OnDestroy() override;
 
  private:
   friend class ZQTrinketStage;
 
-  // Leaves the stage: drops the key focus, repaints the area, unlinks, and
-  // stops being current or hovered. Runs once, from OnDestroy or the destructor.
-  void LeaveStage();
   // Joins the stage list at its z place and asks to be drawn.
   void JoinStage();
   // Moves the bounds (not the empty rectangle) by the offset, repainting the old area first.
@@ -370,7 +370,6 @@ class ZQTrinket : public ZQScriptObject {
   ZQCallbackSlot handlers_[kHandlerCount];
   ZQCursor* hover_cursor_;
   ZQCursor* grab_cursor_;
-  bool left_stage_ = false;
 };
 
 // Visibility of new trinkets (1); the animated cursor builds its inner animation hidden.

@@ -67,7 +67,7 @@ class ObjectsTest : public AnimationTest {
   std::function<void(const std::string& entry)> after_event_;
   std::vector<std::string> said_;
   ScriptFolderScope folder_;
-  std::unique_ptr<ZQScriptInterpreter> interpreter_;
+  ZQOwned<ZQScriptInterpreter> interpreter_;
 
  private:
   void Send(uint32_t message, int x, int y);
