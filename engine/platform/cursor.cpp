@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/platform/canvas.h"
+#include "engine/platform/lifetime.h"
 #include "engine/platform/resource_module.h"
 #include "engine/platform/window_child.h"
 #include "host/cursor.h"
@@ -49,6 +50,11 @@ ZQCursor::~ZQCursor() {
   block_.reset();
   if (current_cursor == this) current_cursor = nullptr;
   if (saved_cursor == this) saved_cursor = nullptr;
+}
+
+void DeleteCursor(ZQCursor* cursor) {
+  if (auto* object = dynamic_cast<ZQLifetime*>(cursor)) return DestroyObject(object);
+  delete cursor;
 }
 
 void ZQCursor::Apply(ZQWndCanvas* canvas) {

@@ -106,7 +106,11 @@ RVText::RVText(const ZQRect& box, ZQFont* font, ZQTrinketStage* stage)
 
 RVText::~RVText() {
   if (font_ && font_release_hook) font_release_hook(font_);
+}
+
+void RVText::OnDestroy() {
   DestroyObject(inner_.Get());
+  ZQTrinket::OnDestroy();
 }
 
 void RVText::Render(std::string_view text, int16_t color_index) {

@@ -173,7 +173,7 @@ bool RegisterGameCommands() {
 }
 
 void DeleteStartupScript() {
-  delete startup_script;
+  DestroyObject(startup_script);
   startup_script = nullptr;
 }
 
@@ -197,7 +197,7 @@ void ShutDown(ZQApplication* application, GameStage* stage) {
   ReleaseResourceFiles();
   Step("delete the stage");
   SetGameStage(nullptr);
-  delete stage;
+  DestroyObject(stage);
   // The cursors go after the stage, whose trinkets may still point at them.
   Step("destroy the cursor cache");
   DestroyCursorCache();

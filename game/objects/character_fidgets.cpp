@@ -143,7 +143,7 @@ void RCharacter::RescheduleFidgets() {
 // ---- The scheduler ----
 
 void RCharacter::RunFidgets() {
-  if (retired_ || IsGone()) return;
+  if (IsGone()) return;
   const uint32_t now = GetTicks();
   auto due = std::find_if(groups_.begin(), groups_.end(),
                           [now](const std::unique_ptr<FidgetGroup>& group) { return IsDue(group->next_time, now); });

@@ -57,7 +57,7 @@ class GameStageTest : public GameFolderTest {
     GameStage::SetPictureLoaderHook(LoadPicture);
     GameStage::SetPaletteLoaderHook(LoadPalette);
     app_ = std::make_unique<ZQApplication>(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
-    stage_ = std::make_unique<GameStage>(ZQRect(0, 0, 640, 480));
+    stage_ = MakeOwned<GameStage>(ZQRect(0, 0, 640, 480));
   }
   void TearDown() override {
     stage_.reset();
@@ -88,7 +88,7 @@ class GameStageTest : public GameFolderTest {
   }
 
   std::unique_ptr<ZQApplication> app_;
-  std::unique_ptr<GameStage> stage_;
+  ZQOwned<GameStage> stage_;
 };
 
 TEST_F(GameStageTest, ItStartsBlackShownAndActive) {
