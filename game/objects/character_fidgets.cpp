@@ -191,7 +191,7 @@ void RCharacter::RunFidgets() {
 }
 
 uint32_t RCharacter::MillisecondsUntilFidget(uint32_t now) const {
-  if (retired_) return kIdleNotDue;
+  if (IsGone()) return kIdleNotDue;
   // Group times are in ticks of 1/60 s (the millisecond clock times 0.06).
   const uint32_t ticks = static_cast<uint32_t>(now * 0.06);
   uint32_t until = kIdleNotDue;

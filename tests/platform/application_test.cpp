@@ -392,11 +392,14 @@ TEST_F(ApplicationTest, AStandingLoopSleepsBetweenPassesAndInputEndsTheSleep) {
 class DueTask {
  public:
   DueTask(ZQApplication& app, int runs, ZQIdleDue due)
-      : app_(app), start_(host::NowMilliseconds()), left_(runs), task_(Pass(ZQMemberBinder(this, &DueTask::Run))) {
-    task_.SetDue(std::move(due));
-    app.AddIdleTask(&task_);
+      : app_(app),
+        start_(host::NowMilliseconds()),
+        left_(runs),
+        task_(MakeOwned<ZQIdleTask>(Pass(ZQMemberBinder(this, &DueTask::Run)))) {
+    task_->SetDue(std::move(due));
+    app.AddIdleTask(task_.get());
   }
-  ~DueTask() { app_.RemoveIdleTask(&task_); }
+  ~DueTask() { app_.RemoveIdleTask(task_.get()); }
   const std::vector<uint32_t>& Runs() const { return runs_; }
   uint32_t Start() const { return start_; }
 
@@ -410,7 +413,7 @@ class DueTask {
   uint32_t start_;
   int left_;
   std::vector<uint32_t> runs_;
-  ZQIdleTask task_;
+  ZQOwned<ZQIdleTask> task_;
 };
 
 TEST_F(ApplicationTest, AStillLoopSleepsUntilTheFirstTaskHasWorkDue) {
@@ -439,10 +442,10 @@ TEST_F(ApplicationTest, AStillLoopSleepsUntilTheFirstTaskHasWorkDue) {
     auto due = [start, due_in](uint32_t now) {
       return due_in == kIdleNotDue ? kIdleNotDue : IdleDueAt(now, start + due_in);
     };
-    std::optional<ZQIdleTask> every_frame;
+    ZQOwned<ZQIdleTask> every_frame;
     if (c.every_frame_task) {
-      every_frame.emplace(Pass(ZQFunctionBinder([](ZQValue) {}, 0)));
-      app->AddIdleTask(&*every_frame);
+      every_frame = MakeOwned<ZQIdleTask>(Pass(ZQFunctionBinder([](ZQValue) {}, 0)));
+      app->AddIdleTask(every_frame.get());
       if (c.suspended) every_frame->Suspend();
     }
     DueTask task(*app, 3, due);
