@@ -10,13 +10,11 @@
 #include "engine/script/command.h"
 #include "engine/script/members.h"
 #include "engine/script/numbers.h"
+#include "engine/script/services.h"
 #include "engine/script/stage.h"
 
 namespace {
 
-RVText::FontHook font_hook = nullptr;
-RVText::FontReleaseHook font_release_hook = nullptr;
-RVText::FontByNameHook font_by_name_hook = nullptr;
 ZQScriptClassRecord rotated_text_class;
 
 // White, the colour of a fresh canvas: what the text leaves of it is not drawn.
@@ -61,9 +59,6 @@ ZQFont* WindowFont(ZQTrinketStage* stage) { return stage->Canvas()->GetFont(); }
 
 void RVText::Register() { RegisterScriptClass(&rotated_text_class, kClassName, CreateRotatedText); }
 void RVText::Unregister() { UnregisterScriptClass(&rotated_text_class); }
-void RVText::SetFontHook(FontHook hook) { font_hook = hook; }
-void RVText::SetFontReleaseHook(FontReleaseHook hook) { font_release_hook = hook; }
-void RVText::SetFontByNameHook(FontByNameHook hook) { font_by_name_hook = hook; }
 
 bool RVText::IsDrawableBox(const ZQRect& box) {
   return box.Width() >= 1 && box.Height() >= 1 && box.Width() <= kMaxFrameSide && box.Height() <= kMaxFrameSide;
@@ -72,7 +67,8 @@ bool RVText::IsDrawableBox(const ZQRect& box) {
 RVText* RVText::WithFontId(const ZQRect& box, std::string_view text, int16_t color_index, int32_t font_id,
                            ZQTrinketStage* stage) {
   if (!stage || !IsDrawableBox(box)) return nullptr;
-  auto* rotated = new RVText(box, font_hook ? font_hook(font_id) : WindowFont(stage), stage);
+  const auto get_font = Services().get_font;
+  auto* rotated = new RVText(box, get_font ? get_font(static_cast<int16_t>(font_id)) : WindowFont(stage), stage);
   rotated->Render(text, color_index);
   return rotated;
 }
@@ -80,8 +76,8 @@ RVText* RVText::WithFontId(const ZQRect& box, std::string_view text, int16_t col
 RVText* RVText::WithFaceName(const ZQRect& box, std::string_view text, int16_t color_index,
                              std::string_view face_name, int32_t style, int32_t size, ZQTrinketStage* stage) {
   if (!stage || !IsDrawableBox(box)) return nullptr;
-  if (font_by_name_hook) {
-    auto* rotated = new RVText(box, font_by_name_hook(face_name, style, size), stage);
+  if (const auto font_by_name = Services().font_by_name) {
+    auto* rotated = new RVText(box, font_by_name(face_name, style, size), stage);
     rotated->Render(text, color_index);
     return rotated;
   }
@@ -105,7 +101,8 @@ RVText::RVText(const ZQRect& box, ZQFont* font, ZQTrinketStage* stage)
 }
 
 RVText::~RVText() {
-  if (font_ && font_release_hook) font_release_hook(font_);
+  const auto release = Services().release_font;
+  if (font_ && release) release(font_);
 }
 
 void RVText::OnDestroy() {

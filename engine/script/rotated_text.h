@@ -19,23 +19,15 @@ class ZQFont;
 class RVText : public ZQTrinket {
  public:
   static constexpr const char* kClassName = "RVText";
-  using FontHook = ZQFont* (*)(int32_t id);
-  using FontReleaseHook = void (*)(ZQFont* font);
-  using FontByNameHook = ZQFont* (*)(std::string_view face_name, int32_t style, int32_t size);
 
   // The script class "RVText" (arguments: x1, y1, x2, y2, text, colour index,
   // then a font id, or a face name, style and size).
   static void Register();
   static void Unregister();
-  // Engine-wide hooks; the game installs its font cache for the first two.
-  static void SetFontHook(FontHook hook);
-  static void SetFontReleaseHook(FontReleaseHook hook);
-  static void SetFontByNameHook(FontByNameHook hook);
-
-  // In an NFNT font of the font hook (without the hook, the stage window's font).
+  // In an NFNT font of the font service (without it, the stage window's font).
   static RVText* WithFontId(const ZQRect& box, std::string_view text, int16_t color_index, int32_t font_id,
                             ZQTrinketStage* stage);
-  // In a face by name through its hook; without it the stage window's font,
+  // In a face by name from the font service; without it the stage window's font,
   // which takes the size and style while the text is drawn (a TrueType font
   // only) and gets its own back afterwards.
   static RVText* WithFaceName(const ZQRect& box, std::string_view text, int16_t color_index,

@@ -6,15 +6,12 @@
 #include "engine/script/command.h"
 #include "engine/script/members.h"
 #include "engine/script/numbers.h"
+#include "engine/script/services.h"
 #include "engine/script/stage.h"
 #include "engine/script/text_layout.h"
 
 namespace {
 
-RText::FontHook font_hook = nullptr;
-RText::FontReleaseHook font_release_hook = nullptr;
-RText::CursorHook cursor_hook = nullptr;
-RText::FontShareHook font_share_hook = nullptr;
 ZQScriptClassRecord text_class;
 
 // "text colour x y" with the centre flag of a point text, or with a width, a
@@ -53,10 +50,6 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 void RText::Register() { RegisterScriptClass(&text_class, kClassName, CreateText); }
 void RText::Unregister() { UnregisterScriptClass(&text_class); }
-void RText::SetFontHook(FontHook hook) { font_hook = hook; }
-void RText::SetFontReleaseHook(FontReleaseHook hook) { font_release_hook = hook; }
-void RText::SetCursorHook(CursorHook hook) { cursor_hook = hook; }
-void RText::SetFontShareHook(FontShareHook hook) { font_share_hook = hook; }
 
 // ---- Construction and destruction ----
 
@@ -69,7 +62,8 @@ void RText::ShareFont(ZQFont* font) {
   font_ = font;
   // The canvas or the source only lends its font: a font that others count
   // must not go while this text uses it, and only a reference taken here is given back.
-  releases_font_ = font && font_share_hook && font_share_hook(font);
+  const auto share = Services().share_font;
+  releases_font_ = font && share && share(font);
 }
 
 RText::RText(std::string_view text, const ZQRect& box, ZQFont* font, int16_t color_index, int32_t wrap,
@@ -104,8 +98,8 @@ RText::RText(const RText& other)
       point_y_(other.point_y_),
       color_index_(other.color_index_),
       ink_left_(other.ink_left_) {
-  if (other.font_id_ && font_hook) {
-    font_ = font_hook(*other.font_id_);
+  if (other.font_id_ && Services().get_font) {
+    font_ = Services().get_font(static_cast<int16_t>(*other.font_id_));
     font_id_ = other.font_id_;
   } else if (!made_font_) {
     ShareFont(other.font_);
@@ -185,8 +179,8 @@ void RText::SetLinefeed(int32_t linefeed) {
 void RText::SetCursorById(int32_t value) {
   if ((value & 0xFFFF) == 0) return;
   made_cursor_.reset();
-  if (cursor_hook) {
-    cursor_ = cursor_hook(value);
+  if (Services().cursor_by_id) {
+    cursor_ = ServedCursor(value);
   } else {
     made_cursor_ = std::make_unique<ZQCursor>(static_cast<int16_t>(value), nullptr);
     cursor_ = made_cursor_.get();
@@ -271,9 +265,10 @@ void RText::SetWrap(int32_t wrap) {
 }
 
 int RText::SetFontById(int32_t id) {
-  if (!font_hook) return 0;
+  const auto get_font = Services().get_font;
+  if (!get_font) return 0;
   ReleaseFont();
-  font_ = font_hook(id);
+  font_ = get_font(static_cast<int16_t>(id));
   font_id_ = id;
   Layout();
   return 1;
@@ -297,7 +292,8 @@ void RText::ReleaseFont() {
   // The stage canvas must not keep drawing with a font that may go now.
   ZQCanvas* canvas = StageCanvas();
   if (font && canvas && canvas->GetFont() == font) canvas->SetFont(nullptr);
-  if (!made_font_ && font && releases_font_ && font_release_hook) font_release_hook(font);
+  const auto release = Services().release_font;
+  if (!made_font_ && font && releases_font_ && release) release(font);
   made_font_.reset();
   font_ = nullptr;
   font_id_.reset();

@@ -6,14 +6,14 @@
 // bounds are fitted to the text's ink around an anchor point (centred on it,
 // or with the top-left corner on it).
 //
-// Fonts: a text draws with the font it was given, a font from the font hook
-// by id, or a TrueType face it made itself by name; null stands for the
-// stage canvas's current font at construction. The text holds one reference
-// to its font and gives it back when it takes another or goes: a font it
-// made is freed with the last text that shares it, any other goes to the
-// font release hook. A font the text did not get from its maker or the font
-// hook (the canvas's, or a copy's of its source's) is counted through the
-// font share hook; a font that hook does not know is used, never given back.
+// Fonts: a text draws with the font it was given, a font of the font service
+// by id (services.h), or a TrueType face it made itself by name; null stands
+// for the stage canvas's current font at construction. The text holds one
+// reference to its font and gives it back when it takes another or goes: a
+// font it made is freed with the last text that shares it, any other goes
+// back to the font service. A font the text did not get from its maker or by
+// id (the canvas's, or a copy's of its source's) is counted through the
+// service's share; a font the service does not know is used, never given back.
 //
 // Lifetime: the destroy callback (RMultiTrinket's removal) runs once, when
 // the text is destroyed, detached first so that it cannot run again.
@@ -36,13 +36,6 @@ class ZQFunctor;
 class RText : public ZQTrinket {
  public:
   static constexpr const char* kClassName = "RText";
-  using FontHook = ZQFont* (*)(int32_t id);
-  using FontReleaseHook = void (*)(ZQFont* font);
-  using CursorHook = ZQCursor* (*)(int32_t id);
-  // Counts one more user of a font the font hook handed out; false (nothing
-  // counted) for any other font.
-  using FontShareHook = bool (*)(ZQFont* font);
-
   // Box form: centred, not wrapped unless `wrap`.
   RText(std::string_view text, const ZQRect& box, ZQFont* font, int16_t color_index, int32_t wrap,
         ZQTrinketStage* stage);
@@ -54,11 +47,6 @@ class RText : public ZQTrinket {
   // either the centre flag for a point text, or width, height and wrap).
   static void Register();
   static void Unregister();
-  // Engine-wide hooks; the game installs its font cache and cursor cache.
-  static void SetFontHook(FontHook hook);
-  static void SetFontReleaseHook(FontReleaseHook hook);
-  static void SetFontShareHook(FontShareHook hook);
-  static void SetCursorHook(CursorHook hook);
 
   ZQScriptObject* Clone() override;
   void WriteArgs(std::string& out) const override;
@@ -74,7 +62,7 @@ class RText : public ZQTrinket {
   void SetCenter(int32_t centre);
   void SetColorIndex(int32_t index);
   void SetWrap(int32_t wrap);
-  // 0 (and no change) without a font hook.
+  // 0 (and no change) without the font service.
   int SetFontById(int32_t id);
   void SetFontByName(std::string_view face_name, int32_t style, int32_t size);
   // Keeps a clone (null clears); it is called with the text as argument.
@@ -107,7 +95,7 @@ class RText : public ZQTrinket {
  private:
   // The parts both forms share; `font` is the maker's reference.
   RText(ZQTrinketStage* stage, ZQFont* font, int16_t color_index);
-  // Uses `font`, holding a reference of its own when the font share hook counts one.
+  // Uses `font`, holding a reference of its own when the font service counts one.
   void ShareFont(ZQFont* font);
   void SetPointX(int32_t x);
   void SetPointY(int32_t y);
@@ -137,9 +125,9 @@ class RText : public ZQTrinket {
   ZQFont* font_ = nullptr;
   // Set for a font the text made itself; copies share it.
   std::shared_ptr<ZQFont> made_font_;
-  // The id of a font the font hook handed out, so that a copy can ask for its own reference.
+  // The id of a font the font service handed out, so that a copy can ask for its own reference.
   std::optional<int32_t> font_id_;
-  // Whether the font goes to the release hook when the text gives it back.
+  // Whether the font goes back to the font service when the text gives it back.
   bool releases_font_ = true;
   ZQCursor* cursor_ = nullptr;
   std::unique_ptr<ZQCursor> made_cursor_;

@@ -6,6 +6,7 @@
 
 #include "engine/platform/font.h"
 #include "engine/platform/stream.h"
+#include "engine/script/services.h"
 
 namespace {
 
@@ -21,12 +22,9 @@ std::vector<FontCacheEntry>& Entries() {
   return entries;
 }
 
-ZQFontLoader font_loader = nullptr;
-
 // The NFNT font of the resource; null when it is missing or does not read.
 std::unique_ptr<ZQNFNTFont> LoadFont(int16_t id) {
-  if (!font_loader) return nullptr;
-  std::unique_ptr<ZQIStream> stream(font_loader(id));
+  std::unique_ptr<ZQIStream> stream(LoadServedResource(id, "NFNT"));
   if (!stream) return nullptr;
   auto font = std::make_unique<ZQNFNTFont>(stream.get());
   if (font->IsEmpty()) return nullptr;
@@ -78,8 +76,6 @@ void ReleaseFont(ZQFont* font) {
 }
 
 void DestroyFontCache() { Entries().clear(); }
-
-void SetFontLoaderHook(ZQFontLoader loader) { font_loader = loader; }
 
 int CachedFontCount() { return static_cast<int>(Entries().size()); }
 

@@ -1,14 +1,11 @@
 #pragma once
-// The fonts that texts share: one font object per NFNT resource id, counted
-// by its users. A font that cannot be had (no loader, no resource, a record
-// that does not read) is stood in for by the system font, so that text still
-// shows.
+// The fonts that texts share: one font object per NFNT resource id (read
+// through the resource service), counted by its users. A font that cannot be
+// had (no resource service, no resource, a record that does not read) is
+// stood in for by the system font, so that text still shows.
 #include <cstdint>
 
 class ZQFont;
-class ZQIStream;
-
-using ZQFontLoader = ZQIStream* (*)(int16_t id);
 
 // Never null. Each call is one more user of the font.
 ZQFont* GetFontById(int16_t id);
@@ -20,7 +17,6 @@ bool ShareFont(ZQFont* font);
 void ReleaseFont(ZQFont* font);
 // Deletes every font (at shutdown).
 void DestroyFontCache();
-void SetFontLoaderHook(ZQFontLoader loader);
 // How many fonts the cache holds.
 int CachedFontCount();
 // How many users the fonts of the cache have, all told.

@@ -17,6 +17,7 @@
 #include "engine/script/interpreter.h"
 #include "engine/script/movie.h"
 #include "engine/script/rotated_text.h"
+#include "engine/script/services.h"
 #include "engine/script/text.h"
 #include "game/app/activity_classes.h"
 #include "game/app/cursor_cache.h"
@@ -204,6 +205,7 @@ void ShutDown(ZQApplication* application, GameStage* stage) {
   ReleaseSceneRemapTable();
   Step("delete the application");
   delete application;
+  ResetServices();
 }
 
 }  // namespace
@@ -260,7 +262,7 @@ int RunGame() {
   SetGameStage(stage);
   ZQTrinketStage::SetCurrentStage(stage);
   Step("install the resource hooks");
-  InstallResourceHooks();
+  InstallGameServices();
   REvent::SetSceneCursorRestorer(RestoreSceneCursor);
   REvent::SetMoviePauser(PauseMovie);
   Step("install the application hooks");

@@ -8,12 +8,11 @@
 #include "engine/platform/stream.h"
 #include "engine/script/aseq.h"
 #include "engine/script/color_tables.h"
+#include "engine/script/services.h"
 #include "engine/script/sprite_renderer.h"
 
 namespace {
 
-GameStage::ResourceLoader picture_loader = nullptr;
-GameStage::ResourceLoader palette_loader = nullptr;
 GameStage::PaletteFilter palette_filter = nullptr;
 GameStage* game_stage = nullptr;
 
@@ -25,8 +24,8 @@ int32_t SceneDepth() { return IsDirectDrawInUse() ? GetScreenDepth(0) : 8; }
 
 void DrawPicture(ZQMemCanvas& canvas, ZQIStream& stream) { DrawSpriteData(canvas, ReadWholeStream(stream), 0); }
 
-std::unique_ptr<ZQIStream> Load(GameStage::ResourceLoader loader, int16_t id) {
-  return std::unique_ptr<ZQIStream>(loader ? loader(id) : nullptr);
+std::unique_ptr<ZQIStream> Load(int16_t id, std::string_view type) {
+  return std::unique_ptr<ZQIStream>(LoadServedResource(id, type));
 }
 
 }  // namespace
@@ -102,12 +101,10 @@ GameStage::GameStage(const ZQRect& rect) : ZQTrinketStage(rect, nullptr, kFrameP
   Activate();
 }
 
-void GameStage::SetPictureLoaderHook(ResourceLoader loader) { picture_loader = loader; }
-void GameStage::SetPaletteLoaderHook(ResourceLoader loader) { palette_loader = loader; }
 void GameStage::SetPaletteFilterHook(PaletteFilter filter) { palette_filter = filter; }
 
 bool GameStage::LoadScene(int16_t picture_id, int16_t palette_id, const ZQFunctor* click_handler) {
-  std::unique_ptr<ZQIStream> picture_stream = Load(picture_loader, picture_id);
+  std::unique_ptr<ZQIStream> picture_stream = Load(picture_id, "ASEQ");
   if (!picture_stream) return false;
   // An unsound picture is refused like a missing one, before anything changes.
   const std::vector<uint8_t> bytes = ReadWholeStream(*picture_stream);
@@ -116,7 +113,7 @@ bool GameStage::LoadScene(int16_t picture_id, int16_t palette_id, const ZQFuncto
   ZQIStreamMem picture(static_cast<int32_t>(bytes.size()), bytes.data());
   ZQPalette palette;
   GetDefaultPalette(palette);
-  if (!LoadPaletteColors(Load(palette_loader, palette_id), palette)) return false;
+  if (!LoadPaletteColors(Load(palette_id, "RRGB"), palette)) return false;
   if (palette_filter) palette_filter(palette, 0);
   if (Backdrop()) {
     Backdrop()->LoadPicture(picture);

@@ -46,15 +46,12 @@ class SceneBackground : public ZQBackdrop {
 
 class GameStage : public ZQTrinketStage {
  public:
-  using ResourceLoader = ZQIStream* (*)(int16_t id);
   using PaletteFilter = void (*)(ZQPalette& palette, int unused);
 
   // Fills the rectangle, black, shown and active; every repaint of its window
   // copies the whole stage there.
   explicit GameStage(const ZQRect& rect);
 
-  static void SetPictureLoaderHook(ResourceLoader loader);
-  static void SetPaletteLoaderHook(ResourceLoader loader);
   static void SetPaletteFilterHook(PaletteFilter filter);
 
   // Puts the scene on the stage, the click handler (cloned, may be null) on

@@ -6,11 +6,11 @@
 #include "engine/platform/stream.h"
 #include "engine/script/members.h"
 #include "engine/script/numbers.h"
+#include "engine/script/services.h"
 #include "engine/script/variable.h"
 
 namespace {
 
-ZQLevelTextLoader level_text_loader = nullptr;
 ZQScriptClassRecord cliff_class;
 ZQScriptClassRecord nest_class;
 
@@ -156,12 +156,8 @@ LevelFields ReadNestFields(std::span<const uint8_t> text, int32_t group_size) {
   return data;
 }
 
-void RCliffData::SetLoaderHook(ZQLevelTextLoader loader) { level_text_loader = loader; }
-ZQLevelTextLoader RCliffData::LoaderHook() { return level_text_loader; }
-
 std::vector<uint8_t> ReadLevelText(int16_t id) {
-  if (!level_text_loader) return {};
-  std::unique_ptr<ZQIStream> stream(level_text_loader(id));
+  std::unique_ptr<ZQIStream> stream(LoadServedResource(id, "TEXT"));
   if (!stream) return {};
   const int32_t size = stream->ReadChunk();
   if (size <= 0 || !stream->Data()) return {};

@@ -21,10 +21,6 @@
 
 #include "engine/script/object.h"
 
-class ZQIStream;
-
-using ZQLevelTextLoader = ZQIStream* (*)(int16_t id);
-
 // The fields of a level text and where each record begins.
 struct LevelFields {
   std::string fields;                  // each field followed by a zero byte
@@ -44,10 +40,6 @@ inline constexpr int32_t kLargestNestGroup = 1000;
 class RCliffData : public ZQScriptObject {
  public:
   static constexpr char kClassName[] = "RCliffData";
-  // The loader both level-data classes read their TEXT resources through.
-  static void SetLoaderHook(ZQLevelTextLoader loader);
-  static ZQLevelTextLoader LoaderHook();
-
   ZQScriptObject* Clone() override;
   void RegisterMembers() override;
 
@@ -83,5 +75,5 @@ class RNestData : public ZQScriptObject {
 
 // Registers both classes by name.
 void RegisterLevelDataClasses();
-// Reads a whole TEXT resource through the level-data loader; empty when it is missing.
+// Reads a whole TEXT resource through the resource service; empty when it is missing.
 std::vector<uint8_t> ReadLevelText(int16_t id);

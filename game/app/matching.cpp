@@ -9,13 +9,13 @@
 #include "engine/script/command.h"
 #include "engine/script/members.h"
 #include "engine/script/script_args.h"
+#include "engine/script/services.h"
 #include "engine/script/stage.h"
 #include "engine/script/text.h"
 #include "game/app/activity_handler.h"
 #include "game/app/item_text.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/hot_spot.h"
-#include "game/objects/object_cursors.h"
 
 namespace {
 
@@ -212,8 +212,8 @@ void KVTMatch::RegisterMembers() {
       .WriteOnlyProperty(
           "correctConnection",
           [](KVTMatch& match, int32_t id) { match.SetCorrectConnectionAnimation(static_cast<int16_t>(id)); })
-      .WriteOnlyProperty("grabCursor", [](KVTMatch& match, int32_t id) { match.SetGrabCursor(ObjectCursorById(id)); })
-      .WriteOnlyProperty("spotCursor", [](KVTMatch& match, int32_t id) { match.SetSpotCursor(ObjectCursorById(id)); });
+      .WriteOnlyProperty("grabCursor", [](KVTMatch& match, int32_t id) { match.SetGrabCursor(ServedCursor(id)); })
+      .WriteOnlyProperty("spotCursor", [](KVTMatch& match, int32_t id) { match.SetSpotCursor(ServedCursor(id)); });
 }
 
 void KVTMatch::SetEntries(Side side, std::string_view text) {

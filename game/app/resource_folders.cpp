@@ -8,27 +8,18 @@
 #include "engine/platform/ne_reader.h"
 #include "engine/platform/resource_registry.h"
 #include "engine/platform/search_path.h"
-#include "engine/script/animation.h"
 #include "engine/script/button.h"
 #include "engine/script/command.h"
-#include "engine/script/script_args.h"
 #include "engine/script/cursor_sprite.h"
-#include "engine/script/rotated_text.h"
+#include "engine/script/script_args.h"
+#include "engine/script/services.h"
 #include "engine/script/stage.h"
-#include "engine/script/text.h"
 #include "engine/script/trinket.h"
 #include "game/app/cursor_cache.h"
 #include "game/app/font_cache.h"
-#include "game/app/game_stage.h"
-#include "game/app/level_data.h"
 #include "game/app/settings.h"
 #include "game/app/sound_effects.h"
-#include "game/app/text_resource.h"
 #include "game/objects/game_animation.h"
-#include "game/objects/leaf_actions.h"
-#include "game/objects/motion_paths.h"
-#include "game/objects/object_cursors.h"
-#include "game/objects/score_list.h"
 #include "host/files.h"
 #include "host/user_output.h"
 
@@ -220,24 +211,17 @@ ZQIStream* LoadRrgbResource(int16_t id) { return OpenResourceStream(id, "RRGB", 
 ZQIStream* LoadTextResource(int16_t id) { return OpenResourceStream(id, "TEXT", ZQIStream::kWholeData); }
 ZQIStream* LoadWaveResourceChunked(int16_t id, int32_t chunk_size) { return OpenResourceStream(id, "WAVE", chunk_size); }
 
-void InstallResourceHooks() {
-  GameStage::SetPictureLoaderHook(LoadAseqResource);
-  GameStage::SetPaletteLoaderHook(LoadRrgbResource);
-  ZQAnimation::SetLoaderHook(LoadAseqResource);
-  ZQAnimation::SetSoundLoaderHook(LoadWaveResource);
-  RCliffData::SetLoaderHook(LoadTextResource);
-  SetTextResourceLoader(LoadTextResource);
-  SetFontLoaderHook(LoadNfntResource);
-  RText::SetFontHook([](int32_t id) { return GetFontById(static_cast<int16_t>(id)); });
-  RText::SetFontReleaseHook(ReleaseFont);
-  RText::SetFontShareHook(ShareFont);
-  RText::SetCursorHook([](int32_t id) { return GetCursorById(static_cast<int16_t>(id)); });
-  RVText::SetFontHook([](int32_t id) { return GetFontById(static_cast<int16_t>(id)); });
-  RVText::SetFontReleaseHook(ReleaseFont);
-  RSelList::SetFontLoaderHook(LoadNfntResource);
-  AnimAction::SetLoaderHook(LoadAseqResource);
-  SoundAction::SetLoaderHook(LoadWaveResourceChunked);
-  // The activity classes take their loaders and cursors here as they join the game.
+void InstallGameServices() {
+  ZQServices services;
+  services.load_resource = OpenResourceStream;
+  services.get_font = GetFontById;
+  services.release_font = ReleaseFont;
+  services.share_font = ShareFont;
+  services.cursor_by_id = GetCursorById;
+  // Bounces sound their hits as the game's other effects sound.
+  services.play_sound_effect = [](int16_t id) { PlaySoundEffect(id, true, 1); };
+  InstallServices(services);
+  LendResourcesToAnimations();
   SetAnimatedCursorMaker(MakeAnimatedCursor);
   ZQTrinketStage::SetStageDefaultCursor(GetCursorById(kArrowCursorId), false);
   ZQTrinket::SetDefaultGrabCursor(GetCursorById(kGrabCursorId));
@@ -246,9 +230,6 @@ void InstallResourceHooks() {
   RPButton::SetDefaultHoverCursor(GetCursorById(kGrabCursorId));
   RAnimation::SetDefaultGrabCursor(GetCursorById(kArrowCursorId));
   RAnimation::SetDefaultHoverCursor(GetCursorById(kArrowCursorId));
-  SetObjectCursorHook(GetCursorById);
-  // Bounces sound their hits as the game's other effects sound.
-  RBounce::SetSoundEffectHook([](int16_t id) { PlaySoundEffect(id, true, 1); });
 }
 
 void ReleaseResourceFiles() {

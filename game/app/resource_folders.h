@@ -49,8 +49,10 @@ ZQIStream* LoadRrgbResource(int16_t id);
 ZQIStream* LoadTextResource(int16_t id);
 ZQIStream* LoadWaveResourceChunked(int16_t id, int32_t chunk_size);
 
-// Gives the loaders and the default cursors to the classes that use them.
-void InstallResourceHooks();
+// Lends the script classes the game's resources, fonts, cursors and sound
+// effects (services.h), and gives the stage and the trinket classes their
+// default cursors.
+void InstallGameServices();
 // At shutdown: forgets the hot spots, releases cached copies, and takes back
 // every activation and opening of the files.
 void ReleaseResourceFiles();

@@ -1,7 +1,7 @@
 #include "game/app/scene_cursor.h"
 
+#include "engine/script/services.h"
 #include "engine/script/stage.h"
-#include "game/objects/object_cursors.h"
 
 namespace {
 
@@ -12,9 +12,7 @@ ZQCursor* saved_cursor = nullptr;
 
 }  // namespace
 
-void SetSceneCursor(int16_t id) {
-  SetSceneCursorObject(ObjectCursorById(id));
-}
+void SetSceneCursor(int16_t id) { SetSceneCursorObject(ServedCursor(id)); }
 
 void SetSceneCursorObject(ZQCursor* cursor) {
   // Forgetting the scene cursor here would lose the default it replaced.

@@ -4,24 +4,15 @@
 #include <memory>
 
 #include "engine/platform/stream.h"
-
-namespace {
-
-ZQTextResourceLoader text_loader = nullptr;
-
-}  // namespace
+#include "engine/script/services.h"
 
 std::string TextFromResourceBytes(std::span<const uint8_t> bytes) {
   const auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
   return std::string(bytes.begin(), end);
 }
 
-void SetTextResourceLoader(ZQTextResourceLoader loader) { text_loader = loader; }
-ZQTextResourceLoader TextResourceLoader() { return text_loader; }
-
 std::optional<std::string> ReadTextResource(int16_t id) {
-  if (!text_loader) return std::nullopt;
-  const std::unique_ptr<ZQIStream> stream(text_loader(id));
+  const std::unique_ptr<ZQIStream> stream(LoadServedResource(id, "TEXT"));
   if (!stream) return std::nullopt;
   const int32_t size = stream->ReadChunk();
   if (size <= 0 || !stream->Data()) return std::string();

@@ -10,13 +10,13 @@
 #include "engine/platform/sound.h"
 #include "engine/platform/stream.h"
 #include "engine/script/members.h"
+#include "engine/script/services.h"
 #include "engine/script/stage.h"
 #include "engine/script/variable.h"
 #include "game/objects/character_detail.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/group.h"
 #include "game/objects/lip_sync.h"
-#include "game/objects/object_cursors.h"
 #include "game/objects/script_values.h"
 
 namespace {
@@ -272,9 +272,9 @@ void RCharacter::MoveXTo(int32_t x) {
 
 void RCharacter::SetCursorIds(int32_t hover_id, int32_t grab_id) {
   group_->SetCursors(grab_id, hover_id);
-  if (!HasObjectCursorHook()) return;
-  if (hover_id != 0) hover_cursor_ = ObjectCursorById(hover_id);
-  if (grab_id != 0) grab_cursor_ = ObjectCursorById(grab_id);
+  if (!Services().cursor_by_id) return;
+  if (hover_id != 0) hover_cursor_ = ServedCursor(hover_id);
+  if (grab_id != 0) grab_cursor_ = ServedCursor(grab_id);
 }
 
 // ---- Speech ----

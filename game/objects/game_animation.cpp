@@ -6,8 +6,8 @@
 #include "engine/platform/canvas.h"
 #include "engine/platform/input.h"
 #include "engine/script/members.h"
+#include "engine/script/services.h"
 #include "engine/script/stage.h"
-#include "game/objects/object_cursors.h"
 #include "game/objects/script_values.h"
 
 namespace {
@@ -233,13 +233,13 @@ void RAnimation::ReplaceColorValues(std::span<const int32_t> values) {
 }
 
 void RAnimation::SetCursorIds(int32_t hover_id, int32_t grab_id) {
-  if (!HasObjectCursorHook()) return;
+  if (!Services().cursor_by_id) return;
   if (grab_id != 0) {
-    chosen_grab_cursor_ = ObjectCursorById(grab_id);
+    chosen_grab_cursor_ = ServedCursor(grab_id);
     SetGrabCursor(chosen_grab_cursor_);
   }
   if (hover_id != 0) {
-    chosen_hover_cursor_ = ObjectCursorById(hover_id);
+    chosen_hover_cursor_ = ServedCursor(hover_id);
     SetHoverCursor(chosen_hover_cursor_);
   }
 }

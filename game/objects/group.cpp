@@ -6,11 +6,11 @@
 #include "engine/platform/cursor.h"
 #include "engine/platform/input.h"
 #include "engine/script/members.h"
+#include "engine/script/services.h"
 #include "engine/script/stage.h"
 #include "engine/script/text.h"
 #include "engine/script/variable.h"
 #include "game/objects/game_animation.h"
-#include "game/objects/object_cursors.h"
 #include "game/objects/object_handles.h"
 #include "game/objects/script_values.h"
 
@@ -438,7 +438,7 @@ void RMultiTrinket::SetTouchy(int32_t touchy) {
 void RMultiTrinket::SetCursors(int32_t grab_id, int32_t hover_id) {
   auto cursor = [](int32_t id, ZQCursor* current, ZQCursor* engine_default) {
     if (id == 0) return engine_default;
-    return HasObjectCursorHook() ? ObjectCursorById(id) : current;
+    return Services().cursor_by_id ? ServedCursor(id) : current;
   };
   SetCursorObjects(cursor(grab_id, grab_cursor_, ZQTrinket::DefaultGrabCursor()),
                    cursor(hover_id, hover_cursor_, ZQTrinket::DefaultHoverCursor()));

@@ -2,8 +2,8 @@
 
 #include "engine/platform/canvas.h"
 #include "engine/script/members.h"
+#include "engine/script/services.h"
 #include "engine/script/stage.h"
-#include "game/objects/object_cursors.h"
 
 namespace {
 
@@ -51,8 +51,8 @@ void RHotSpot::SetOutlined(int32_t outlined) {
 }
 
 void RHotSpot::SetCursorById(int32_t id) {
-  if (!HasObjectCursorHook()) return;
-  cursor_ = ObjectCursorById(id);
+  if (!Services().cursor_by_id) return;
+  cursor_ = ServedCursor(id);
   SetHoverCursor(cursor_);
 }
 

@@ -46,10 +46,6 @@ void RegisterActionTypes();
 // "AnimAction": a new animation of an ASEQ resource, played and destroyed.
 class AnimAction : public Action {
  public:
-  // Gives a new stream on the ASEQ resource of an id, or null.
-  using Loader = ZQIStream* (*)(int16_t id);
-  static void SetLoaderHook(Loader loader);
-
   // (x, y) = kEmbeddedPosition keeps the position stored in the resource;
   // a loop count of 0 keeps the resource's own.
   AnimAction(int16_t resource_id, int32_t x, int32_t y, int32_t z, int32_t loop_count, int32_t interruptible);
@@ -298,11 +294,6 @@ class MovieAction : public Action {
 // "SoundAction": a WAVE resource played once.
 class SoundAction : public Action {
  public:
-  // Gives a new stream on the WAVE resource of an id, read whole (chunk size
-  // -1) or in chunks (0), or null.
-  using Loader = ZQIStream* (*)(int16_t id, int32_t chunk_size);
-  static void SetLoaderHook(Loader loader);
-
   SoundAction(int16_t resource_id, int32_t chunked, int32_t interruptible);
 
   void Start() override;

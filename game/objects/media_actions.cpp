@@ -6,21 +6,13 @@
 #include "engine/platform/sound.h"
 #include "engine/platform/stream.h"
 #include "engine/script/movie.h"
+#include "engine/script/services.h"
 #include "engine/script/stage.h"
 #include "game/objects/character.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/leaf_actions.h"
 
-namespace {
-
-AnimAction::Loader anim_loader = nullptr;
-SoundAction::Loader sound_loader = nullptr;
-
-}  // namespace
-
 // ---- AnimAction ----
-
-void AnimAction::SetLoaderHook(Loader loader) { anim_loader = loader; }
 
 AnimAction::AnimAction(int16_t resource_id, int32_t x, int32_t y, int32_t z, int32_t loop_count, int32_t interruptible)
     : Action(interruptible), loop_count_(loop_count), x_(x), y_(y), z_(z), resource_id_(resource_id) {}
@@ -30,8 +22,8 @@ void AnimAction::Start() {
   Action::Start();
   if (IsGone()) return;
   ZQTrinketStage* stage = ZQTrinketStage::CurrentStage();
-  if (resource_id_ == -1 || !anim_loader || !stage) return Finish();
-  const std::unique_ptr<ZQIStream> stream(anim_loader(resource_id_));
+  if (resource_id_ == -1 || !stage) return Finish();
+  const std::unique_ptr<ZQIStream> stream(LoadServedResource(resource_id_, "ASEQ"));
   std::optional<ZQAseqRef> data = stream ? ZQAnimation::ReadData(*stream) : std::nullopt;
   if (!data) return Finish();
   auto* animation = new RAnimation(std::move(*data), x_, y_, stage);
@@ -307,8 +299,6 @@ void MovieAction::OnDestroy() {
 
 // ---- SoundAction ----
 
-void SoundAction::SetLoaderHook(Loader loader) { sound_loader = loader; }
-
 SoundAction::SoundAction(int16_t resource_id, int32_t chunked, int32_t interruptible)
     : Action(interruptible), chunked_(chunked), resource_id_(resource_id) {}
 
@@ -318,8 +308,8 @@ void SoundAction::Start() {
   ZQDispatchScope dispatch;
   Action::Start();
   if (IsGone()) return;
-  if (resource_id_ == -1 || !sound_loader) return Finish();
-  stream_.reset(sound_loader(resource_id_, chunked_ ? 0 : ZQIStream::kWholeData));
+  if (resource_id_ == -1) return Finish();
+  stream_.reset(LoadServedResource(resource_id_, "WAVE", chunked_ ? 0 : ZQIStream::kWholeData));
   if (!stream_) return Finish();
   sound_ = std::make_unique<ZQWaveSound>(stream_.get(), true);
   const ZQActionCallback<SoundAction> end(this, &SoundAction::OnEnd);

@@ -8,6 +8,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/pause.h"
 #include "engine/script/members.h"
+#include "engine/script/services.h"
 #include "engine/script/stage.h"
 #include "game/objects/game_animation.h"
 #include "host/clock.h"
@@ -91,7 +92,6 @@ ZQScriptClassRecord bounce_class;
 ZQScriptClassRecord curve_class;
 ZQScriptClassRecord simple_line_class;
 
-RBounce::SoundEffectHook sound_effect_hook = nullptr;
 
 uint32_t Now() { return host::NowMilliseconds(); }
 
@@ -311,8 +311,6 @@ void RLine::RegisterMembers() {
 
 // ---- RBounce ----
 
-void RBounce::SetSoundEffectHook(SoundEffectHook hook) { sound_effect_hook = hook; }
-
 RBounce::RBounce(int32_t x, int32_t y, int32_t speed) : RAOPath(x, y), speed_(speed) {}
 
 void RBounce::SetDirection(int32_t dx, int32_t dy) {
@@ -389,9 +387,10 @@ void RBounce::Step() {
     bounced = true;
   }
   MovePositionTo(x + vx_ * elapsed + extra_x, y + vy_ * elapsed + extra_y);
-  if (sound_effect_ != 0 && bounced && sound_effect_hook) {
+  const auto play_sound_effect = Services().play_sound_effect;
+  if (sound_effect_ != 0 && bounced && play_sound_effect) {
     ZQDispatchScope dispatch;
-    sound_effect_hook(sound_effect_);
+    play_sound_effect(sound_effect_);
     if (IsGone()) return;
   }
   last_step_ = now;

@@ -134,15 +134,12 @@ class RLine : public RAOPath {
 class RBounce : public RAOPath {
  public:
   static constexpr const char* kClassName = "RBounce";
-  // Plays a "WAVE" resource as a sound effect; the game installs its own.
-  using SoundEffectHook = void (*)(int16_t id);
-  static void SetSoundEffectHook(SoundEffectHook hook);
-
   // Made stopped, with the box (0, 0, 0, 0); a speed of 0 counts as 1.
   RBounce(int32_t x, int32_t y, int32_t speed);
   // The velocity of the unit vector (dx, dy) over the speed; 0 for (0, 0).
   void SetDirection(int32_t dx, int32_t dy);
   void SetBox(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // Played through the sound-effect service at each bounce; 0: none.
   void SetSoundEffect(int32_t id) { sound_effect_ = static_cast<int16_t>(id); }
   // In tenths of a second; 0: none.
   void SetTimeLimit(int32_t tenths) { time_limit_ = static_cast<int64_t>(tenths) * 100; }

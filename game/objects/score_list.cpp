@@ -11,12 +11,12 @@
 #include "engine/script/canvas_scopes.h"
 #include "engine/script/members.h"
 #include "engine/script/script_args.h"
+#include "engine/script/services.h"
 #include "engine/script/stage.h"
 
 namespace {
 
 ZQScriptClassRecord sel_list_class;
-RSelList::FontLoader font_loader = nullptr;
 
 constexpr int32_t kLargestScore = 9999999;
 // Where names start, from the list's left edge.
@@ -52,8 +52,6 @@ std::string FormatListScore(int32_t score) {
   return text;
 }
 
-void RSelList::SetFontLoaderHook(FontLoader loader) { font_loader = loader; }
-
 RSelList::RSelList(ZQTrinketStage* stage, int32_t x, int32_t y, int32_t width, int32_t height)
     : ZQTrinket(stage, kRedrawExactRegion), font_(std::make_unique<ZQSysFont>()) {
   SetTouchy(1);
@@ -86,8 +84,8 @@ void RSelList::ReplaceFont(std::unique_ptr<ZQFont> font) {
 void RSelList::SetTextFont(std::string_view face_name) { ReplaceFont(std::make_unique<ZQTTFont>(face_name)); }
 
 void RSelList::SetTextFontId(int32_t id) {
-  if (!font_loader || id < 1 || id > 32767) return;
-  const std::unique_ptr<ZQIStream> stream(font_loader(static_cast<int16_t>(id)));
+  if (id < 1 || id > 32767) return;
+  const std::unique_ptr<ZQIStream> stream(LoadServedResource(id, "NFNT"));
   if (!stream) return;
   auto font = std::make_unique<ZQNFNTFont>(stream.get());
   if (!font->IsEmpty()) ReplaceFont(std::move(font));

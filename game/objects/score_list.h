@@ -40,10 +40,6 @@ class RSelList : public ZQTrinket {
   static constexpr size_t kLongestName = 23;
   enum Mode : int32_t { kBrowsing = 0, kMatching = 1, kNewInPlace = 2, kNewFirst = 3 };
 
-  // "NFNT" resources for "textFontID"; set once at start-up.
-  using FontLoader = ZQIStream* (*)(int16_t id);
-  static void SetFontLoaderHook(FontLoader loader);
-
   // On `stage`, with bounds (x, y, x + width, y + height); the system font.
   RSelList(ZQTrinketStage* stage, int32_t x, int32_t y, int32_t width, int32_t height);
 

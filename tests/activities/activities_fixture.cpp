@@ -8,10 +8,10 @@
 #include "engine/platform/lifetime.h"
 #include "engine/platform/stream.h"
 #include "engine/script/aseq_writer.h"
+#include "engine/script/services.h"
 #include "engine/script/text.h"
 #include "game/app/activity_classes.h"
 #include "game/app/font_cache.h"
-#include "game/app/text_resource.h"
 #include "host/clock.h"
 #include "host/input_events.h"
 #include "host/message_queue.h"
@@ -35,8 +35,10 @@ ZQIStream* Serve(const std::map<int16_t, std::vector<uint8_t>>& resources, int16
   return new ZQIStreamMem(static_cast<int32_t>(found->second.size()), found->second.data());
 }
 
-ZQIStream* LoadFont(int16_t id) { return Serve(Fonts(), id); }
-ZQIStream* LoadText(int16_t id) { return Serve(Texts(), id); }
+ZQIStream* LoadFontOrText(int16_t id, std::string_view type, int32_t /*chunk_size*/) {
+  if (type == "NFNT") return Serve(Fonts(), id);
+  return type == "TEXT" ? Serve(Texts(), id) : nullptr;
+}
 
 std::vector<uint8_t> MainFont() {
   NfntFont font = TestNfntFont(255, 6, 1);
@@ -127,11 +129,12 @@ void ActivitiesTest::SetUp() {
   Fonts()[kMainFont] = MainFont();
   Fonts()[kSmallFont] = SmallFont();
   Fonts()[kBlockFont] = BlockFont();
-  SetFontLoaderHook(LoadFont);
-  RText::SetFontHook([](int32_t id) { return GetFontById(static_cast<int16_t>(id)); });
-  RText::SetFontReleaseHook(ReleaseFont);
-  RText::SetFontShareHook(ShareFont);
-  SetTextResourceLoader(LoadText);
+  ZQServices services;
+  services.load_resource = LoadFontOrText;
+  services.get_font = GetFontById;
+  services.release_font = ReleaseFont;
+  services.share_font = ShareFont;
+  InstallServices(services);
   RegisterActivityClasses();
 }
 
@@ -140,11 +143,6 @@ void ActivitiesTest::TearDown() {
   ObjectsTest::TearDown();
   EXPECT_EQ(CachedFontCount(), 0) << "every object gave its fonts back";
   DestroyFontCache();
-  RText::SetFontHook(nullptr);
-  RText::SetFontReleaseHook(nullptr);
-  RText::SetFontShareHook(nullptr);
-  SetFontLoaderHook(nullptr);
-  SetTextResourceLoader(nullptr);
   Fonts().clear();
   Texts().clear();
   host::ResetInputState();
@@ -212,3 +210,5 @@ void ActivitiesTest::AddText(int16_t id, const std::string& text, size_t padding
   bytes.resize(bytes.size() + padding, 0);
   Texts()[id] = std::move(bytes);
 }
+
+void ActivitiesTest::ForgetTexts() { Texts().clear(); }

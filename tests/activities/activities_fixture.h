@@ -56,4 +56,6 @@ class ActivitiesTest : public ObjectsTest {
 
   // Serves `text` as TEXT resource `id`, followed by `padding` zero bytes.
   static void AddText(int16_t id, const std::string& text, size_t padding = 0);
+  // Serves no TEXT resource from now on.
+  static void ForgetTexts();
 };

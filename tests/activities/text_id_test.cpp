@@ -10,7 +10,6 @@
 #include "engine/platform/canvas.h"
 #include "engine/platform/font.h"
 #include "game/app/font_cache.h"
-#include "game/app/text_resource.h"
 #include "tests/activities/activities_fixture.h"
 #include "tests/support/picture.h"
 
@@ -94,8 +93,8 @@ TEST_F(TextIdTest, AMissingIdGivesTheEmptyTextAndANewMissingIdChangesNothing) {
   RText* text = Make("RTextID", {"1", "85", "10", "30", "20", "8", "0"});
   Set(*text, "newID", {"78"});
   EXPECT_EQ(text->Text(), "ab");
-  // No text can be had without the loader either.
-  SetTextResourceLoader(nullptr);
+  // Nor when no text can be had at all.
+  ForgetTexts();
   Set(*text, "newID", {"1"});
   EXPECT_EQ(text->Text(), "ab");
   DestroyObject(missing);

@@ -9,6 +9,7 @@
 #include "engine/script/animation.h"
 #include "engine/script/command.h"
 #include "engine/script/rotated_text.h"
+#include "engine/script/services.h"
 #include "tests/display/display_fixtures.h"
 #include "tests/script/stage_fixture.h"
 #include "tests/support/picture.h"
@@ -17,7 +18,7 @@ namespace {
 
 ZQFont* block_font = nullptr;
 std::vector<ZQFont*> released;
-ZQFont* BlockFontById(int32_t) { return block_font; }
+ZQFont* BlockFontById(int16_t) { return block_font; }
 void NoteRelease(ZQFont* font) { released.push_back(font); }
 
 class RotatedTextTest : public StageTest {
@@ -26,16 +27,16 @@ class RotatedTextTest : public StageTest {
     StageTest::SetUp();
     block_font = font_.get();
     released.clear();
-    RVText::SetFontHook(BlockFontById);
-    RVText::SetFontReleaseHook(NoteRelease);
+    ZQServices services;
+    services.get_font = BlockFontById;
+    services.release_font = NoteRelease;
+    InstallServices(services);
     RVText::Register();
     Box("ground", ZQRect(0, 0, 40, 40), 30, -1);
   }
   void TearDown() override {
     stage_.reset();
     RVText::Unregister();
-    RVText::SetFontHook(nullptr);
-    RVText::SetFontReleaseHook(nullptr);
     StageTest::TearDown();
   }
 

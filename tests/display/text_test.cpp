@@ -12,6 +12,7 @@
 #include "engine/script/text.h"
 #include "tests/display/display_fixtures.h"
 #include "tests/script/stage_fixture.h"
+#include "tests/support/lend_service.h"
 #include "tests/support/picture.h"
 
 namespace {
@@ -26,7 +27,7 @@ struct FakeFontCache {
 };
 FakeFontCache* cache = nullptr;
 
-ZQFont* CachedFont(int32_t id) {
+ZQFont* CachedFont(int16_t id) {
   auto& font = cache->fonts[id];
   if (!font) font = BlockFont();
   ++cache->users[font.get()];
@@ -47,25 +48,23 @@ bool ShareCachedFont(ZQFont* font) {
 }
 
 ZQCursor* hook_cursor = nullptr;
-ZQCursor* CursorFromHook(int32_t) { return hook_cursor; }
+ZQCursor* CursorFromService(int16_t) { return hook_cursor; }
 
 class TextTest : public StageTest {
  protected:
   void SetUp() override {
     StageTest::SetUp();
     cache = &cache_;
-    RText::SetFontHook(CachedFont);
-    RText::SetFontReleaseHook(ReleaseCachedFont);
-    RText::SetFontShareHook(ShareCachedFont);
+    ZQServices services;
+    services.get_font = CachedFont;
+    services.release_font = ReleaseCachedFont;
+    services.share_font = ShareCachedFont;
+    InstallServices(services);
     RText::Register();
   }
   void TearDown() override {
     stage_.reset();
     RText::Unregister();
-    RText::SetFontHook(nullptr);
-    RText::SetFontReleaseHook(nullptr);
-    RText::SetFontShareHook(nullptr);
-    RText::SetCursorHook(nullptr);
     cache = nullptr;
     StageTest::TearDown();
   }
@@ -226,9 +225,9 @@ TEST_F(TextTest, TheFourFontForms) {
   EXPECT_EQ(text->ColorIndex(), 45);
   EXPECT_EQ(cache_.users[cache_.fonts[8].get()], 0);
 
-  RText::SetFontHook(nullptr);
+  LendService(&ZQServices::get_font, nullptr);
   SetProperty(text, "font", {"9"});
-  EXPECT_EQ(text->Font()->Size(), 14) << "without the hook the font stays";
+  EXPECT_EQ(text->Font()->Size(), 14) << "without the font service the font stays";
 }
 
 TEST_F(TextTest, CopiesHoldTheirOwnReferenceToTheFont) {
@@ -372,11 +371,11 @@ TEST_F(TextTest, CursorProperty) {
   EXPECT_EQ(text->HoverCursor(), nullptr) << "low 16 bits 0: ignored";
   ZQCursor wait(kCursorWait, nullptr);
   hook_cursor = &wait;
-  RText::SetCursorHook(CursorFromHook);
+  LendService(&ZQServices::cursor_by_id, CursorFromService);
   text->SetScriptProperty("cursor", "1002");
   EXPECT_EQ(text->HoverCursor(), &wait);
   EXPECT_EQ(text->GrabCursor(), &wait);
-  RText::SetCursorHook(nullptr);
+  LendService(&ZQServices::cursor_by_id, nullptr);
   text->SetScriptProperty("cursor", "-2");
   ASSERT_NE(text->HoverCursor(), nullptr);
   EXPECT_EQ(text->HoverCursor()->Id(), kCursorWait) << "a cursor of its own";

@@ -8,6 +8,7 @@
 
 #include "engine/platform/font.h"
 #include "engine/platform/stream.h"
+#include "tests/support/lend_service.h"
 #include "tests/support/nfnt_test_font.h"
 
 namespace {
@@ -19,7 +20,8 @@ std::map<int16_t, std::vector<uint8_t>>& Fonts() {
 }
 int loads = 0;
 
-ZQIStream* LoadFont(int16_t id) {
+ZQIStream* LoadFont(int16_t id, std::string_view type, int32_t /*chunk_size*/) {
+  if (type != "NFNT") return nullptr;
   ++loads;
   auto found = Fonts().find(id);
   if (found == Fonts().end()) return nullptr;
@@ -33,12 +35,12 @@ class FontCacheTest : public ::testing::Test {
     font.glyphs['A'] = TestNfntGlyph(6, 0, std::vector<std::string>(10, "##"));
     Fonts()[128] = WriteNfnt(font, false);
     Fonts()[129] = {1, 2, 3, 4, 5, 6};  // not a font record
-    SetFontLoaderHook(LoadFont);
+    LendService(&ZQServices::load_resource, LoadFont);
     loads = 0;
   }
   void TearDown() override {
     DestroyFontCache();
-    SetFontLoaderHook(nullptr);
+    ResetServices();
     Fonts().clear();
   }
 };
@@ -70,7 +72,7 @@ TEST_F(FontCacheTest, AFontThatCannotBeHadIsTheSystemFont) {
     ReleaseFont(again);
   }
   EXPECT_EQ(CachedFontCount(), 0);
-  SetFontLoaderHook(nullptr);
+  ResetServices();
   EXPECT_STREQ(GetFontById(128)->ClassName(), "ZQSysFont");
 }
 

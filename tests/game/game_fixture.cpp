@@ -5,15 +5,14 @@
 #include <filesystem>
 
 #include "engine/platform/ne_reader.h"
-#include "engine/script/command.h"
 #include "engine/platform/search_path.h"
 #include "engine/script/aseq_writer.h"
+#include "engine/script/command.h"
+#include "engine/script/services.h"
 #include "game/app/font_cache.h"
 #include "game/app/game_stage.h"
-#include "game/app/level_data.h"
 #include "game/app/resource_folders.h"
 #include "game/app/settings.h"
-#include "game/objects/score_list.h"
 #include "host/byte_order.h"
 #include "host/files.h"
 
@@ -45,16 +44,13 @@ void GameFolderTest::SetUp() {
   data_ = std::make_unique<ScopedEnvironment>("XDG_DATA_HOME", folder_.File("data"));
   users_ = std::make_unique<ScopedEnvironment>("TAMSEL_USERS", std::nullopt);
   ForgetSettings();
+  ResetServices();
 }
 
 void GameFolderTest::TearDown() {
   ReleaseResourceFiles();
   DestroyFontCache();
-  SetFontLoaderHook(nullptr);
-  RSelList::SetFontLoaderHook(nullptr);
-  RCliffData::SetLoaderHook(nullptr);
-  GameStage::SetPictureLoaderHook(nullptr);
-  GameStage::SetPaletteLoaderHook(nullptr);
+  ResetServices();
   GameStage::SetPaletteFilterHook(nullptr);
   ClearSearchPath();
   FreeNETableCache();

@@ -14,6 +14,7 @@
 #include "host/screen.h"
 #include "host/window.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/lend_service.h"
 
 namespace {
 
@@ -35,8 +36,10 @@ ZQIStream* Serve(std::map<int16_t, std::vector<uint8_t>>& resources, int16_t id)
   auto found = resources.find(id);
   return found == resources.end() ? nullptr : new CountedStream(found->second);
 }
-ZQIStream* LoadPicture(int16_t id) { return Serve(pictures, id); }
-ZQIStream* LoadPalette(int16_t id) { return Serve(palettes, id); }
+ZQIStream* LoadSceneResource(int16_t id, std::string_view type, int32_t /*chunk_size*/) {
+  if (type == "ASEQ") return Serve(pictures, id);
+  return type == "RRGB" ? Serve(palettes, id) : nullptr;
+}
 
 std::vector<ZQPoint> clicks;
 void NoteClick(ZQValue point) { clicks.push_back(*reinterpret_cast<const ZQPoint*>(point)); }
@@ -54,8 +57,7 @@ class GameStageTest : public GameFolderTest {
     palettes = {{1, PaletteData(0)}, {3, PaletteData(200)}, {4, {9, 9}}};
     live_streams = 0;
     clicks.clear();
-    GameStage::SetPictureLoaderHook(LoadPicture);
-    GameStage::SetPaletteLoaderHook(LoadPalette);
+    LendService(&ZQServices::load_resource, LoadSceneResource);
     app_ = std::make_unique<ZQApplication>(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
     stage_ = MakeOwned<GameStage>(ZQRect(0, 0, 640, 480));
   }

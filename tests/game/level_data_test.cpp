@@ -10,6 +10,7 @@
 #include "engine/platform/stream.h"
 #include "engine/script/object.h"
 #include "engine/script/variable.h"
+#include "tests/support/lend_service.h"
 
 namespace {
 
@@ -98,7 +99,8 @@ class TextStream : public ZQIStreamMem {
   explicit TextStream(const std::string& text) : ZQIStreamMem(static_cast<int32_t>(text.size()), text.data()) {}
 };
 
-ZQIStream* LoadText(int16_t id) {
+ZQIStream* LoadText(int16_t id, std::string_view type, int32_t /*chunk_size*/) {
+  if (type != "TEXT") return nullptr;
   auto found = TextResources().find(id);
   return found == TextResources().end() ? nullptr : new TextStream(found->second);
 }
@@ -108,10 +110,10 @@ class LevelDataTest : public ::testing::Test {
   void SetUp() override {
     ZQScriptVariableTable::Get().Initialize();
     RegisterLevelDataClasses();
-    RCliffData::SetLoaderHook(LoadText);
+    LendService(&ZQServices::load_resource, LoadText);
   }
   void TearDown() override {
-    RCliffData::SetLoaderHook(nullptr);
+    ResetServices();
     TextResources().clear();
     ZQScriptVariableTable::Get().Release();
   }

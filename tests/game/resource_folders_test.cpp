@@ -10,29 +10,40 @@
 
 #include "engine/platform/cursor.h"
 #include "engine/platform/file_cache.h"
+#include "engine/platform/font.h"
 #include "engine/platform/ne_reader.h"
 #include "engine/platform/resource_registry.h"
 #include "engine/platform/search_path.h"
 #include "engine/platform/stream.h"
+#include "engine/script/animation.h"
 #include "engine/script/command.h"
+#include "engine/script/services.h"
 #include "engine/script/stage.h"
 #include "engine/script/trinket.h"
 #include "game/app/cursor_cache.h"
+#include "game/app/font_cache.h"
 #include "game/app/settings.h"
+#include "game/app/text_resource.h"
 #include "host/files.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/nfnt_test_font.h"
 
 namespace {
 
 std::vector<uint8_t> Text(const std::string& text) { return {text.begin(), text.end()}; }
 
-std::string ResourceText(int16_t id, const char* type) {
-  std::unique_ptr<ZQIStream> stream(OpenResourceStream(id, type, ZQIStream::kWholeData));
+// The text a stream holds, which it deletes; "<none>" for no stream.
+std::string StreamText(ZQIStream* taken) {
+  const std::unique_ptr<ZQIStream> stream(taken);
   if (!stream) return "<none>";
   const std::vector<uint8_t> bytes = ReadWholeStream(*stream);
   // Resources are read in whole units of the file's alignment.
   std::string text(bytes.begin(), bytes.end());
   return text.substr(0, text.find('\0'));
+}
+
+std::string ResourceText(int16_t id, const char* type) {
+  return StreamText(OpenResourceStream(id, type, ZQIStream::kWholeData));
 }
 
 std::vector<std::string> EntryNames() {
@@ -192,6 +203,40 @@ TEST_F(ResourceFolderTest, TheLoadersOpenResourcesByTypeAndId) {
   EXPECT_EQ(std::string(chunked->Data(), chunked->Data() + 2), "wa");
 }
 
+TEST_F(ResourceFolderTest, TheGameLendsItsResourcesAndFontsUntilTheServicesAreReset) {
+  WriteResourceFile("Data/RSC/all.rsc", {GameResource("ASEQ", 1, Text("aseq")), GameResource("WAVE", 1, Text("wave")),
+                                         GameResource("TEXT", 1, Text("text")),
+                                         GameResource("NFNT", 1, WriteNfnt(TestNfntFont('A', 8, 2), false))});
+  ASSERT_TRUE(SetUpResourceFolders());
+  InstallGameServices();
+  // By type and id, for the game's classes and the animation class's own hooks alike.
+  EXPECT_EQ(StreamText(LoadServedResource(1, "TEXT")), "text");
+  EXPECT_EQ(StreamText(LoadServedResource(2, "TEXT")), "<none>");
+  EXPECT_EQ(StreamText(LoadServedResource(1, "RRGB")), "<none>");
+  EXPECT_EQ(ReadTextResource(1), "text");
+  ASSERT_NE(ZQAnimation::GetLoaderHook(), nullptr);
+  EXPECT_EQ(StreamText(ZQAnimation::GetLoaderHook()(1)), "aseq");
+  ASSERT_NE(ZQAnimation::GetSoundLoaderHook(), nullptr);
+  EXPECT_EQ(StreamText(ZQAnimation::GetSoundLoaderHook()(1)), "wave");
+  // Fonts come from the files into the font cache, counted by their users.
+  ZQFont* font = Services().get_font(1);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->Ascent(), 8);
+  EXPECT_TRUE(Services().share_font(font));
+  EXPECT_EQ(CachedFontUsers(), 2);
+  Services().release_font(font);
+  Services().release_font(font);
+  EXPECT_EQ(CachedFontCount(), 0);
+
+  ResetServices();
+  EXPECT_EQ(StreamText(LoadServedResource(1, "TEXT")), "<none>");
+  EXPECT_EQ(ReadTextResource(1), std::nullopt);
+  EXPECT_EQ(ZQAnimation::GetLoaderHook(), nullptr);
+  EXPECT_EQ(ZQAnimation::GetSoundLoaderHook(), nullptr);
+  EXPECT_EQ(Services().get_font, nullptr);
+  EXPECT_EQ(ServedCursor(1000), nullptr);
+}
+
 // ---- Cursors ----
 
 struct MadeCursor {
@@ -254,7 +299,7 @@ TEST_F(CursorCacheTest, AMissingCursorIsNotKept) {
 }
 
 TEST_F(CursorCacheTest, TheDefaultCursorsAreTakenBackBeforeTheCursorsGo) {
-  InstallResourceHooks();
+  InstallGameServices();
   EXPECT_EQ(ZQTrinketStage::StageDefaultCursor(), GetCursorById(1000));
   EXPECT_EQ(ZQTrinket::DefaultGrabCursor(), GetCursorById(1002));
   EXPECT_EQ(ZQTrinket::DefaultHoverCursor(), GetCursorById(1002));

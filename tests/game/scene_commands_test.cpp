@@ -20,6 +20,7 @@
 #include "engine/script/command.h"
 #include "engine/script/dialog.h"
 #include "engine/script/movie.h"
+#include "engine/script/services.h"
 #include "game/app/game_stage.h"
 #include "game/app/pause_everything.h"
 #include "game/app/scene_cursor.h"
@@ -27,7 +28,6 @@
 #include "game/objects/character.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/motion_paths.h"
-#include "game/objects/object_cursors.h"
 #include "game/objects/timer.h"
 #include "host/cairo/linked_printing.h"
 #include "host/movie/ffmpeg_movies.h"
@@ -49,7 +49,11 @@ ZQIStream* Serve(int16_t id) {
   return found == resources.end() ? nullptr
                                   : new ZQIStreamMem(static_cast<int32_t>(found->second.size()), found->second.data());
 }
-ZQIStream* ServePalette(int16_t id) { return Serve(static_cast<int16_t>(id + 1000)); }
+// Palettes are kept 1000 ids above their pictures.
+ZQIStream* ServeByType(int16_t id, std::string_view type, int32_t /*chunk_size*/) {
+  if (type == "RRGB") return Serve(static_cast<int16_t>(id + 1000));
+  return type == "ASEQ" ? Serve(id) : nullptr;
+}
 
 // A square picture of one colour.
 std::vector<uint8_t> Square(int32_t side, uint8_t colour) {
@@ -65,10 +69,11 @@ class SceneCommandTest : public GameFolderTest {
   void SetUp() override {
     GameFolderTest::SetUp();
     resources = {{7, ScenePicture(20, 30)}, {1007, PaletteData(0)}, {5, Square(10, 90)}};
-    GameStage::SetPictureLoaderHook(Serve);
-    GameStage::SetPaletteLoaderHook(ServePalette);
+    ZQServices services;
+    services.load_resource = ServeByType;
+    services.cursor_by_id = CursorById;
+    InstallServices(services);
     ZQAnimation::SetLoaderHook(Serve);
-    SetObjectCursorHook(CursorById);
     app_ = std::make_unique<ZQApplication>(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
     stage_ = MakeOwned<GameStage>(ZQRect(0, 0, 640, 480));
     SetGameStage(stage_.get());
@@ -85,8 +90,6 @@ class SceneCommandTest : public GameFolderTest {
     ZQTrinketStage::SetCurrentStage(nullptr);
     stage_.reset();
     app_.reset();
-    ZQAnimation::SetLoaderHook(nullptr);
-    SetObjectCursorHook(nullptr);
     GameFolderTest::TearDown();
   }
 

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "engine/platform/file_cache.h"
+#include "engine/platform/resource_registry.h"
 #include "game/app/resource_folders.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/lend_service.h"
 
 namespace {
 
@@ -19,10 +21,9 @@ class TextResourceTest : public GameFolderTest {
   void SetUp() override {
     GameFolderTest::SetUp();
     CreateFileCacheLock();
-    SetTextResourceLoader(LoadTextResource);
+    LendService(&ZQServices::load_resource, OpenResourceStream);
   }
   void TearDown() override {
-    SetTextResourceLoader(nullptr);
     GameFolderTest::TearDown();
     DeleteFileCacheLock();
   }
@@ -60,7 +61,7 @@ TEST_F(TextResourceTest, ATextEndsAtItsFirstZeroOrItsResourcesEnd) {
 TEST_F(TextResourceTest, WithoutTheLoaderEveryTextIsMissing) {
   WriteResourceFile("Data/RSC/texts.rsc", {GameResource("TEXT", 1, Bytes("x"))});
   ASSERT_TRUE(SetUpResourceFolders());
-  SetTextResourceLoader(nullptr);
+  ResetServices();
   EXPECT_EQ(ReadTextResource(1), std::nullopt);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/script/command.h"
 #include "engine/script/script_args.h"
 #include "engine/script/variable.h"
+#include "tests/support/lend_service.h"
 
 namespace {
 
@@ -20,9 +21,11 @@ std::map<int16_t, std::vector<uint8_t>>& Waves() {
   return waves;
 }
 
-ZQIStream* LoadWave(int16_t id, int32_t /*chunk_size*/) {
+// Sounds from the waves above, pictures as the animations get theirs.
+ZQIStream* LoadActionResource(int16_t id, std::string_view type, int32_t /*chunk_size*/) {
+  if (type == "ASEQ") return ZQAnimation::GetLoaderHook() ? ZQAnimation::GetLoaderHook()(id) : nullptr;
   auto found = Waves().find(id);
-  if (found == Waves().end()) return nullptr;
+  if (type != "WAVE" || found == Waves().end()) return nullptr;
   return new ZQIStreamMem(static_cast<int32_t>(found->second.size()), found->second.data());
 }
 
@@ -87,8 +90,7 @@ void ActionsTest::SetUp() {
   RegisterCompositeActionClasses();
   RegisterActionTypes();
   ActionRegistry::Register("Probe", MakeProbe);
-  SoundAction::SetLoaderHook(LoadWave);
-  AnimAction::SetLoaderHook(ZQAnimation::GetLoaderHook());
+  LendService(&ZQServices::load_resource, LoadActionResource);
 }
 
 void ActionsTest::TearDown() {
@@ -97,8 +99,6 @@ void ActionsTest::TearDown() {
   ZQScriptVariableTable::Get().Release();
   ActionRegistry::Release();
   UnregisterCompositeActionClasses();
-  SoundAction::SetLoaderHook(nullptr);
-  AnimAction::SetLoaderHook(nullptr);
   Waves().clear();
   probes.clear();
   probe_log = nullptr;

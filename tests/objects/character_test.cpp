@@ -3,7 +3,6 @@
 // numbers, whole-body animations, the character dropped from its own
 // handlers, and fidgets with a fixed random seed.
 #include "game/objects/character.h"
-#include "game/objects/object_cursors.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +27,7 @@
 #include "tests/objects/objects_fixture.h"
 #include "tests/support/call_function.h"
 #include "tests/support/fake_wave_out.h"
+#include "tests/support/lend_service.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wave_files.h"
 #include "tools/lip/lip_table_writer.h"
@@ -117,7 +117,6 @@ class CharacterTest : public ObjectsTest {
     TestAudioDevice(0);
     CloseWaveOut();
     ResumeFidgets();
-    SetObjectCursorHook(nullptr);
   }
 
   // A shown character with a head, an arm and a body, held by a script
@@ -253,7 +252,7 @@ TEST_F(CharacterTest, TheEndOfATurnEndsItsSpeech) {
 // An object made for its owner while the owner dies goes with it.
 TEST_F(CharacterTest, WhatAnOwnerMakesWhileItDiesGoesWithIt) {
   static ZQCursor hover;
-  SetObjectCursorHook([](int16_t) { return &hover; });
+  LendService(&ZQServices::cursor_by_id, [](int16_t) { return &hover; });
   RCharacter* guide = MakeCharacter("guia");
   Set(*guide, "cursor", {"1"});
   RAnimation* sign = MakeSprite(OnceAseq(2));
@@ -565,7 +564,7 @@ TEST_F(CharacterTest, ASpeechFidgetWaitsForTheSpeaker) {
 
 TEST_F(CharacterTest, HoverHandlersChangeTheGroupWhileATurnStarts) {
   static ZQCursor hover;
-  SetObjectCursorHook([](int16_t) { return &hover; });
+  LendService(&ZQServices::cursor_by_id, [](int16_t) { return &hover; });
   const std::string fidget = std::to_string(kLongFidgetId);
   struct Row {
     const char* entry;

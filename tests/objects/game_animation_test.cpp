@@ -11,8 +11,8 @@
 #include "engine/platform/cursor.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/group.h"
-#include "game/objects/object_cursors.h"
 #include "tests/objects/objects_fixture.h"
+#include "tests/support/lend_service.h"
 
 namespace {
 
@@ -287,8 +287,8 @@ TEST_F(GameAnimationTest, CursorIdsComeThroughTheHookHoverFirst) {
   EXPECT_EQ(a->HoverCursor(), TestCursor(1000));
 
   Set(*a, "cursor", {"1005"});
-  EXPECT_EQ(a->HoverCursor(), TestCursor(1000)) << "no hook: nothing changes";
-  SetObjectCursorHook(TestCursor);
+  EXPECT_EQ(a->HoverCursor(), TestCursor(1000)) << "no cursor service: nothing changes";
+  LendService(&ZQServices::cursor_by_id, TestCursor);
   Set(*a, "cursor", {"1005"});
   EXPECT_EQ(a->HoverCursor(), TestCursor(1005));
   EXPECT_EQ(a->GrabCursor(), engine_grab);
@@ -301,7 +301,6 @@ TEST_F(GameAnimationTest, CursorIdsComeThroughTheHookHoverFirst) {
   EXPECT_EQ(a->ChosenGrabCursor(), TestCursor(1008));
 
   DestroyObject(a);
-  SetObjectCursorHook(nullptr);
   RAnimation::SetDefaultHoverCursor(nullptr);
   ZQTrinket::SetDefaultGrabCursor(nullptr);
   TestCursors().clear();

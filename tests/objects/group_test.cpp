@@ -5,12 +5,12 @@
 
 #include "engine/platform/cursor.h"
 #include "engine/script/text.h"
-#include "tests/support/nfnt_test_font.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/group.h"
-#include "game/objects/object_cursors.h"
 #include "game/objects/object_handles.h"
 #include "tests/objects/objects_fixture.h"
+#include "tests/support/lend_service.h"
+#include "tests/support/nfnt_test_font.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ TEST_F(GroupTest, CursorTakesTheHoverCursorAloneOrTheGrabCursorFirst) {
   static ZQCursor* by_id[2];
   by_id[0] = &grab;
   by_id[1] = &hover;
-  SetObjectCursorHook([](int16_t id) { return by_id[id - 1001]; });
+  LendService(&ZQServices::cursor_by_id, [](int16_t id) { return by_id[id - 1001]; });
   RMultiTrinket& group = MakeGroup("group");
   BoxTrinket* a = Box("A", ZQRect(0, 0, 10, 10));
   group.AddMember(a, false, false, false);
@@ -69,7 +69,6 @@ TEST_F(GroupTest, CursorTakesTheHoverCursorAloneOrTheGrabCursorFirst) {
   EXPECT_EQ(a->GrabCursor(), &engine_grab) << "a member that leaves gets the engine's cursors back";
   EXPECT_EQ(a->HoverCursor(), &engine_hover);
 
-  SetObjectCursorHook(nullptr);
   ZQTrinket::SetDefaultGrabCursor(nullptr);
   ZQTrinket::SetDefaultHoverCursor(nullptr);
 }

@@ -7,8 +7,8 @@
 #include "game/objects/group.h"
 #include "game/objects/hot_spot.h"
 #include "game/objects/object_list.h"
-#include "game/objects/object_cursors.h"
 #include "tests/objects/objects_fixture.h"
+#include "tests/support/lend_service.h"
 
 namespace {
 
@@ -61,11 +61,10 @@ TEST_F(HotSpotListTest, SetCursorNeedsTheHookAndElseKeepsTheCursor) {
   spot->CallScriptMethod("setCursor", {"1005"});
   EXPECT_EQ(spot->HoverCursor(), before);
   EXPECT_EQ(spot->ChosenCursor(), nullptr);
-  SetObjectCursorHook([](int16_t id) { return id == 1005 ? &door_cursor : nullptr; });
+  LendService(&ZQServices::cursor_by_id, [](int16_t id) { return id == 1005 ? &door_cursor : nullptr; });
   spot->CallScriptMethod("setCursor", {"1005"});
   EXPECT_EQ(spot->HoverCursor(), &door_cursor);
   EXPECT_EQ(spot->ChosenCursor(), &door_cursor);
-  SetObjectCursorHook(nullptr);
   DestroyObject(spot);
 }
 

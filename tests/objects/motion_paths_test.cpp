@@ -10,6 +10,7 @@
 #include "game/objects/motion_paths.h"
 #include "host/clock.h"
 #include "tests/objects/objects_fixture.h"
+#include "tests/support/lend_service.h"
 
 namespace {
 
@@ -27,10 +28,9 @@ class MotionPathTest : public ObjectsTest {
   void SetUp() override {
     ObjectsTest::SetUp();
     hits.clear();
-    RBounce::SetSoundEffectHook(RecordHit);
+    LendService(&ZQServices::play_sound_effect, RecordHit);
   }
   void TearDown() override {
-    RBounce::SetSoundEffectHook(nullptr);
     ResumeAllPaths();
     ResumeSimpleLines();
     ObjectsTest::TearDown();

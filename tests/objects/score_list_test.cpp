@@ -17,6 +17,7 @@
 #include "game/objects/score_list.h"
 #include "host/window_constants.h"
 #include "tests/objects/objects_fixture.h"
+#include "tests/support/lend_service.h"
 #include "tests/support/nfnt_test_font.h"
 
 namespace {
@@ -34,10 +35,6 @@ std::string Shape(const RSelList& list) {
 
 class SelListTest : public ObjectsTest {
  protected:
-  void TearDown() override {
-    RSelList::SetFontLoaderHook(nullptr);
-    ObjectsTest::TearDown();
-  }
   RSelList* MakeList(int32_t x = 100, int32_t y = 100, int32_t width = 200, int32_t height = 60) {
     auto* list = new RSelList(&Stage(), x, y, width, height);
     BindScriptClass(list, RSelList::kClassName);
@@ -219,8 +216,9 @@ TEST_F(SelListTest, ScoresHaveCommasAndACap) {
 
 TEST_F(SelListTest, RowsAreDrawnInTheirColoursWithScoresAtTheRightEdge) {
   block_font_ = BlockFont();
-  RSelList::SetFontLoaderHook([](int16_t id) -> ZQIStream* {
-    return id == 7 ? new ZQIStreamMem(static_cast<int32_t>(block_font_.size()), block_font_.data()) : nullptr;
+  LendService(&ZQServices::load_resource, [](int16_t id, std::string_view type, int32_t) -> ZQIStream* {
+    return id == 7 && type == "NFNT" ? new ZQIStreamMem(static_cast<int32_t>(block_font_.size()), block_font_.data())
+                                     : nullptr;
   });
   RSelList* list = MakeList(100, 100, 200, 40);
   Set(*list, "textFontID", {"7"});
@@ -266,8 +264,9 @@ TEST_F(SelListTest, RowsAreDrawnInTheirColoursWithScoresAtTheRightEdge) {
 
 TEST_F(SelListTest, FontsThatCannotBeHadKeepTheOldOne) {
   block_font_ = BlockFont();
-  RSelList::SetFontLoaderHook([](int16_t id) -> ZQIStream* {
+  LendService(&ZQServices::load_resource, [](int16_t id, std::string_view type, int32_t) -> ZQIStream* {
     static const uint8_t broken[4] = {};
+    if (type != "NFNT") return nullptr;
     if (id == 8) return new ZQIStreamMem(4, broken);
     return id == 7 ? new ZQIStreamMem(static_cast<int32_t>(block_font_.size()), block_font_.data()) : nullptr;
   });
@@ -291,8 +290,8 @@ TEST_F(SelListTest, FontsThatCannotBeHadKeepTheOldOne) {
 
 TEST_F(SelListTest, TheMouseHighlightsAndADoubleClickSelects) {
   block_font_ = BlockFont();
-  RSelList::SetFontLoaderHook([](int16_t) -> ZQIStream* {
-    return new ZQIStreamMem(static_cast<int32_t>(block_font_.size()), block_font_.data());
+  LendService(&ZQServices::load_resource, [](int16_t, std::string_view type, int32_t) -> ZQIStream* {
+    return type == "NFNT" ? new ZQIStreamMem(static_cast<int32_t>(block_font_.size()), block_font_.data()) : nullptr;
   });
   RSelList* list = MakeList(100, 100, 200, 40);
   Set(*list, "textFontID", {"1"});

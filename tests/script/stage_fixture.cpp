@@ -5,6 +5,7 @@
 #include "engine/platform/canvas.h"
 #include "engine/platform/input.h"
 #include "engine/script/object.h"
+#include "engine/script/services.h"
 #include "host/input_events.h"
 #include "host/message.h"
 #include "host/screen.h"
@@ -155,6 +156,7 @@ void BoxTrinket::Draw() {
 
 void StageTest::SetUp() {
   HeadlessTest::SetUp();
+  ResetServices();
   SetDirectDrawRequested(false);
   stage_log.clear();
   SetCurrentEvent(host::Message{});
@@ -169,6 +171,7 @@ void StageTest::TearDown() {
   EXPECT_EQ(BoxTrinket::alive, 0) << "the stage destroys every trinket it holds";
   app_.reset();
   ZQTrinketStage::SetStageDefaultCursor(nullptr, false);
+  ResetServices();
   SetEventPointHook(nullptr);
   SetMoveLimitsEnabled(true);
   HeadlessTest::TearDown();
