@@ -8,6 +8,10 @@ function(tamsel_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tamsel_test_support GTest::gmock GTest::gtest_main)
+  # The test programs' own code is mostly GoogleTest's expanded assertions:
+  # optimising it further costs a third more compile time and speeds up nothing
+  # the tests measure. The code under test keeps the tree's optimisation.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
   # Listing a program's tests can take seconds on a loaded machine; the
   # default limit of five would fail the whole program's run.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
@@ -17,8 +21,11 @@ function(tamsel_add_gtest name)
   endif()
   # The whole program once more, its tests in an order shuffled by a fixed
   # seed, so that a test that passes only after another one shows.
+  # The kill tests run a writer a thousand times and depend on no other test's
+  # order, so they run once, not again here.
   if(TAMSEL_SHUFFLED_TESTS)
-    add_test(NAME ${name}_shuffled COMMAND ${name} --gtest_shuffle --gtest_random_seed=${TAMSEL_SHUFFLE_SEED})
+    add_test(NAME ${name}_shuffled COMMAND ${name} --gtest_shuffle --gtest_random_seed=${TAMSEL_SHUFFLE_SEED}
+                                           --gtest_filter=-*KillTest.*)
     set_tests_properties(${name}_shuffled PROPERTIES ENVIRONMENT "TAMSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
                                                      LABELS shuffled)
   endif()

@@ -1,6 +1,6 @@
 #pragma once
 // An 8-bit picture that the demo's drawing programs paint with palette
-// indices: dots, rows, boxes, ellipses, even-odd polygons, thick strokes and
+// indices: dots, rows, boxes, frames, ellipses, even-odd polygons, thick strokes and
 // fills below a curve. Drawing outside the picture is cut off.
 #include <algorithm>
 #include <cmath>
@@ -28,6 +28,13 @@ class IndexedCanvas {
   }
   void Box(int left, int top, int right, int bottom, uint8_t ink) {
     for (int y = top; y < bottom; ++y) Row(left, right, y, ink);
+  }
+  // A border `width` pixels wide just inside the box.
+  void Frame(int left, int top, int right, int bottom, int width, uint8_t ink) {
+    Box(left, top, right, top + width, ink);
+    Box(left, bottom - width, right, bottom, ink);
+    Box(left, top, left + width, bottom, ink);
+    Box(right - width, top, right, bottom, ink);
   }
   void Ellipse(double cx, double cy, double rx, double ry, uint8_t ink) {
     for (int y = static_cast<int>(cy - ry); y <= static_cast<int>(cy + ry) + 1; ++y) {

@@ -296,12 +296,22 @@ bool DeviceContext::BitBlt(int x, int y, int width, int height, const DeviceCont
 bool DeviceContext::BitBlt(int x, int y, int width, int height, const Bitmap& from, IntPoint source_origin, int sx,
                            int sy, uint32_t rop, std::optional<uint32_t> source_key, IndexMatching matching) {
   if (!HasTarget() || from.IsEmpty() || !IsKnownRop(rop) || width <= 0 || height <= 0) return false;
-  // The source rectangle in the source bitmap, cut to it; the destination follows.
-  const IntRect wanted{sx + source_origin.x, sy + source_origin.y, 0, 0};
-  const IntRect src = Intersection(IntRect{wanted.left, wanted.top, wanted.left + width, wanted.top + height},
+  // The source rectangle in the source bitmap, cut to it; the destination
+  // follows. Sums are wide: one that leaves the int range lies off the target.
+  const long long wanted_left = static_cast<long long>(sx) + source_origin.x;
+  const long long wanted_top = static_cast<long long>(sy) + source_origin.y;
+  const IntRect src = Intersection(IntRect{SaturatedInt(wanted_left), SaturatedInt(wanted_top),
+                                           SaturatedInt(wanted_left + width), SaturatedInt(wanted_top + height)},
                                    from.Bounds());
   if (!src.HasArea()) return true;
-  const IntPoint shift{x + origin_.x - wanted.left, y + origin_.y - wanted.top};
+  const long long shift_x = static_cast<long long>(x) + origin_.x - wanted_left;
+  const long long shift_y = static_cast<long long>(y) + origin_.y - wanted_top;
+  const IntRect target = target_->Bounds();
+  if (src.right + shift_x <= target.left || src.left + shift_x >= target.right || src.bottom + shift_y <= target.top ||
+      src.top + shift_y >= target.bottom) {
+    return true;
+  }
+  const IntPoint shift{static_cast<int>(shift_x), static_cast<int>(shift_y)};
   const IntRect dst = Moved(src, shift);
 
   // Copying within one bitmap reads from a snapshot, so that overlapping areas copy as a whole.

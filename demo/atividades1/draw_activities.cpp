@@ -10,13 +10,11 @@
 //   draw_activities OUT_FOLDER
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
+#include <span>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "common/png_file.h"
 #include "demo/indexed_canvas.h"
+#include "demo/picture_program.h"
 #include "host/bitmap.h"
 
 namespace {
@@ -80,66 +78,56 @@ enum Ink : uint8_t {
 // The colours the scene scripts name by number.
 static_assert(kChalk == 59 && kChalkYellow == 60 && kTitle == 70 && kInk == 71, "the scene scripts use these");
 
-struct Colour {
-  uint8_t r, g, b;
-};
-
 void SetPalette(host::Bitmap& picture) {
-  auto set = [&](int index, Colour c) { picture.Colors()[static_cast<size_t>(index)] = {c.r, c.g, c.b}; };
-  set(kDateText, {250, 246, 226});
-  set(kPlankText, {62, 34, 14});
+  const std::span<host::Rgb> colours = picture.Colors();
+  colours[kDateText] = {250, 246, 226};
+  colours[kPlankText] = {62, 34, 14};
   for (int i = 0; i < kSkyShades; ++i) {
     const double t = static_cast<double>(i) / (kSkyShades - 1);
-    set(kSkyTop + i,
-        {static_cast<uint8_t>(90 + 100 * t), static_cast<uint8_t>(150 + 76 * t), static_cast<uint8_t>(226 + 20 * t)});
+    colours[kSkyTop + i] = {static_cast<uint8_t>(90 + 100 * t), static_cast<uint8_t>(150 + 76 * t),
+                            static_cast<uint8_t>(226 + 20 * t)};
   }
-  set(kFarBank, {104, 160, 92});
-  set(kFarBankDark, {84, 136, 78});
-  set(kWater, {56, 120, 180});
-  set(kWaterLight, {110, 170, 220});
-  set(kWaterDark, {40, 96, 150});
-  set(kBank, {108, 176, 70});
-  set(kBankDark, {84, 148, 54});
-  set(kBankLight, {150, 204, 98});
-  set(kStone, {160, 152, 140});
-  set(kStoneDark, {118, 110, 100});
-  set(kPost, {120, 80, 44});
-  set(kPostDark, {86, 56, 30});
-  set(kSlot, {70, 56, 44});
-  set(kSlotEdge, {200, 176, 120});
-  set(kWood, {222, 180, 118});
-  set(kWoodDark, {176, 128, 72});
-  set(kWoodLight, {240, 210, 160});
-  set(kSign, {40, 92, 60});
-  set(kSignEdge, {22, 60, 36});
-  set(kBoard, {34, 70, 52});
-  set(kBoardLight, {44, 84, 62});
-  set(kFrameWood, {150, 100, 56});
-  set(kFrameWoodDark, {110, 70, 36});
-  set(kChalk, {244, 244, 236});
-  set(kChalkYellow, {246, 226, 120});
-  set(kPaper, {246, 238, 214});
-  set(kPaperLine, {214, 206, 186});
-  set(kPanel, {252, 250, 240});
-  set(kPanelEdge, {150, 132, 100});
-  set(kLink, {40, 90, 200});
-  set(kLinkRight, {30, 150, 60});
-  set(kButton, {230, 120, 40});
-  set(kButtonLight, {250, 170, 90});
-  set(kButtonDark, {170, 80, 24});
-  set(kTitle, {255, 255, 255});
-  set(kInk, {40, 36, 60});
+  colours[kFarBank] = {104, 160, 92};
+  colours[kFarBankDark] = {84, 136, 78};
+  colours[kWater] = {56, 120, 180};
+  colours[kWaterLight] = {110, 170, 220};
+  colours[kWaterDark] = {40, 96, 150};
+  colours[kBank] = {108, 176, 70};
+  colours[kBankDark] = {84, 148, 54};
+  colours[kBankLight] = {150, 204, 98};
+  colours[kStone] = {160, 152, 140};
+  colours[kStoneDark] = {118, 110, 100};
+  colours[kPost] = {120, 80, 44};
+  colours[kPostDark] = {86, 56, 30};
+  colours[kSlot] = {70, 56, 44};
+  colours[kSlotEdge] = {200, 176, 120};
+  colours[kWood] = {222, 180, 118};
+  colours[kWoodDark] = {176, 128, 72};
+  colours[kWoodLight] = {240, 210, 160};
+  colours[kSign] = {40, 92, 60};
+  colours[kSignEdge] = {22, 60, 36};
+  colours[kBoard] = {34, 70, 52};
+  colours[kBoardLight] = {44, 84, 62};
+  colours[kFrameWood] = {150, 100, 56};
+  colours[kFrameWoodDark] = {110, 70, 36};
+  colours[kChalk] = {244, 244, 236};
+  colours[kChalkYellow] = {246, 226, 120};
+  colours[kPaper] = {246, 238, 214};
+  colours[kPaperLine] = {214, 206, 186};
+  colours[kPanel] = {252, 250, 240};
+  colours[kPanelEdge] = {150, 132, 100};
+  colours[kLink] = {40, 90, 200};
+  colours[kLinkRight] = {30, 150, 60};
+  colours[kButton] = {230, 120, 40};
+  colours[kButtonLight] = {250, 170, 90};
+  colours[kButtonDark] = {170, 80, 24};
+  colours[kTitle] = {255, 255, 255};
+  colours[kInk] = {40, 36, 60};
 }
 
 class Canvas : public IndexedCanvas {
  public:
   Canvas(int width, int height, uint8_t background) : IndexedCanvas(width, height, background, SetPalette) {}
-  void Frame(int left, int top, int right, int bottom, int width, uint8_t ink) {
-    Box(left, top, right, top + width, ink);
-    Box(left, bottom - width, right, bottom, ink);
-    Box(left, top, left + width, bottom, ink);
-    Box(right - width, top, right, bottom, ink);
-  }
 };
 
 // A small repeatable sequence for grass and waves.
@@ -278,15 +266,8 @@ host::Bitmap DrawCheckButton() {
   return c.Picture();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: draw_activities OUT_FOLDER\n", stderr);
-    return 64;
-  }
-  const std::string folder = argv[1];
-  const std::pair<const char*, host::Bitmap> pictures[] = {
+NamedPictures DrawAll() {
+  return {
       {"ponte.png", DrawBridgeScene()},
       {"plank.png", DrawPlank()},
       {"date_sign.png", DrawDateSign()},
@@ -306,11 +287,8 @@ int main(int argc, char** argv) {
       {"right_4.png", DrawLink(-1, kLinkRight)},
       {"check.png", DrawCheckButton()},
   };
-  bool written = true;
-  for (const auto& [name, picture] : pictures) written = WritePng(picture, folder + "/" + name) && written;
-  if (!written) {
-    std::fprintf(stderr, "draw_activities: cannot write into %s\n", folder.c_str());
-    return 1;
-  }
-  return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return WritePictures("draw_activities", argc, argv, DrawAll); }

@@ -8,13 +8,11 @@
 //
 //   draw_activities2 OUT_FOLDER
 #include <cstdint>
-#include <cstdio>
+#include <span>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "common/png_file.h"
 #include "demo/indexed_canvas.h"
+#include "demo/picture_program.h"
 #include "host/bitmap.h"
 
 namespace {
@@ -76,58 +74,48 @@ enum Ink : uint8_t {
 static_assert(kNounStart == 26 && kVerbStart == 29 && kAdjectiveStart == 32, "the demo tests find the tiles by these");
 static_assert(kTitle == 41 && kInk == 42 && kRight == 43 && kWrong == 44, "the scene scripts use these");
 
-struct Colour {
-  uint8_t r, g, b;
-};
-
 void SetPalette(host::Bitmap& picture) {
-  auto set = [&](int index, Colour c) { picture.Colors()[static_cast<size_t>(index)] = {c.r, c.g, c.b}; };
-  set(kPaper, {250, 248, 236});
-  set(kPaperLine, {170, 200, 236});
-  set(kMargin, {230, 120, 120});
-  set(kBankFace, {252, 240, 196});
-  set(kBankEdge, {196, 160, 90});
-  set(kWall, {226, 214, 240});
-  set(kWallShade, {206, 192, 226});
-  set(kBoard, {252, 252, 246});
-  set(kBoardEdge, {120, 96, 150});
-  set(kWindow, {255, 255, 255});
-  set(kWindowEdge, {150, 130, 180});
-  set(kWordFace, {236, 236, 232});
-  set(kWordEdge, {176, 176, 168});
-  set(kWordStart, {150, 150, 142});
-  set(kNounFace, {176, 212, 250});
-  set(kNounEdge, {70, 120, 200});
-  set(kNounStart, {50, 96, 176});
-  set(kVerbFace, {184, 232, 170});
-  set(kVerbEdge, {70, 160, 70});
-  set(kVerbStart, {46, 130, 50});
-  set(kAdjectiveFace, {252, 214, 160});
-  set(kAdjectiveEdge, {220, 140, 50});
-  set(kAdjectiveStart, {190, 110, 30});
-  set(kArrowFace, {120, 90, 200});
-  set(kArrowLight, {170, 146, 236});
-  set(kArrowDark, {80, 56, 150});
-  set(kArrowPressed, {92, 66, 170});
-  set(kDisabledFace, {190, 188, 196});
-  set(kDisabledLight, {216, 214, 222});
-  set(kDisabledDark, {150, 148, 156});
-  set(kMark, {255, 255, 255});
-  set(kTitle, {60, 40, 120});
-  set(kInk, {48, 44, 60});
-  set(kRight, {30, 130, 50});
-  set(kWrong, {190, 40, 40});
+  const std::span<host::Rgb> colours = picture.Colors();
+  colours[kPaper] = {250, 248, 236};
+  colours[kPaperLine] = {170, 200, 236};
+  colours[kMargin] = {230, 120, 120};
+  colours[kBankFace] = {252, 240, 196};
+  colours[kBankEdge] = {196, 160, 90};
+  colours[kWall] = {226, 214, 240};
+  colours[kWallShade] = {206, 192, 226};
+  colours[kBoard] = {252, 252, 246};
+  colours[kBoardEdge] = {120, 96, 150};
+  colours[kWindow] = {255, 255, 255};
+  colours[kWindowEdge] = {150, 130, 180};
+  colours[kWordFace] = {236, 236, 232};
+  colours[kWordEdge] = {176, 176, 168};
+  colours[kWordStart] = {150, 150, 142};
+  colours[kNounFace] = {176, 212, 250};
+  colours[kNounEdge] = {70, 120, 200};
+  colours[kNounStart] = {50, 96, 176};
+  colours[kVerbFace] = {184, 232, 170};
+  colours[kVerbEdge] = {70, 160, 70};
+  colours[kVerbStart] = {46, 130, 50};
+  colours[kAdjectiveFace] = {252, 214, 160};
+  colours[kAdjectiveEdge] = {220, 140, 50};
+  colours[kAdjectiveStart] = {190, 110, 30};
+  colours[kArrowFace] = {120, 90, 200};
+  colours[kArrowLight] = {170, 146, 236};
+  colours[kArrowDark] = {80, 56, 150};
+  colours[kArrowPressed] = {92, 66, 170};
+  colours[kDisabledFace] = {190, 188, 196};
+  colours[kDisabledLight] = {216, 214, 222};
+  colours[kDisabledDark] = {150, 148, 156};
+  colours[kMark] = {255, 255, 255};
+  colours[kTitle] = {60, 40, 120};
+  colours[kInk] = {48, 44, 60};
+  colours[kRight] = {30, 130, 50};
+  colours[kWrong] = {190, 40, 40};
 }
 
 class Canvas : public IndexedCanvas {
  public:
   Canvas(int width, int height, uint8_t background) : IndexedCanvas(width, height, background, SetPalette) {}
-  void Frame(int left, int top, int right, int bottom, int width, uint8_t ink) {
-    Box(left, top, right, top + width, ink);
-    Box(left, bottom - width, right, bottom, ink);
-    Box(left, top, left + width, bottom, ink);
-    Box(right - width, top, right, bottom, ink);
-  }
 };
 
 // ---- Lacunas ----
@@ -210,15 +198,8 @@ host::Bitmap DrawCheckButton(int look) {
   return c.Picture();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: draw_activities2 OUT_FOLDER\n", stderr);
-    return 64;
-  }
-  const std::string folder = argv[1];
-  std::vector<std::pair<std::string, host::Bitmap>> pictures = {
+NamedPictures DrawAll() {
+  NamedPictures pictures = {
       {"lacunas.png", DrawNotebookScene()},
       {"escolha.png", DrawChoiceScene()},
   };
@@ -234,11 +215,9 @@ int main(int argc, char** argv) {
     pictures.emplace_back("proxima_" + std::to_string(look) + ".png", DrawArrow(false, look));
     pictures.emplace_back("verificar_" + std::to_string(look) + ".png", DrawCheckButton(look));
   }
-  bool written = true;
-  for (const auto& [name, picture] : pictures) written = WritePng(picture, folder + "/" + name) && written;
-  if (!written) {
-    std::fprintf(stderr, "draw_activities2: cannot write into %s\n", folder.c_str());
-    return 1;
-  }
-  return 0;
+  return pictures;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return WritePictures("draw_activities2", argc, argv, DrawAll); }

@@ -10,6 +10,7 @@
 #include "engine/platform/sound.h"
 #include "engine/script/command.h"
 #include "engine/script/members.h"
+#include "engine/script/services.h"
 #include "engine/script/stage.h"
 #include "host/movie/smacker_player.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 ZQScriptClassRecord movie_class;
 ZQWeak<RSmackerMovie> current_movie;
-ZQPaletteFilterHook palette_filter = nullptr;
 int32_t sound_holders = 0;
 
 // Every movie from construction to teardown, so that a movie can tell whether another still holds its stage.
@@ -105,7 +105,6 @@ ZQScriptObject* CreateMovie() {
 
 RSmackerMovie* GetCurrentMovie() { return current_movie.Get(); }
 
-void RSmackerMovie::SetPaletteFilterHook(ZQPaletteFilterHook hook) { palette_filter = hook; }
 int32_t RSmackerMovie::SoundHolders() { return sound_holders; }
 
 void RSmackerMovie::Register() { RegisterScriptClass(&movie_class, kClassName, CreateMovie); }
@@ -245,7 +244,7 @@ void RSmackerMovie::ApplyNewPalette() {
     palette[i] = ZQColor(static_cast<uint16_t>(entry[0] * 257), static_cast<uint16_t>(entry[1] * 257),
                          static_cast<uint16_t>(entry[2] * 257));
   }
-  if (palette_filter) palette_filter(palette, 0);
+  if (const auto filter = Services().filter_palette) filter(palette, 0);
   if (ZQTrinketStage* stage = Stage()) stage->SetPalette(palette, true);
   if (collecting_canvas_) collecting_canvas_->SetPalette(palette);
   movie_->new_palette = 0;

@@ -39,10 +39,6 @@ namespace host {
 struct SmackerHandle;
 }
 
-// Applied to every new movie palette (with 0 as its second argument) before
-// the stage takes it; the game installs its brightening filter.
-using ZQPaletteFilterHook = void (*)(ZQPalette& palette, int32_t flags);
-
 class RSmackerMovie : public ZQTrinket {
  public:
   static constexpr const char* kClassName = "RSmackerMovie";
@@ -93,7 +89,6 @@ class RSmackerMovie : public ZQTrinket {
   // The player's handle; null when the movie did not open or was released.
   host::SmackerHandle* Handle() const { return movie_.get(); }
 
-  static void SetPaletteFilterHook(ZQPaletteFilterHook hook);
   // Movies that opened and have not been destroyed: while there are any, other sounds stay paused.
   static int32_t SoundHolders();
 

@@ -1,17 +1,20 @@
 #pragma once
 // What the game lends the script classes: resources by type and id, shared
-// fonts by id or by face name, cursors by id and its sound effects. The game
-// fills one ZQServices at start-up and installs it; a class asks Services()
-// when it needs one of them. A member left null means the class goes
-// without: no stream, the stage window's font, the cursor left as it is,
-// silence. A test installs only what it serves, and ResetServices() puts
-// everything back as at the program's start.
+// fonts by id or by face name, cursors by id, its sound effects, its palette
+// filter, and the two game functions the event class calls. The game fills
+// one ZQServices at start-up and installs it; a class asks Services() when it
+// needs one of them. A member left null means the class goes without: no
+// stream, the stage window's font, the cursor left as it is, silence, the
+// palette as it stands. A test installs only what it serves, and
+// ResetServices() puts everything back as at the program's start.
 //
 // The animation class keeps loader hooks of its own, because sprites and
 // buttons are drawn without the game too; LendResourcesToAnimations points
 // them at the installed resources and ResetServices clears them.
 #include <cstdint>
 #include <string_view>
+
+#include "engine/platform/canvas.h"
 
 class ZQCursor;
 class ZQFont;
@@ -34,6 +37,12 @@ struct ZQServices {
   ZQCursor* (*cursor_by_id)(int16_t id) = nullptr;
   // Plays a sound effect by WAVE id, once, as the game plays its others.
   void (*play_sound_effect)(int16_t id) = nullptr;
+  // Applied to every scene's and movie's new palette (`flags` 0) before the stage takes it.
+  void (*filter_palette)(ZQPalette& palette, int32_t flags) = nullptr;
+  // Puts the scene's cursor back (when an event object leaves).
+  void (*restore_scene_cursor)() = nullptr;
+  // Pauses the movie on the stage; true when one was playing.
+  bool (*pause_movie)() = nullptr;
 };
 
 const ZQServices& Services();

@@ -22,11 +22,11 @@
 #include "game/app/activity_classes.h"
 #include "game/app/cursor_cache.h"
 #include "game/app/font_cache.h"
+#include "game/app/game_services.h"
 #include "game/app/game_stage.h"
 #include "game/app/ledger.h"
 #include "game/app/level_data.h"
 #include "game/app/messages.h"
-#include "game/app/palette_filter.h"
 #include "game/app/pause_everything.h"
 #include "game/app/player_roster.h"
 #include "game/app/progress_ledger.h"
@@ -67,11 +67,7 @@ void Step(std::string_view step) {
 
 void OutOfMemoryHandler() { OnOutOfMemory(); }
 
-void InstallMemoryAndPaletteHooks() {
-  std::set_new_handler(OutOfMemoryHandler);
-  GameStage::SetPaletteFilterHook(BrightenPalette);
-  RSmackerMovie::SetPaletteFilterHook(BrightenPalette);
-}
+void InstallMemoryHook() { std::set_new_handler(OutOfMemoryHandler); }
 
 void QuitGame(ZQValue) {
   if (ZQApplication* application = GetApplication()) application->Quit();
@@ -242,7 +238,7 @@ int RunGame() {
   script_exit_code = 0;
   SetScriptQuitHook(NoteScriptExit);
   Step("install the memory and palette hooks");
-  InstallMemoryAndPaletteHooks();
+  InstallMemoryHook();
   Step("check the system");
   int display_mode = kDisplayScreen;
   if (!CheckSystem(display_mode, start.probe)) return FatalMessageShown() ? kExitFailure : kExitSuccess;
@@ -263,8 +259,6 @@ int RunGame() {
   ZQTrinketStage::SetCurrentStage(stage);
   Step("install the resource hooks");
   InstallGameServices();
-  REvent::SetSceneCursorRestorer(RestoreSceneCursor);
-  REvent::SetMoviePauser(PauseMovie);
   Step("install the application hooks");
   InstallAppHooks(*application);
   Step("register the game's classes and commands");

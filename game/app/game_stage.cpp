@@ -13,7 +13,6 @@
 
 namespace {
 
-GameStage::PaletteFilter palette_filter = nullptr;
 GameStage* game_stage = nullptr;
 
 constexpr uint32_t kSystemMemorySurface = 1;
@@ -101,8 +100,6 @@ GameStage::GameStage(const ZQRect& rect) : ZQTrinketStage(rect, nullptr, kFrameP
   Activate();
 }
 
-void GameStage::SetPaletteFilterHook(PaletteFilter filter) { palette_filter = filter; }
-
 bool GameStage::LoadScene(int16_t picture_id, int16_t palette_id, const ZQFunctor* click_handler) {
   std::unique_ptr<ZQIStream> picture_stream = Load(picture_id, "ASEQ");
   if (!picture_stream) return false;
@@ -114,7 +111,7 @@ bool GameStage::LoadScene(int16_t picture_id, int16_t palette_id, const ZQFuncto
   ZQPalette palette;
   GetDefaultPalette(palette);
   if (!LoadPaletteColors(Load(palette_id, "RRGB"), palette)) return false;
-  if (palette_filter) palette_filter(palette, 0);
+  if (const auto filter = Services().filter_palette) filter(palette, 0);
   if (Backdrop()) {
     Backdrop()->LoadPicture(picture);
     ResetRegions();

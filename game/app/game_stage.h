@@ -46,13 +46,9 @@ class SceneBackground : public ZQBackdrop {
 
 class GameStage : public ZQTrinketStage {
  public:
-  using PaletteFilter = void (*)(ZQPalette& palette, int unused);
-
   // Fills the rectangle, black, shown and active; every repaint of its window
   // copies the whole stage there.
   explicit GameStage(const ZQRect& rect);
-
-  static void SetPaletteFilterHook(PaletteFilter filter);
 
   // Puts the scene on the stage, the click handler (cloned, may be null) on
   // empty stage space. False, with the stage as it was, when the picture or

@@ -66,7 +66,8 @@ RText* FittedLabel(const std::string& text, int32_t font_id, ZQTrinketStage* sta
 
 // Where a rectangle of `size` stands centred in `area`.
 ZQPoint CentredIn(const ZQRect& area, const ZQRect& size) {
-  return ZQPoint(area.Left() + (area.Width() - size.Width()) / 2, area.Top() + (area.Height() - size.Height()) / 2);
+  return ZQPoint(ZQSaturatedSum(area.Left(), (int64_t{area.Width()} - size.Width()) / 2),
+                 ZQSaturatedSum(area.Top(), (int64_t{area.Height()} - size.Height()) / 2));
 }
 
 }  // namespace
@@ -99,7 +100,7 @@ void Locket::MakeButtons(int32_t previous_id, int32_t next_id, ZQTrinketStage* s
   next_.Reset(RPButton::FromResource(next_id, std::nullopt, stage));
   for (RPButton* button : {previous_.Get(), next_.Get()}) {
     if (!button) continue;
-    button->SetZ(priority_ + 1);
+    button->SetZ(ZQSaturatedSum(priority_, 1));
     button->SetMovable(0);
   }
   SetReceivers(true);
@@ -176,7 +177,7 @@ int32_t Locket::Correct() {
 void Locket::SetPriority(int32_t priority) {
   priority_ = priority;
   for (RPButton* button : {previous_.Get(), next_.Get()}) {
-    if (button) button->SetZ(priority + 1);
+    if (button) button->SetZ(ZQSaturatedSum(priority, 1));
   }
 }
 
@@ -193,7 +194,8 @@ void Locket::Step(int32_t direction) {
   const int32_t to = position_ + direction;
   if (RText* incoming = Label(to)) {
     const ZQRect& bounds = incoming->Bounds();
-    const int32_t x = direction > 0 ? area_.Left() - area_.Width() : area_.Right() + area_.Width() - bounds.Width();
+    const int32_t x = ZQSaturate(direction > 0 ? int64_t{area_.Left()} - area_.Width()
+                                               : int64_t{area_.Right()} + area_.Width() - bounds.Width());
     incoming->MoveTo(x, CentredIn(area_, bounds).Y());
     incoming->SetVisible(1);
   }
@@ -220,7 +222,7 @@ void Locket::SlideStep() {
   bool arrived = true;
   if (incoming) {
     const ZQRect& b = incoming->Bounds();
-    const int32_t margin = (area_.Width() - b.Width()) / 2;
+    const int64_t margin = (int64_t{area_.Width()} - b.Width()) / 2;
     arrived = slide_.direction > 0 ? b.Right() >= area_.Right() - margin : b.Left() <= area_.Left() + margin;
   }
   if (!arrived) return;

@@ -83,7 +83,9 @@ class KVTMatch : public ZQScriptObject {
 
   // `rows` rows in each column, each a band of the column's rectangle with a
   // hot spot on it. Below 1 row there is nothing to match, and every member
-  // does nothing.
+  // does nothing; more than kMostRows are cut to it, since each row makes
+  // objects and a script's count could otherwise exhaust memory.
+  static constexpr int32_t kMostRows = 256;
   KVTMatch(const ZQRect& left, const ZQRect& right, int32_t rows, int16_t font_id, int32_t color,
            ZQTrinketStage* stage);
 

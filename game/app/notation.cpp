@@ -66,11 +66,13 @@ struct CentreArgs {
 // Centres the trinket's bounds on (x, y).
 void CentreOn(ZQTrinket& trinket, int32_t x, int32_t y) {
   const ZQRect& bounds = trinket.Bounds();
-  trinket.MoveTo(x - bounds.Width() / 2, y - bounds.Height() / 2);
+  trinket.MoveTo(ZQSaturate(int64_t{x} - bounds.Width() / 2), ZQSaturate(int64_t{y} - bounds.Height() / 2));
   if (!trinket.IsGone()) trinket.Invalidate();
 }
 
-ZQPoint CentreOf(const ZQRect& rect) { return ZQPoint(rect.Left() + rect.Width() / 2, rect.Top() + rect.Height() / 2); }
+ZQPoint CentreOf(const ZQRect& rect) {
+  return ZQPoint(ZQSaturatedSum(rect.Left(), rect.Width() / 2), ZQSaturatedSum(rect.Top(), rect.Height() / 2));
+}
 
 // Missing last factory argument: the alert, then the object is made all the same.
 void AlertIncomplete(const std::optional<int32_t>& last, const char* text) {
@@ -224,9 +226,10 @@ void RFraction::Relayout() {
   const ZQRect& limits = *MoveLimits();
   if (canvas && limits == ZQRect(0, 0, canvas->Width(), canvas->Height())) return;
   const ZQRect& after = Bounds();
-  SetMoveLimits(ZQRect(limits.Left() + after.Left() - before.Left(), limits.Top() + after.Top() - before.Top(),
-                       limits.Right() + after.Right() - before.Right(),
-                       limits.Bottom() + after.Bottom() - before.Bottom()));
+  const auto moved = [](int32_t edge, int32_t to, int32_t from) { return ZQSaturate(int64_t{edge} + to - from); };
+  SetMoveLimits(ZQRect(moved(limits.Left(), after.Left(), before.Left()), moved(limits.Top(), after.Top(), before.Top()),
+                       moved(limits.Right(), after.Right(), before.Right()),
+                       moved(limits.Bottom(), after.Bottom(), before.Bottom())));
 }
 
 void RFraction::SetWholePart(int32_t value) {
@@ -252,19 +255,19 @@ void RFraction::Draw() {
   const std::string whole = Decimal(whole_);
   switch (CurrentForm()) {
     case Form::kMixed: {
-      const int32_t baseline = bounds.Top() + bounds.Height() / 2 + whole_font_->Ascent() / 2;
+      const int32_t baseline = ZQSaturate(int64_t{bounds.Top()} + bounds.Height() / 2 + whole_font_->Ascent() / 2);
       canvas->SetFont(whole_font_.Get());
       canvas->DrawText(bounds.Left(), baseline, whole);
-      const int32_t plus_x = bounds.Left() + Ink(*whole_font_, whole).Width() + 5;
+      const int32_t plus_x = ZQSaturate(int64_t{bounds.Left()} + Ink(*whole_font_, whole).Width() + 5);
       canvas->SetFont(fraction_font_.Get());
-      canvas->DrawText(plus_x - 2, baseline, "+");
-      DrawFraction(*canvas, plus_x + Ink(*fraction_font_, "+").Width(), true);
+      canvas->DrawText(ZQSaturatedSum(plus_x, -2), baseline, "+");
+      DrawFraction(*canvas, ZQSaturatedSum(plus_x, Ink(*fraction_font_, "+").Width()), true);
       break;
     }
     case Form::kFraction: DrawFraction(*canvas, bounds.Left(), false); break;
     case Form::kWholeOnly:
       canvas->SetFont(whole_font_.Get());
-      canvas->DrawText(bounds.Left(), bounds.Top() + whole_font_->Ascent(), whole);
+      canvas->DrawText(bounds.Left(), ZQSaturatedSum(bounds.Top(), whole_font_->Ascent()), whole);
       break;
   }
 }
@@ -274,11 +277,13 @@ void RFraction::DrawFraction(ZQCanvas& canvas, int32_t x, bool mixed) {
   const std::string numerator = Decimal(numerator_);
   const std::string denominator = Decimal(denominator_);
   const int32_t bar = BarWidth();
-  const int32_t middle = Bounds().Top() + Bounds().Height() / 2;
+  const int32_t middle = ZQSaturatedSum(Bounds().Top(), Bounds().Height() / 2);
   canvas.SetFont(fraction_font_.Get());
-  canvas.DrawText(x + (bar - Ink(font, numerator).Width()) / 2, middle - font.Descent(), numerator);
-  canvas.DrawText(x + (bar - Ink(font, denominator).Width()) / 2, middle + font.Descent() + font.Ascent(), denominator);
-  canvas.DrawLine(x, middle, x + bar + (mixed ? 0 : 1), middle);
+  canvas.DrawText(ZQSaturatedSum(x, (int64_t{bar} - Ink(font, numerator).Width()) / 2),
+                  ZQSaturatedSum(middle, -int64_t{font.Descent()}), numerator);
+  canvas.DrawText(ZQSaturatedSum(x, (int64_t{bar} - Ink(font, denominator).Width()) / 2),
+                  ZQSaturate(int64_t{middle} + font.Descent() + font.Ascent()), denominator);
+  canvas.DrawLine(x, middle, ZQSaturate(int64_t{x} + bar + (mixed ? 0 : 1)), middle);
 }
 
 // ---- RChemical ----
@@ -354,16 +359,16 @@ void RChemical::Draw() {
   ZQCanvas* canvas = StageCanvas();
   if (!canvas) return;
   const NotationPen pen(*canvas, color_, Bounds());
-  const int32_t baseline = Bounds().Top() + main_font_->Ascent();
-  int32_t x = Bounds().Left();
+  const int32_t baseline = ZQSaturatedSum(Bounds().Top(), main_font_->Ascent());
+  int64_t x = Bounds().Left();
   for (const ChemicalRun& run : runs_) {
     if (run.subscript) {
       canvas->SetFont(subscript_font_.Get());
-      canvas->DrawText(x + 1, baseline + subscript_font_->Ascent() / 2, run.text);
+      canvas->DrawText(ZQSaturate(x + 1), ZQSaturatedSum(baseline, subscript_font_->Ascent() / 2), run.text);
       x += RunWidth(run) + 1;
     } else {
       canvas->SetFont(main_font_.Get());
-      canvas->DrawText(x, baseline, run.text);
+      canvas->DrawText(ZQSaturate(x), baseline, run.text);
       x += RunWidth(run);
     }
   }
@@ -396,24 +401,29 @@ REquText::REquText(std::string_view text, int32_t x, int32_t y, int16_t font_id,
 }
 
 void REquText::LayOutColumn(int32_t x, int32_t y, int32_t w1, int32_t w2, int32_t h) {
-  const int32_t half = (std::max(w1, w2) + 10) / 2;
-  first_at_ = ZQPoint(x + half - w1, y - 2);
-  second_at_ = ZQPoint(x + half - w2, y + h);
-  operator_at_ = ZQPoint(x - half, y + h);
-  SetBounds(x - half - 3, y - h - 3, x + half + 3, y + h + 3);
+  // Counted wide and held in range, so that a problem placed at the edge of
+  // the number range lies as near to it as it can.
+  const int64_t half = (int64_t{std::max(w1, w2)} + 10) / 2;
+  first_at_ = ZQPoint(ZQSaturate(x + half - w1), ZQSaturate(int64_t{y} - 2));
+  second_at_ = ZQPoint(ZQSaturate(x + half - w2), ZQSaturatedSum(y, h));
+  operator_at_ = ZQPoint(ZQSaturate(x - half), ZQSaturatedSum(y, h));
+  SetBounds(ZQSaturate(x - half - 3), ZQSaturate(int64_t{y} - h - 3), ZQSaturate(x + half + 3),
+            ZQSaturate(int64_t{y} + h + 3));
 }
 
 void REquText::LayOutLongDivision(int32_t x, int32_t y, int32_t w1, int32_t w2, int32_t h, int16_t bracket_id) {
-  const int32_t divisor_x = x - (w1 + w2 + 10) / 2;
-  const int32_t bracket_x = divisor_x + w2 + 2;
-  const int32_t dividend_x = bracket_x + 8;
-  first_at_ = ZQPoint(dividend_x, y);
-  second_at_ = ZQPoint(divisor_x, y);
-  bar_from_ = ZQPoint(dividend_x - 1, y - h + 1);
-  bar_to_ = ZQPoint(dividend_x + w1, y - h + 1);
-  SetBounds(divisor_x - 3, y - h - 3, dividend_x + w1 + 3, y + h + 3);
+  const int64_t divisor_x = x - (int64_t{w1} + w2 + 10) / 2;
+  const int64_t bracket_x = divisor_x + w2 + 2;
+  const int64_t dividend_x = bracket_x + 8;
+  const int32_t bar_y = ZQSaturate(int64_t{y} - h + 1);
+  first_at_ = ZQPoint(ZQSaturate(dividend_x), y);
+  second_at_ = ZQPoint(ZQSaturate(divisor_x), y);
+  bar_from_ = ZQPoint(ZQSaturate(dividend_x - 1), bar_y);
+  bar_to_ = ZQPoint(ZQSaturate(dividend_x + w1), bar_y);
+  SetBounds(ZQSaturate(divisor_x - 3), ZQSaturate(int64_t{y} - h - 3), ZQSaturate(dividend_x + w1 + 3),
+            ZQSaturate(int64_t{y} + h + 3));
   if (IsGone()) return;
-  RAnimation* bracket = RAnimation::Load(bracket_id, bracket_x, y - h, Stage());
+  RAnimation* bracket = RAnimation::Load(bracket_id, ZQSaturate(bracket_x), ZQSaturate(int64_t{y} - h), Stage());
   if (!bracket) return;
   bracket->SetVisible(1);
   bracket->SetTouchy(0);

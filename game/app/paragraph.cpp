@@ -205,13 +205,14 @@ void WordBlock::Layout() {
   ZQRect pieces = ZQRect::kEmpty;
   for (RAnimation* piece : Pieces()) {
     piece->MoveTo(x, position_.Y());
-    x += piece->Bounds().Width();
+    x = ZQSaturatedSum(x, piece->Bounds().Width());
     pieces = pieces.Union(piece->Bounds());
   }
   if (RText* label = label_.Get()) {
     const ZQRect& b = label->Bounds();
     const ZQRect under = pieces.IsNotEmpty() ? pieces : ZQRect(position_.X(), position_.Y(), x, position_.Y());
-    label->MoveTo(under.Left() + (under.Width() - b.Width()) / 2, under.Top() + (under.Height() - b.Height()) / 2);
+    label->MoveTo(ZQSaturatedSum(under.Left(), (int64_t{under.Width()} - b.Width()) / 2),
+                  ZQSaturatedSum(under.Top(), (int64_t{under.Height()} - b.Height()) / 2));
   }
   if (RMultiTrinket* group = group_.Get()) group->FitDragLimits();
   SetPriority(priority_);
@@ -220,7 +221,7 @@ void WordBlock::Layout() {
 void WordBlock::SetPriority(int32_t priority) {
   priority_ = priority;
   for (RAnimation* piece : Pieces()) piece->SetZ(priority);
-  if (RText* label = label_.Get()) label->SetZ(priority + 1);
+  if (RText* label = label_.Get()) label->SetZ(ZQSaturatedSum(priority, 1));
 }
 
 void WordBlock::SetActive(bool active) {
@@ -321,14 +322,14 @@ void Paragraph::BuildWordBank(std::string_view text) {
     const ZQRect bounds = tile->Bounds();
     const int32_t width = AtLeastOne(bounds.Width());
     // A tile wider than the bank stands alone in its row.
-    if (row_widths.back() > 0 && at.X() + width > bank_at_.X() + bank_width_) {
-      at = ZQPoint(bank_at_.X(), at.Y() + AtLeastOne(bounds.Height()));
+    if (row_widths.back() > 0 && int64_t{at.X()} + width > int64_t{bank_at_.X()} + bank_width_) {
+      at = ZQPoint(bank_at_.X(), ZQSaturatedSum(at.Y(), AtLeastOne(bounds.Height())));
       row_widths.push_back(0);
     }
     tile->SetPosition(at);
     tile->SetHome(at);
-    at = ZQPoint(at.X() + width, at.Y());
-    row_widths.back() += width;
+    at = ZQPoint(ZQSaturatedSum(at.X(), width), at.Y());
+    row_widths.back() = ZQSaturatedSum(row_widths.back(), width);
     rows.push_back(row_widths.size() - 1);
     Attach(*tile);
     bank_.push_back(std::move(tile));
@@ -336,8 +337,8 @@ void Paragraph::BuildWordBank(std::string_view text) {
   // Each row is centred in the bank.
   for (size_t i = 0; i < bank_.size(); ++i) {
     WordBlock& tile = *bank_[i];
-    const int32_t shift = (bank_width_ - row_widths[rows[i]]) / 2;
-    const ZQPoint home(tile.Home().X() + shift, tile.Home().Y());
+    const int64_t shift = (int64_t{bank_width_} - row_widths[rows[i]]) / 2;
+    const ZQPoint home(ZQSaturatedSum(tile.Home().X(), shift), tile.Home().Y());
     tile.SetHome(home);
     tile.SetPosition(home);
   }
@@ -364,18 +365,21 @@ void Paragraph::BuildParagraph(std::string_view text, std::string_view answers) 
     const int32_t width = AtLeastOne(blank->Bounds().Width());
     WrapFor(width);
     blank->SetPosition(running_);
-    running_ = ZQPoint(running_.X() + width, running_.Y());
+    running_ = ZQPoint(ZQSaturatedSum(running_.X(), width), running_.Y());
     blanks_.push_back(std::move(blank));
   }
 }
 
 void Paragraph::WrapFor(int32_t width) {
   // A tile wider than the paragraph stands alone on its line.
-  if (running_.X() == paragraph_at_.X() || running_.X() + width <= paragraph_at_.X() + paragraph_width_) return;
+  if (running_.X() == paragraph_at_.X() ||
+      int64_t{running_.X()} + width <= int64_t{paragraph_at_.X()} + paragraph_width_) {
+    return;
+  }
   ++line_;
-  int32_t y = running_.Y() + tile_height_;
+  int64_t y = int64_t{running_.Y()} + tile_height_;
   if (line_ % 2 == 1) y += line_gap_;
-  running_ = ZQPoint(paragraph_at_.X(), y);
+  running_ = ZQPoint(paragraph_at_.X(), ZQSaturate(y));
 }
 
 void Paragraph::PaintWord(const std::string& word) {
@@ -384,21 +388,24 @@ void Paragraph::PaintWord(const std::string& word) {
   const int32_t width = left_width_ + right_width_ + middles * middle_width_;
   WrapFor(AtLeastOne(width));
   const ZQPoint at = running_;
-  running_ = ZQPoint(running_.X() + AtLeastOne(width), running_.Y());
+  running_ = ZQPoint(ZQSaturatedSum(running_.X(), AtLeastOne(width)), running_.Y());
   RAnimation* word_tile = template_.Get();
   if (!word_tile || !background_) return;
   // The backdrop's canvas is shared: its font and colours come back afterwards.
   const ZQCanvasStateScope saved(*background_);
-  int32_t x = at.X();
-  word_tile->DrawFrameIndex(0, x, at.Y(), *background_);
+  int64_t x = at.X();
+  word_tile->DrawFrameIndex(0, ZQSaturate(x), at.Y(), *background_);
   x += left_width_;
-  for (int32_t i = 0; i < middles; ++i, x += middle_width_) word_tile->DrawFrameIndex(1, x, at.Y(), *background_);
-  word_tile->DrawFrameIndex(2, x, at.Y(), *background_);
+  for (int32_t i = 0; i < middles; ++i, x += middle_width_) {
+    word_tile->DrawFrameIndex(1, ZQSaturate(x), at.Y(), *background_);
+  }
+  word_tile->DrawFrameIndex(2, ZQSaturate(x), at.Y(), *background_);
   background_->SetFont(label_font_);
   background_->SetTextColor(ZQColor(kWordColor));
-  background_->DrawText(at.X() + (width - ink.Width()) / 2,
-                        at.Y() + (tile_height_ - ink.Height()) / 2 + label_font_->Ascent(), word);
-  ShowPainted(ZQRect(at.X(), at.Y(), at.X() + width, at.Y() + tile_height_));
+  background_->DrawText(ZQSaturatedSum(at.X(), (int64_t{width} - ink.Width()) / 2),
+                        ZQSaturate(int64_t{at.Y()} + (int64_t{tile_height_} - ink.Height()) / 2 + label_font_->Ascent()),
+                        word);
+  ShowPainted(ZQRect::Placed(at.X(), at.Y(), width, tile_height_));
 }
 
 void Paragraph::ShowPainted(const ZQRect& painted) {
@@ -446,7 +453,7 @@ void Paragraph::PickUp(WordBlock* block) {
   } else {
     return;
   }
-  carried_->SetPriority(2 * priority_);
+  carried_->SetPriority(ZQSaturate(int64_t{2} * priority_));
   Fire("pickupBlock");
 }
 

@@ -8,18 +8,10 @@
 #include "engine/platform/ne_reader.h"
 #include "engine/platform/resource_registry.h"
 #include "engine/platform/search_path.h"
-#include "engine/script/button.h"
 #include "engine/script/command.h"
-#include "engine/script/cursor_sprite.h"
 #include "engine/script/script_args.h"
-#include "engine/script/services.h"
-#include "engine/script/stage.h"
-#include "engine/script/trinket.h"
 #include "game/app/cursor_cache.h"
-#include "game/app/font_cache.h"
 #include "game/app/settings.h"
-#include "game/app/sound_effects.h"
-#include "game/objects/game_animation.h"
 #include "host/files.h"
 #include "host/user_output.h"
 
@@ -210,27 +202,6 @@ ZQIStream* LoadNfntResource(int16_t id) { return OpenResourceStream(id, "NFNT", 
 ZQIStream* LoadRrgbResource(int16_t id) { return OpenResourceStream(id, "RRGB", ZQIStream::kWholeData); }
 ZQIStream* LoadTextResource(int16_t id) { return OpenResourceStream(id, "TEXT", ZQIStream::kWholeData); }
 ZQIStream* LoadWaveResourceChunked(int16_t id, int32_t chunk_size) { return OpenResourceStream(id, "WAVE", chunk_size); }
-
-void InstallGameServices() {
-  ZQServices services;
-  services.load_resource = OpenResourceStream;
-  services.get_font = GetFontById;
-  services.release_font = ReleaseFont;
-  services.share_font = ShareFont;
-  services.cursor_by_id = GetCursorById;
-  // Bounces sound their hits as the game's other effects sound.
-  services.play_sound_effect = [](int16_t id) { PlaySoundEffect(id, true, 1); };
-  InstallServices(services);
-  LendResourcesToAnimations();
-  SetAnimatedCursorMaker(MakeAnimatedCursor);
-  ZQTrinketStage::SetStageDefaultCursor(GetCursorById(kArrowCursorId), false);
-  ZQTrinket::SetDefaultGrabCursor(GetCursorById(kGrabCursorId));
-  ZQTrinket::SetDefaultHoverCursor(GetCursorById(kGrabCursorId));
-  RPButton::SetDefaultGrabCursor(GetCursorById(kGrabCursorId));
-  RPButton::SetDefaultHoverCursor(GetCursorById(kGrabCursorId));
-  RAnimation::SetDefaultGrabCursor(GetCursorById(kArrowCursorId));
-  RAnimation::SetDefaultHoverCursor(GetCursorById(kArrowCursorId));
-}
 
 void ReleaseResourceFiles() {
   ClearCursorHotSpots();

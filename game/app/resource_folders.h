@@ -3,8 +3,7 @@
 // looked up in (the current folder's RSC, Scripts and Movies, then the data
 // root's), every ".rsc" file of the data root opened and activated at
 // start-up, the seven script commands that activate, cache and release them
-// and declare cursor hot spots, and the loaders through which the engine's
-// classes read resources.
+// and declare cursor hot spots, and loaders of resources by type.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,10 +48,6 @@ ZQIStream* LoadRrgbResource(int16_t id);
 ZQIStream* LoadTextResource(int16_t id);
 ZQIStream* LoadWaveResourceChunked(int16_t id, int32_t chunk_size);
 
-// Lends the script classes the game's resources, fonts, cursors and sound
-// effects (services.h), and gives the stage and the trinket classes their
-// default cursors.
-void InstallGameServices();
 // At shutdown: forgets the hot spots, releases cached copies, and takes back
 // every activation and opening of the files.
 void ReleaseResourceFiles();

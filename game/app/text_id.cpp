@@ -39,7 +39,7 @@ ZQScriptObject* CreateTextId() {
   const auto id = static_cast<int16_t>(args.id);
   const auto color = static_cast<int16_t>(args.color_index);
   if (!args.h) return new RTextID(id, ZQPoint(args.x, args.y), color, args.n, stage);
-  return new RTextID(id, ZQRect(args.x, args.y, args.x + args.n, args.y + *args.h), color, args.wrap, stage);
+  return new RTextID(id, ZQRect::Placed(args.x, args.y, args.n, *args.h), color, args.wrap, stage);
 }
 
 // The resource's text, or the empty text when it is missing.

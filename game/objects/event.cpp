@@ -9,14 +9,13 @@
 #include "engine/platform/input.h"
 #include "engine/script/dialog.h"
 #include "engine/script/members.h"
+#include "engine/script/services.h"
 #include "engine/script/stage.h"
 #include "host/clock.h"
 
 namespace {
 
 ZQScriptClassRecord event_class;
-REvent::CursorRestorer restore_scene_cursor = nullptr;
-REvent::MoviePauser pause_movie = nullptr;
 
 // Bottom to top.
 std::vector<REvent*>& Stack() {
@@ -96,9 +95,6 @@ const char* SpecialKeyName(uintptr_t key) {
 
 }  // namespace
 
-void REvent::SetSceneCursorRestorer(CursorRestorer restore) { restore_scene_cursor = restore; }
-void REvent::SetMoviePauser(MoviePauser pause) { pause_movie = pause; }
-
 REvent::REvent() : last_activity_(host::NowMilliseconds()) {
   if (Stack().empty()) TakeHooks();
   Stack().push_back(this);
@@ -110,7 +106,8 @@ void REvent::OnDestroy() {
   time_out_task_.reset();
   std::erase(Stack(), this);
   if (Stack().empty()) GiveHooksBack();
-  if (restore_scene_cursor) restore_scene_cursor();
+  // The game's scene cursor comes back as the event stops taking input.
+  if (const auto restore = Services().restore_scene_cursor) restore();
 }
 
 REvent* REvent::Top() { return Stack().empty() ? nullptr : Stack().back(); }
@@ -160,6 +157,7 @@ void REvent::OnQuitRequested() {
   // The dialog's answer comes first.
   if (ZQTrinketDialog::Current()) return;
   // A movie on the stage is paused and the request counts as the key that skips it.
+  const auto pause_movie = Services().pause_movie;
   if (pause_movie && pause_movie()) {
     Fire("spaceBar");
     return;

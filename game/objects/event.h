@@ -18,15 +18,6 @@ class ZQIdleTask;
 class REvent : public ZQScriptObject {
  public:
   static constexpr const char* kClassName = "REvent";
-  using CursorRestorer = void (*)();
-  // True when a movie was playing on the stage.
-  using MoviePauser = bool (*)();
-
-  // The game's own functions: putting the scene cursor back (when an REvent
-  // goes) and pausing the movie on the stage (at the quit request).
-  static void SetSceneCursorRestorer(CursorRestorer restore);
-  static void SetMoviePauser(MoviePauser pause);
-
   // Not running: keys and clicks wait for `start`; the quit request is taken at once.
   REvent();
 

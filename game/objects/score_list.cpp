@@ -56,7 +56,7 @@ RSelList::RSelList(ZQTrinketStage* stage, int32_t x, int32_t y, int32_t width, i
     : ZQTrinket(stage, kRedrawExactRegion), font_(std::make_unique<ZQSysFont>()) {
   SetTouchy(1);
   SetMovable(0);
-  SetBounds(x, y, x + width, y + height);
+  SetBoundsRect(ZQRect::Placed(x, y, width, height));
   MeasureLines();
 }
 
@@ -243,7 +243,7 @@ void RSelList::AddListEntry(std::string_view name, int32_t score, int32_t kind) 
   // The entry being named keeps the highlight.
   if ((mode_ == kNewInPlace || mode_ == kNewFirst) && place <= highlighted_) ++highlighted_;
   if (mode_ == kBrowsing) entry_is_valid_ = true;
-  if (Count() <= visible_lines_ || (place >= top_ && place < top_ + visible_lines_)) MarkForRedraw();
+  if (Count() <= visible_lines_ || (place >= top_ && place < ViewEnd())) MarkForRedraw();
 }
 
 void RSelList::DeleteEntry() {
@@ -301,7 +301,7 @@ void RSelList::MoveHighlightDown() {
   if (mode_ != kBrowsing) return;
   if (highlighted_ < Count() - 1) {
     ++highlighted_;
-    if (highlighted_ == top_ + visible_lines_) Recentre();
+    if (highlighted_ == ViewEnd()) Recentre();
     MarkForRedraw();
   }
   typed_.clear();
@@ -326,14 +326,14 @@ void RSelList::ScrollLineDown() {
 
 void RSelList::ScrollLineUp() {
   if (mode_ != kBrowsing || top_ <= 0) return;
-  if (highlighted_ == top_ + visible_lines_ - 1) --highlighted_;
+  if (highlighted_ == ViewEnd() - 1) --highlighted_;
   --top_;
   MarkForRedraw();
 }
 
 void RSelList::ScrollPageDown() {
   if (mode_ != kBrowsing || top_ >= Count() - visible_lines_) return;
-  top_ = std::min(top_ + visible_lines_, Count() - visible_lines_);
+  top_ = static_cast<int32_t>(std::min<int64_t>(ViewEnd(), Count() - visible_lines_));
   highlighted_ = std::max(highlighted_, top_);
   MarkForRedraw();
 }
@@ -341,7 +341,7 @@ void RSelList::ScrollPageDown() {
 void RSelList::ScrollPageUp() {
   if (mode_ != kBrowsing || top_ < 1) return;
   top_ = std::max(top_ - visible_lines_, 0);
-  highlighted_ = std::min(highlighted_, top_ + visible_lines_ - 1);
+  highlighted_ = static_cast<int32_t>(std::min<int64_t>(highlighted_, ViewEnd() - 1));
   MarkForRedraw();
 }
 
@@ -350,8 +350,8 @@ void RSelList::ScrollPageUp() {
 int32_t RSelList::RowUnderMouse() const {
   const ZQPoint point = GetEventMousePosition();
   if (!Bounds().ContainsPoint(point)) return -1;
-  const int32_t row = (point.Y() - Y() - font_->Descent()) / line_height_;
-  return row >= 0 && row < visible_lines_ && row < Count() && top_ + row < Count() ? row : -1;
+  const int64_t row = (int64_t{point.Y()} - Y() - font_->Descent()) / line_height_;
+  return row >= 0 && row < visible_lines_ && row < Count() && top_ + row < Count() ? static_cast<int32_t>(row) : -1;
 }
 
 void RSelList::MouseDown() {
@@ -381,33 +381,35 @@ void RSelList::Draw() {
   canvas->SetFillColor(ZQColor(list_background_));
   canvas->DrawRect(Bounds());
   canvas->SetFont(font_.get());
-  for (int32_t position = top_; position < top_ + visible_lines_; ++position) DrawRow(*canvas, position);
+  // Rows past the entries and the highlight show only the background.
+  const int64_t end = std::min<int64_t>(ViewEnd(), std::max(Count(), highlighted_ + 1));
+  for (int32_t position = top_; position < end; ++position) DrawRow(*canvas, position);
 }
 
 void RSelList::DrawRow(ZQCanvas& canvas, int32_t position) {
   const int32_t row = position - top_;
-  const int32_t baseline = Y() + (row + 1) * line_height_;
+  const int32_t baseline = ZQSaturate(Y() + (int64_t{row} + 1) * line_height_);
   const bool present = position < Count();
   const std::string name = present ? entries_[static_cast<size_t>(position)].name : std::string();
   if (position == highlighted_) {
-    const int32_t row_top = Y() + row * line_height_ + font_->Descent();
+    const int32_t row_top = ZQSaturate(Y() + int64_t{row} * line_height_ + font_->Descent());
     canvas.SetFillColor(ZQColor(highlighted_background_));
-    canvas.DrawRect(ZQRect(X(), row_top, Bounds().Right(), row_top + line_height_));
+    canvas.DrawRect(ZQRect(X(), row_top, Bounds().Right(), ZQSaturatedSum(row_top, line_height_)));
     if (present) {
       canvas.SetTextColor(ZQColor(mode_ == kBrowsing || mode_ == kMatching ? selected_text_ : matched_text_));
-      canvas.DrawText(X() + kNameIndent, baseline, name);
+      canvas.DrawText(ZQSaturatedSum(X(), kNameIndent), baseline, name);
       if (mode_ == kMatching) {
         canvas.SetTextColor(ZQColor(matched_text_));
-        canvas.DrawText(X() + kNameIndent, baseline, typed_);
+        canvas.DrawText(ZQSaturatedSum(X(), kNameIndent), baseline, typed_);
       }
     }
   } else if (present) {
     canvas.SetTextColor(ZQColor(normal_text_));
-    canvas.DrawText(X() + kNameIndent, baseline, name);
+    canvas.DrawText(ZQSaturatedSum(X(), kNameIndent), baseline, name);
   }
   if (present && show_score_and_rank_) {
     const std::string score = FormatListScore(entries_[static_cast<size_t>(position)].score);
-    canvas.DrawText(Bounds().Right() - font_->TextWidth(score), baseline, score);
+    canvas.DrawText(ZQSaturatedSum(Bounds().Right(), -int64_t{font_->TextWidth(score)}), baseline, score);
   }
 }
 

@@ -97,7 +97,10 @@ class RSelList : public ZQTrinket {
   void RemoveEntry(int32_t index);
   // Puts the highlight in the middle of the view, within the list.
   void Recentre();
-  bool HighlightInView() const { return highlighted_ >= top_ && highlighted_ < top_ + visible_lines_; }
+  // One past the last position in view, counted wide: a script may ask for
+  // as many visible lines as the int range holds.
+  int64_t ViewEnd() const { return int64_t{top_} + visible_lines_; }
+  bool HighlightInView() const { return highlighted_ >= top_ && highlighted_ < ViewEnd(); }
   void ReplaceFont(std::unique_ptr<ZQFont> font);
   void LetGoOfFont();
   void MeasureLines();

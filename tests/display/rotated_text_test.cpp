@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/platform/font.h"
@@ -12,6 +13,7 @@
 #include "engine/script/services.h"
 #include "tests/display/display_fixtures.h"
 #include "tests/script/stage_fixture.h"
+#include "tests/support/lend_service.h"
 #include "tests/support/picture.h"
 
 namespace {
@@ -43,6 +45,11 @@ class RotatedTextTest : public StageTest {
   std::unique_ptr<ZQNFNTFont> font_ = BlockFont();
 };
 
+// "ab" in the block font in a 5 by 12 box: drawn along a 12 by 5 picture from
+// x = 1 with its baseline at 2, then turned.
+const std::vector<std::string> kAbReadingUpwards = {".....", ".....", ".....", ".....", ".....", ".....",
+                                                    "##...", "##...", ".....", "##...", "##...", "....."};
+
 }  // namespace
 
 TEST_F(RotatedTextTest, TheTextReadsUpwardsInItsBox) {
@@ -51,23 +58,29 @@ TEST_F(RotatedTextTest, TheTextReadsUpwardsInItsBox) {
   EXPECT_EQ(text->Bounds(), ZQRect(10, 10, 15, 22));
   EXPECT_FALSE(text->IsTouchy());
   Stage().Update();
-  // Drawn along a 12 by 5 picture from x = 1 with its baseline at 2, then turned.
-  EXPECT_TRUE(PixelsAre(*Stage().OffscreenCanvas(), 10, 10,
-                        {".....",
-                         ".....",
-                         ".....",
-                         ".....",
-                         ".....",
-                         ".....",
-                         "##...",
-                         "##...",
-                         ".....",
-                         "##...",
-                         "##...",
-                         "....."},
-                        {{'.', 30}, {'#', 20}}));
+  EXPECT_TRUE(PixelsAre(*Stage().OffscreenCanvas(), 10, 10, kAbReadingUpwards, {{'.', 30}, {'#', 20}}));
   DestroyObject(text);
   EXPECT_EQ(released, (std::vector<ZQFont*>{block_font}));
+}
+
+TEST_F(RotatedTextTest, AFaceByNameFromTheFontServiceIsDrawnWithAndGivenBack) {
+  static std::string asked;
+  asked.clear();
+  LendService(&ZQServices::font_by_name, [](std::string_view face, int32_t style, int32_t size) {
+    asked = std::string(face) + " " + std::to_string(style) + " " + std::to_string(size);
+    return block_font;
+  });
+  ZQTTFont window_font("Arial");
+  Stage().Canvas()->SetFont(&window_font);
+  RVText* text = RVText::WithFaceName(ZQRect(10, 10, 15, 22), "ab", 20, "Times", kFontBold, 24, &Stage());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(asked, "Times " + std::to_string(kFontBold) + " 24");
+  Stage().Update();
+  EXPECT_TRUE(PixelsAre(*Stage().OffscreenCanvas(), 10, 10, kAbReadingUpwards, {{'.', 30}, {'#', 20}}));
+  EXPECT_EQ(window_font.Size(), 16) << "the window's font is not lent";
+  DestroyObject(text);
+  EXPECT_EQ(released, (std::vector<ZQFont*>{block_font}));
+  Stage().Canvas()->SetFont(nullptr);
 }
 
 TEST_F(RotatedTextTest, ThePictureHasTheBoxsSidesSwapped) {

@@ -10,7 +10,6 @@
 #include "engine/script/command.h"
 #include "engine/script/services.h"
 #include "game/app/font_cache.h"
-#include "game/app/game_stage.h"
 #include "game/app/resource_folders.h"
 #include "game/app/settings.h"
 #include "host/byte_order.h"
@@ -51,7 +50,6 @@ void GameFolderTest::TearDown() {
   ReleaseResourceFiles();
   DestroyFontCache();
   ResetServices();
-  GameStage::SetPaletteFilterHook(nullptr);
   ClearSearchPath();
   FreeNETableCache();
   ForgetSettings();

@@ -101,7 +101,7 @@ TEST_F(GameStageTest, ItStartsBlackShownAndActive) {
 }
 
 TEST_F(GameStageTest, ASceneFillsTheStageInItsFilteredPalette) {
-  GameStage::SetPaletteFilterHook(BrightenPalette);
+  LendService(&ZQServices::filter_palette, BrightenPalette);
   ASSERT_TRUE(stage_->LoadScene(1, 1, nullptr));
   stage_->Update();
   EXPECT_EQ(host::TheScreen().PixelAt(10, 10), 20);

@@ -22,6 +22,7 @@
 #include "engine/script/trinket.h"
 #include "game/app/cursor_cache.h"
 #include "game/app/font_cache.h"
+#include "game/app/game_services.h"
 #include "game/app/settings.h"
 #include "game/app/text_resource.h"
 #include "host/files.h"

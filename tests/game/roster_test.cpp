@@ -1,20 +1,13 @@
 // The player roster: the index's records byte by byte, the numbers new
 // players get, cursors and the selection over removed players, and saves
 // that keep the old index whole when they cannot finish.
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-#include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "game/app/player_index.h"
@@ -22,6 +15,7 @@
 #include "tests/game/progress_fixture.h"
 #include "tests/game/roster_images.h"
 #include "tests/support/alert_recorder.h"
+#include "tests/support/kill_loop.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
@@ -253,36 +247,9 @@ TEST(RosterKillTest, ASaveKilledAtRandomMomentsLeavesTheOldOrTheNewIndex) {
   TempFolder folder;
   ASSERT_EQ(::mkdir(folder.File("Users").c_str(), 0755), 0);
   folder.Write("Users/Tamsel.dat", std::string(whole[0].begin(), whole[0].end()));
-  std::mt19937 random(32);
+  const KillLoop loop{ROSTER_REWRITER, "Users/Tamsel.dat", whole, 32, 20000};
   std::set<size_t> seen;
-  // Kills fall within the first `longest` microseconds of the writer's life;
-  // on a machine too busy (or a build too slow) for the writer to finish an
-  // index by then, the span grows until it does.
-  uint32_t longest = 20000;
-  size_t last_state = 0;
-  int unchanged = 0;
-  for (int kill = 0; kill < 1000; ++kill) {
-    char* arguments[] = {const_cast<char*>(ROSTER_REWRITER), const_cast<char*>(folder.Path().c_str()), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(::posix_spawn(&child, ROSTER_REWRITER, nullptr, nullptr, arguments, environ), 0);
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % longest));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself (" << status << ") at kill " << kill;
-    const std::string text = folder.Read("Users/Tamsel.dat");
-    const std::vector<uint8_t> left(text.begin(), text.end());
-    const auto found = std::find(whole.begin(), whole.end(), left);
-    ASSERT_TRUE(found != whole.end()) << "kill " << kill << " left " << left.size() << " bytes that are no whole index";
-    const auto state = static_cast<size_t>(found - whole.begin());
-    seen.insert(state);
-    unchanged = state == last_state ? unchanged + 1 : 0;
-    last_state = state;
-    if (unchanged >= 20 && longest < 1000000) {
-      longest *= 2;
-      unchanged = 0;
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(RunKillLoop(loop, folder, seen));
   EXPECT_EQ(seen.size(), 2u) << "the kills fell on both lists";
 }
 

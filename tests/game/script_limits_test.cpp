@@ -105,8 +105,21 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"movie2=RSmackerMovie sunrise.smk 2147483647 -2147483648\nget movie2 x v\nsay v\nget movie2 y v\n"
                   "say v\nget movie2 width v\nsay v",
                   "2147483487 | -2147483648 | 160"},
+        LimitCase{"answer2=RTextID 3430 60 2147483647 418 520 26 0\nget answer2 x v\nsay v\nget answer2 width v\n"
+                  "say v",
+                  "2147483127 | 520"},
         LimitCase{"set guide setNumberID 2147483647\nplay guide sayNumber 987\nsay spoke", "spoke"},
         LimitCase{"Stamp 200 2147483647 2147483647\nStamp 200 -2147483648 -2147483648\nsay stamped", "stamped"},
-        LimitCase{"Random 2147483647 -2147483648\nRandom -2147483648 2147483647\nsay drawn", "drawn"}));
+        LimitCase{"Random 2147483647 -2147483648\nRandom -2147483648 2147483647\nsay drawn", "drawn"},
+        // The ledger's activity has 3 levels; button numbers are counted wide.
+        LimitCase{"get ledger location v\nsay v\nset ledger level 1 2147483647\nget ledger level 1 v\nsay v\n"
+                  "get ledger levelButn 1 2147483647 v\nsay v\nget ledger QKButnStatus -2147483648 v\nsay v",
+                  "1 | 3 | 8589934585 | 0"},
+        LimitCase{"PreSelectTokenRange -2147483648 2147483647 3 6\nledger2=RLedger x Bia 0\n"
+                  "get ledger2 bacterialID 2147483647 -2147483648 v\nsay v",
+                  "0"},
+        LimitCase{"play players add Ana\nplay players forward 2147483647\nplay players backward -2147483648\n"
+                  "get players count v\nsay v\nget players filename v\nsay v",
+                  "1 | Users\\user1.dat"}));
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/game/script_stage.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -75,6 +76,24 @@ const std::vector<StageObject>& StageObjects() {
       {"event", "REvent", {}},
       {"cliff", "RCliffData", {}},
       {"nest", "RNestData", {}},
+      {"together", "RCompositeAction", {"1"}},
+      {"queue", "RQueue", {"1", "1"}},
+      {"lot", "RRandomAction", {"1", "1"}},
+      {"scores", "RDatFile", {"20", "placar.dat"}},
+      {"bank", "RDatasetBank", {}},
+      {"sum", "RFractionMath", {"1", "1", "2", "0", "1", "3"}},
+      {"choices", "RSelList", {"170", "100", "300", "240"}},
+      {"bridge", "Bridge", {"3310", "3312", "3300", "\"@3@ @2@ @1@\""}},
+      {"fraction", "RFraction", {"1", "2", "3", "3102", "3103", "15"}},
+      {"water", "RChemical", {"\"H2O\"", "3302", "3303", "59"}},
+      {"division", "REquText", {"\"84\xD6" "4\"", "470", "207", "3302", "59", "3320"}},
+      {"rubber", "KVTLine", {"71", "2", "5"}},
+      {"match", "KVTMatch", {"60", "140", "260", "320", "380", "140", "580", "320", "3", "3300", "71"}},
+      {"blanks", "Paragraph", {"3420", "170", "26", "306", "3421", "60", "130", "520", "3422", "12"}},
+      {"spinner", "Locket", {"3423", "60", "108", "580", "192", "3410", "3411", "3402", "1"}},
+      {"answer", "RTextID", {"3430", "60", "60", "418", "520", "26", "0"}},
+      {"players", "WorldPort", {}},
+      {"ledger", "RLedger", {"\"Users\\user1.dat\"", "Ana", "0"}},
   };
   return objects;
 }
@@ -92,10 +111,17 @@ ScriptStage::ScriptStage(const std::string& demo_tree) {
     fs::copy(fs::path(demo_tree) / part, fs::path(folder_.File(part)), fs::copy_options::recursive);
   }
   fs::copy(fs::path(demo_tree) / "Tamsel.ini", fs::path(folder_.File("Tamsel.ini")));
+  // The players' files stay in this folder, never in the user's own.
+  fs::create_directories(fs::path(folder_.File("Users")));
 }
 
 std::vector<std::string> ScriptStage::Run(std::string_view statements, uint32_t run_for) {
-  std::string script = "Scene 100 100\n";
+  // A small journey for the ledger: an activity with levels and walk movies,
+  // two locations with exits both ways, the laboratory's group and values.
+  std::string script =
+      "Scene 100 100\nActivityInfo 1 ponte 1 3 2 1 Walk 2 Back\nMapState 1 1 2 1 0 1 2 1 2 2 2\n"
+      "MapState 2 1 1 2 0 1 1 1\nSetTokenInfo 1 0 1 3\nSetTokenInfo 2 0 2 3\nLabCDataSet 2 1 2 3 4 5 6\n"
+      "PreSelectTokenRange 1 2 2 6\nSetPlinkbotButton 3\n";
   for (const StageObject& object : StageObjects()) script += Making(object, object.arguments) + "\n";
   // What some objects need besides their factory to be whole.
   script +=
@@ -115,7 +141,10 @@ std::vector<std::string> ScriptStage::Run(std::string_view statements, uint32_t 
   RegisterScriptFunction("DriveMembers", [](ZQValue) { DriveMembers(); });
   HeadlessOptions options;
   options.ms_per_pass = 20;
-  options.run_for = run_for;
+  // A script runs one statement a pass: each line gets its pass, then the
+  // objects live on for `run_for`.
+  const auto statement_count = static_cast<uint32_t>(std::count(script.begin(), script.end(), '\n'));
+  options.run_for = statement_count * options.ms_per_pass + run_for;
   options.seed = 1;
   {
     CurrentFolderScope here(folder_.Path());

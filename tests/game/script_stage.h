@@ -31,7 +31,8 @@ class ScriptStage {
   explicit ScriptStage(const std::string& demo_tree);
 
   // Runs the game on the objects and then `statements` (lines ended by "\n",
-  // Mac Roman) for `run_for` ms of game time; the lines the scripts said.
+  // Mac Roman), a pass for each statement and then `run_for` ms of game time
+  // more; the lines the scripts said.
   std::vector<std::string> Run(std::string_view statements, uint32_t run_for = 3000);
   // The statement that makes the object with `arguments` in place of its own.
   static std::string Making(const StageObject& object, const std::vector<std::string>& arguments);

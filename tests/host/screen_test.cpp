@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "host/device_context.h"
@@ -72,6 +73,34 @@ TEST_F(ScreenTest, ABlitThroughAClipOfPartsFarApartMarksOnlyTheirTiles) {
   expected.set(13 * host::ScreenChanges::kColumns + 18);
   EXPECT_EQ(changes.tiles, expected);
   EXPECT_EQ(changes.area, (host::IntRect{10, 10, 590, 430}));
+}
+
+// Destinations and source corners at the ends of the int range lie off the
+// screen: nothing is drawn and nothing is marked changed.
+TEST_F(ScreenTest, BlitsAtTheEndsOfTheIntRangeDrawNothing) {
+  struct FarBlit {
+    int x, y, sx, sy;
+    host::IntPoint source_origin;
+  };
+  const std::vector<FarBlit> blits = {
+      {INT_MIN + 1, 0, 300, 0, {}},     {INT_MAX - 1, 0, 300, 0, {}},      {0, INT_MIN + 1, 0, 300, {}},
+      {0, INT_MAX - 1, 0, 300, {}},     {INT_MIN, INT_MIN, 600, 400, {}},  {0, 0, INT_MAX, INT_MAX, {INT_MAX, INT_MAX}},
+      {10, 10, INT_MIN, 0, {INT_MIN, 0}}, {INT_MAX, INT_MAX, -1, -1, {0, 0}},
+  };
+  host::Screen& screen = host::TheScreen();
+  host::Bitmap picture;
+  ASSERT_TRUE(picture.Create(640, 480, 8));
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) picture.SetPixelAt(x, y, 5);
+  }
+  host::DeviceContext context;
+  host::TargetScreen(context);
+  for (const FarBlit& blit : blits) {
+    screen.TakeChanges();
+    EXPECT_TRUE(context.BitBlt(blit.x, blit.y, 40, 30, picture, blit.source_origin, blit.sx, blit.sy,
+                               host::kRopSourceCopy));
+    EXPECT_FALSE(screen.HasChanges()) << blit.x << " " << blit.y << " from " << blit.sx << " " << blit.sy;
+  }
 }
 
 TEST_F(ScreenTest, NearestColourPrefersTheLowestIndex) {

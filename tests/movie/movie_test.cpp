@@ -21,6 +21,7 @@
 #include "tests/script/stage_fixture.h"
 #include "tests/support/call_function.h"
 #include "tests/support/fake_wave_out.h"
+#include "tests/support/lend_service.h"
 #include "tests/support/picture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wave_files.h"
@@ -45,7 +46,6 @@ class MovieTest : public StageTest {
     StageTest::SetUp();
     host::UseFfmpegMovies();
     host::SetMovieSoundFactory(host::OpenNullMovieSound);
-    RSmackerMovie::SetPaletteFilterHook(nullptr);
   }
   void TearDown() override {
     stage_.reset();
@@ -405,7 +405,7 @@ TEST_F(MovieTest, DirectFramesReachTheWindowAndCollectedOnesTheStage) {
 }
 
 TEST_F(MovieTest, PalettesGoThroughTheFilterAndEachMovieRestoresItsOwn) {
-  RSmackerMovie::SetPaletteFilterHook([](ZQPalette& palette, int32_t flags) {
+  LendService(&ZQServices::filter_palette, [](ZQPalette& palette, int32_t flags) {
     EXPECT_EQ(flags, 0);
     palette[50] = ZQColor(0x1200, 0x3400, 0x5600);
   });

@@ -1,21 +1,15 @@
 // Variable files: records byte for byte on the fake wall clock, the script
 // class RDatFile with its listing, hand-made and hostile files, and writes
 // that keep the old file whole when they cannot finish.
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <climits>
 #include <cstring>
-#include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/script/interpreter.h"
@@ -26,6 +20,7 @@
 #include "tests/objects/objects_fixture.h"
 #include "tests/objects/rewrite_images.h"
 #include "tests/support/alert_recorder.h"
+#include "tests/support/kill_loop.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
@@ -388,38 +383,10 @@ TEST(VariableFileKillTest, AWriterKilledAtRandomMomentsLeavesTheOldOrTheNewBytes
                                                    SavedOver(long_image)};
   ASSERT_NE(short_image.size(), long_image.size());
   TempFolder folder;
-  const std::string path = folder.File(kRewrittenFile);
   folder.Write(kRewrittenFile, std::string(short_image.begin(), short_image.end()));
-  std::mt19937 random(31);
+  const KillLoop loop{VARIABLE_FILE_REWRITER, kRewrittenFile, whole, 31, 40000};
   std::set<size_t> seen;
-  // Kills fall within the first `longest` microseconds of the writer's life;
-  // on a machine too busy for the writer to finish a file by then, the span
-  // grows until it does.
-  uint32_t longest = 40000;
-  size_t last_state = 0;
-  int unchanged = 0;
-  for (int kill = 0; kill < 1000; ++kill) {
-    char* arguments[] = {const_cast<char*>(VARIABLE_FILE_REWRITER), const_cast<char*>(folder.Path().c_str()), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(::posix_spawn(&child, VARIABLE_FILE_REWRITER, nullptr, nullptr, arguments, environ), 0);
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % longest));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself (" << status << ") at kill " << kill;
-    const std::string text = folder.Read(kRewrittenFile);
-    const std::vector<uint8_t> left(text.begin(), text.end());
-    const auto found = std::find(whole.begin(), whole.end(), left);
-    ASSERT_TRUE(found != whole.end()) << "kill " << kill << " left " << left.size() << " bytes that are no whole file";
-    const auto state = static_cast<size_t>(found - whole.begin());
-    seen.insert(state);
-    unchanged = state == last_state ? unchanged + 1 : 0;
-    last_state = state;
-    if (unchanged >= 20 && longest < 1000000) {
-      longest *= 2;
-      unchanged = 0;
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(RunKillLoop(loop, folder, seen));
   EXPECT_GE(seen.size(), 2u) << "the writer finished files between the kills";
 }
 

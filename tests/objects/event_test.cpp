@@ -19,6 +19,7 @@
 #include "host/window_constants.h"
 #include "tests/objects/objects_fixture.h"
 #include "tests/support/call_function.h"
+#include "tests/support/lend_service.h"
 
 namespace {
 
@@ -34,12 +35,8 @@ class EventTest : public ObjectsTest {
     app_->SetQuitHook(&quit);
     Stage().SetKeyDownHook(&key);
     Stage().Backdrop()->SetIgnoreFlags(kBackdropIgnoresMouseDown);
-    REvent::SetMoviePauser([] { return movie_playing; });
+    LendService(&ZQServices::pause_movie, [] { return movie_playing; });
     movie_playing = false;
-  }
-  void TearDown() override {
-    REvent::SetMoviePauser(nullptr);
-    ObjectsTest::TearDown();
   }
 
   REvent* MakeEvent(const std::string& name) {

@@ -639,7 +639,6 @@ class MovieActionTest : public LeafActionTest {
     LeafActionTest::SetUp();
     host::UseFfmpegMovies();
     host::SetMovieSoundFactory(host::OpenNullMovieSound);
-    RSmackerMovie::SetPaletteFilterHook(nullptr);
     const std::vector<uint8_t> bytes = MovieBytes(MovieRecipe{.frames = 30});
     // A name longer than the twenty characters the movie's name once had room for.
     folder_.Write(kMovieName, std::string(bytes.begin(), bytes.end()));

@@ -57,7 +57,8 @@ expect "header of 0" 'used 0 capacity 1
 record 0 name "x" value "1" hex 3100000000000000000000000000000000000000000000000000000000000000 time 0' \
   "$("$dattool" dump zero.dat)"
 # A file of the game's 300 records and a tail: 300 records read.
-{ le32 0; for ((i = 0; i < 300; ++i)); do free_record; done; printf 'tail'; } >players.dat
+free_record >free.rec  # made once: each record written anew costs a dozen processes
+{ le32 0; for ((i = 0; i < 300; ++i)); do cat free.rec; done; printf 'tail'; } >players.dat
 expect "300 records" "used 0 capacity 300" "$("$dattool" dump players.dat)"
 
 # Bad files: one line on stderr, status 1, nothing on stdout.

@@ -15,9 +15,10 @@ le32() {  # the four bytes of a number, little-endian, as printf escapes
 wave() {
   local file=$1 rate=$2 bits=$3 samples=""
   shift 3
-  local level count=0
+  local level pair count=0
   for level in "$@"; do
-    for ((i = 0; i < 50; ++i)); do samples+=$(printf '\\x%02x\\x%02x' $((128 + level)) $((128 - level))); done
+    printf -v pair '\\x%02x\\x%02x' $((128 + level)) $((128 - level))
+    for ((i = 0; i < 50; ++i)); do samples+=$pair; done
     count=$((count + 100))
   done
   local block=$((bits / 8)) length=$((count * bits / 8))

@@ -1,0 +1,43 @@
+#include "tests/support/kill_loop.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <thread>
+
+void RunKillLoop(const KillLoop& loop, const TempFolder& folder, std::set<size_t>& seen) {
+  std::mt19937 random(loop.seed);
+  uint32_t longest = loop.first_span_us;
+  size_t last_state = 0;
+  int unchanged = 0;
+  for (int kill = 0; kill < loop.kills; ++kill) {
+    char* arguments[] = {const_cast<char*>(loop.rewriter.c_str()), const_cast<char*>(folder.Path().c_str()), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, loop.rewriter.c_str(), nullptr, nullptr, arguments, environ), 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % longest));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself (" << status << ") at kill " << kill;
+    const std::string text = folder.Read(loop.file);
+    const std::vector<uint8_t> left(text.begin(), text.end());
+    const auto found = std::find(loop.whole.begin(), loop.whole.end(), left);
+    ASSERT_TRUE(found != loop.whole.end()) << "kill " << kill << " left " << left.size() << " bytes of "
+                                           << loop.file << " that are no whole file";
+    const auto state = static_cast<size_t>(found - loop.whole.begin());
+    seen.insert(state);
+    unchanged = state == last_state ? unchanged + 1 : 0;
+    last_state = state;
+    if (unchanged >= 20 && longest < 1000000) {
+      longest *= 2;
+      unchanged = 0;
+    }
+  }
+}

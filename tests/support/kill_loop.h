@@ -1,0 +1,31 @@
+#pragma once
+// Kills a rewriting program at random moments of its life, to show that a
+// file it rewrites is always whole: after every kill the file holds one of
+// the images a whole write can leave, never a mixture, a cut or nothing.
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+
+struct KillLoop {
+  // The program, started as `rewriter FOLDER` with the folder's path; it
+  // rewrites `file` in that folder over and over until it is killed.
+  std::string rewriter;
+  std::string file;
+  // What the file may hold after a kill.
+  std::vector<std::vector<uint8_t>> whole;
+  uint32_t seed = 1;
+  // Kills fall within the first `first_span_us` microseconds of the
+  // rewriter's life; on a machine too busy (or a build too slow) for it to
+  // finish a file by then, the span grows until it does.
+  uint32_t first_span_us = 20000;
+  int kills = 1000;
+};
+
+// Runs the loop in `folder` (fatal gtest failures: wrap the call in
+// ASSERT_NO_FATAL_FAILURE); `seen` gets the indices of `whole` that the
+// kills left.
+void RunKillLoop(const KillLoop& loop, const TempFolder& folder, std::set<size_t>& seen);
