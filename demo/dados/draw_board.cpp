@@ -5,11 +5,9 @@
 //
 //   draw_board OUT_FOLDER
 #include <cstdint>
-#include <cstdio>
-#include <string>
 
-#include "common/png_file.h"
 #include "demo/indexed_canvas.h"
+#include "demo/picture_program.h"
 #include "host/bitmap.h"
 
 namespace {
@@ -59,17 +57,8 @@ host::Bitmap DrawBoard() {
   return canvas.Picture();
 }
 
+NamedPictures DrawAll() { return {{"quadro.png", DrawBoard()}}; }
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: draw_board OUT_FOLDER\n", stderr);
-    return 64;
-  }
-  const std::string path = std::string(argv[1]) + "/quadro.png";
-  if (!WritePng(DrawBoard(), path)) {
-    std::fprintf(stderr, "draw_board: cannot write %s\n", path.c_str());
-    return 1;
-  }
-  return 0;
-}
+int main(int argc, char** argv) { return WritePictures("draw_board", argc, argv, DrawAll); }

@@ -7,11 +7,9 @@
 //
 //   draw_journey OUT_FOLDER
 #include <cstdint>
-#include <cstdio>
-#include <string>
 
-#include "common/png_file.h"
 #include "demo/indexed_canvas.h"
+#include "demo/picture_program.h"
 #include "host/bitmap.h"
 
 namespace {
@@ -112,20 +110,8 @@ host::Bitmap DrawStar() {
   return canvas.Picture();
 }
 
+NamedPictures DrawAll() { return {{"mapa.png", DrawMap()}, {"ficha.png", DrawStar()}}; }
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: draw_journey OUT_FOLDER\n", stderr);
-    return 64;
-  }
-  const std::string folder = argv[1];
-  for (const auto& [name, picture] : {std::pair{"mapa.png", DrawMap()}, std::pair{"ficha.png", DrawStar()}}) {
-    const std::string path = folder + "/" + name;
-    if (!WritePng(picture, path)) {
-      std::fprintf(stderr, "draw_journey: cannot write %s\n", path.c_str());
-      return 1;
-    }
-  }
-  return 0;
-}
+int main(int argc, char** argv) { return WritePictures("draw_journey", argc, argv, DrawAll); }

@@ -93,7 +93,8 @@ class ZQAnimation : public ZQTrinket {
   using Loader = ZQIStream* (*)(int16_t id);
 
   // ---- Program-wide values ----
-  // The loader hooks the game installs at start-up; without them scripts
+  // The loader hooks the game points at its resources at start-up
+  // (LendResourcesToAnimations, services.h); without them scripts
   // make no animations and sound cues are stepped over.
   static void SetLoaderHook(Loader loader);
   static Loader GetLoaderHook();

@@ -6,7 +6,7 @@
 
 class ZQCursor;
 
-// The cursor of resource `id` (through RAnimation's cursor hook) becomes the
+// The cursor of resource `id` (through the cursor service) becomes the
 // scene cursor; a missing cursor changes nothing.
 void SetSceneCursor(int16_t id);
 void SetSceneCursorObject(ZQCursor* cursor);

@@ -101,7 +101,7 @@ class RAnimation : public ZQAnimation {
   // The values of `replaceColor`, palette indices counted from 1: a pair
   // (old, new), or a count k followed by k old and k new indices.
   void ReplaceColorValues(std::span<const int32_t> values);
-  // Cursors by id through the cursor hook; an id of 0 leaves that cursor.
+  // Cursors by id through the cursor service; an id of 0 leaves that cursor.
   void SetCursorIds(int32_t hover_id, int32_t grab_id);
   ZQCursor* ChosenGrabCursor() const { return chosen_grab_cursor_; }
   ZQCursor* ChosenHoverCursor() const { return chosen_hover_cursor_; }

@@ -72,7 +72,7 @@ class RMultiTrinket : public ZQScriptObject {
   // z; null when no resource gives it.
   RAnimation* AddAnimation(int32_t id, bool takes_tag, int32_t x, int32_t y, int32_t z);
   // An owned RText centred on (x, y) in the stage's font (or font `font_id`
-  // of the font hook when it is not 0), bound to its script class; null
+  // of the font service when it is not 0), bound to its script class; null
   // without a stage.
   RText* AddText(const char* text, int32_t x, int32_t y, int32_t font_id, int32_t color);
   // The living members, trinkets and nested groups, in order.
@@ -94,7 +94,7 @@ class RMultiTrinket : public ZQScriptObject {
   void SetTouchy(int32_t touchy);
   bool IsMovable() const { return movable_; }
   bool IsTouchy() const { return touchy_; }
-  // By id: 0 is the engine default, others come from the cursor hook.
+  // By id: 0 is the engine default, others come from the cursor service.
   void SetCursors(int32_t grab_id, int32_t hover_id);
   // Null is the engine default.
   void SetCursorObjects(ZQCursor* grab, ZQCursor* hover);

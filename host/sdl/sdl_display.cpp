@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/clock.h"
@@ -86,6 +88,39 @@ bool WasAskedFor(std::string_view driver) {
   }
   return false;
 }
+
+// SDL's video start opens X's input method, which for the usual local
+// method reads and compiles the locale's whole compose table (half a megabyte
+// of text) before any window can show. While it lives, the start is given an
+// input method name that no server answers to, so that SDL opens none; the
+// display opens the user's own at the first key press. Input methods that SDL
+// reaches through D-Bus (named in XMODIFIERS) keep SDL's usual start.
+class DeferredInputMethod {
+ public:
+  DeferredInputMethod() {
+    if (const char* modifiers = std::getenv(kVariable)) saved_ = modifiers;
+    deferred_ =
+        !saved_ || (saved_->find("@im=ibus") == std::string::npos && saved_->find("@im=fcitx") == std::string::npos);
+    if (deferred_) setenv(kVariable, "@im=tamsel-at-first-key", 1);
+  }
+  ~DeferredInputMethod() {
+    if (!deferred_) return;
+    if (saved_) {
+      setenv(kVariable, saved_->c_str(), 1);
+    } else {
+      unsetenv(kVariable);
+    }
+  }
+  DeferredInputMethod(const DeferredInputMethod&) = delete;
+  DeferredInputMethod& operator=(const DeferredInputMethod&) = delete;
+
+  bool Deferred() const { return deferred_; }
+
+ private:
+  static constexpr char kVariable[] = "XMODIFIERS";
+  std::optional<std::string> saved_;
+  bool deferred_ = false;
+};
 
 struct KeyInfo {
   uint32_t virtual_key = 0;
@@ -186,7 +221,9 @@ class SdlDisplay : public DisplayBackend {
       // The drivers SDL tries on its way say why they could not connect; the
       // user gets one line from us.
       QuietLibraryOutput quiet;
+      DeferredInputMethod input_method;
       video_started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+      input_method_deferred_ = input_method.Deferred();
     }
     if (!video_started_) return Fail(reason, SDL_GetError());
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -209,12 +246,17 @@ class SdlDisplay : public DisplayBackend {
       if (wake_fd_ < 0) connection_fd_ = -1;  // SDL's own wait and wake serve
     }
     SDL_StartTextInput();
+    // The window system's own events tell the first key press, and carry what the input method composes.
+    watch_for_input_method_ = input_method_deferred_ && connection_fd_ >= 0;
+    if (watch_for_input_method_) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     // SDL shows its own arrow until the program sets a cursor.
     if (ShownCursor()) cursor_.Show(ShownCursor(), IsCursorVisible());
     return true;
   }
 
   void Close() override {
+    if (watch_for_input_method_) SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+    watch_for_input_method_ = false;
     cursor_.Forget();
     wake_fd_ = -1;
     connection_fd_ = -1;
@@ -520,8 +562,31 @@ class SdlDisplay : public DisplayBackend {
       }
       case SDL_KEYDOWN:
       case SDL_KEYUP: HandleKey(event.key); break;
-      case SDL_TEXTINPUT: DeliverCharacters(TypedText(event.text.text)); break;
+      case SDL_TEXTINPUT:
+        if (!drop_key_text_) DeliverCharacters(TypedText(event.text.text));
+        break;
+      case SDL_SYSWMEVENT:
+        if (event.syswm.msg) HandleWindowSystemEvent(*event.syswm.msg);
+        break;
       default: break;
+    }
+  }
+
+  // The first key press opens the input method, which takes it as its first
+  // key; from then on the text it composes comes back as events of the
+  // window system that SDL does not turn into text.
+  void HandleWindowSystemEvent(const SDL_SysWMmsg& message) {
+    if (!watch_for_input_method_) return;
+    if (x11_.HasInputMethod()) {
+      DeliverCharacters(TypedText(x11_.ComposedText(message).c_str()));
+      return;
+    }
+    if (!X11Window::IsKeyPress(message)) return;
+    if (x11_.OpenInputMethod()) {
+      drop_key_text_ = x11_.FilterWithInputMethod(message);
+    } else {
+      watch_for_input_method_ = false;  // typed keys still give their plain characters
+      SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
     }
   }
 
@@ -539,6 +604,7 @@ class SdlDisplay : public DisplayBackend {
   }
 
   void HandleKey(const SDL_KeyboardEvent& event) {
+    if (event.type == SDL_KEYUP) drop_key_text_ = false;
     KeyInfo info = VirtualKeyOf(event.keysym);
     if (info.virtual_key == 0) return;
     KeyStroke key;
@@ -554,7 +620,7 @@ class SdlDisplay : public DisplayBackend {
       SDL_Event next;
       if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT) {
         SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
-        std::string text = TypedText(next.text.text);
+        std::string text = drop_key_text_ ? std::string() : TypedText(next.text.text);
         if (key.character == 0 && !text.empty()) {
           key.character = static_cast<unsigned char>(text[0]);
           text.erase(0, 1);
@@ -579,6 +645,11 @@ class SdlDisplay : public DisplayBackend {
   uint64_t last_show_frame_ = 0;
   SdlCursor cursor_;
   bool video_started_ = false;
+  bool input_method_deferred_ = false;  // SDL's start opened no input method
+  bool watch_for_input_method_ = false;
+  // The input method took the key that opened it, which SDL had read
+  // already: its text (a dead key's own sign) is dropped until it is up.
+  bool drop_key_text_ = false;
   bool shown_ = false;
   bool full_screen_ = false;
   bool redraw_ = true;

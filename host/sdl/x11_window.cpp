@@ -5,6 +5,8 @@
 
 #include <bit>
 #include <chrono>
+#include <clocale>
+#include <string>
 #include <vector>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -88,6 +90,8 @@ struct X11Window::Connection {
   unsigned long last_put = 0;  // the request that sent the picture last
   bool put_unread = false;     // the server may still read the picture
   std::chrono::steady_clock::time_point put_time;
+  XIM input_method = nullptr;
+  XIC input_context = nullptr;
 
   // Whether the server is known to have read the picture, as far as what came from it says.
   bool NoteRead() {
@@ -98,6 +102,8 @@ struct X11Window::Connection {
   ~Connection() {
     picture.reset();
     if (gc) XFreeGC(display, gc);
+    if (input_context) XDestroyIC(input_context);
+    if (input_method) XCloseIM(input_method);
   }
 
   // Whether the window's visual takes 0x00RRGGBB in 32 bits as it is.
@@ -225,6 +231,70 @@ bool X11Window::PictureIsFree() {
 
 bool X11Window::PictureMayBeRead() const { return connection_ && connection_->put_unread; }
 
+bool X11Window::OpenInputMethod() {
+  if (!connection_) return false;
+  Connection& c = *connection_;
+  if (c.input_context) return true;
+  // The method follows the user's locale and XMODIFIERS; the program's own
+  // locale and modifiers are put back at once.
+  const char* current_locale = std::setlocale(LC_ALL, nullptr);
+  const std::string program_locale = current_locale ? current_locale : "C";
+  const char* current_modifiers = XSetLocaleModifiers(nullptr);
+  const std::string program_modifiers = current_modifiers ? current_modifiers : "";
+  std::setlocale(LC_ALL, "");
+  XSetLocaleModifiers("");
+  c.input_method = XOpenIM(c.display, nullptr, nullptr, nullptr);
+  std::setlocale(LC_ALL, program_locale.c_str());
+  XSetLocaleModifiers(program_modifiers.c_str());
+  if (!c.input_method) return false;
+  c.input_context = XCreateIC(c.input_method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                              c.window, XNFocusWindow, c.window, nullptr);
+  if (!c.input_context) {
+    XCloseIM(c.input_method);
+    c.input_method = nullptr;
+    return false;
+  }
+  // The window also reports the events the method needs beside keys.
+  long method_events = 0;
+  XWindowAttributes attributes;
+  if (!XGetICValues(c.input_context, XNFilterEvents, &method_events, nullptr) && method_events &&
+      XGetWindowAttributes(c.display, c.window, &attributes)) {
+    XSelectInput(c.display, c.window, attributes.your_event_mask | method_events);
+  }
+  XSetICFocus(c.input_context);
+  return true;
+}
+
+bool X11Window::HasInputMethod() const { return connection_ && connection_->input_context; }
+
+bool X11Window::IsKeyPress(const SDL_SysWMmsg& message) {
+  return message.subsystem == SDL_SYSWM_X11 && message.msg.x11.event.type == KeyPress;
+}
+
+bool X11Window::FilterWithInputMethod(const SDL_SysWMmsg& message) {
+  if (!HasInputMethod() || message.subsystem != SDL_SYSWM_X11) return false;
+  XEvent event = message.msg.x11.event;
+  return XFilterEvent(&event, None) == True;
+}
+
+std::string X11Window::ComposedText(const SDL_SysWMmsg& message) {
+  // A finished sequence comes back as a key press without a key.
+  if (!IsKeyPress(message) || message.msg.x11.event.xkey.keycode != 0 || !HasInputMethod()) return {};
+  XKeyPressedEvent key = message.msg.x11.event.xkey;
+  std::string text(64, '\0');
+  KeySym symbol = NoSymbol;
+  Status status = 0;
+  int length =
+      Xutf8LookupString(connection_->input_context, &key, text.data(), static_cast<int>(text.size()), &symbol, &status);
+  if (status == XBufferOverflow && length > 0) {
+    text.assign(static_cast<size_t>(length), '\0');
+    length = Xutf8LookupString(connection_->input_context, &key, text.data(), length, &symbol, &status);
+  }
+  if ((status != XLookupChars && status != XLookupBoth) || length <= 0) return {};
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
 #else  // SDL without X11: nothing to attach to
 
 struct X11Window::Connection {};
@@ -239,6 +309,11 @@ uint32_t* X11Window::MakePicture(int, int) { return nullptr; }
 void X11Window::Put(std::span<const SDL_Rect>) {}
 bool X11Window::PictureIsFree() { return true; }
 bool X11Window::PictureMayBeRead() const { return false; }
+bool X11Window::OpenInputMethod() { return false; }
+bool X11Window::HasInputMethod() const { return false; }
+bool X11Window::IsKeyPress(const SDL_SysWMmsg&) { return false; }
+bool X11Window::FilterWithInputMethod(const SDL_SysWMmsg&) { return false; }
+std::string X11Window::ComposedText(const SDL_SysWMmsg&) { return {}; }
 
 #endif
 

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 struct SDL_Rect;
+struct SDL_SysWMmsg;
 struct SDL_Window;
 
 namespace host {
@@ -42,6 +44,21 @@ class X11Window {
   bool PictureIsFree();
   // Whether the server may still be reading what Put sent, as last seen.
   bool PictureMayBeRead() const;
+
+  // The window's input method (dead keys and compose sequences, or an input
+  // server), opened when typing starts rather than with the window: X's
+  // locale modifiers and the user's locale choose it, as SDL would. False
+  // when none can be opened.
+  bool OpenInputMethod();
+  bool HasInputMethod() const;
+  // Whether the window system's event is a key press.
+  static bool IsKeyPress(const SDL_SysWMmsg& message);
+  // Gives the event to the input method, which takes the keys of a sequence
+  // it composes; false when it did not take it.
+  bool FilterWithInputMethod(const SDL_SysWMmsg& message);
+  // The text (UTF-8) that the input method made of a sequence it finished,
+  // which it hands back as a key event of its own; empty for other events.
+  std::string ComposedText(const SDL_SysWMmsg& message);
 
  private:
   struct Connection;

@@ -8,8 +8,13 @@
 // but its music). Each is the median of several runs of the program; run on an
 // X display (under Xvfb by CTest: `ctest -C Benchmark -L benchmark`); without
 // one, or without a window of the program's, the paused scene is not measured.
+// With --scenes it walks the whole demo instead, with keys pressed in the
+// program's window: it stands on the player's choice, types a new player's
+// name to reach the map, stands there, then opens each place of the map by
+// its key, stands in it and leaves it with Esc; it gives the processor time
+// of each scene and the resident memory on the map after all of them.
 // Exit status 1 when a median is over its target (or a run gives no figures).
-//   standing_bench TAMSEL DATA_TREE [RUNS]
+//   standing_bench [--scenes] TAMSEL DATA_TREE [RUNS]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -28,6 +33,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -138,8 +144,8 @@ Window FindWindowOf(Display* display, Window window, pid_t pid, Atom pid_atom) {
   return found;
 }
 
-// Presses and releases Space in the process's window, as a player would.
-bool PressSpace(pid_t pid) {
+// Presses and releases the key in the process's window, as a player would.
+bool PressKey(pid_t pid, KeySym symbol) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
   const Window window = FindWindowOf(display, DefaultRootWindow(display), pid, XInternAtom(display, "_NET_WM_PID", True));
@@ -149,7 +155,7 @@ bool PressSpace(pid_t pid) {
     key.window = window;
     key.root = DefaultRootWindow(display);
     key.same_screen = True;
-    key.keycode = XKeysymToKeycode(display, XK_space);
+    key.keycode = XKeysymToKeycode(display, symbol);
     for (const int type : {KeyPress, KeyRelease}) {
       key.type = type;
       XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
@@ -163,38 +169,78 @@ bool PressSpace(pid_t pid) {
 
 double Milliseconds(long long nanoseconds) { return static_cast<double>(nanoseconds) / 1e6; }
 
-std::optional<Figures> RunOnce(const std::string& program, const char* tree) {
-  char runtime[] = "/tmp/standing-bench-XXXXXX";
-  if (!mkdtemp(runtime)) return std::nullopt;
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
-  const Clock::time_point launched = Clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    if (chdir(tree) != 0) _exit(127);
-    setenv("XDG_RUNTIME_DIR", runtime, 1);
-    setenv("TAMSEL_REPORT_FIRST_FRAME", "1", 1);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+// A run of the program in a data tree, with a runtime and a players'
+// folder of its own, and the times of the start's steps it reported.
+struct Launch {
+  pid_t pid = -1;
+  int out = -1;
+  std::string runtime;
+  Clock::time_point launched;
+  std::map<std::string, long long> steps;
+
+  bool Start(const std::string& program, const char* tree) {
+    char folder[] = "/tmp/standing-bench-XXXXXX";
+    if (!mkdtemp(folder)) return false;
+    runtime = folder;
+    const std::string users = runtime + "/users";
+    std::filesystem::create_directory(users);
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0) return false;
+    launched = Clock::now();
+    pid = fork();
+    if (pid == 0) {
+      dup2(pipe_ends[1], STDOUT_FILENO);
+      if (chdir(tree) != 0) _exit(127);
+      setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+      setenv("TAMSEL_USERS", users.c_str(), 1);
+      setenv("TAMSEL_REPORT_FIRST_FRAME", "1", 1);
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(pipe_ends[1]);
+    out = pipe_ends[0];
+    if (pid > 0) steps = ReadSteps(out, launched + std::chrono::seconds(30));
+    return steps.contains(kStepMain) && steps.contains(kStepWindow) && steps.contains(kStepFirstFrame);
   }
-  close(out[1]);
-  std::optional<Figures> figures;
-  const auto steps = pid > 0 ? ReadSteps(out[0], launched + std::chrono::seconds(30)) : std::map<std::string, long long>();
-  if (steps.contains(kStepMain) && steps.contains(kStepWindow) && steps.contains(kStepFirstFrame)) {
-    Figures measured;
+
+  // The start's phases, from the steps.
+  void Phases(Figures& figures) const {
     // The steady clock is the monotonic clock that the program reports by.
     const long long launch = std::chrono::duration_cast<std::chrono::nanoseconds>(launched.time_since_epoch()).count();
-    measured.to_main_ms = Milliseconds(steps.at(kStepMain) - launch);
-    measured.to_window_ms = Milliseconds(steps.at(kStepWindow) - steps.at(kStepMain));
-    measured.to_first_frame_ms = Milliseconds(steps.at(kStepFirstFrame) - steps.at(kStepWindow));
-    measured.first_frame_ms = Milliseconds(steps.at(kStepFirstFrame) - launch);
-    std::this_thread::sleep_until(launched + kSettle);
-    const auto resident = ResidentMegabytes(pid);
-    const auto standing = CpuPercentOver(pid, kStanding);
-    if (PressSpace(pid)) {
+    figures.to_main_ms = Milliseconds(steps.at(kStepMain) - launch);
+    figures.to_window_ms = Milliseconds(steps.at(kStepWindow) - steps.at(kStepMain));
+    figures.to_first_frame_ms = Milliseconds(steps.at(kStepFirstFrame) - steps.at(kStepWindow));
+    figures.first_frame_ms = Milliseconds(steps.at(kStepFirstFrame) - launch);
+  }
+
+  // Asks the program to end; false when it did not end in order.
+  bool Finish() {
+    if (out >= 0) close(out);
+    bool in_order = true;
+    if (pid > 0) {
+      int status = 0;
+      kill(pid, SIGTERM);
+      waitpid(pid, &status, 0);
+      in_order = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      if (!in_order) std::fprintf(stderr, "standing_bench: the program did not end in order (status %d)\n", status);
+    }
+    if (!runtime.empty()) std::filesystem::remove_all(runtime);
+    return in_order;
+  }
+};
+
+std::optional<Figures> RunOnce(const std::string& program, const char* tree) {
+  Launch launch;
+  std::optional<Figures> figures;
+  if (launch.Start(program, tree)) {
+    Figures measured;
+    launch.Phases(measured);
+    std::this_thread::sleep_until(launch.launched + kSettle);
+    const auto resident = ResidentMegabytes(launch.pid);
+    const auto standing = CpuPercentOver(launch.pid, kStanding);
+    if (PressKey(launch.pid, XK_space)) {
       std::this_thread::sleep_for(kPauseTakesHold);
-      measured.paused_cpu_percent = CpuPercentOver(pid, kStanding);
+      measured.paused_cpu_percent = CpuPercentOver(launch.pid, kStanding);
     }
     if (resident && standing) {
       measured.resident_mb = *resident;
@@ -202,17 +248,70 @@ std::optional<Figures> RunOnce(const std::string& program, const char* tree) {
       figures = measured;
     }
   }
-  close(out[0]);
-  int status = 0;
-  if (pid > 0) {
-    kill(pid, SIGTERM);
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      std::fprintf(stderr, "standing_bench: the program did not end in order (status %d)\n", status);
-      figures.reset();
+  if (!launch.Finish()) figures.reset();
+  return figures;
+}
+
+// The demo's scenes as a player reaches them from the start: the keys that
+// open each (a new player's name for the map, a place's number for the
+// places) and the key that leaves it.
+struct Scene {
+  const char* name;
+  std::vector<KeySym> open;
+  KeySym leave = NoSymbol;
+};
+const Scene kScenes[] = {
+    {"the player's choice", {}},
+    {"the map", {XK_a, XK_n, XK_a, XK_Return}},
+    {"Ponte", {XK_1}, XK_Escape},
+    {"Notação", {XK_2}, XK_Escape},
+    {"Ligar", {XK_3}, XK_Escape},
+    {"Lacunas", {XK_4}, XK_Escape},
+    {"Escolha", {XK_5}, XK_Escape},
+};
+constexpr size_t kSceneCount = std::size(kScenes);
+// A scene is whole some seconds after its key (its guide has spoken, what
+// enters has entered); each is then measured for a shorter span than the
+// garden, so that a walk stays within a few minutes.
+constexpr auto kSceneSettles = std::chrono::seconds(3);
+constexpr auto kSceneStanding = std::chrono::seconds(5);
+constexpr auto kBetweenKeys = std::chrono::milliseconds(150);
+
+struct WalkFigures {
+  Figures start;                         // the start's phases
+  std::vector<double> scene_cpu_percent;  // one for each of kScenes
+  double resident_mb = 0;                 // on the map, after every place
+};
+
+std::optional<WalkFigures> WalkOnce(const std::string& program, const char* tree) {
+  Launch launch;
+  std::optional<WalkFigures> figures;
+  if (launch.Start(program, tree)) {
+    WalkFigures measured;
+    launch.Phases(measured.start);
+    bool pressed = true;
+    for (const Scene& scene : kScenes) {
+      for (const KeySym key : scene.open) {
+        pressed = pressed && PressKey(launch.pid, key);
+        std::this_thread::sleep_for(kBetweenKeys);
+      }
+      std::this_thread::sleep_for(kSceneSettles);
+      const auto cpu = CpuPercentOver(launch.pid, kSceneStanding);
+      if (!cpu) break;
+      measured.scene_cpu_percent.push_back(*cpu);
+      if (scene.leave != NoSymbol) {
+        pressed = pressed && PressKey(launch.pid, scene.leave);
+        std::this_thread::sleep_for(kSceneSettles);
+      }
+    }
+    const auto resident = ResidentMegabytes(launch.pid);
+    if (!pressed) std::fprintf(stderr, "standing_bench: no window of the program's to press keys in\n");
+    if (pressed && resident && measured.scene_cpu_percent.size() == kSceneCount) {
+      measured.resident_mb = *resident;
+      figures = measured;
     }
   }
-  std::filesystem::remove_all(runtime);
+  if (!launch.Finish()) figures.reset();
   return figures;
 }
 
@@ -238,48 +337,92 @@ bool Report(const char* figure, const std::vector<double>& values, const char* u
   return within;
 }
 
-constexpr char kUsage[] = "usage: standing_bench TAMSEL DATA_TREE [RUNS]\n";
+constexpr char kUsage[] = "usage: standing_bench [--scenes] TAMSEL DATA_TREE [RUNS]\n";
 
 int UsageError(const char* problem) {
   std::fprintf(stderr, "standing_bench: %s\n%s", problem, kUsage);
   return 64;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4) return UsageError(argc < 3 ? "TAMSEL and DATA_TREE are needed" : "too many arguments");
-  int runs = 5;
-  if (argc == 4) {
-    char* end = nullptr;
-    const long asked = std::strtol(argv[3], &end, 10);
-    if (end == argv[3] || *end != '\0' || asked < 1 || asked > 100) return UsageError("RUNS must be from 1 to 100");
-    runs = static_cast<int>(asked);
-  }
-  // The program starts in the tree: its own path must not depend on the current folder.
-  const std::string program = std::filesystem::absolute(argv[1]).string();
-  std::vector<double> to_main, to_window, to_first_frame, first_frame, resident, cpu, paused_cpu;
-  for (int run = 0; run < runs; ++run) {
-    const auto figures = RunOnce(program, argv[2]);
-    if (!figures) {
-      std::fprintf(stderr, "standing_bench: run %d of %s gave no figures\n", run + 1, argv[1]);
-      return 1;
-    }
-    to_main.push_back(figures->to_main_ms);
-    to_window.push_back(figures->to_window_ms);
-    to_first_frame.push_back(figures->to_first_frame_ms);
-    first_frame.push_back(figures->first_frame_ms);
-    resident.push_back(figures->resident_mb);
-    cpu.push_back(figures->cpu_percent);
-    if (figures->paused_cpu_percent) paused_cpu.push_back(*figures->paused_cpu_percent);
+// The start's phases of the runs; false when the first frame came over its target.
+bool ReportStart(const std::vector<Figures>& runs) {
+  std::vector<double> to_main, to_window, to_first_frame, first_frame;
+  for (const Figures& run : runs) {
+    to_main.push_back(run.to_main_ms);
+    to_window.push_back(run.to_window_ms);
+    to_first_frame.push_back(run.to_first_frame_ms);
+    first_frame.push_back(run.first_frame_ms);
   }
   Report("launch to main", to_main, "ms");
   Report("main to the window shown", to_window, "ms");
   Report("the window to the first frame", to_first_frame, "ms");
+  return Report("launch to first presented frame", first_frame, "ms", 80);
+}
+
+int MeasureStanding(const std::string& program, const char* tree, int runs) {
+  std::vector<Figures> measured;
+  std::vector<double> resident, cpu, paused_cpu;
+  for (int run = 0; run < runs; ++run) {
+    const auto figures = RunOnce(program, tree);
+    if (!figures) {
+      std::fprintf(stderr, "standing_bench: run %d of %s gave no figures\n", run + 1, program.c_str());
+      return 1;
+    }
+    measured.push_back(*figures);
+    resident.push_back(figures->resident_mb);
+    cpu.push_back(figures->cpu_percent);
+    if (figures->paused_cpu_percent) paused_cpu.push_back(*figures->paused_cpu_percent);
+  }
   // A figure over its target fails the run, so that a run by hand or by CTest shows it.
-  bool within = Report("launch to first presented frame", first_frame, "ms", 80);
+  bool within = ReportStart(measured);
   within = Report("resident memory after 6 s", resident, "MB", 28) && within;
   within = Report("CPU while standing for 10 s", cpu, "%", 1.5) && within;
   within = Report("CPU paused with Space for 10 s", paused_cpu, "%", 0.3) && within;
   return within ? 0 : 1;
+}
+
+// The walk's targets: a scene where a player does nothing costs under 1% of
+// a core, and every scene seen leaves the program under 48 MB.
+int MeasureWalk(const std::string& program, const char* tree, int runs) {
+  std::vector<Figures> starts;
+  std::vector<std::vector<double>> scene_cpu(kSceneCount);
+  std::vector<double> resident;
+  for (int run = 0; run < runs; ++run) {
+    const auto figures = WalkOnce(program, tree);
+    if (!figures) {
+      std::fprintf(stderr, "standing_bench: walk %d of %s gave no figures\n", run + 1, program.c_str());
+      return 1;
+    }
+    starts.push_back(figures->start);
+    for (size_t i = 0; i < kSceneCount; ++i) scene_cpu[i].push_back(figures->scene_cpu_percent[i]);
+    resident.push_back(figures->resident_mb);
+  }
+  bool within = ReportStart(starts);
+  for (size_t i = 0; i < kSceneCount; ++i) {
+    const std::string figure = std::string("CPU standing 5 s: ") + kScenes[i].name;
+    within = Report(figure.c_str(), scene_cpu[i], "%", 1) && within;
+  }
+  within = Report("resident memory after every scene", resident, "MB", 48) && within;
+  return within ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<const char*> arguments(argv + 1, argv + argc);
+  const bool walk = !arguments.empty() && std::string_view(arguments.front()) == "--scenes";
+  if (walk) arguments.erase(arguments.begin());
+  if (arguments.size() < 2 || arguments.size() > 3) {
+    return UsageError(arguments.size() < 2 ? "TAMSEL and DATA_TREE are needed" : "too many arguments");
+  }
+  int runs = walk ? 3 : 5;
+  if (arguments.size() == 3) {
+    char* end = nullptr;
+    const long asked = std::strtol(arguments[2], &end, 10);
+    if (end == arguments[2] || *end != '\0' || asked < 1 || asked > 100) return UsageError("RUNS must be from 1 to 100");
+    runs = static_cast<int>(asked);
+  }
+  // The program starts in the tree: its own path must not depend on the current folder.
+  const std::string program = std::filesystem::absolute(arguments[0]).string();
+  return walk ? MeasureWalk(program, arguments[1], runs) : MeasureStanding(program, arguments[1], runs);
 }

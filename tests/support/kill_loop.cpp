@@ -12,12 +12,22 @@
 #include <random>
 #include <thread>
 
+// A rewriter built with the sanitizers takes a tenth of a second to start, so
+// there most of a loop's time would go before its first write: that tree does
+// enough kills to check the rewriter's memory, the optimised tree the thousand
+// that look for a torn file.
+#ifdef TAMSEL_SANITIZED_TESTS
+constexpr int kKills = 150;
+#else
+constexpr int kKills = 1000;
+#endif
+
 void RunKillLoop(const KillLoop& loop, const TempFolder& folder, std::set<size_t>& seen) {
   std::mt19937 random(loop.seed);
   uint32_t longest = loop.first_span_us;
   size_t last_state = 0;
   int unchanged = 0;
-  for (int kill = 0; kill < loop.kills; ++kill) {
+  for (int kill = 0; kill < kKills; ++kill) {
     char* arguments[] = {const_cast<char*>(loop.rewriter.c_str()), const_cast<char*>(folder.Path().c_str()), nullptr};
     pid_t child = 0;
     ASSERT_EQ(::posix_spawn(&child, loop.rewriter.c_str(), nullptr, nullptr, arguments, environ), 0);

@@ -22,10 +22,9 @@ struct KillLoop {
   // rewriter's life; on a machine too busy (or a build too slow) for it to
   // finish a file by then, the span grows until it does.
   uint32_t first_span_us = 20000;
-  int kills = 1000;
 };
 
-// Runs the loop in `folder` (fatal gtest failures: wrap the call in
-// ASSERT_NO_FATAL_FAILURE); `seen` gets the indices of `whole` that the
-// kills left.
+// Runs the loop in `folder`: a thousand kills, fewer in the sanitizer tree
+// (fatal gtest failures: wrap the call in ASSERT_NO_FATAL_FAILURE); `seen`
+// gets the indices of `whole` that the kills left.
 void RunKillLoop(const KillLoop& loop, const TempFolder& folder, std::set<size_t>& seen);

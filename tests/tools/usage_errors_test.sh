@@ -39,6 +39,8 @@ rows=(
   "lumiscreen-host||lumiscreen-host: no application key"
   "standing_bench|x|standing_bench: TAMSEL and DATA_TREE are needed"
   "standing_bench|a b 0|standing_bench: RUNS must be from 1 to 100"
+  "standing_bench|--scenes x|standing_bench: TAMSEL and DATA_TREE are needed"
+  "standing_bench|--scenes a b c d|standing_bench: too many arguments"
   "Tamsel|--bogus|Tamsel: unexpected argument --bogus"
   "Tamsel|--headless --ms-per-pass abc|Tamsel: bad value for --ms-per-pass: abc"
   "Tamsel|--headless --input|Tamsel: --input needs a value"
