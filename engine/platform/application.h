@@ -256,6 +256,8 @@ bool UseDibSections();     // memory canvases are device-independent sections
 std::string MakeApplicationClassName();
 const std::string& ApplicationClassName();
 void SetApplicationClassName(std::string name);
+// Puts the display flags and the class name back as at the program's start.
+void ResetDisplayFlags();
 
 // Non-zero when the exclusive display offers that mode (the game asks for 640, 480, 8).
 int TestDisplayMode(int width, int height, int depth);

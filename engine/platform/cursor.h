@@ -88,5 +88,7 @@ ZQCursor* TakeSavedCursor();
 void HideCurrentCursor();
 void ShowCurrentCursor();
 bool IsCurrentCursorHidden();
+// Forgets the chosen, kept and hidden cursor, as at the program's start.
+void ResetCursorSelection();
 // Calls the system's show-cursor with the request, then steps the counter to exactly 0 (show) or -1 (hide).
 void SetSystemCursorVisible(bool show);

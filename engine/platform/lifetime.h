@@ -82,6 +82,10 @@ class ZQDispatchScope {
   static bool IsDispatching();
 };
 
+// Deletes the objects whose deletion waits for a scope to end and forgets the
+// open scopes, as at the program's start (tests, between cases).
+void ResetDispatchState();
+
 // A pointer that reads null once its object is destroyed.
 template <class T>
 class ZQWeak {

@@ -150,6 +150,9 @@ class ZQWindowChild : public ZQLifetime {
 ZQWindowChild* GetActiveChildWindow();
 // All child windows, head = bottom, tail = top.
 ZQList<ZQWindowChild>& ChildWindowZOrder();
+// Forgets the active child, the capture and the running system command, as at
+// the program's start; with no child window alive, as between tests.
+void ResetChildWindowState();
 // The topmost visible child of the application window when it is an engine window, else null.
 ZQWindowChild* FindTopChildWindow();
 // Stacks the child windows in the engine's z-order. (Frames and captions

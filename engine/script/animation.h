@@ -103,6 +103,8 @@ class ZQAnimation : public ZQTrinket {
   // The "UseEmbeddedXYZ" switch (on at start), copied by each new animation.
   static void SetUseEmbeddedPosition(bool on);
   static bool UseEmbeddedPosition();
+  // No loaders and the stored position used, as at the program's start.
+  static void ResetSettings();
 
   // The animation data of a stream, read whole from its start; nothing (and
   // `error` says why) when the bytes are no sound ASEQ resource.

@@ -29,6 +29,8 @@ class RPButton : public ZQAnimation {
   // The cursors new buttons take (none until the game sets them).
   static void SetDefaultGrabCursor(ZQCursor* cursor);
   static void SetDefaultHoverCursor(ZQCursor* cursor);
+  // No default cursors, as at the program's start.
+  static void ResetDefaultCursors();
 
   // A button of ASEQ resource `id` (through the animation loader hook) at
   // `at`, or where the resource places it; null when there is no such animation.

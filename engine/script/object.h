@@ -211,3 +211,8 @@ void SetClassModuleLoader(ZQClassModuleLoader loader);
 // The class name is `name` up to its first '.'; the module file is `name`
 // when it holds a '.', else `name` followed by ".lrn".
 void LoadClassModule(std::string_view name);
+
+// Forgets the current object and the member call running, and switches class
+// modules off without a loader, as at the program's start. The registered
+// classes stay: their owners unregister them.
+void ResetScriptObjectState();

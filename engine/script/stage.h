@@ -262,6 +262,8 @@ class ZQTrinketStage : public ZQWindowChild {
   // The point of the mouse message being handled, and of the last mouse down or move.
   static const ZQStageEvent& EventRecord();
   static ZQPoint LastMousePoint();
+  // Forgets all of these, as at the program's start (between tests, with no stage alive).
+  static void ResetProgramWideValues();
 
  protected:
   ~ZQTrinketStage() override;

@@ -394,3 +394,5 @@ int32_t DefaultTrinketVisibility();
 // The move-limit switch (on); owners turn it off around moves that must ignore limits.
 void SetMoveLimitsEnabled(bool enabled);
 bool MoveLimitsEnabled();
+// Puts the new trinkets' visibility and cursors and the move-limit switch back as at the program's start.
+void ResetTrinketDefaults();

@@ -71,6 +71,8 @@ class RCharacter : public ZQScriptObject {
   static void SetPartZOffsets(int32_t head, int32_t body, int32_t arm);
   // The character whose speech (or speech fidget) plays; null when none.
   static RCharacter* Speaker();
+  // No speaker, no character finished and no part z offsets, as at the program's start.
+  static void ResetClassState();
 
   // Idle, hidden (the parts too), origin (x, y), base z; its fidget task on the application's idle list.
   RCharacter(int32_t x, int32_t y, int32_t z);

@@ -44,6 +44,8 @@ class RAnimation : public ZQAnimation {
   // The cursors that new RAnimations take; the trinket defaults until the game sets its own.
   static void SetDefaultGrabCursor(ZQCursor* cursor);
   static void SetDefaultHoverCursor(ZQCursor* cursor);
+  // No cursors of their own, as at the program's start.
+  static void ResetDefaultCursors();
   static ZQCursor* DefaultGrabCursor();
   static ZQCursor* DefaultHoverCursor();
 

@@ -12,6 +12,7 @@
 #include "game/app/font_cache.h"
 #include "game/app/resource_folders.h"
 #include "game/app/settings.h"
+#include "game/objects/module_state.h"
 #include "host/byte_order.h"
 #include "host/files.h"
 
@@ -35,6 +36,7 @@ std::vector<uint8_t> PaletteData(uint8_t shade) {
 
 void GameFolderTest::SetUp() {
   HeadlessTest::SetUp();
+  ResetObjectsState();
   previous_folder_ = std::filesystem::current_path().string();
   std::filesystem::current_path(folder_.Path());
   host::MapDrive('D', folder_.Path());

@@ -6,6 +6,7 @@
 #include "engine/script/text.h"
 #include "engine/script/variable.h"
 #include "game/objects/game_animation.h"
+#include "game/objects/module_state.h"
 #include "game/objects/object_classes.h"
 #include "host/clock.h"
 #include "host/message.h"
@@ -32,9 +33,9 @@ void RecordSay(std::string_view line) {
 }  // namespace
 
 void ObjectsTest::SetUp() {
+  ResetObjectsState();
   AnimationTest::SetUp();
   after_event_ = nullptr;
-  ResetScriptScheduler();
   said_lines = &said_;
   SetScriptSayHook(RecordSay);
   SetSyncEventHandlers(true);

@@ -12,6 +12,7 @@
 #include "engine/platform/lifetime.h"
 #include "engine/platform/menu_bar.h"
 #include "engine/platform/module_registry.h"
+#include "engine/platform/module_state.h"
 #include "engine/platform/win_main.h"
 #include "host/clock.h"
 #include "host/direct_draw.h"
@@ -63,11 +64,10 @@ class ApplicationTest : public HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     events.clear();
-    SetDirectDrawRequested(false);
+    ResetPlatformState();
   }
   void TearDown() override {
-    SetDirectDrawRequested(false);
-    SetApplicationClassName({});
+    ResetPlatformState();
     HeadlessTest::TearDown();
   }
   static std::unique_ptr<ZQApplication> MakeApp(int mode = kDisplayScreen, ZQColor background = ZQColor(0, 0, 0)) {

@@ -4,6 +4,7 @@
 
 #include "engine/platform/application.h"
 #include "engine/platform/canvas.h"
+#include "engine/platform/module_state.h"
 #include "engine/platform/window_child.h"
 #include "host/direct_draw.h"
 #include "host/direct_draw_surface.h"
@@ -38,7 +39,7 @@ class ExclusiveCanvasTest : public HeadlessTest {
     host::MakeSurfacesBusy(0);
     child_.reset();
     app_.reset();
-    SetDirectDrawRequested(false);
+    ResetPlatformState();
     HeadlessTest::TearDown();
   }
   std::unique_ptr<ZQMemCanvas> Memory(int width, int height, int depth = 8, uint32_t flags = 1) {

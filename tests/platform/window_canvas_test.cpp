@@ -4,6 +4,7 @@
 
 #include "engine/platform/application.h"
 #include "engine/platform/canvas.h"
+#include "engine/platform/module_state.h"
 #include "engine/platform/window_child.h"
 #include "host/display.h"
 #include "host/screen.h"
@@ -27,7 +28,7 @@ class WindowCanvasTest : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    SetDirectDrawRequested(false);
+    ResetPlatformState();
     app_ = std::make_unique<ZQApplication>(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
   }
   void TearDown() override {

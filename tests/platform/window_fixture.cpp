@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/platform/input.h"
+#include "engine/platform/module_state.h"
 #include "host/message_queue.h"
 #include "host/window.h"
 
@@ -28,13 +29,13 @@ std::string RecordingChild::Point() {
 void WindowFixture::SetUp() {
   HeadlessTest::SetUp();
   events.clear();
-  SetDirectDrawRequested(false);
+  ResetPlatformState();
 }
 
 void WindowFixture::TearDown() {
   children_.clear();
   app_.reset();
-  SetDirectDrawRequested(false);
+  ResetPlatformState();
   HeadlessTest::TearDown();
 }
 

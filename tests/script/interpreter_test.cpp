@@ -7,6 +7,7 @@
 #include "engine/platform/application.h"
 #include "engine/script/command.h"
 #include "engine/script/interpreter.h"
+#include "engine/script/module_state.h"
 #include "engine/script/variable.h"
 #include "host/clock.h"
 #include "tests/script/script_test_support.h"
@@ -26,7 +27,7 @@ class InterpreterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     host::UseFakeClock();
-    ResetScriptScheduler();
+    ResetScriptState();
     SetScriptSayHook(RecordSay);
     SetScriptQuitHook(RecordQuit);
     SetSyncEventHandlers(true);
@@ -614,7 +615,7 @@ class InterpreterInApplicationTest : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    ResetScriptScheduler();
+    ResetScriptState();
     SetScriptSayHook(RecordSay);
     said.clear();
   }

@@ -4,6 +4,7 @@
 
 #include "engine/platform/canvas.h"
 #include "engine/platform/input.h"
+#include "engine/script/module_state.h"
 #include "engine/script/object.h"
 #include "engine/script/services.h"
 #include "host/input_events.h"
@@ -156,10 +157,9 @@ void BoxTrinket::Draw() {
 
 void StageTest::SetUp() {
   HeadlessTest::SetUp();
+  ResetScriptState();
   ResetServices();
-  SetDirectDrawRequested(false);
   stage_log.clear();
-  SetCurrentEvent(host::Message{});
   app_ = std::make_unique<ZQApplication>(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
   MakeStage(ZQRect(0, 0, 640, 480));
   // The mouse rests where no test puts a trinket: hover tracking after bounds changes finds nothing.
@@ -170,10 +170,8 @@ void StageTest::TearDown() {
   stage_.reset();
   EXPECT_EQ(BoxTrinket::alive, 0) << "the stage destroys every trinket it holds";
   app_.reset();
-  ZQTrinketStage::SetStageDefaultCursor(nullptr, false);
+  ResetScriptState();
   ResetServices();
-  SetEventPointHook(nullptr);
-  SetMoveLimitsEnabled(true);
   HeadlessTest::TearDown();
 }
 
