@@ -80,6 +80,12 @@ class ZQDispatchScope {
   ZQDispatchScope& operator=(const ZQDispatchScope&) = delete;
 
   static bool IsDispatching();
+
+ private:
+  friend void ResetDispatchState();
+  // Deletes the objects whose deletion waited; their destructors may destroy
+  // further objects, which are deleted here too, in order.
+  static void DeleteDeferredObjects();
 };
 
 // Deletes the objects whose deletion waits for a scope to end and forgets the
