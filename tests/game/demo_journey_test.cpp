@@ -249,19 +249,6 @@ pid_t StartDemo(const std::string& tree, const std::string& input) {
   return child;
 }
 
-// How long a whole headless run of `input` takes on this machine now, in milliseconds.
-uint32_t WholeRunMilliseconds(const std::string& input) {
-  TempFolder folder, players;
-  ScopedEnvironment users("TAMSEL_USERS", players.Path());
-  const std::string tree = CopyDemoTree(folder);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = StartDemo(tree, input);
-  int status = 0;
-  if (child <= 0 || ::waitpid(child, &status, 0) != child) return 0;
-  return static_cast<uint32_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-}
-
 // A run that saves the player's progress again and again (each check of the
 // lines of "Ligar" that is not right counts and is saved), killed at a
 // random moment: the next run finds the player with the progress of the
@@ -269,14 +256,15 @@ uint32_t WholeRunMilliseconds(const std::string& input) {
 TEST(DemoJourney, ARunKilledWhileItSavesLeavesTheOldOrTheNewProgress) {
   TempFolder output;
   std::string input = OpenFromTheMap(3);
-  for (int at = 3000; at < 240000; at += 30) input += Click(at, ZQPoint(320, 400));
+  // Ten minutes of clicks on the fake clock: a headless run gets through a
+  // minute of them in well under the longest wait before its kill, and a run
+  // that ends by itself shows no kill.
+  for (int at = 3000; at < 600000; at += 30) input += Click(at, ZQPoint(320, 400));
   output.Write("saving.txt", input);
   std::mt19937 random(35);
-  // The run goes on a fake clock, as fast as the machine lets it: the kills
-  // fall within the first half of the time a whole run takes, so that each
-  // finds the run still going, most of them after its first saves.
-  const uint32_t longest = WholeRunMilliseconds(output.File("saving.txt")) / 2;
-  ASSERT_GT(longest, 0u);
+  // The kills fall within the first `longest` ms of the run's life; on a
+  // machine too busy for the run to reach its saves by then, the span grows.
+  uint32_t longest = 1500;
   int saved = 0;
   for (int kill = 0; kill < 8; ++kill) {
     TempFolder folder, players;
@@ -301,6 +289,7 @@ TEST(DemoJourney, ARunKilledWhileItSavesLeavesTheOldOrTheNewProgress) {
       EXPECT_TRUE(found || dump == "used 0 capacity 300\n") << "kill " << kill << "\n" << dump;
     }
     saved += found;
+    if (!found && kill >= 3 && saved == 0 && longest < 30000) longest *= 2;
     // The next run finds Ana (or makes her again when the index had not been
     // saved yet), with the place of "Ligar" visited once a save finished.
     const std::string said = RunDemo(output, "1000 key a\n1100 key n\n1200 key a\n1300 key Return\n", 2000, {}, tree);

@@ -40,8 +40,6 @@ class SoundCommandTest : public GameFolderTest {
   }
   void TearDown() override {
     ShutDownGameSound();
-    SetDefaultVolume(100);
-    SetMusicFlag(true);
     app_.reset();
     ReleaseScriptCommands();
     TestAudioDevice(0);
