@@ -48,11 +48,7 @@ constexpr uint32_t kLongestSleep = 1000;
 
 ZQIdleTask::ZQIdleTask(const ZQFunctor* callback, uint32_t priority) : callback_(callback), priority_(priority) {}
 
-ZQIdleTask::~ZQIdleTask() { LeaveIdleList(); }
-
-void ZQIdleTask::OnDestroy() { LeaveIdleList(); }
-
-void ZQIdleTask::LeaveIdleList() {
+void ZQIdleTask::OnDestroy() {
   if (ZQApplication* app = GetApplication()) app->RemoveIdleTask(this);
 }
 

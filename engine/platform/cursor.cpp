@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/platform/canvas.h"
+#include "engine/platform/lifetime.h"
 #include "engine/platform/resource_module.h"
 #include "engine/platform/window_child.h"
 #include "host/cursor.h"
@@ -57,6 +58,11 @@ ZQCursor::~ZQCursor() {
   block_.reset();
   if (State().current_cursor == this) State().current_cursor = nullptr;
   if (State().saved_cursor == this) State().saved_cursor = nullptr;
+}
+
+void DeleteCursor(ZQCursor* cursor) {
+  if (auto* object = dynamic_cast<ZQLifetime*>(cursor)) return DestroyObject(object);
+  delete cursor;
 }
 
 void ZQCursor::Apply(ZQWndCanvas* canvas) {

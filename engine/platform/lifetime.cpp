@@ -16,15 +16,13 @@ DispatchState& State() {
   return state;
 }
 
-// Deletes the deferred objects; their destructors may destroy further objects,
-// which are deleted here too, in order.
-void DeleteDeferredObjects() {
+}  // namespace
+
+void ZQDispatchScope::DeleteDeferredObjects() {
   auto& deferred = State().deferred;
   for (size_t i = 0; i < deferred.size(); ++i) delete deferred[i];
   deferred.clear();
 }
-
-}  // namespace
 
 ZQLifetime::~ZQLifetime() { MarkGone(); }
 
@@ -67,6 +65,6 @@ ZQDispatchScope::~ZQDispatchScope() {
 bool ZQDispatchScope::IsDispatching() { return State().depth > 0; }
 
 void ResetDispatchState() {
-  DeleteDeferredObjects();
+  ZQDispatchScope::DeleteDeferredObjects();
   State().depth = 0;
 }

@@ -90,7 +90,9 @@ ZQWindowChild::ZQWindowChild(const ZQRect& rect, int frame_style, bool rect_is_c
   ChildWindowZOrder().Prepend(this);
 }
 
-ZQWindowChild::~ZQWindowChild() {
+ZQWindowChild::~ZQWindowChild() = default;
+
+void ZQWindowChild::OnDestroy() {
   ChildWindowZOrder().Remove(this);
   canvas_.reset();
   if (window_) {

@@ -66,7 +66,6 @@ class ZQWindowChild : public ZQLifetime {
   // and as large as the application window. The window starts hidden at the
   // bottom of the z-order; Show or Activate shows it.
   ZQWindowChild(const ZQRect& rect, int frame_style, bool rect_is_client);
-  ~ZQWindowChild() override;
   ZQWindowChild(const ZQWindowChild&) = delete;
   ZQWindowChild& operator=(const ZQWindowChild&) = delete;
 
@@ -121,6 +120,11 @@ class ZQWindowChild : public ZQLifetime {
   bool IsNotYetShown() const { return not_yet_shown_; }
 
   static intptr_t WindowProc(host::Window* window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+
+ protected:
+  ~ZQWindowChild() override;
+  // Leaves the z-order, destroys the window and hands the activation on.
+  void OnDestroy() override;
 
  private:
   using EventOperation = void (ZQWindowChild::*)();

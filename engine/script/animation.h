@@ -117,7 +117,6 @@ class ZQAnimation : public ZQTrinket {
   // position (see SetUseEmbeddedPosition), running its first sequence. It
   // stands on its first frame when the sequence begins with a hold.
   ZQAnimation(ZQAseqRef data, int32_t x, int32_t y, ZQTrinketStage* stage);
-  ~ZQAnimation() override;
 
   // ---- Trinket operations ----
   ZQScriptObject* Clone() override;
@@ -271,6 +270,7 @@ class ZQAnimation : public ZQTrinket {
   void SetFrameNotification(int32_t value);
 
  protected:
+  ~ZQAnimation() override;
   // A copy on the same stage: the data, the deep-stage pictures, the remap
   // table and the loaded cue sounds are shared; colour effects are not copied.
   ZQAnimation(const ZQAnimation& other);

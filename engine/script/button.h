@@ -36,7 +36,6 @@ class RPButton : public ZQAnimation {
   // `at`, or where the resource places it; null when there is no such animation.
   static RPButton* FromResource(int32_t id, std::optional<ZQPoint> at, ZQTrinketStage* stage);
   RPButton(ZQAseqRef data, const ZQPoint& at, ZQTrinketStage* stage);
-  ~RPButton() override;
 
   ZQScriptObject* Clone() override;
   // "x y".
@@ -72,6 +71,7 @@ class RPButton : public ZQAnimation {
   bool IsHitPending() const { return hit_pending_; }
 
  protected:
+  ~RPButton() override;
   RPButton(const RPButton& other);
 
  private:

@@ -82,13 +82,19 @@ ZQTrinketStage::ZQTrinketStage(const ZQRect& rect, ZQBackdrop* backdrop, int fra
   AddAudioTimeListener(time_shift_listener_.get());
 }
 
-ZQTrinketStage::~ZQTrinketStage() {
-  // Trinkets first, always the top one of those left: an owner that goes
-  // takes its children out of the list before the stage reaches them.
-  destroying_ = true;
-  while (ZQTrinket* top = trinkets_.Last()) {
-    DestroyObject(top);
-    if (trinkets_.Last() == top) trinkets_.Remove(top);  // compared, not touched: it may be deleted
+ZQTrinketStage::~ZQTrinketStage() = default;
+
+void ZQTrinketStage::OnDestroy() {
+  // Trinkets first, always the top one of those left; an owner that goes
+  // takes its children along. The stage reads as gone to them, so they do not
+  // unlink themselves: their memory waits for the end of the walk, and each
+  // leaves the list here.
+  {
+    ZQDispatchScope dispatch;
+    while (ZQTrinket* top = trinkets_.Last()) {
+      DestroyObject(top);
+      trinkets_.Remove(top);
+    }
   }
   RemoveAudioTimeListener(time_shift_listener_.get());
   time_shift_listener_.reset();
@@ -100,8 +106,8 @@ ZQTrinketStage::~ZQTrinketStage() {
   canvas_.reset();
   backdrop_.reset();
   if (CurrentStage() == this) SetCurrentStage(nullptr);
+  ZQWindowChild::OnDestroy();
 }
-
 
 // ---- The frame update ----
 

@@ -102,27 +102,20 @@ ZQTrinket::ZQTrinket(const ZQTrinket& other)
   JoinStage();
 }
 
-ZQTrinket::~ZQTrinket() { LeaveStage(); }
-
-void ZQTrinket::OnDestroy() { LeaveStage(); }
+ZQTrinket::~ZQTrinket() = default;
 
 void ZQTrinket::JoinStage() {
   if (ZQTrinketStage* stage = Stage()) stage->trinkets_.Insert(this);
   MarkForRedraw();
 }
 
-void ZQTrinket::LeaveStage() {
-  if (left_stage_) return;
-  left_stage_ = true;
+void ZQTrinket::OnDestroy() {
   ZQTrinketStage::ReleaseKeyFocus(this);
   ZQTrinketStage* stage = Stage();
   const bool hovered = ZQTrinketStage::HoveredTrinket() == this;
   if (hovered) ZQTrinketStage::ClearHoveredTrinket();
+  // A stage that is going reads as gone, and unlinks its trinkets itself.
   if (!stage) return;
-  if (stage->destroying_) {
-    stage->trinkets_.Remove(this);
-    return;
-  }
   Invalidate();
   stage->trinkets_.Remove(this);
   if (stage->current_.Get() == this) stage->current_.Reset();

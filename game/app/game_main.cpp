@@ -176,7 +176,7 @@ bool RegisterGameCommands() {
 }
 
 void DeleteStartupScript() {
-  delete RunState().startup_script;
+  DestroyObject(RunState().startup_script);
   RunState().startup_script = nullptr;
 }
 
@@ -200,7 +200,7 @@ void ShutDown(ZQApplication* application, GameStage* stage) {
   ReleaseResourceFiles();
   Step("delete the stage");
   SetGameStage(nullptr);
-  delete stage;
+  DestroyObject(stage);
   // The cursors go after the stage, whose trinkets may still point at them.
   Step("destroy the cursor cache");
   DestroyCursorCache();

@@ -120,7 +120,7 @@ void RCharacter::ResetClassState() { Shared() = CharacterState{}; }
 // ---- Construction and destruction ----
 
 RCharacter::RCharacter(int32_t x, int32_t y, int32_t z)
-    : group_(std::make_unique<RMultiTrinket>()), origin_(x, y), base_z_(z) {
+    : group_(MakeOwned<RMultiTrinket>()), origin_(x, y), base_z_(z) {
   group_->HideAll();
   const Callback mouse_down = Bind(&RCharacter::FireMouseEvent, 0);
   const Callback double_click = Bind(&RCharacter::FireMouseEvent, 1);
@@ -131,13 +131,9 @@ RCharacter::RCharacter(int32_t x, int32_t y, int32_t z)
   fidget_task_->SetDue([this](uint32_t now) { return MillisecondsUntilFidget(now); });
 }
 
-RCharacter::~RCharacter() { Retire(); }
+RCharacter::~RCharacter() = default;
 
-void RCharacter::OnDestroy() { Retire(); }
-
-void RCharacter::Retire() {
-  if (retired_) return;
-  retired_ = true;
+void RCharacter::OnDestroy() {
   ZQDispatchScope dispatch;
   if (Shared().last_finished.Get() == this) Shared().last_finished.Reset();
   if (Shared().speaker.Get() == this) Shared().speaker.Reset();
@@ -157,9 +153,9 @@ void RCharacter::Retire() {
   }
 }
 
-// A retired character takes no more watchers: they would never run.
+// A destroyed character takes no more watchers: they would never run.
 void RCharacter::AddDestroyWatcher(const void* key, const ZQFunctor* handler) {
-  if (!retired_) destroy_watchers_.Add(key, handler);
+  if (!IsGone()) destroy_watchers_.Add(key, handler);
 }
 
 void RCharacter::RemoveDestroyWatcher(const void* key) { destroy_watchers_.Remove(key); }
@@ -202,7 +198,7 @@ void RCharacter::DressAnimation(RAnimation& animation, int32_t z, int32_t movabl
 }
 
 void RCharacter::SetHeadBodyArm(int32_t part, int32_t id) {
-  if (part < 0 || part >= kPartCount || retired_) return;
+  if (part < 0 || part >= kPartCount || IsGone()) return;
   ZQDispatchScope dispatch;
   ZQWeak<RAnimation>& slot = parts_[static_cast<size_t>(part)];
   if (RAnimation* old = slot.Get()) {

@@ -110,24 +110,20 @@ RAnimation::RAnimation(const RAnimation& other)
       notification_value_(other.notification_value_),
       tracking_(other.tracking_) {}
 
-RAnimation::~RAnimation() { Retire(); }
+RAnimation::~RAnimation() = default;
 
 void RAnimation::OnDestroy() {
-  Retire();
-  ZQAnimation::OnDestroy();
-}
-
-void RAnimation::Retire() {
-  if (retired_) return;
-  retired_ = true;
-  ZQDispatchScope dispatch;
-  // Dying is no pause: nothing fires "finished" from here on.
-  SetPausedCallback(nullptr, false);
-  destroy_watchers_.RunOnce();
-  frame_handler_.Clear();
-  if (std::unique_ptr<ZQFunctor> removal = std::move(group_removal_)) {
-    removal->InvokeWith(reinterpret_cast<ZQValue>(static_cast<ZQTrinket*>(this)));
+  {
+    ZQDispatchScope dispatch;
+    // Dying is no pause: nothing fires "finished" from here on.
+    SetPausedCallback(nullptr, false);
+    destroy_watchers_.RunOnce();
+    frame_handler_.Clear();
+    if (std::unique_ptr<ZQFunctor> removal = std::move(group_removal_)) {
+      removal->InvokeWith(reinterpret_cast<ZQValue>(static_cast<ZQTrinket*>(this)));
+    }
   }
+  ZQAnimation::OnDestroy();
 }
 
 RAnimation* RAnimation::PlainCopy() { return new RAnimation(*this); }

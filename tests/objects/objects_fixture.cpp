@@ -70,7 +70,7 @@ RAnimation* ObjectsTest::MakeSprite(const ZQAseq& aseq, int32_t x, int32_t y) {
 
 void ObjectsTest::Start(const std::string& text) {
   folder_.WriteScript("main.mps", text);
-  interpreter_ = std::make_unique<ZQScriptInterpreter>("main.mps");
+  interpreter_ = MakeOwned<ZQScriptInterpreter>("main.mps");
   interpreter_->Start();
 }
 
@@ -109,10 +109,9 @@ void ObjectsTest::Passes(int count, uint32_t milliseconds) {
     }
   } driver{count, milliseconds, app_.get()};
   const ZQMemberBinder<Driver> body(&driver, &Driver::Run);
-  ZQIdleTask task(&body, UINT32_MAX);
-  app_->AddIdleTask(&task);
+  const ZQOwned<ZQIdleTask> task = MakeOwned<ZQIdleTask>(&body, UINT32_MAX);
+  app_->AddIdleTask(task.get());
   app_->Run();
-  app_->RemoveIdleTask(&task);
 }
 
 void ObjectsTest::Log(ZQScriptObject* object, const std::string& name, std::initializer_list<const char*> names) {

@@ -59,14 +59,14 @@ class CursorTest : public HeadlessTest {
   // An application with one active child window.
   ZQWndCanvas& ActiveWindow() {
     app_ = std::make_unique<ZQApplication>(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
-    child_ = std::make_unique<ZQWindowChild>(ZQRect(100, 100, 200, 200), kFramePlain, true);
+    child_ = MakeOwned<ZQWindowChild>(ZQRect(100, 100, 200, 200), kFramePlain, true);
     child_->Activate();
     return *child_->Canvas();
   }
 
   std::vector<uint8_t> resources_;
   std::unique_ptr<ZQApplication> app_;
-  std::unique_ptr<ZQWindowChild> child_;
+  ZQOwned<ZQWindowChild> child_;
 };
 
 }  // namespace

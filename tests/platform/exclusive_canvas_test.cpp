@@ -30,7 +30,7 @@ class ExclusiveCanvasTest : public HeadlessTest {
     SetDirectDrawRequested(true);
     app_ = std::make_unique<ZQApplication>(kDisplayExclusive, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
     ASSERT_TRUE(IsDirectDrawInUse());
-    child_ = std::make_unique<ZQWindowChild>(ZQRect(0, 0, 640, 480), kFramePlain, true);
+    child_ = MakeOwned<ZQWindowChild>(ZQRect(0, 0, 640, 480), kFramePlain, true);
     child_->Activate();
     window_ = child_->Canvas();
     window_->SetPalette(DistinctPalette());
@@ -49,7 +49,7 @@ class ExclusiveCanvasTest : public HeadlessTest {
   }
 
   std::unique_ptr<ZQApplication> app_;
-  std::unique_ptr<ZQWindowChild> child_;
+  ZQOwned<ZQWindowChild> child_;
   ZQWndCanvas* window_ = nullptr;
 };
 

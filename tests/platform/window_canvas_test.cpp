@@ -38,7 +38,7 @@ class WindowCanvasTest : public HeadlessTest {
   }
   // A plain child window whose client area is the rectangle, active, erased to index 30.
   ZQWndCanvas& Window(const ZQRect& client) {
-    windows_.push_back(std::make_unique<ZQWindowChild>(client, kFramePlain, true));
+    windows_.push_back(MakeOwned<ZQWindowChild>(client, kFramePlain, true));
     windows_.back()->Activate();
     ZQWndCanvas& canvas = *windows_.back()->Canvas();
     canvas.SetPalette(DistinctPalette());
@@ -47,7 +47,7 @@ class WindowCanvasTest : public HeadlessTest {
   }
 
   std::unique_ptr<ZQApplication> app_;
-  std::vector<std::unique_ptr<ZQWindowChild>> windows_;
+  std::vector<ZQOwned<ZQWindowChild>> windows_;
 };
 
 const std::map<char, uint32_t> kLegend{{'.', 30}, {'#', 60}, {'o', 50}, {'k', 0}};

@@ -45,7 +45,7 @@ ZQApplication& WindowFixture::App(int mode) {
 }
 
 RecordingChild* WindowFixture::Child(const char* name, ZQRect rect, int frame_style) {
-  children_.push_back(std::make_unique<RecordingChild>(name, rect, frame_style));
+  children_.push_back(MakeOwned<RecordingChild>(name, rect, frame_style));
   return children_.back().get();
 }
 
@@ -64,8 +64,8 @@ void WindowFixture::Run(std::vector<std::function<void()>> steps) {
       steps[next++]();
     }
   } stepper{app_.get(), std::move(steps)};
-  ZQIdleTask task(Pass(ZQMemberBinder(&stepper, &Stepper::Step)));
-  app_->AddIdleTask(&task);
+  const ZQOwned<ZQIdleTask> task = MakeOwned<ZQIdleTask>(Pass(ZQMemberBinder(&stepper, &Stepper::Step)));
+  app_->AddIdleTask(task.get());
   app_->Run();
 }
 

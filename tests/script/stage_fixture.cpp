@@ -179,7 +179,7 @@ ZQTrinketStage& StageTest::MakeStage(const ZQRect& rect, int32_t width, int32_t 
   stage_.reset();
   const int32_t canvas_width = width < 0 ? rect.Width() : width;
   const int32_t canvas_height = height < 0 ? rect.Height() : height;
-  stage_ = std::make_unique<ZQTrinketStage>(rect, new PatternBackdrop(canvas_width, canvas_height), kFramePlain,
+  stage_ = MakeOwned<ZQTrinketStage>(rect, new PatternBackdrop(canvas_width, canvas_height), kFramePlain,
                                             width, height, page_flip);
   stage_->Activate();
   stage_->SetPalette(TestPalette(), false);
