@@ -139,13 +139,13 @@ int Run(const cli::CommandLine& tool, long ms_per_pass, long run_for, long seed)
   SetScriptQuitHook(NoteQuit);
   int status = 0;
   {
-    ZQScriptInterpreter interpreter(name);
-    if (!interpreter.IsLoaded()) {
+    const ZQOwned<ZQScriptInterpreter> interpreter = MakeOwned<ZQScriptInterpreter>(name);
+    if (!interpreter->IsLoaded()) {
       status = fatal_error ? 1 : 2;
     } else {
-      interpreter.Start();
+      interpreter->Start();
       SetSyncEventHandlers(true);
-      for (long elapsed = 0; interpreter.IsLoaded() && !quit_requested && elapsed < run_for; elapsed += ms_per_pass) {
+      for (long elapsed = 0; interpreter->IsLoaded() && !quit_requested && elapsed < run_for; elapsed += ms_per_pass) {
         ScriptTick();
         host::AdvanceFakeClock(static_cast<uint32_t>(ms_per_pass));
       }

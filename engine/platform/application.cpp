@@ -16,8 +16,6 @@
 
 namespace {
 
-ZQApplication* the_application = nullptr;
-
 struct DisplayFlags {
   bool direct_draw_requested = false;
   bool gdi_forced = true;
@@ -26,10 +24,18 @@ struct DisplayFlags {
   std::string class_name;
 };
 
-DisplayFlags& Flags() {
-  static DisplayFlags flags;
-  return flags;
+// The one application (it sets and clears itself) and the display it asked for.
+struct ApplicationState {
+  ZQApplication* application = nullptr;
+  DisplayFlags flags;
+};
+
+ApplicationState& State() {
+  static ApplicationState state;
+  return state;
 }
+
+DisplayFlags& Flags() { return State().flags; }
 
 // The window styles of the display modes.
 constexpr uint32_t kModeStyles[] = {0x02CF0000, 0x02CA0000, 0x82080000, 0x820A0000, 0x82080000};
@@ -42,11 +48,7 @@ constexpr uint32_t kLongestSleep = 1000;
 
 ZQIdleTask::ZQIdleTask(const ZQFunctor* callback, uint32_t priority) : callback_(callback), priority_(priority) {}
 
-ZQIdleTask::~ZQIdleTask() { LeaveIdleList(); }
-
-void ZQIdleTask::OnDestroy() { LeaveIdleList(); }
-
-void ZQIdleTask::LeaveIdleList() {
+void ZQIdleTask::OnDestroy() {
   if (ZQApplication* app = GetApplication()) app->RemoveIdleTask(this);
 }
 
@@ -72,7 +74,7 @@ bool CompareIdleTasks(ZQIdleTask* existing, ZQIdleTask* incoming) {
 
 ZQApplication::ZQApplication(int display_mode, const ZQRect& rect, const ZQColor& background, int depth)
     : display_mode_(display_mode), color_depth_(depth) {
-  the_application = this;
+  State().application = this;
   DisplayFlags& flags = Flags();
 
   const bool exclusive_requested = display_mode == kDisplayExclusive && flags.direct_draw_requested;
@@ -150,7 +152,7 @@ ZQApplication::~ZQApplication() {
   menu_bar_ = nullptr;
   delete GetCurrentMenuBar();
   SetCurrentMenuBar(nullptr);
-  the_application = nullptr;
+  State().application = nullptr;
   for (ZQHeldFunctor& hook : hooks_) hook.Set(nullptr);
   host::DestroyWindow(window_);
   window_ = nullptr;
@@ -265,7 +267,7 @@ void ZQApplication::ShowMenuBar() {
   host::SetMenu(window_, shows_bar && menu_bar_ ? menu_bar_->Menu() : nullptr);
 }
 
-ZQApplication* GetApplication() { return the_application; }
+ZQApplication* GetApplication() { return State().application; }
 
 void SetDirectDrawRequested(bool requested) {
   Flags().direct_draw_requested = requested;
@@ -287,6 +289,8 @@ std::string MakeApplicationClassName() {
 const std::string& ApplicationClassName() { return Flags().class_name; }
 
 void SetApplicationClassName(std::string name) { Flags().class_name = std::move(name); }
+
+void ResetDisplayFlags() { Flags() = DisplayFlags{}; }
 
 int TestDisplayMode(int width, int height, int depth) {
   host::DirectDrawEntryPoints entry_points = host::LoadDirectDrawLibrary();

@@ -79,7 +79,6 @@ class ZQIdleTask : public ZQLifetime {
  public:
   // Keeps a clone of the callback; the task does not add itself to the list.
   explicit ZQIdleTask(const ZQFunctor* callback, uint32_t priority = 0);
-  ~ZQIdleTask() override;
   ZQIdleTask(const ZQIdleTask&) = delete;
   ZQIdleTask& operator=(const ZQIdleTask&) = delete;
 
@@ -98,8 +97,6 @@ class ZQIdleTask : public ZQLifetime {
  private:
   friend class ZQApplication;
 
-  void LeaveIdleList();
-
   ZQHeldFunctor callback_;
   ZQIdleDue due_;
   uint32_t priority_;
@@ -107,6 +104,7 @@ class ZQIdleTask : public ZQLifetime {
   uint64_t last_pass_ = 0;  // the loop pass in which the task last ran
 
  protected:
+  ~ZQIdleTask() override = default;
   // Leaves the idle list, also while the loop is walking it.
   void OnDestroy() override;
 };
@@ -258,6 +256,8 @@ bool UseDibSections();     // memory canvases are device-independent sections
 std::string MakeApplicationClassName();
 const std::string& ApplicationClassName();
 void SetApplicationClassName(std::string name);
+// Puts the display flags and the class name back as at the program's start.
+void ResetDisplayFlags();
 
 // Non-zero when the exclusive display offers that mode (the game asks for 640, 480, 8).
 int TestDisplayMode(int width, int height, int depth);

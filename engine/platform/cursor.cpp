@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/platform/canvas.h"
+#include "engine/platform/lifetime.h"
 #include "engine/platform/resource_module.h"
 #include "engine/platform/window_child.h"
 #include "host/cursor.h"
@@ -10,10 +11,18 @@
 
 namespace {
 
-ZQCursor* current_cursor = nullptr;
-// Kept while something (a dialog) shows a cursor of its own.
-ZQCursor* saved_cursor = nullptr;
-bool current_hidden = false;
+// The cursor chosen (null: the default arrow) and whether it is hidden.
+struct CursorState {
+  ZQCursor* current_cursor = nullptr;
+  // Kept while something (a dialog) shows a cursor of its own.
+  ZQCursor* saved_cursor = nullptr;
+  bool current_hidden = false;
+};
+
+CursorState& State() {
+  static CursorState state;
+  return state;
+}
 
 host::SystemCursorShape ShapeOf(int16_t id) {
   switch (id) {
@@ -47,15 +56,20 @@ ZQCursor::ZQCursor(int16_t id, ZQResourceModule* module) : id_(id) {
 ZQCursor::~ZQCursor() {
   DetachCursorFromWindows(this);
   block_.reset();
-  if (current_cursor == this) current_cursor = nullptr;
-  if (saved_cursor == this) saved_cursor = nullptr;
+  if (State().current_cursor == this) State().current_cursor = nullptr;
+  if (State().saved_cursor == this) State().saved_cursor = nullptr;
+}
+
+void DeleteCursor(ZQCursor* cursor) {
+  if (auto* object = dynamic_cast<ZQLifetime*>(cursor)) return DestroyObject(object);
+  delete cursor;
 }
 
 void ZQCursor::Apply(ZQWndCanvas* canvas) {
   ZQWindowChild* active = GetActiveChildWindow();
   if (active && active->Canvas() != canvas) return;
   host::SetCursor(handle_.get());
-  SetSystemCursorVisible(!current_hidden);
+  SetSystemCursorVisible(!State().current_hidden);
 }
 
 void ZQCursor::Hide() { SetSystemCursorVisible(false); }
@@ -79,33 +93,35 @@ void SetCurrentCursor(ZQCursor* cursor) {
   ZQCursor* previous = CurrentCursorOrDefault();
   ZQCursor* next = cursor ? cursor : DefaultCursor();
   if (previous != next) previous->OnDeselect();
-  current_cursor = next == DefaultCursor() ? nullptr : next;
+  State().current_cursor = next == DefaultCursor() ? nullptr : next;
   if (!cursor) {
     if (ZQWindowChild* active = GetActiveChildWindow()) next->Apply(active->Canvas());
   }
 }
 
-ZQCursor* GetCurrentCursor() { return current_cursor; }
+ZQCursor* GetCurrentCursor() { return State().current_cursor; }
 
-ZQCursor* CurrentCursorOrDefault() { return current_cursor ? current_cursor : DefaultCursor(); }
+ZQCursor* CurrentCursorOrDefault() { return State().current_cursor ? State().current_cursor : DefaultCursor(); }
 
-void SaveCurrentCursor() { saved_cursor = current_cursor; }
+void SaveCurrentCursor() { State().saved_cursor = State().current_cursor; }
 
-ZQCursor* TakeSavedCursor() { return std::exchange(saved_cursor, nullptr); }
+ZQCursor* TakeSavedCursor() { return std::exchange(State().saved_cursor, nullptr); }
 
 void HideCurrentCursor() {
-  if (current_hidden) return;
-  current_hidden = true;
+  if (State().current_hidden) return;
+  State().current_hidden = true;
   CurrentCursorOrDefault()->Hide();
 }
 
 void ShowCurrentCursor() {
-  if (!current_hidden) return;
-  current_hidden = false;
+  if (!State().current_hidden) return;
+  State().current_hidden = false;
   CurrentCursorOrDefault()->Show();
 }
 
-bool IsCurrentCursorHidden() { return current_hidden; }
+bool IsCurrentCursorHidden() { return State().current_hidden; }
+
+void ResetCursorSelection() { State() = CursorState{}; }
 
 void SetSystemCursorVisible(bool show) {
   const int wanted = show ? 0 : -1;

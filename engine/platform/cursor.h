@@ -60,6 +60,15 @@ class ZQCursor {
   std::unique_ptr<host::Cursor> handle_;
 };
 
+// Deletes a cursor; one that is also a lifetime object (a sprite cursor) is
+// destroyed by the lifetime rule (lifetime.h). Owners of cursors that may be
+// either hold them in a ZQOwnedCursor.
+void DeleteCursor(ZQCursor* cursor);
+struct ZQCursorDeleter {
+  void operator()(ZQCursor* cursor) const { DeleteCursor(cursor); }
+};
+using ZQOwnedCursor = std::unique_ptr<ZQCursor, ZQCursorDeleter>;
+
 // The arrow that is current when no other cursor is; it lives as long as the program.
 ZQCursor* DefaultCursor();
 // The previous current cursor, when it is another one, gets OnDeselect. Null
@@ -79,5 +88,7 @@ ZQCursor* TakeSavedCursor();
 void HideCurrentCursor();
 void ShowCurrentCursor();
 bool IsCurrentCursorHidden();
+// Forgets the chosen, kept and hidden cursor, as at the program's start.
+void ResetCursorSelection();
 // Calls the system's show-cursor with the request, then steps the counter to exactly 0 (show) or -1 (hide).
 void SetSystemCursorVisible(bool show);

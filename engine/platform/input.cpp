@@ -10,33 +10,44 @@
 
 namespace {
 
-host::Message current_event;
-ZQEventPointHook event_point_hook = nullptr;
+// The event being handled and the hook that moves its mouse position.
+struct EventState {
+  host::Message current_event;
+  ZQEventPointHook event_point_hook = nullptr;
+};
+
+EventState& State() {
+  static EventState state;
+  return state;
+}
 
 }  // namespace
 
-void SetCurrentEvent(const host::Message& event) { current_event = event; }
+void SetCurrentEvent(const host::Message& event) { State().current_event = event; }
 
-const host::Message& GetCurrentEvent() { return current_event; }
+const host::Message& GetCurrentEvent() { return State().current_event; }
 
-uintptr_t GetEventKey() { return current_event.wparam; }
+uintptr_t GetEventKey() { return State().current_event.wparam; }
 
 ZQEventPointHook SetEventPointHook(ZQEventPointHook hook) {
-  ZQEventPointHook previous = event_point_hook;
-  event_point_hook = hook;
+  ZQEventPointHook previous = State().event_point_hook;
+  State().event_point_hook = hook;
   return previous;
 }
 
-ZQEventPointHook GetEventPointHook() { return event_point_hook; }
+ZQEventPointHook GetEventPointHook() { return State().event_point_hook; }
 
 ZQPoint GetEventMousePosition() {
+  const EventState& state = State();
   ZQPoint point;
-  if (host::IsClientMouseMessage(current_event.message)) {
-    point.Set(host::LowWordSigned(current_event.lparam), host::HighWordSigned(current_event.lparam));
+  if (host::IsClientMouseMessage(state.current_event.message)) {
+    point.Set(host::LowWordSigned(state.current_event.lparam), host::HighWordSigned(state.current_event.lparam));
   }
-  if (event_point_hook) event_point_hook(point);
+  if (state.event_point_hook) state.event_point_hook(point);
   return point;
 }
+
+void ResetEventState() { State() = EventState{}; }
 
 uint32_t GetTicks() { return static_cast<uint32_t>(host::NowMilliseconds() * 0.06); }
 

@@ -40,6 +40,8 @@ uintptr_t GetEventKey();
 using ZQEventPointHook = void (*)(ZQPoint& point);
 ZQEventPointHook SetEventPointHook(ZQEventPointHook hook);
 ZQEventPointHook GetEventPointHook();
+// Forgets the current event and the point hook, as at the program's start.
+void ResetEventState();
 
 // The mouse point of a client mouse message (signed 16-bit words of lParam),
 // (0, 0) for other messages; then passed through the point hook.

@@ -4,14 +4,25 @@
 
 namespace {
 
-int dispatch_depth = 0;
-// Objects destroyed while a scope was open, in order of destruction.
-std::vector<ZQLifetime*>& DeferredObjects() {
-  static std::vector<ZQLifetime*> deferred;
-  return deferred;
+// The open dispatch scopes and the objects destroyed while one was open, in
+// order of destruction, deleted when the outermost scope ends.
+struct DispatchState {
+  int depth = 0;
+  std::vector<ZQLifetime*> deferred;
+};
+
+DispatchState& State() {
+  static DispatchState state;
+  return state;
 }
 
 }  // namespace
+
+void ZQDispatchScope::DeleteDeferredObjects() {
+  auto& deferred = State().deferred;
+  for (size_t i = 0; i < deferred.size(); ++i) delete deferred[i];
+  deferred.clear();
+}
 
 ZQLifetime::~ZQLifetime() { MarkGone(); }
 
@@ -29,27 +40,31 @@ void DestroyObject(ZQLifetime* object) {
   object->AliveFlag();  // a flag now, so that IsGone stays true until deletion
   object->MarkGone();
   object->OnDestroy();
-  if (dispatch_depth > 0) {
-    DeferredObjects().push_back(object);
+  if (State().depth > 0) {
+    State().deferred.push_back(object);
   } else {
     delete object;
   }
 }
 
-ZQDispatchScope::ZQDispatchScope() { ++dispatch_depth; }
+ZQDispatchScope::ZQDispatchScope() { ++State().depth; }
 
 ZQDispatchScope::~ZQDispatchScope() {
-  if (dispatch_depth > 1) {
-    --dispatch_depth;
+  DispatchState& state = State();
+  if (state.depth > 1) {
+    --state.depth;
     return;
   }
-  // The outermost scope ends: delete what was destroyed meanwhile. Destructors
-  // may destroy further objects; the scope stays open until none is left, so
-  // those are deleted here too, in order.
-  auto& deferred = DeferredObjects();
-  for (size_t i = 0; i < deferred.size(); ++i) delete deferred[i];
-  deferred.clear();
-  dispatch_depth = 0;
+  // The outermost scope ends: delete what was destroyed meanwhile. The scope
+  // stays open until none is left, so objects that those deletions destroy are
+  // deleted too.
+  DeleteDeferredObjects();
+  state.depth = 0;
 }
 
-bool ZQDispatchScope::IsDispatching() { return dispatch_depth > 0; }
+bool ZQDispatchScope::IsDispatching() { return State().depth > 0; }
+
+void ResetDispatchState() {
+  ZQDispatchScope::DeleteDeferredObjects();
+  State().depth = 0;
+}

@@ -21,21 +21,27 @@ class ZQLifetime {
   // A copy is a new object with a life of its own.
   ZQLifetime(const ZQLifetime&) {}
   ZQLifetime& operator=(const ZQLifetime&) { return *this; }
-  virtual ~ZQLifetime();
 
   // True once DestroyObject was called for it (it may still await deletion).
   bool IsGone() const { return alive_ && !*alive_; }
 
  protected:
-  // Called by DestroyObject once the object is marked gone and before it is
-  // deleted or its deletion deferred. An object that containers reach by
-  // plain pointers (a trinket in its stage's list) leaves them here, so that
-  // nothing meets it while its deletion waits for the dispatch to end.
+  // Only DestroyObject deletes: classes keep their destructors protected, and
+  // owners hold them in ZQOwned, so OnDestroy has run before any destructor.
+  virtual ~ZQLifetime();
+
+  // The one teardown, called by DestroyObject once the object is marked gone
+  // and before it is deleted or its deletion deferred: the object leaves the
+  // containers that reach it by plain pointers (a trinket its stage's list),
+  // tells its watchers and destroys what it owns, so that nothing meets it
+  // while its deletion waits for the dispatch to end. A class that overrides
+  // it calls its base's last. The destructor only frees memory.
   virtual void OnDestroy() {}
 
  private:
   template <class T>
   friend class ZQWeak;
+  friend class ZQDispatchScope;
   friend void DestroyObject(ZQLifetime* object);
 
   // The flag that weak holders share; made on first demand.
@@ -74,7 +80,17 @@ class ZQDispatchScope {
   ZQDispatchScope& operator=(const ZQDispatchScope&) = delete;
 
   static bool IsDispatching();
+
+ private:
+  friend void ResetDispatchState();
+  // Deletes the objects whose deletion waited; their destructors may destroy
+  // further objects, which are deleted here too, in order.
+  static void DeleteDeferredObjects();
 };
+
+// Deletes the objects whose deletion waits for a scope to end and forgets the
+// open scopes, as at the program's start (tests, between cases).
+void ResetDispatchState();
 
 // A pointer that reads null once its object is destroyed.
 template <class T>

@@ -6,7 +6,10 @@
 // every running walk keeps its saved next position up to date. The list owns
 // its elements only when a clear is asked to delete them.
 #include <functional>
+#include <type_traits>
 #include <vector>
+
+#include "engine/platform/lifetime.h"
 
 struct ZQListNode {
   void* element = nullptr;
@@ -110,8 +113,15 @@ class ZQList : public ZQListCore {
   void Append(T* element) { AppendElement(element); }
   T* Remove(T* element) { return static_cast<T*>(RemoveElement(element)); }
 
+  // Deleting elements destroys lifetime objects by their rule (lifetime.h).
   void RemoveAll(bool delete_elements = false) {
-    void (*destroy)(void*) = [](void* element) { delete static_cast<T*>(element); };
+    void (*destroy)(void*) = [](void* element) {
+      if constexpr (std::is_base_of_v<ZQLifetime, T>) {
+        DestroyObject(static_cast<T*>(element));
+      } else {
+        delete static_cast<T*>(element);
+      }
+    };
     RemoveAllElements(delete_elements ? destroy : nullptr);
   }
   void Clear(bool delete_elements = false) { RemoveAll(delete_elements); }

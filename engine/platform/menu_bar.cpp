@@ -6,12 +6,18 @@
 
 namespace {
 
-ZQMenuBar* current_bar = nullptr;
+// Every menu bar (each enters and leaves the list itself) and the current one.
+struct MenuBarState {
+  ZQList<ZQMenuBar> bars;
+  ZQMenuBar* current_bar = nullptr;
+};
 
-ZQList<ZQMenuBar>& Bars() {
-  static ZQList<ZQMenuBar> bars;
-  return bars;
+MenuBarState& State() {
+  static MenuBarState state;
+  return state;
 }
+
+ZQList<ZQMenuBar>& Bars() { return State().bars; }
 
 }  // namespace
 
@@ -23,12 +29,12 @@ ZQMenuBar::~ZQMenuBar() {
   ZQApplication* app = GetApplication();
   if (app && app->MenuBar() == this) {
     host::SetMenu(app->Window(), nullptr);
-    if (current_bar == this) {
-      current_bar = new ZQMenuBar();
-      app->SetMenuBar(current_bar);
+    if (State().current_bar == this) {
+      State().current_bar = new ZQMenuBar();
+      app->SetMenuBar(State().current_bar);
     }
   }
-  if (current_bar == this) current_bar = nullptr;
+  if (State().current_bar == this) State().current_bar = nullptr;
   delete menu_;
 }
 
@@ -40,8 +46,10 @@ void ZQMenuBar::InitMenus() {
   menus_.ForEach([](ZQMenu* menu) { menu->UpdateItems(); });
 }
 
-ZQMenuBar* GetCurrentMenuBar() { return current_bar; }
+ZQMenuBar* GetCurrentMenuBar() { return State().current_bar; }
 
-void SetCurrentMenuBar(ZQMenuBar* bar) { current_bar = bar; }
+void SetCurrentMenuBar(ZQMenuBar* bar) { State().current_bar = bar; }
+
+void ResetMenuBarState() { State().current_bar = nullptr; }
 
 const ZQList<ZQMenuBar>& AllMenuBars() { return Bars(); }

@@ -49,5 +49,8 @@ class ZQMenuBar {
 // The current menu bar (the application's), or null.
 ZQMenuBar* GetCurrentMenuBar();
 void SetCurrentMenuBar(ZQMenuBar* bar);
+// Forgets the current menu bar, as at the program's start (the bars themselves
+// leave the list of all bars when they are deleted).
+void ResetMenuBarState();
 // Every menu bar that exists.
 const ZQList<ZQMenuBar>& AllMenuBars();

@@ -23,15 +23,16 @@ class FileSource : public NEByteSource {
   int64_t size_;
 };
 
-// The current file: its name, its descriptor (until a stream takes it over) and its tables.
+// The current file: its name, its descriptor (until a stream takes it over) and its tables,
+// and whether it stays current between lookups.
 struct CurrentFile {
   std::string name;
   host::File file;
   NEResourceTable table;
+  bool keep = false;
 };
 
 CurrentFile current;
-bool keep_current = false;
 
 void DropCurrent() {
   current.name.clear();
@@ -47,7 +48,7 @@ std::string ReadPath(const ZQCachedFile* entry, std::string_view file_name) {
 // Makes the file current and its tables read; null when it cannot be opened.
 const NEResourceTable* Select(std::string_view file_name) {
   if (file_name.empty()) return nullptr;
-  if (keep_current && !current.name.empty() && SameNameIgnoringCase(current.name, file_name)) return &current.table;
+  if (current.keep && !current.name.empty() && SameNameIgnoringCase(current.name, file_name)) return &current.table;
   DropCurrent();
   const ZQCachedFile* entry = FindCachedFile(file_name);
   if (entry && entry->MemoryImage()) {
@@ -63,7 +64,7 @@ const NEResourceTable* Select(std::string_view file_name) {
 
 // Ends an operation: without the header cache nothing is kept.
 void Done() {
-  if (!keep_current) DropCurrent();
+  if (!current.keep) DropCurrent();
 }
 
 }  // namespace
@@ -110,11 +111,11 @@ std::optional<std::string> NEResourceFileProblem(std::string_view file_name) {
   return problem;
 }
 
-void EnableResourceHeaderCache() { keep_current = true; }
+void EnableResourceHeaderCache() { current.keep = true; }
 
 void FreeNETableCache() {
   DropCurrent();
-  keep_current = false;
+  current.keep = false;
 }
 
 ZQIStreamDLL16::ZQIStreamDLL16(int16_t id, std::string_view type, std::string_view file_name, int32_t chunk_size,
@@ -154,7 +155,7 @@ ZQIStreamDLL16::~ZQIStreamDLL16() {
   if (!entry_) return;
   const bool copied_locally = entry_->HasLocalCopy();
   // When no stream reads a local copy any more, the reader lets go of it too.
-  if (entry_->RemoveOpenStream() == 0 && copied_locally && keep_current &&
+  if (entry_->RemoveOpenStream() == 0 && copied_locally && current.keep &&
       SameNameIgnoringCase(current.name, file_name_)) {
     DropCurrent();
   }

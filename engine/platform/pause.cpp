@@ -80,3 +80,7 @@ void ReleasePause(ZQPauseCause cause) { ZQPauseCounter::Get().Release(cause); }
 int PauseDepth(ZQPauseCause cause) { return ZQPauseCounter::Get().Depth(cause); }
 bool IsPauseHeld(ZQPauseCause cause) { return PauseDepth(cause) > 0; }
 void ReleaseWholePause(ZQPauseCause cause) { ZQPauseCounter::Get().ReleaseWhole(cause); }
+
+void ReleaseEveryPause() {
+  for (ZQPauseCause cause : {kPauseForApplication, kPauseForScripts, kPauseForDialog}) ReleaseWholePause(cause);
+}

@@ -89,3 +89,5 @@ int PauseDepth(ZQPauseCause cause);
 bool IsPauseHeld(ZQPauseCause cause);
 // Releases every hold of the cause at once (a new run in one process, tests).
 void ReleaseWholePause(ZQPauseCause cause);
+// Releases every cause at once, as at the program's start.
+void ReleaseEveryPause();

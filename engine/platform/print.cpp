@@ -58,6 +58,8 @@ int32_t SetPrintOptions(int32_t landscape, const ZQRect& source, int32_t fit_to_
 
 const ZQPrintOptions& GetPrintOptions() { return options; }
 
+void ResetPrintOptions() { options = ZQPrintOptions{}; }
+
 ZQRect PlaceOnPage(int32_t source_width, int32_t source_height, int32_t page_width, int32_t page_height, int32_t dpi,
                    const ZQPrintOptions& placement) {
   if (placement.destination.IsNotEmpty()) {

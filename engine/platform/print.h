@@ -31,6 +31,8 @@ enum ZQPrintResult : int32_t {
 int32_t SetPrintOptions(int32_t landscape, const ZQRect& source, int32_t fit_to_page, int32_t centre,
                         const ZQRect& destination);
 const ZQPrintOptions& GetPrintOptions();
+// Puts the options back as at the program's start.
+void ResetPrintOptions();
 // 0 when the canvas was printed, else a ZQPrintResult. The document is named
 // by the first 31 characters of `document_name` (empty when null).
 int32_t PrintCanvas(ZQCanvas* canvas, const char* document_name);

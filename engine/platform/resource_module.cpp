@@ -68,7 +68,7 @@ ZQResourceModule::ZQResourceModule(std::string_view file_name) {
   file_name_ = std::string(file_name);
 }
 
-ZQResourceModule::~ZQResourceModule() {
+void ZQResourceModule::OnDestroy() {
   blocks_.ForEach([](ZQResourceBlock* block) { block->module_ = nullptr; });
   if (default_module == this) default_module = nullptr;
 }
@@ -127,4 +127,4 @@ ZQResourceSize ResourceSize(int16_t id, std::string_view type, ZQResourceModule*
   return {true, block.Size()};
 }
 
-void FreeResourceTypeTables() { delete default_module; }
+void FreeResourceTypeTables() { DestroyObject(default_module); }

@@ -31,8 +31,6 @@ class ZQResourceModule : public ZQLifetime {
   // Without a name (or with an empty one): the program itself. With a name:
   // the resource library of that name, found through the search path.
   explicit ZQResourceModule(std::string_view file_name = {});
-  // Blocks that outlive their module keep the resources they found.
-  ~ZQResourceModule() override;
   ZQResourceModule(const ZQResourceModule&) = delete;
   ZQResourceModule& operator=(const ZQResourceModule&) = delete;
 
@@ -47,6 +45,11 @@ class ZQResourceModule : public ZQLifetime {
   // The resources this module looks up: the library's, or the program's own
   // when the module has no library.
   const host::ResourceImage& Image() const;
+
+ protected:
+  ~ZQResourceModule() override = default;
+  // Blocks that outlive their module keep the resources they found.
+  void OnDestroy() override;
 
  private:
   friend class ZQResourceBlock;

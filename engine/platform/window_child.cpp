@@ -15,14 +15,24 @@ namespace {
 // Marks a window's user data as an engine child window ("ZQ++").
 constexpr uint32_t kChildMark = 0x2B2B515A;
 
-ZQWindowChild* active_child = nullptr;
-bool holds_capture = false;
-int child_count = 0;
-// Set while a system command of a child window runs, and when it restores or
-// maximises a minimised window.
-bool in_system_command = false;
-bool restoring_from_minimized = false;
-bool maximizing_from_minimized = false;
+// What the child windows share: their z-order, the active one, the mouse capture
+// and the count that keeps their window class registered.
+struct ChildWindowState {
+  ZQList<ZQWindowChild> z_order;  // bottom to top; each window enters and leaves it itself
+  ZQWindowChild* active_child = nullptr;
+  bool holds_capture = false;
+  int child_count = 0;
+  // Set while a system command of a child window runs, and when it restores or
+  // maximises a minimised window.
+  bool in_system_command = false;
+  bool restoring_from_minimized = false;
+  bool maximizing_from_minimized = false;
+};
+
+ChildWindowState& State() {
+  static ChildWindowState state;
+  return state;
+}
 
 uint32_t StyleOfFrame(int frame_style) {
   constexpr uint32_t kPlain = host::kWsChild | host::kWsClipSiblings;
@@ -34,7 +44,7 @@ uint32_t StyleOfFrame(int frame_style) {
   }
 }
 
-bool FromMinimized() { return restoring_from_minimized || maximizing_from_minimized; }
+bool FromMinimized() { return State().restoring_from_minimized || State().maximizing_from_minimized; }
 
 ZQWindowChild* ChildOf(const host::Window* window) {
   return window ? static_cast<ZQWindowChild*>(window->User(kChildMark)) : nullptr;
@@ -42,13 +52,18 @@ ZQWindowChild* ChildOf(const host::Window* window) {
 
 }  // namespace
 
-ZQList<ZQWindowChild>& ChildWindowZOrder() {
-  static ZQList<ZQWindowChild> z_order;
-  return z_order;
+ZQList<ZQWindowChild>& ChildWindowZOrder() { return State().z_order; }
+
+void ResetChildWindowState() {
+  ChildWindowState& state = State();
+  state.active_child = nullptr;
+  state.holds_capture = false;
+  state.child_count = 0;
+  state.in_system_command = state.restoring_from_minimized = state.maximizing_from_minimized = false;
 }
 
 ZQWindowChild::ZQWindowChild(const ZQRect& rect, int frame_style, bool rect_is_client) : frame_style_(frame_style) {
-  if (child_count++ == 0) {
+  if (State().child_count++ == 0) {
     host::WindowClass window_class;
     window_class.name = kChildWindowClassName;
     window_class.procedure = &ZQWindowChild::WindowProc;
@@ -75,7 +90,9 @@ ZQWindowChild::ZQWindowChild(const ZQRect& rect, int frame_style, bool rect_is_c
   ChildWindowZOrder().Prepend(this);
 }
 
-ZQWindowChild::~ZQWindowChild() {
+ZQWindowChild::~ZQWindowChild() = default;
+
+void ZQWindowChild::OnDestroy() {
   ChildWindowZOrder().Remove(this);
   canvas_.reset();
   if (window_) {
@@ -84,13 +101,13 @@ ZQWindowChild::~ZQWindowChild() {
     host::DestroyWindow(window_);
     window_ = nullptr;
   }
-  if (active_child == this) {
-    active_child = nullptr;
+  if (State().active_child == this) {
+    State().active_child = nullptr;
     if (ZQWindowChild* top = FindTopChildWindow()) top->Activate();
   } else {
     RestackWindows();
   }
-  if (--child_count == 0) host::UnregisterWindowClass(kChildWindowClassName);
+  if (--State().child_count == 0) host::UnregisterWindowClass(kChildWindowClassName);
 }
 
 void ZQWindowChild::BuildOwnSystemMenu() {
@@ -132,12 +149,12 @@ bool ZQWindowChild::Survives(EventOperation operation) {
 
 void ZQWindowChild::Activate() {
   not_yet_shown_ = false;
-  if (active_child && active_child != this) {
+  if (State().active_child && State().active_child != this) {
     const ZQWeak<ZQWindowChild> self(this);
-    active_child->NotifyDeactivated();
+    State().active_child->NotifyDeactivated();
     if (!self) return;  // the other window's hook destroyed this one
   }
-  active_child = this;
+  State().active_child = this;
   canvas_->ApplyPalette(nullptr);
   host::ShowWindow(window_, host::kSwShowNa);
   ChildWindowZOrder().Remove(this);
@@ -147,10 +164,10 @@ void ZQWindowChild::Activate() {
 
 void ZQWindowChild::Show() {
   not_yet_shown_ = false;
-  if (active_child && active_child != this) {
+  if (State().active_child && State().active_child != this) {
     // The active window's palette is realised last, so that its colours stay on the screen.
     canvas_->ApplyPalette(nullptr);
-    active_child->canvas_->ApplyPalette(nullptr);
+    State().active_child->canvas_->ApplyPalette(nullptr);
     host::ShowWindow(window_, host::kSwShowNa);
   } else {
     Activate();
@@ -200,9 +217,9 @@ void ZQWindowChild::ActivateNextWindow() {
     found = window;
     break;
   }
-  if (active_child == this && found) {
+  if (State().active_child == this && found) {
     found->Activate();
-  } else if (active_child == this && lowest_minimized) {
+  } else if (State().active_child == this && lowest_minimized) {
     lowest_minimized->Activate();
   } else {
     RestackWindows();
@@ -225,7 +242,7 @@ ZQRect ZQWindowChild::GetFrameRect() const {
 }
 
 void ZQWindowChild::CaptureMouse() {
-  holds_capture = true;
+  State().holds_capture = true;
   host::SetCapture(window_);
 }
 
@@ -274,7 +291,7 @@ intptr_t ZQWindowChild::HandleMessage(uint32_t message, uintptr_t wparam, intptr
       if (host::IsMinimized(window_)) {
         host::FillClientArea(window_, host::Region::FromRect(host::GetClientRect(window_)), 255);
       } else {
-        canvas_->EraseBackground(active_child ? *active_child->canvas_ : *canvas_);
+        canvas_->EraseBackground(State().active_child ? *State().active_child->canvas_ : *canvas_);
       }
       host::UpdateWindow(window_);
       return 1;
@@ -292,7 +309,7 @@ intptr_t ZQWindowChild::HandleMessage(uint32_t message, uintptr_t wparam, intptr
       return 0;
     }
     case host::kWmWindowPosChanging:
-      if (in_system_command) reinterpret_cast<host::WindowPos*>(lparam)->flags |= host::kSwpNoZOrder;
+      if (State().in_system_command) reinterpret_cast<host::WindowPos*>(lparam)->flags |= host::kSwpNoZOrder;
       return 0;
     case host::kWmNcMouseMove:
     case host::kWmNcLButtonUp:
@@ -307,7 +324,7 @@ intptr_t ZQWindowChild::HandleMessage(uint32_t message, uintptr_t wparam, intptr
     case host::kWmNcLButtonDown: {
       app->BeginModal();
       const ZQWeak<ZQWindowChild> self(this);
-      if (active_child != this) Activate();
+      if (State().active_child != this) Activate();
       const intptr_t result = self ? host::DefWindowProc(window_, message, wparam, lparam) : 0;
       app->EndModal();
       return result;
@@ -335,14 +352,14 @@ intptr_t ZQWindowChild::HandleSystemCommand(uint32_t message, uintptr_t wparam, 
   const ZQWeak<ZQWindowChild> self(this);
   const bool minimized = host::IsMinimized(window_);
   if (command == host::kScSize || command == host::kScMove) {
-    in_system_command = true;
+    State().in_system_command = true;
   } else if (command == host::kScMaximize) {
-    in_system_command = true;
-    maximizing_from_minimized = minimized;
+    State().in_system_command = true;
+    State().maximizing_from_minimized = minimized;
     OnMaximize();
   } else if (command == host::kScRestore) {
-    in_system_command = true;
-    restoring_from_minimized = minimized;
+    State().in_system_command = true;
+    State().restoring_from_minimized = minimized;
     OnRestore();
   }
   intptr_t result = 0;
@@ -351,7 +368,7 @@ intptr_t ZQWindowChild::HandleSystemCommand(uint32_t message, uintptr_t wparam, 
     result = host::DefWindowProc(window_, message, wparam, lparam);
   }
   if (self && command == host::kScMinimize && Survives(&ZQWindowChild::OnMinimize)) ActivateNextWindow();
-  in_system_command = restoring_from_minimized = maximizing_from_minimized = false;
+  State().in_system_command = State().restoring_from_minimized = State().maximizing_from_minimized = false;
   app->EndModal();
   return result;
 }
@@ -366,7 +383,7 @@ intptr_t ZQWindowChild::HandleSetCursor(uint32_t message, uintptr_t wparam, intp
 
 void ZQWindowChild::RouteMouse(uint32_t message, uintptr_t wparam, intptr_t lparam, EventOperation operation) {
   ZQApplication* app = GetApplication();
-  ZQWindowChild* active = active_child;
+  ZQWindowChild* active = State().active_child;
   if (!app || !app->IsActive() || !active || !active->active_flag_) return;
   if (active != this) {
     host::IntPoint point = host::MapWindowPoint(window_, active->window_,
@@ -382,7 +399,7 @@ void ZQWindowChild::RouteMouse(uint32_t message, uintptr_t wparam, intptr_t lpar
       (this->*operation)();
       break;
     case host::kWmLButtonUp:
-      if (holds_capture) {
+      if (State().holds_capture) {
         (this->*operation)();
         ReleaseMouseCapture();
       }
@@ -391,7 +408,7 @@ void ZQWindowChild::RouteMouse(uint32_t message, uintptr_t wparam, intptr_t lpar
   }
 }
 
-ZQWindowChild* GetActiveChildWindow() { return active_child; }
+ZQWindowChild* GetActiveChildWindow() { return State().active_child; }
 
 ZQWindowChild* FindTopChildWindow() {
   ZQApplication* app = GetApplication();
@@ -430,9 +447,9 @@ void ApplyActiveWindowCursor() {
 }
 
 void ReleaseMouseCapture() {
-  if (!holds_capture) return;
-  holds_capture = false;
+  if (!State().holds_capture) return;
+  State().holds_capture = false;
   host::ReleaseCapture();
 }
 
-bool HoldsMouseCapture() { return holds_capture; }
+bool HoldsMouseCapture() { return State().holds_capture; }

@@ -66,7 +66,6 @@ class ZQWindowChild : public ZQLifetime {
   // and as large as the application window. The window starts hidden at the
   // bottom of the z-order; Show or Activate shows it.
   ZQWindowChild(const ZQRect& rect, int frame_style, bool rect_is_client);
-  ~ZQWindowChild() override;
   ZQWindowChild(const ZQWindowChild&) = delete;
   ZQWindowChild& operator=(const ZQWindowChild&) = delete;
 
@@ -122,6 +121,11 @@ class ZQWindowChild : public ZQLifetime {
 
   static intptr_t WindowProc(host::Window* window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 
+ protected:
+  ~ZQWindowChild() override;
+  // Leaves the z-order, destroys the window and hands the activation on.
+  void OnDestroy() override;
+
  private:
   using EventOperation = void (ZQWindowChild::*)();
 
@@ -146,6 +150,9 @@ class ZQWindowChild : public ZQLifetime {
 ZQWindowChild* GetActiveChildWindow();
 // All child windows, head = bottom, tail = top.
 ZQList<ZQWindowChild>& ChildWindowZOrder();
+// Forgets the active child, the capture and the running system command, as at
+// the program's start; with no child window alive, as between tests.
+void ResetChildWindowState();
 // The topmost visible child of the application window when it is an engine window, else null.
 ZQWindowChild* FindTopChildWindow();
 // Stacks the child windows in the engine's z-order. (Frames and captions

@@ -11,9 +11,18 @@
 
 namespace {
 
-ZQAnimation::Loader aseq_loader = nullptr;
-ZQAnimation::Loader wave_loader = nullptr;
-bool use_embedded_position = true;
+// Where every animation reads its frames and sounds, and whether new ones take
+// the position stored in their data.
+struct AnimationSettings {
+  ZQAnimation::Loader aseq_loader = nullptr;
+  ZQAnimation::Loader wave_loader = nullptr;
+  bool use_embedded_position = true;
+};
+
+AnimationSettings& Settings() {
+  static AnimationSettings settings;
+  return settings;
+}
 
 bool IsControlEntry(const ZQAseqEntry& entry) { return entry.code < 0; }
 
@@ -62,12 +71,13 @@ class ZQAnimation::CueHook : public ZQFunctor {
 
 // ---- Program-wide values ----
 
-void ZQAnimation::SetLoaderHook(Loader loader) { aseq_loader = loader; }
-ZQAnimation::Loader ZQAnimation::GetLoaderHook() { return aseq_loader; }
-void ZQAnimation::SetSoundLoaderHook(Loader loader) { wave_loader = loader; }
-ZQAnimation::Loader ZQAnimation::GetSoundLoaderHook() { return wave_loader; }
-void ZQAnimation::SetUseEmbeddedPosition(bool on) { use_embedded_position = on; }
-bool ZQAnimation::UseEmbeddedPosition() { return use_embedded_position; }
+void ZQAnimation::SetLoaderHook(Loader loader) { Settings().aseq_loader = loader; }
+ZQAnimation::Loader ZQAnimation::GetLoaderHook() { return Settings().aseq_loader; }
+void ZQAnimation::SetSoundLoaderHook(Loader loader) { Settings().wave_loader = loader; }
+ZQAnimation::Loader ZQAnimation::GetSoundLoaderHook() { return Settings().wave_loader; }
+void ZQAnimation::SetUseEmbeddedPosition(bool on) { Settings().use_embedded_position = on; }
+bool ZQAnimation::UseEmbeddedPosition() { return Settings().use_embedded_position; }
+void ZQAnimation::ResetSettings() { Settings() = AnimationSettings{}; }
 
 // ---- Data ----
 
@@ -78,8 +88,8 @@ std::optional<ZQAseqRef> ZQAnimation::ReadData(ZQIStream& stream, std::string* e
 }
 
 std::optional<ZQAseqRef> ZQAnimation::LoadData(int32_t id) {
-  if (!aseq_loader) return std::nullopt;
-  const std::unique_ptr<ZQIStream> stream(aseq_loader(static_cast<int16_t>(id)));
+  if (!Settings().aseq_loader) return std::nullopt;
+  const std::unique_ptr<ZQIStream> stream(Settings().aseq_loader(static_cast<int16_t>(id)));
   if (!stream) return std::nullopt;
   return ReadData(*stream);
 }
@@ -89,7 +99,7 @@ std::optional<ZQAseqRef> ZQAnimation::LoadData(int32_t id) {
 ZQAnimation::ZQAnimation(ZQAseqRef data, int32_t x, int32_t y, ZQTrinketStage* stage)
     : ZQTrinket(stage, stage && stage->OffscreenCanvas()->Depth() > 8 ? kRedrawExactRegion : kRedrawBoundingRect),
       frames_per_second_(data->FramesPerSecond()),
-      use_embedded_position_(use_embedded_position),
+      use_embedded_position_(Settings().use_embedded_position),
       data_(std::move(data)) {
   SelectSequence(0, true);
   PlaceAt(x, y);
@@ -396,7 +406,7 @@ void ZQAnimation::Tick() {
   const ZQAseqEntry& next = CurrentEntry();
   const bool cue_ahead =
       next.code == kAseqSoundCue || (next.code == kAseqLoop && data_->Entries(sequence_).front().code == kAseqSoundCue);
-  if (sound_on_ && wave_loader && cue_ahead) next_frame_time_ -= static_cast<uint32_t>(sound_latency_);
+  if (sound_on_ && Settings().wave_loader && cue_ahead) next_frame_time_ -= static_cast<uint32_t>(sound_latency_);
 }
 
 uint32_t ZQAnimation::MillisecondsUntilTick(uint32_t clock) const {
@@ -515,15 +525,15 @@ std::shared_ptr<ZQAnimation::CueSound> ZQAnimation::FindCueSound(int16_t id) con
 
 std::shared_ptr<ZQAnimation::CueSound> ZQAnimation::LoadCueSound(int16_t id) {
   if (std::shared_ptr<CueSound> loaded = FindCueSound(id)) return loaded;
-  if (!wave_loader) return nullptr;
-  std::unique_ptr<ZQIStream> stream(wave_loader(id));
+  if (!Settings().wave_loader) return nullptr;
+  std::unique_ptr<ZQIStream> stream(Settings().wave_loader(id));
   if (!stream) return nullptr;
   cue_sounds_.push_back(std::make_shared<CueSound>(id, std::move(stream)));
   return cue_sounds_.back();
 }
 
 bool ZQAnimation::StartCueSound(int16_t id, uint32_t now) {
-  if (!sound_on_ || !wave_loader) return false;
+  if (!sound_on_ || !Settings().wave_loader) return false;
   // Held here: a hook run by Play may drop the animation's records.
   const std::shared_ptr<CueSound> cue = LoadCueSound(id);
   if (!cue) return false;

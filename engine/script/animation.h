@@ -103,6 +103,8 @@ class ZQAnimation : public ZQTrinket {
   // The "UseEmbeddedXYZ" switch (on at start), copied by each new animation.
   static void SetUseEmbeddedPosition(bool on);
   static bool UseEmbeddedPosition();
+  // No loaders and the stored position used, as at the program's start.
+  static void ResetSettings();
 
   // The animation data of a stream, read whole from its start; nothing (and
   // `error` says why) when the bytes are no sound ASEQ resource.
@@ -115,7 +117,6 @@ class ZQAnimation : public ZQTrinket {
   // position (see SetUseEmbeddedPosition), running its first sequence. It
   // stands on its first frame when the sequence begins with a hold.
   ZQAnimation(ZQAseqRef data, int32_t x, int32_t y, ZQTrinketStage* stage);
-  ~ZQAnimation() override;
 
   // ---- Trinket operations ----
   ZQScriptObject* Clone() override;
@@ -269,6 +270,7 @@ class ZQAnimation : public ZQTrinket {
   void SetFrameNotification(int32_t value);
 
  protected:
+  ~ZQAnimation() override;
   // A copy on the same stage: the data, the deep-stage pictures, the remap
   // table and the loaded cue sounds are shared; colour effects are not copied.
   ZQAnimation(const ZQAnimation& other);

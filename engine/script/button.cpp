@@ -12,8 +12,16 @@
 namespace {
 
 ZQScriptClassRecord button_class;
-ZQCursor* default_grab_cursor = nullptr;
-ZQCursor* default_hover_cursor = nullptr;
+// The cursors every new button starts with.
+struct ButtonDefaults {
+  ZQCursor* default_grab_cursor = nullptr;
+  ZQCursor* default_hover_cursor = nullptr;
+};
+
+ButtonDefaults& Defaults() {
+  static ButtonDefaults defaults;
+  return defaults;
+}
 
 // "x y id", or the id alone for the position stored in the animation.
 struct ButtonArgs {
@@ -42,8 +50,9 @@ ZQScriptObject* CreateButton() {
 
 void RPButton::Register() { RegisterScriptClass(&button_class, kClassName, CreateButton); }
 void RPButton::Unregister() { UnregisterScriptClass(&button_class); }
-void RPButton::SetDefaultGrabCursor(ZQCursor* cursor) { default_grab_cursor = cursor; }
-void RPButton::SetDefaultHoverCursor(ZQCursor* cursor) { default_hover_cursor = cursor; }
+void RPButton::SetDefaultGrabCursor(ZQCursor* cursor) { Defaults().default_grab_cursor = cursor; }
+void RPButton::SetDefaultHoverCursor(ZQCursor* cursor) { Defaults().default_hover_cursor = cursor; }
+void RPButton::ResetDefaultCursors() { Defaults() = ButtonDefaults{}; }
 
 // ---- Construction and destruction ----
 
@@ -68,8 +77,8 @@ RPButton::RPButton(const RPButton& other)
 RPButton::~RPButton() = default;
 
 void RPButton::TakeDefaultCursors() {
-  SetGrabCursor(default_grab_cursor);
-  SetHoverCursor(default_hover_cursor);  // runs hover tracking again
+  SetGrabCursor(Defaults().default_grab_cursor);
+  SetHoverCursor(Defaults().default_hover_cursor);  // runs hover tracking again
   BoundsChanged();
 }
 

@@ -29,12 +29,13 @@ class RPButton : public ZQAnimation {
   // The cursors new buttons take (none until the game sets them).
   static void SetDefaultGrabCursor(ZQCursor* cursor);
   static void SetDefaultHoverCursor(ZQCursor* cursor);
+  // No default cursors, as at the program's start.
+  static void ResetDefaultCursors();
 
   // A button of ASEQ resource `id` (through the animation loader hook) at
   // `at`, or where the resource places it; null when there is no such animation.
   static RPButton* FromResource(int32_t id, std::optional<ZQPoint> at, ZQTrinketStage* stage);
   RPButton(ZQAseqRef data, const ZQPoint& at, ZQTrinketStage* stage);
-  ~RPButton() override;
 
   ZQScriptObject* Clone() override;
   // "x y".
@@ -70,6 +71,7 @@ class RPButton : public ZQAnimation {
   bool IsHitPending() const { return hit_pending_; }
 
  protected:
+  ~RPButton() override;
   RPButton(const RPButton& other);
 
  private:

@@ -56,20 +56,15 @@ ZQSpriteCursor::ZQSpriteCursor(ZQTrinketStage* stage) : ZQTrinket(stage, kRedraw
   SetAttribute(kAttributeVisible, 0);
 }
 
-ZQSpriteCursor::~ZQSpriteCursor() { LeaveCursorMachinery(); }
+ZQSpriteCursor::~ZQSpriteCursor() = default;
 
 void ZQSpriteCursor::OnDestroy() {
-  LeaveCursorMachinery();
-  ZQTrinket::OnDestroy();
-}
-
-void ZQSpriteCursor::LeaveCursorMachinery() {
-  if (GetCurrentCursor() != this) return;
-  if (ZQTrinketStage* stage = Stage()) {
-    stage->Canvas()->SetCursor(nullptr);
+  if (GetCurrentCursor() == this) {
+    if (ZQTrinketStage* stage = Stage()) stage->Canvas()->SetCursor(nullptr);
+    // A stage that is not active leaves the sprite current: it steps down itself.
+    if (GetCurrentCursor() == this) SetCurrentCursor(nullptr);
   }
-  // A stage that is not active leaves the sprite current: it steps down itself.
-  if (GetCurrentCursor() == this) SetCurrentCursor(nullptr);
+  ZQTrinket::OnDestroy();
 }
 
 bool ZQSpriteCursor::MousePoint(ZQPoint& point) const {
@@ -145,7 +140,7 @@ ZQAnimatedCursor::ZQAnimatedCursor(int32_t id, ZQTrinketStage* stage) : ZQSprite
   BuildInner(stream.get());
 }
 
-ZQAnimatedCursor::~ZQAnimatedCursor() { DestroyObject(inner_.Get()); }
+ZQAnimatedCursor::~ZQAnimatedCursor() = default;
 
 void ZQAnimatedCursor::OnDestroy() {
   DestroyObject(inner_.Get());

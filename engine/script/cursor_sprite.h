@@ -37,7 +37,6 @@ class ZQSpriteCursor : public ZQTrinket, public ZQCursorSide {
  public:
   // Hidden, untouchable, fixed, in the cursor layer; the system arrow as cursor.
   explicit ZQSpriteCursor(ZQTrinketStage* stage);
-  ~ZQSpriteCursor() override;
 
   ZQScriptObject* Clone() override { return nullptr; }
   void Draw() override {}
@@ -60,6 +59,7 @@ class ZQSpriteCursor : public ZQTrinket, public ZQCursorSide {
   void OnWindowDeactivate() override;
 
  protected:
+  ~ZQSpriteCursor() override;
   void HideCursor() override { SetShown(false); }
   void ShowCursor() override;
   // Leaves the cursor machinery before leaving the stage.
@@ -70,7 +70,6 @@ class ZQSpriteCursor : public ZQTrinket, public ZQCursorSide {
  private:
   // Where the mouse is in the stage.
   bool MousePoint(ZQPoint& point) const;
-  void LeaveCursorMachinery();
 
   ZQPoint hot_spot_;
 };
@@ -83,7 +82,6 @@ class ZQAnimatedCursor : public ZQSpriteCursor {
   // through the animation loader hook while it found the first cursor asked
   // for, else from the resource file "cursors.rsc".
   ZQAnimatedCursor(int32_t id, ZQTrinketStage* stage);
-  ~ZQAnimatedCursor() override;
 
   // Forgets which source the first cursor chose (tests, and a new run).
   static void ResetCursorSource();
@@ -106,6 +104,7 @@ class ZQAnimatedCursor : public ZQSpriteCursor {
   ZQAnimation* Inner() const { return inner_.Get(); }
 
  protected:
+  ~ZQAnimatedCursor() override;
   void OnDestroy() override;
   void SetShown(bool shown) override;
 

@@ -127,7 +127,7 @@ int32_t LowerCase(int32_t key) { return key >= 'A' && key <= 'Z' ? key - 'A' + '
 
 ZQTrinketContainer::ZQTrinketContainer(ZQTrinketStage* stage) : ZQTrinket(stage, kRedrawExactRegion) {}
 
-ZQTrinketContainer::~ZQTrinketContainer() { DestroyChildren(); }
+ZQTrinketContainer::~ZQTrinketContainer() = default;
 
 void ZQTrinketContainer::OnDestroy() {
   DestroyChildren();
@@ -272,16 +272,9 @@ void ZQTrinketDialog::AddTemplateControls(const host::DialogLayout& layout) {
   }
 }
 
-ZQTrinketDialog::~ZQTrinketDialog() { TearDown(); }
+ZQTrinketDialog::~ZQTrinketDialog() = default;
 
 void ZQTrinketDialog::OnDestroy() {
-  TearDown();
-  ZQTrinketContainer::OnDestroy();
-}
-
-void ZQTrinketDialog::TearDown() {
-  if (torn_down_) return;
-  torn_down_ = true;
   DialogState& state = State();
   if (state.current == this) state.current = nullptr;
   if (state.dialog_cursor) PutBackCursor();
@@ -307,6 +300,7 @@ void ZQTrinketDialog::TearDown() {
   if (table.IsInitialized()) {
     for (ZQTrinket* child : Children()) table.ReleaseObject(child, false);
   }
+  ZQTrinketContainer::OnDestroy();
 }
 
 void ZQTrinketDialog::PauseGame() {

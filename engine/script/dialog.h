@@ -43,8 +43,6 @@ struct DialogLayout;
 class ZQTrinketContainer : public ZQTrinket {
  public:
   explicit ZQTrinketContainer(ZQTrinketStage* stage);
-  // Destroys the children still there.
-  ~ZQTrinketContainer() override;
 
   // Moves itself, then each child by as much.
   void MoveBy(int32_t& dx, int32_t& dy) override;
@@ -59,6 +57,8 @@ class ZQTrinketContainer : public ZQTrinket {
   bool Holds(const ZQTrinket* trinket) const;
 
  protected:
+  ~ZQTrinketContainer() override;
+
   // Destroys the children, then leaves the stage.
   void OnDestroy() override;
 
@@ -87,7 +87,6 @@ class ZQTrinketDialog : public ZQTrinketContainer {
   // centred on the stage and shown with the game paused. Null while another
   // dialog exists, or when the template is missing or unsound.
   static ZQTrinketDialog* FromResource(int32_t id, ZQTrinketStage* stage);
-  ~ZQTrinketDialog() override;
 
   // The dialog that exists, or null.
   static ZQTrinketDialog* Current();
@@ -138,7 +137,10 @@ class ZQTrinketDialog : public ZQTrinketContainer {
   int32_t ResourceId() const { return resource_id_; }
 
  protected:
-  // Ends the game's pause at once; the memory waits for the dispatch to end.
+  ~ZQTrinketDialog() override;
+
+  // Undoes everything the dialog did to the game (the pause ends at once; the
+  // memory waits for the dispatch to end), then destroys the children.
   void OnDestroy() override;
 
  private:
@@ -156,13 +158,10 @@ class ZQTrinketDialog : public ZQTrinketContainer {
   void PauseGame();
   // The pointer the game had comes back; the dialog's own goes.
   void PutBackCursor();
-  // Undoes everything the dialog did to the game; once.
-  void TearDown();
 
   std::unique_ptr<ZQFont> font_;
   int32_t resource_id_;
   bool shown_ = false;
-  bool torn_down_ = false;
   std::vector<std::pair<ZQWeak<ZQTrinket>, int32_t>> dismissal_ids_;
   // From a template: its default push button (Return) and its cancel button
   // (id 2, Esc), as the platform's dialogs answer those keys; its caption

@@ -176,7 +176,9 @@ ZQScriptInterpreter::ZQScriptInterpreter(const std::string& script_name, ZQScrip
   if (loaded_) State().running.emplace_back(this);
 }
 
-ZQScriptInterpreter::~ZQScriptInterpreter() {
+ZQScriptInterpreter::~ZQScriptInterpreter() = default;
+
+void ZQScriptInterpreter::OnDestroy() {
   SchedulerState& state = State();
   DeleteAllBindings();
   auto& running = state.running;
@@ -329,10 +331,10 @@ bool ZQScriptInterpreter::RunScript() {
 }
 
 void ZQScriptInterpreter::RunTimer(ZQScriptEventBinding::Timer timer, int32_t entry) {
-  ZQScriptEventBinding binding;
-  binding.entry = entry;
-  binding.timer = timer;
-  ExecuteStatement(&binding);
+  const ZQOwned<ZQScriptEventBinding> binding = MakeOwned<ZQScriptEventBinding>();
+  binding->entry = entry;
+  binding->timer = timer;
+  ExecuteStatement(binding.get());
 }
 
 bool ZQScriptInterpreter::ScheduleTick() {

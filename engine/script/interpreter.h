@@ -41,13 +41,15 @@ class ZQScriptEventBinding : public ZQLifetime {
   std::string variable_name;        // the variable through which the script named the object
   std::string event_name;
   Timer timer = kNoTimer;
+
+ protected:
+  ~ZQScriptEventBinding() override = default;
 };
 
 class ZQScriptInterpreter : public ZQLifetime {
  public:
   // Loads the script; an interpreter whose script does not load stays inert.
   explicit ZQScriptInterpreter(const std::string& script_name, ZQScriptStreamFactory factory = nullptr);
-  ~ZQScriptInterpreter() override;
   ZQScriptInterpreter(const ZQScriptInterpreter&) = delete;
   ZQScriptInterpreter& operator=(const ZQScriptInterpreter&) = delete;
 
@@ -89,6 +91,12 @@ class ZQScriptInterpreter : public ZQLifetime {
   bool AcceptsEvents() const { return accepting_events_; }
   int32_t Position() const { return frame_.position; }
   const std::string& ScriptName() const { return script_name_; }
+
+ protected:
+  ~ZQScriptInterpreter() override;
+  // Deletes the event bindings and leaves the scheduler; the last
+  // interpreter releases the variable table.
+  void OnDestroy() override;
 
  private:
   friend class ZQPlayCompletion;

@@ -145,16 +145,9 @@ RSmackerMovie::RSmackerMovie(std::string_view file_name, int32_t x, int32_t y, c
   SetUpdateState(kUpdateClean);
 }
 
-RSmackerMovie::~RSmackerMovie() { TearDown(); }
+RSmackerMovie::~RSmackerMovie() = default;
 
 void RSmackerMovie::OnDestroy() {
-  TearDown();
-  ZQTrinket::OnDestroy();
-}
-
-void RSmackerMovie::TearDown() {
-  if (torn_down_) return;
-  torn_down_ = true;
   if (current_movie.Get() == this) current_movie.Reset();
   SetScriptEventHandler("finished", nullptr, nullptr);
   SetScriptEventHandler("signal", nullptr, nullptr);
@@ -173,6 +166,7 @@ void RSmackerMovie::TearDown() {
       ResumeAllSounds();
     }
   }
+  ZQTrinket::OnDestroy();
 }
 
 void RSmackerMovie::WriteArgs(std::string& out) const {

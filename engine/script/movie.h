@@ -51,7 +51,6 @@ class RSmackerMovie : public ZQTrinket {
   // opened tells its receiver on its first tick.
   RSmackerMovie(std::string_view file_name, int32_t x, int32_t y, const ZQFunctor* receiver, int32_t extra,
                 int32_t palette_flag, int32_t open_flag);
-  ~RSmackerMovie() override;
 
   // The script class "RSmackerMovie" (arguments: file name, x, y, extra,
   // palette flag, collecting).
@@ -94,11 +93,11 @@ class RSmackerMovie : public ZQTrinket {
   static int32_t SoundHolders();
 
  protected:
+  ~RSmackerMovie() override;
+  // Stops, closes, and gives back the stage, the current-movie place and the sound.
   void OnDestroy() override;
 
  private:
-  // Stops, closes, and gives back the stage, the current-movie place and the sound; once.
-  void TearDown();
   // Direct mode: the stage's frame update stands still and the tick task runs instead.
   void TakeStage();
   void GiveStageBack();
@@ -138,7 +137,6 @@ class RSmackerMovie : public ZQTrinket {
   bool holds_stage_ = false;
   bool holds_sound_ = false;
   bool failure_pending_ = false;
-  bool torn_down_ = false;
 };
 
 // The movie playing directly on the stage, or null.

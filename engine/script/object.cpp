@@ -10,17 +10,29 @@ const char kUndefinedMemberText[] = "undefined";
 
 namespace {
 
-char member_buffer[kScriptMemberBufferSize];
+// The classes, the object being made or worked on, the member calls running
+// and the switch and loader of class modules.
+struct ScriptObjectState {
+  ZQList<ZQScriptClassRecord> class_registry;  // records enter and leave it by (un)registering
+  char member_buffer[kScriptMemberBufferSize] = {};
+  // Set while a property setter or a method runs. Each call saves and restores
+  // the previous state, so that a nested member call does not clear the guard
+  // while the outer one still runs.
+  bool member_call_running = false;
+  ZQWeak<ZQScriptObject> current_object;
+  bool class_module_loading = false;
+  ZQClassModuleLoader class_module_loader = nullptr;
+};
 
-// Set while a property setter or a method runs. Each call saves and restores
-// the previous state, so that a nested member call does not clear the guard
-// while the outer one still runs.
-bool member_call_running = false;
+ScriptObjectState& State() {
+  static ScriptObjectState state;
+  return state;
+}
 
 class MemberCallGuard {
  public:
-  MemberCallGuard() : previous_(member_call_running) { member_call_running = true; }
-  ~MemberCallGuard() { member_call_running = previous_; }
+  MemberCallGuard() : previous_(State().member_call_running) { State().member_call_running = true; }
+  ~MemberCallGuard() { State().member_call_running = previous_; }
   MemberCallGuard(const MemberCallGuard&) = delete;
   MemberCallGuard& operator=(const MemberCallGuard&) = delete;
 
@@ -28,15 +40,7 @@ class MemberCallGuard {
   bool previous_;
 };
 
-ZQWeak<ZQScriptObject> current_object;
-
-ZQList<ZQScriptClassRecord>& ClassRegistry() {
-  static ZQList<ZQScriptClassRecord> registry;
-  return registry;
-}
-
-bool class_module_loading = false;
-ZQClassModuleLoader class_module_loader = nullptr;
+ZQList<ZQScriptClassRecord>& ClassRegistry() { return State().class_registry; }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -70,7 +74,7 @@ void WriteScriptMemberText(ZQValue buffer, std::string_view text) {
   destination[length] = '\0';
 }
 
-bool IsScriptMemberCallRunning() { return member_call_running; }
+bool IsScriptMemberCallRunning() { return State().member_call_running; }
 
 // ---- Members ----
 
@@ -104,10 +108,10 @@ int ZQScriptProperty::SetText(const char* text) {
 const char* ZQScriptProperty::GetText() {
   if (getter_) {
     std::shared_ptr<ZQFunctor> getter = getter_;
-    getter->InvokeWith(reinterpret_cast<ZQValue>(member_buffer));
-    member_buffer[kScriptMemberBufferSize - 1] = '\0';  // whatever the getter wrote, the text ends in the buffer
+    getter->InvokeWith(reinterpret_cast<ZQValue>(State().member_buffer));
+    State().member_buffer[kScriptMemberBufferSize - 1] = '\0';  // whatever the getter wrote, the text ends in the buffer
   }
-  return member_buffer;
+  return State().member_buffer;
 }
 
 ZQScriptMethod::ZQScriptMethod(std::string_view name, const ZQFunctor* callback)
@@ -140,7 +144,7 @@ std::unique_ptr<ZQScriptMember> ZQScriptEvent::Clone(ZQScriptObject* new_owner) 
 }
 
 int ZQScriptEvent::Invoke() {
-  if (!functor_ || member_call_running) return 0;
+  if (!functor_ || State().member_call_running) return 0;
   std::shared_ptr<ZQFunctor> handler = functor_;
   handler->Invoke();
   return 1;
@@ -274,7 +278,7 @@ void UnregisterScriptClass(ZQScriptClassRecord* record) {
 
 ZQScriptClassRecord* FindScriptClass(std::string_view name) {
   if (ZQScriptClassRecord* record = FindRegisteredClass(name)) return record;
-  if (!class_module_loading) return nullptr;
+  if (!State().class_module_loading) return nullptr;
   LoadClassModule(name);
   return FindRegisteredClass(name);
 }
@@ -307,13 +311,13 @@ void CopyScriptObject(ZQScriptObject* source, ZQScriptObject* copy) {
   if (!source || !copy) return;
   for (const auto& member : source->Members()) copy->AddMember(member->Clone(copy));
   copy->SetClassName(source->ClassName());
-  current_object.Reset(copy);
+  State().current_object.Reset(copy);
   if (!source->ClassName()) return;
   if (ZQScriptClassRecord* record = FindScriptClass(source->ClassName())) RunInitHandler(record);
 }
 
 void BindScriptClass(ZQScriptObject* object, const char* class_name) {
-  current_object.Reset(object);
+  State().current_object.Reset(object);
   if (!object || !class_name || object->ClassName()) return;
   ZQScriptClassRecord* record = FindScriptClass(class_name);
   if (!record) return;
@@ -322,22 +326,31 @@ void BindScriptClass(ZQScriptObject* object, const char* class_name) {
   RunInitHandler(record);
 }
 
-ZQScriptObject* CurrentScriptObject() { return current_object.Get(); }
+ZQScriptObject* CurrentScriptObject() { return State().current_object.Get(); }
+
+void ResetScriptObjectState() {
+  ScriptObjectState& state = State();
+  state.member_call_running = false;
+  state.current_object.Reset(nullptr);
+  state.class_module_loading = false;
+  state.class_module_loader = nullptr;
+}
 
 // ---- Class modules ----
 
-void SetClassModuleLoading(bool enabled) { class_module_loading = enabled; }
+void SetClassModuleLoading(bool enabled) { State().class_module_loading = enabled; }
 
-void SetClassModuleLoader(ZQClassModuleLoader loader) { class_module_loader = loader; }
+void SetClassModuleLoader(ZQClassModuleLoader loader) { State().class_module_loader = loader; }
 
 void LoadClassModule(std::string_view name) {
   constexpr size_t kLongestName = 127;
-  if (!class_module_loading || !class_module_loader || name.empty() || name.size() > kLongestName) return;
+  const ScriptObjectState& state = State();
+  if (!state.class_module_loading || !state.class_module_loader || name.empty() || name.size() > kLongestName) return;
   const size_t dot = name.find('.');
   const std::string class_name(name.substr(0, dot));
   const std::string module_file = dot == std::string_view::npos ? class_name + ".lrn" : std::string(name);
   if (FindRegisteredClass(class_name)) return;
-  void* module = class_module_loader(module_file);
+  void* module = state.class_module_loader(module_file);
   if (!module) return;
   if (ZQScriptClassRecord* record = FindRegisteredClass(class_name)) record->module = module;
 }

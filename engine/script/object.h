@@ -103,7 +103,6 @@ class ZQScriptEvent : public ZQScriptMember {
 class ZQScriptObject : public ZQLifetime {
  public:
   ZQScriptObject();
-  ~ZQScriptObject() override;
   ZQScriptObject(const ZQScriptObject&) = delete;
   ZQScriptObject& operator=(const ZQScriptObject&) = delete;
 
@@ -150,6 +149,9 @@ class ZQScriptObject : public ZQLifetime {
   bool HasCompletion() const { return completion_ != nullptr; }
   // Runs and forgets the completion callback; the callback may install a new one.
   void RunCompletion();
+
+ protected:
+  ~ZQScriptObject() override;
 
  private:
   std::vector<std::unique_ptr<ZQScriptMember>>::iterator FindPosition(std::string_view name);
@@ -209,3 +211,8 @@ void SetClassModuleLoader(ZQClassModuleLoader loader);
 // The class name is `name` up to its first '.'; the module file is `name`
 // when it holds a '.', else `name` followed by ".lrn".
 void LoadClassModule(std::string_view name);
+
+// Forgets the current object and the member call running, and switches class
+// modules off without a loader, as at the program's start. The registered
+// classes stay: their owners unregister them.
+void ResetScriptObjectState();

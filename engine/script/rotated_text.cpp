@@ -103,7 +103,11 @@ RVText::RVText(const ZQRect& box, ZQFont* font, ZQTrinketStage* stage)
 RVText::~RVText() {
   const auto release = Services().release_font;
   if (font_ && release) release(font_);
+}
+
+void RVText::OnDestroy() {
   DestroyObject(inner_.Get());
+  ZQTrinket::OnDestroy();
 }
 
 void RVText::Render(std::string_view text, int16_t color_index) {

@@ -32,7 +32,6 @@ class RVText : public ZQTrinket {
   // only) and gets its own back afterwards.
   static RVText* WithFaceName(const ZQRect& box, std::string_view text, int16_t color_index,
                               std::string_view face_name, int32_t style, int32_t size, ZQTrinketStage* stage);
-  ~RVText() override;
 
   ZQScriptObject* Clone() override { return nullptr; }
   void Draw() override;
@@ -41,6 +40,12 @@ class RVText : public ZQTrinket {
   static bool IsDrawableBox(const ZQRect& box);
   // The animation that holds the turned picture; null when the text could not be drawn.
   ZQAnimation* Inner() const { return inner_.Get(); }
+
+ protected:
+  // Gives the font back.
+  ~RVText() override;
+  // The inner animation goes with the text.
+  void OnDestroy() override;
 
  private:
   RVText(const ZQRect& box, ZQFont* font, ZQTrinketStage* stage);

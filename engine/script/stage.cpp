@@ -10,8 +10,6 @@
 
 namespace {
 
-ZQTrinketStage* current_stage = nullptr;
-
 // The stage's event point hook: window points become canvas points.
 void AddCurrentStageScroll(ZQPoint& point) {
   if (ZQTrinketStage* stage = ZQTrinketStage::CurrentStage()) {
@@ -67,7 +65,7 @@ ZQCallbackSlot* ZQBackdrop::HookFor(int32_t ignore_bit) {
 ZQTrinketStage::ZQTrinketStage(const ZQRect& rect, ZQBackdrop* backdrop, int frame_style, int32_t width,
                                int32_t height, bool page_flip)
     : ZQWindowChild(rect, frame_style, true), backdrop_(backdrop) {
-  if (!current_stage) current_stage = this;
+  if (!CurrentStage()) SetCurrentStage(this);
   if (width < 0) width = rect.Width();
   if (height < 0) height = rect.Height();
   const int32_t depth = IsDirectDrawInUse() ? GetScreenDepth() : 8;
@@ -84,13 +82,19 @@ ZQTrinketStage::ZQTrinketStage(const ZQRect& rect, ZQBackdrop* backdrop, int fra
   AddAudioTimeListener(time_shift_listener_.get());
 }
 
-ZQTrinketStage::~ZQTrinketStage() {
-  // Trinkets first, always the top one of those left: an owner that goes
-  // takes its children out of the list before the stage reaches them.
-  destroying_ = true;
-  while (ZQTrinket* top = trinkets_.Last()) {
-    DestroyObject(top);
-    if (trinkets_.Last() == top) trinkets_.Remove(top);  // compared, not touched: it may be deleted
+ZQTrinketStage::~ZQTrinketStage() = default;
+
+void ZQTrinketStage::OnDestroy() {
+  // Trinkets first, always the top one of those left; an owner that goes
+  // takes its children along. The stage reads as gone to them, so they do not
+  // unlink themselves: their memory waits for the end of the walk, and each
+  // leaves the list here.
+  {
+    ZQDispatchScope dispatch;
+    while (ZQTrinket* top = trinkets_.Last()) {
+      DestroyObject(top);
+      trinkets_.Remove(top);
+    }
   }
   RemoveAudioTimeListener(time_shift_listener_.get());
   time_shift_listener_.reset();
@@ -101,11 +105,9 @@ ZQTrinketStage::~ZQTrinketStage() {
   if (page_flipping_) Canvas()->DetachBackBuffer(canvas_.get());
   canvas_.reset();
   backdrop_.reset();
-  if (current_stage == this) current_stage = nullptr;
+  if (CurrentStage() == this) SetCurrentStage(nullptr);
+  ZQWindowChild::OnDestroy();
 }
-
-ZQTrinketStage* ZQTrinketStage::CurrentStage() { return current_stage; }
-void ZQTrinketStage::SetCurrentStage(ZQTrinketStage* stage) { current_stage = stage; }
 
 // ---- The frame update ----
 

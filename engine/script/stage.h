@@ -117,9 +117,6 @@ class ZQTrinketStage : public ZQWindowChild {
   // used only when asked for and the exclusive display takes the canvas as its back buffer.
   ZQTrinketStage(const ZQRect& rect, ZQBackdrop* backdrop, int frame_style = kFramePlain, int32_t width = -1,
                  int32_t height = -1, bool page_flip = false);
-  // Destroys the trinkets one at a time from the top (owners take their
-  // children along), then the frame task, the listener and the hooks.
-  ~ZQTrinketStage() override;
 
   // ---- Window events ----
   void OnKeyDown() override;
@@ -265,6 +262,14 @@ class ZQTrinketStage : public ZQWindowChild {
   // The point of the mouse message being handled, and of the last mouse down or move.
   static const ZQStageEvent& EventRecord();
   static ZQPoint LastMousePoint();
+  // Forgets all of these, as at the program's start (between tests, with no stage alive).
+  static void ResetProgramWideValues();
+
+ protected:
+  ~ZQTrinketStage() override;
+  // Destroys the trinkets one at a time from the top (owners take their
+  // children along), then the frame task, the listener and the hooks.
+  void OnDestroy() override;
 
  private:
   friend class ZQTrinket;
@@ -319,7 +324,6 @@ class ZQTrinketStage : public ZQWindowChild {
   ZQCallbackSlot move_hook_;
   ZQFunctor* after_tick_hook_ = nullptr;
   int32_t new_trinket_flags_ = 0;
-  bool destroying_ = false;
   // The trinket whose redraw step runs: its own marks need no further frame.
   ZQTrinket* redrawing_ = nullptr;
 };

@@ -13,19 +13,28 @@
 
 namespace {
 
-ZQTrinket* key_focus = nullptr;
-// Cleared when its trinket leaves the stage, so it never dangles.
-ZQTrinket* hovered = nullptr;
-// Set while a fly-on or fly-off is delivered: hover tracking waits.
-bool hover_guard = false;
-ZQStageEvent event_record;
-ZQPoint last_mouse_point;
-ZQCursor* stage_default_cursor = nullptr;
+// The values every stage shares.
+struct StageInputState {
+  ZQTrinketStage* current_stage = nullptr;
+  ZQTrinket* key_focus = nullptr;
+  // Cleared when its trinket leaves the stage, so it never dangles.
+  ZQTrinket* hovered = nullptr;
+  // Set while a fly-on or fly-off is delivered: hover tracking waits.
+  bool hover_guard = false;
+  ZQStageEvent event_record;
+  ZQPoint last_mouse_point;
+  ZQCursor* stage_default_cursor = nullptr;
+};
+
+StageInputState& State() {
+  static StageInputState state;
+  return state;
+}
 
 class HoverGuard {
  public:
-  HoverGuard() { hover_guard = true; }
-  ~HoverGuard() { hover_guard = false; }
+  HoverGuard() { State().hover_guard = true; }
+  ~HoverGuard() { State().hover_guard = false; }
   HoverGuard(const HoverGuard&) = delete;
   HoverGuard& operator=(const HoverGuard&) = delete;
 };
@@ -34,29 +43,33 @@ class HoverGuard {
 
 // ---- Program-wide values ----
 
+ZQTrinketStage* ZQTrinketStage::CurrentStage() { return State().current_stage; }
+void ZQTrinketStage::SetCurrentStage(ZQTrinketStage* stage) { State().current_stage = stage; }
+
 void ZQTrinketStage::SetKeyFocus(ZQTrinket* trinket) {
-  if (key_focus) ReleaseKeyFocus(key_focus);
-  key_focus = trinket && !trinket->IsGone() ? trinket : nullptr;
+  if (State().key_focus) ReleaseKeyFocus(State().key_focus);
+  State().key_focus = trinket && !trinket->IsGone() ? trinket : nullptr;
 }
 
 void ZQTrinketStage::ReleaseKeyFocus(ZQTrinket* trinket) {
-  if (!trinket || key_focus != trinket) return;
-  key_focus = nullptr;
+  if (!trinket || State().key_focus != trinket) return;
+  State().key_focus = nullptr;
   trinket->RunHandler(kHandlerFocusLost);
 }
 
-ZQTrinket* ZQTrinketStage::KeyFocus() { return key_focus; }
-ZQTrinket* ZQTrinketStage::HoveredTrinket() { return hovered; }
-void ZQTrinketStage::ClearHoveredTrinket() { hovered = nullptr; }
+ZQTrinket* ZQTrinketStage::KeyFocus() { return State().key_focus; }
+ZQTrinket* ZQTrinketStage::HoveredTrinket() { return State().hovered; }
+void ZQTrinketStage::ClearHoveredTrinket() { State().hovered = nullptr; }
 
 void ZQTrinketStage::SetStageDefaultCursor(ZQCursor* cursor, bool apply) {
-  stage_default_cursor = cursor;
+  State().stage_default_cursor = cursor;
   if (apply && CurrentStage()) CurrentStage()->ApplyCursor(cursor);
 }
 
-ZQCursor* ZQTrinketStage::StageDefaultCursor() { return stage_default_cursor; }
-const ZQStageEvent& ZQTrinketStage::EventRecord() { return event_record; }
-ZQPoint ZQTrinketStage::LastMousePoint() { return last_mouse_point; }
+ZQCursor* ZQTrinketStage::StageDefaultCursor() { return State().stage_default_cursor; }
+const ZQStageEvent& ZQTrinketStage::EventRecord() { return State().event_record; }
+ZQPoint ZQTrinketStage::LastMousePoint() { return State().last_mouse_point; }
+void ZQTrinketStage::ResetProgramWideValues() { State() = StageInputState{}; }
 
 void ZQTrinketStage::ApplyCursor(ZQCursor* cursor) {
   if (manage_cursors_) Canvas()->SetCursor(cursor);
@@ -100,33 +113,33 @@ void ZQTrinketStage::DropStalePress() {
 // ---- Window events ----
 
 void ZQTrinketStage::OnMouseDown() {
-  event_record.point = GetEventMousePosition();
-  MouseDown(event_record.point);
+  State().event_record.point = GetEventMousePosition();
+  MouseDown(State().event_record.point);
 }
 
 void ZQTrinketStage::OnMouseUp() {
-  event_record.point = GetEventMousePosition();
-  MouseUp(event_record.point);
+  State().event_record.point = GetEventMousePosition();
+  MouseUp(State().event_record.point);
 }
 
 void ZQTrinketStage::OnDoubleClick() {
-  event_record.point = GetEventMousePosition();
-  DoubleClick(event_record.point);
+  State().event_record.point = GetEventMousePosition();
+  DoubleClick(State().event_record.point);
 }
 
 void ZQTrinketStage::OnMouseMove() {
-  event_record.code = kStageEventMouseMove;
-  event_record.point = GetEventMousePosition();
-  const ZQPoint point = event_record.point;
+  State().event_record.code = kStageEventMouseMove;
+  State().event_record.point = GetEventMousePosition();
+  const ZQPoint point = State().event_record.point;
   ZQWeak<ZQTrinketStage> self(this);
-  move_hook_.InvokeWith(reinterpret_cast<ZQValue>(&event_record));
+  move_hook_.InvokeWith(reinterpret_cast<ZQValue>(&State().event_record));
   if (self) MouseMove(point);
 }
 
 void ZQTrinketStage::OnKeyDown() {
   ZQDispatchScope dispatch;
-  if (!key_focus) return ZQWindowChild::OnKeyDown();
-  if (!key_focus->HasFlag(kTrinketIgnoresKeys)) key_focus->KeyDown();
+  if (!State().key_focus) return ZQWindowChild::OnKeyDown();
+  if (!State().key_focus->HasFlag(kTrinketIgnoresKeys)) State().key_focus->KeyDown();
 }
 
 // ---- Routing ----
@@ -168,7 +181,7 @@ void ZQTrinketStage::MouseDown(const ZQPoint& point) {
       }
     }
   }
-  last_mouse_point = point;
+  State().last_mouse_point = point;
 }
 
 void ZQTrinketStage::MouseUp(const ZQPoint& point) {
@@ -197,8 +210,8 @@ void ZQTrinketStage::MouseMove(const ZQPoint& point) {
   ZQTrinket* trinket = CurrentTrinket();
   if (trinket && !trinket->HasFlag(kTrinketIgnoresMouseMove)) {
     const ZQWeak<ZQTrinket> moving(trinket);
-    int32_t dx = point.X() - last_mouse_point.X();
-    int32_t dy = point.Y() - last_mouse_point.Y();
+    int32_t dx = point.X() - State().last_mouse_point.X();
+    int32_t dy = point.Y() - State().last_mouse_point.Y();
     trinket->MouseMove();
     if (StillCurrent(moving) && trinket->IsMovable()) trinket->MoveBy(dx, dy);
     if (StillCurrent(moving) && trinket->MouseState() == kMouseCapturedHover) UpdateHover(point, false);
@@ -206,7 +219,7 @@ void ZQTrinketStage::MouseMove(const ZQPoint& point) {
     if (!RunBackdropHook(kBackdropIgnoresMouseMove, point)) ZQWindowChild::OnMouseMove();
     UpdateHover(point, false);
   }
-  last_mouse_point = point;
+  State().last_mouse_point = point;
 }
 
 void ZQTrinketStage::DoubleClick(const ZQPoint& point) {
@@ -232,13 +245,13 @@ void ZQTrinketStage::RefreshHover(bool force) {
 }
 
 void ZQTrinketStage::UpdateHover(const ZQPoint& point, bool force) {
-  if (hover_guard) return;
+  if (State().hover_guard) return;
   ZQTrinket* current = CurrentTrinket();
   if (current && current->MouseState() != kMouseCapturedHover) return;
   ZQTrinket* entered = FindTrinketAt(point);
-  ZQTrinket* left = hovered;
+  ZQTrinket* left = State().hovered;
   if (entered == left && entered && !force) return;
-  hovered = entered;
+  State().hovered = entered;
 
   ZQDispatchScope dispatch;
   const ZQWeak<ZQTrinket> entered_alive(entered);
@@ -248,7 +261,7 @@ void ZQTrinketStage::UpdateHover(const ZQPoint& point, bool force) {
     left->FlyOff();
     if (left_alive) left->FireScriptEvent("flyOff");
   }
-  if (!entered) return ApplyCursor(stage_default_cursor);
+  if (!entered) return ApplyCursor(State().stage_default_cursor);
   if (entered != left && entered_alive && !entered->HasFlag(kTrinketNoFlyOn)) {
     HoverGuard guard;
     entered->FlyOn();

@@ -108,20 +108,14 @@ RText::RText(const RText& other)
   SetText(other.text_.c_str());
 }
 
-RText::~RText() {
-  RunDestroyCallback();
-  ReleaseFont();
-}
+RText::~RText() { ReleaseFont(); }
 
 void RText::OnDestroy() {
-  RunDestroyCallback();
-  ZQTrinket::OnDestroy();
-}
-
-void RText::RunDestroyCallback() {
   // Detached before the call: whatever the callback does, it never runs again.
-  std::unique_ptr<ZQFunctor> callback = std::move(destroy_callback_);
-  if (callback) callback->InvokeWith(reinterpret_cast<ZQValue>(this));
+  if (std::unique_ptr<ZQFunctor> callback = std::move(destroy_callback_)) {
+    callback->InvokeWith(reinterpret_cast<ZQValue>(this));
+  }
+  ZQTrinket::OnDestroy();
 }
 
 ZQScriptObject* RText::Clone() {

@@ -42,7 +42,6 @@ class RText : public ZQTrinket {
   // Point form: centred on the anchor when `centre`, else hanging from it.
   RText(std::string_view text, const ZQPoint& anchor, ZQFont* font, int16_t color_index, int32_t centre,
         ZQTrinketStage* stage);
-  ~RText() override;
 
   // The script class "RText" (arguments: text, colour index, x, y, then
   // either the centre flag for a point text, or width, height and wrap).
@@ -85,15 +84,17 @@ class RText : public ZQTrinket {
   void DrawInto(ZQCanvas* canvas);
 
  protected:
+  // Gives the font back.
+  ~RText() override;
   RText(const RText& other);
   void DrawStamp(ZQCanvas& picture) override;
   ZQRect StampArea(ZQCanvas* picture) override;
+  // Runs the destroy callback (detached first: it never runs again), then leaves the stage.
   void OnDestroy() override;
 
  private:
   // The parts both forms share; `font` is the maker's reference.
   RText(ZQTrinketStage* stage, ZQFont* font, int16_t color_index);
-  void RunDestroyCallback();
   // Uses `font`, holding a reference of its own when the font service counts one.
   void ShareFont(ZQFont* font);
   void SetPointX(int32_t x);

@@ -8,10 +8,18 @@
 
 namespace {
 
-ZQCursor* default_grab_cursor = nullptr;
-ZQCursor* default_hover_cursor = nullptr;
-int32_t default_visibility = 1;
-bool move_limits_enabled = true;
+// What every new trinket starts with, and whether move limits hold.
+struct TrinketDefaults {
+  ZQCursor* default_grab_cursor = nullptr;
+  ZQCursor* default_hover_cursor = nullptr;
+  int32_t default_visibility = 1;
+  bool move_limits_enabled = true;
+};
+
+TrinketDefaults& Defaults() {
+  static TrinketDefaults defaults;
+  return defaults;
+}
 
 bool RegionsMeet(const ZQRegion& a, const ZQRegion& b) {
   if (IsEmptyRegion(a) || IsEmptyRegion(b)) return false;
@@ -27,24 +35,25 @@ ZQRegion RegionOfRect(const ZQRect& rect) {
 
 bool IsEmptyRegion(const ZQRegion& region) { return !region.IsSet() || region.Area()->IsEmpty(); }
 
-void SetDefaultTrinketVisibility(int32_t visible) { default_visibility = visible; }
-int32_t DefaultTrinketVisibility() { return default_visibility; }
-void SetMoveLimitsEnabled(bool enabled) { move_limits_enabled = enabled; }
-bool MoveLimitsEnabled() { return move_limits_enabled; }
+void SetDefaultTrinketVisibility(int32_t visible) { Defaults().default_visibility = visible; }
+int32_t DefaultTrinketVisibility() { return Defaults().default_visibility; }
+void SetMoveLimitsEnabled(bool enabled) { Defaults().move_limits_enabled = enabled; }
+bool MoveLimitsEnabled() { return Defaults().move_limits_enabled; }
+void ResetTrinketDefaults() { Defaults() = TrinketDefaults{}; }
 
-void ZQTrinket::SetDefaultGrabCursor(ZQCursor* cursor) { default_grab_cursor = cursor; }
-ZQCursor* ZQTrinket::DefaultGrabCursor() { return default_grab_cursor; }
-void ZQTrinket::SetDefaultHoverCursor(ZQCursor* cursor) { default_hover_cursor = cursor; }
-ZQCursor* ZQTrinket::DefaultHoverCursor() { return default_hover_cursor; }
+void ZQTrinket::SetDefaultGrabCursor(ZQCursor* cursor) { Defaults().default_grab_cursor = cursor; }
+ZQCursor* ZQTrinket::DefaultGrabCursor() { return Defaults().default_grab_cursor; }
+void ZQTrinket::SetDefaultHoverCursor(ZQCursor* cursor) { Defaults().default_hover_cursor = cursor; }
+ZQCursor* ZQTrinket::DefaultHoverCursor() { return Defaults().default_hover_cursor; }
 
 // ---- Construction and destruction ----
 
 ZQTrinket::ZQTrinket(ZQTrinketStage* stage, int32_t redraw_mode)
     : redraw_mode_(redraw_mode),
       stage_(stage),
-      visible_(default_visibility),
-      hover_cursor_(default_hover_cursor),
-      grab_cursor_(default_grab_cursor) {
+      visible_(Defaults().default_visibility),
+      hover_cursor_(Defaults().default_hover_cursor),
+      grab_cursor_(Defaults().default_grab_cursor) {
   if (stage) {
     flags_ = stage->NewTrinketFlags();
     move_limits_ = ZQRect(0, 0, stage->OffscreenCanvas()->Width(), stage->OffscreenCanvas()->Height());
@@ -93,27 +102,20 @@ ZQTrinket::ZQTrinket(const ZQTrinket& other)
   JoinStage();
 }
 
-ZQTrinket::~ZQTrinket() { LeaveStage(); }
-
-void ZQTrinket::OnDestroy() { LeaveStage(); }
+ZQTrinket::~ZQTrinket() = default;
 
 void ZQTrinket::JoinStage() {
   if (ZQTrinketStage* stage = Stage()) stage->trinkets_.Insert(this);
   MarkForRedraw();
 }
 
-void ZQTrinket::LeaveStage() {
-  if (left_stage_) return;
-  left_stage_ = true;
+void ZQTrinket::OnDestroy() {
   ZQTrinketStage::ReleaseKeyFocus(this);
   ZQTrinketStage* stage = Stage();
   const bool hovered = ZQTrinketStage::HoveredTrinket() == this;
   if (hovered) ZQTrinketStage::ClearHoveredTrinket();
+  // A stage that is going reads as gone, and unlinks its trinkets itself.
   if (!stage) return;
-  if (stage->destroying_) {
-    stage->trinkets_.Remove(this);
-    return;
-  }
   Invalidate();
   stage->trinkets_.Remove(this);
   if (stage->current_.Get() == this) stage->current_.Reset();
@@ -431,7 +433,7 @@ int32_t ZQTrinket::ConstrainAxis(int32_t delta, int32_t position, int32_t minimu
 }
 
 void ZQTrinket::ConstrainMove(int32_t& dx, int32_t& dy) {
-  if (!move_limits_enabled || !limits_on_) return;
+  if (!Defaults().move_limits_enabled || !limits_on_) return;
   dx = ConstrainAxis(dx, bounds_.Left(), move_limits_.Left(),
                      ZQSaturatedSum(move_limits_.Right(), -int64_t{bounds_.Width()}), virtual_x_, outside_x_);
   dy = ConstrainAxis(dy, bounds_.Top(), move_limits_.Top(),

@@ -128,7 +128,6 @@ class ZQTrinket : public ZQScriptObject {
   // Joins the stage's list above every trinket of equal or lower z, and asks
   // to be drawn. The flags start as the stage's new-trinket flags.
   ZQTrinket(ZQTrinketStage* stage, int32_t redraw_mode = kRedrawExactRegion);
-  ~ZQTrinket() override;
   ZQTrinket& operator=(const ZQTrinket&) = delete;
 
   // ---- Virtual operations, in slot order ----
@@ -318,12 +317,16 @@ class ZQTrinket : public ZQScriptObject {
   static ZQCursor* DefaultHoverCursor();
 
  protected:
+  ~ZQTrinket() override;
+
   // A copy on the same stage, placed like a new trinket: every field, its own
   // clones of the handlers (those bound to `other` are bound to the copy),
   // the update regions. The copy holds no mouse.
   ZQTrinket(const ZQTrinket& other);
 
-  // DestroyObject: leave the stage at once. A class that overrides it calls this one.
+  // DestroyObject: leave the stage at once: drop the key focus, repaint the
+  // area, unlink, and stop being current or hovered. A class that overrides
+  // it calls this one last.
   void OnDestroy() override;
 
   // How picture classes stamp: the trinket draws itself into the stage's
@@ -340,9 +343,6 @@ class ZQTrinket : public ZQScriptObject {
  private:
   friend class ZQTrinketStage;
 
-  // Leaves the stage: drops the key focus, repaints the area, unlinks, and
-  // stops being current or hovered. Runs once, from OnDestroy or the destructor.
-  void LeaveStage();
   // Joins the stage list at its z place and asks to be drawn.
   void JoinStage();
   // Moves the bounds (not the empty rectangle) by the offset, repainting the old area first.
@@ -386,7 +386,6 @@ class ZQTrinket : public ZQScriptObject {
   ZQCallbackSlot handlers_[kHandlerCount];
   ZQCursor* hover_cursor_;
   ZQCursor* grab_cursor_;
-  bool left_stage_ = false;
 };
 
 // Visibility of new trinkets (1); the animated cursor builds its inner animation hidden.
@@ -395,3 +394,5 @@ int32_t DefaultTrinketVisibility();
 // The move-limit switch (on); owners turn it off around moves that must ignore limits.
 void SetMoveLimitsEnabled(bool enabled);
 bool MoveLimitsEnabled();
+// Puts the new trinkets' visibility and cursors and the move-limit switch back as at the program's start.
+void ResetTrinketDefaults();

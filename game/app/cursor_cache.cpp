@@ -15,7 +15,7 @@ namespace {
 
 struct CachedCursor {
   int16_t id;
-  std::unique_ptr<ZQCursor> cursor;
+  ZQOwnedCursor cursor;
 };
 
 struct HotSpotEntry {
@@ -59,7 +59,7 @@ ZQCursor* GetCursorById(int16_t id) {
   const std::optional<ZQPoint> hot_spot = HotSpotFor(id);
   ZQCursor* cursor = cursor_maker(stream, id, hot_spot ? &*hot_spot : nullptr);
   if (!cursor) return nullptr;
-  Cursors().push_back(CachedCursor{id, std::unique_ptr<ZQCursor>(cursor)});
+  Cursors().push_back(CachedCursor{id, ZQOwnedCursor(cursor)});
   return cursor;
 }
 

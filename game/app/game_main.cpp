@@ -52,14 +52,20 @@ constexpr char kStartupScript[] = "startup.mps";
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 
-GameStart& Start() {
-  static GameStart start;
-  return start;
+// What one run of the game is started with and what it has made so far.
+struct GameRunState {
+  GameStart start;
+  ZQScriptInterpreter* startup_script = nullptr;
+  // The exit code a script's `quit` or fatal error asked for.
+  int script_exit_code = 0;
+};
+
+GameRunState& RunState() {
+  static GameRunState state;
+  return state;
 }
 
-ZQScriptInterpreter* startup_script = nullptr;
-// The exit code a script's `quit` or fatal error asked for.
-int script_exit_code = 0;
+GameStart& Start() { return RunState().start; }
 
 void Step(std::string_view step) {
   if (Start().on_step) Start().on_step(step);
@@ -93,7 +99,7 @@ std::unique_ptr<ZQIStream> OpenScriptFileStream(const std::string& name) {
   return std::make_unique<ZQIStreamFile>(name, ZQIStream::kWholeData);
 }
 
-void NoteScriptExit(int exit_code) { script_exit_code = exit_code; }
+void NoteScriptExit(int exit_code) { RunState().script_exit_code = exit_code; }
 
 // Message 1030 names no folder: the line on stderr says where the game looked.
 void ReportNoResourceFiles() {
@@ -110,8 +116,8 @@ void ReportNoResourceFiles() {
 // At every `yield`: a status of 0 lets frames reach the window.
 void OnScriptYield(ZQValue) {
   GameStage* stage = TheGameStage();
-  if (!stage || !startup_script) return;
-  if (startup_script->Status() == kScriptOneStatement) {
+  if (!stage || !RunState().startup_script) return;
+  if (RunState().startup_script->Status() == kScriptOneStatement) {
     stage->EnableBlit();
     if (Start().on_scene_shown) Start().on_scene_shown();
   } else {
@@ -159,19 +165,19 @@ bool RegisterGameCommands() {
   RegisterResourceFileCommands();
   RegisterSceneCommands();
   RegisterLedgerCommands();
-  startup_script = new ZQScriptInterpreter(kStartupScript, OpenScriptFileStream);
-  if (!startup_script->IsLoaded()) return false;
+  RunState().startup_script = new ZQScriptInterpreter(kStartupScript, OpenScriptFileStream);
+  if (!RunState().startup_script->IsLoaded()) return false;
   const ZQFunctionBinder yield(OnScriptYield, 0);
   const ZQFunctionBinder finished(OnScriptsFinished, 0);
-  startup_script->SetYieldCallback(&yield);
-  startup_script->SetFinishCallback(&finished);
-  startup_script->Start();
+  RunState().startup_script->SetYieldCallback(&yield);
+  RunState().startup_script->SetFinishCallback(&finished);
+  RunState().startup_script->Start();
   return true;
 }
 
 void DeleteStartupScript() {
-  delete startup_script;
-  startup_script = nullptr;
+  DestroyObject(RunState().startup_script);
+  RunState().startup_script = nullptr;
 }
 
 void ShutDown(ZQApplication* application, GameStage* stage) {
@@ -194,7 +200,7 @@ void ShutDown(ZQApplication* application, GameStage* stage) {
   ReleaseResourceFiles();
   Step("delete the stage");
   SetGameStage(nullptr);
-  delete stage;
+  DestroyObject(stage);
   // The cursors go after the stage, whose trinkets may still point at them.
   Step("destroy the cursor cache");
   DestroyCursorCache();
@@ -230,12 +236,17 @@ ZQRect CenteredStageRect(const ZQRect& screen) {
   return ZQRect((w - 640) / 2, (h - 480) / 2, (w + 640) / 2, (h + 480) / 2);
 }
 
-ZQScriptInterpreter* StartupScript() { return startup_script; }
+ZQScriptInterpreter* StartupScript() { return RunState().startup_script; }
+
+void ResetGameRun() {
+  DeleteStartupScript();
+  RunState() = GameRunState();
+}
 
 int RunGame() {
   const GameStart& start = Start();
   ForgetFatalMessages();
-  script_exit_code = 0;
+  RunState().script_exit_code = 0;
   SetScriptQuitHook(NoteScriptExit);
   Step("install the memory and palette hooks");
   InstallMemoryHook();
@@ -274,5 +285,5 @@ int RunGame() {
   }
   ShutDown(application, stage);
   SetScriptQuitHook(nullptr);
-  return !started || script_exit_code != 0 || FatalMessageShown() ? kExitFailure : kExitSuccess;
+  return !started || RunState().script_exit_code != 0 || FatalMessageShown() ? kExitFailure : kExitSuccess;
 }

@@ -46,5 +46,8 @@ void ResumeGame();
 ZQRect CenteredStageRect(const ZQRect& screen);
 // The start-up interpreter, or null when none runs.
 ZQScriptInterpreter* StartupScript();
+// Puts the run's state back as at the program's start: no start-up script,
+// the default start settings, exit code 0.
+void ResetGameRun();
 // Out of memory: message 1021, then the process ends.
 [[noreturn]] void OnOutOfMemory();

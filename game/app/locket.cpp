@@ -203,8 +203,7 @@ void Locket::Step(int32_t direction) {
   slide_ = Slide{direction, to};
   slide_start_ = GetTicks();
   const ActivityHandler<Locket> step(this, [](Locket& locket) { locket.SlideStep(); });
-  slide_task_ = std::make_unique<ZQIdleTask>(&step, 0);
-  if (ZQApplication* application = GetApplication()) application->AddIdleTask(slide_task_.get());
+  slide_task_ = StartIdleTask(step, 0);
 }
 
 void Locket::SlideStep() {

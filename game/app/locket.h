@@ -129,5 +129,5 @@ class Locket : public ZQScriptObject {
   bool slides_ = false;
   bool locked_ = false;
   Slide slide_{};
-  std::unique_ptr<ZQIdleTask> slide_task_;
+  ZQOwned<ZQIdleTask> slide_task_;
 };

@@ -7,8 +7,16 @@ namespace {
 
 constexpr int16_t kStartCursorId = 1001;
 
-ZQCursor* scene_cursor = nullptr;
-ZQCursor* saved_cursor = nullptr;
+// The scene's cursor and the stage default it stands over.
+struct SceneCursorState {
+  ZQCursor* scene_cursor = nullptr;
+  ZQCursor* saved_cursor = nullptr;
+};
+
+SceneCursorState& State() {
+  static SceneCursorState state;
+  return state;
+}
 
 }  // namespace
 
@@ -17,18 +25,20 @@ void SetSceneCursor(int16_t id) { SetSceneCursorObject(ServedCursor(id)); }
 void SetSceneCursorObject(ZQCursor* cursor) {
   // Forgetting the scene cursor here would lose the default it replaced.
   if (!cursor) return;
-  if (!scene_cursor) saved_cursor = ZQTrinketStage::StageDefaultCursor();
-  scene_cursor = cursor;
+  if (!State().scene_cursor) State().saved_cursor = ZQTrinketStage::StageDefaultCursor();
+  State().scene_cursor = cursor;
   ZQTrinketStage::SetStageDefaultCursor(cursor, true);
 }
 
 void RestoreSceneCursor() {
-  if (!scene_cursor) return;
-  ZQTrinketStage::SetStageDefaultCursor(saved_cursor, true);
-  saved_cursor = nullptr;
-  scene_cursor = nullptr;
+  if (!State().scene_cursor) return;
+  ZQTrinketStage::SetStageDefaultCursor(State().saved_cursor, true);
+  State().saved_cursor = nullptr;
+  State().scene_cursor = nullptr;
 }
 
 void ShowStartCursor() { SetSceneCursor(kStartCursorId); }
 
-ZQCursor* SceneCursor() { return scene_cursor; }
+ZQCursor* SceneCursor() { return State().scene_cursor; }
+
+void ForgetSceneCursor() { State() = SceneCursorState{}; }

@@ -15,3 +15,5 @@ void RestoreSceneCursor();
 // At start-up: scene cursor 1001 over the default cursor.
 void ShowStartCursor();
 ZQCursor* SceneCursor();
+// Forgets the scene cursor and the kept default, as at the program's start.
+void ForgetSceneCursor();

@@ -44,8 +44,16 @@ Music& TheMusic() {
   return music;
 }
 
-int32_t default_volume = 100;
-bool music_flag = true;
+// The volume music takes when its command names none, and whether music plays at all.
+struct MusicSettings {
+  int32_t default_volume = 100;
+  bool music_flag = true;
+};
+
+MusicSettings& Settings() {
+  static MusicSettings settings;
+  return settings;
+}
 
 void EndFade() { TheMusic().fade.reset(); }
 
@@ -96,7 +104,7 @@ void StartMusic() {
   music.stream = std::move(stream);
   music.sound = std::make_unique<ZQWaveSound>(music.stream.get(), false);
   music.sound->SetLoopCount(-1);
-  const int32_t volume = music.volume != 0 ? music.volume : default_volume;
+  const int32_t volume = music.volume != 0 ? music.volume : Settings().default_volume;
   BeginFade(music.fade_in_seconds != 0 ? 0 : volume, volume, music.fade_in_seconds);
   music.sound->Play(1);
 }
@@ -195,10 +203,10 @@ void StartBackgroundMusic(int16_t id, int32_t volume, int32_t fade_seconds, bool
   EndFade();
   DeleteMusicSound();
   music.id = id;
-  music.volume = volume < 1 ? default_volume : volume;
+  music.volume = volume < 1 ? Settings().default_volume : volume;
   music.fade_in_seconds = std::max(fade_seconds, 0);
   music.chunk_size = chunked ? 0 : ZQIStream::kWholeData;
-  if (music_flag) StartMusic();
+  if (Settings().music_flag) StartMusic();
 }
 
 void StopBackgroundMusic(const char* fade) {
@@ -218,14 +226,15 @@ void StopBackgroundMusic(const char* fade) {
   DeleteMusicSound();
 }
 
-void SetDefaultVolume(int32_t volume) { default_volume = volume; }
+void SetDefaultVolume(int32_t volume) { Settings().default_volume = volume; }
 
-void SetMusicFlag(bool on) { music_flag = on; }
-bool MusicFlag() { return music_flag; }
+void SetMusicFlag(bool on) { Settings().music_flag = on; }
+bool MusicFlag() { return Settings().music_flag; }
+void ResetMusicSettings() { Settings() = MusicSettings{}; }
 
 void ResumeMusicAfterPause() {
   Music& music = TheMusic();
-  if (music_flag) {
+  if (Settings().music_flag) {
     if (music.sound) {
       music.sound->SetVolume(music.volume);
       music.sound->Resume();

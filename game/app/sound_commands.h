@@ -19,6 +19,8 @@ void SetDefaultVolume(int32_t volume);
 // pause of everything keeps the music paused.
 void SetMusicFlag(bool on);
 bool MusicFlag();
+// The default volume and the music switch as at the program's start.
+void ResetMusicSettings();
 // After pausing or resuming every sound: the music follows the music flag
 // (plays on, starts when it was only remembered, or stays paused).
 void ResumeMusicAfterPause();

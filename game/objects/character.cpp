@@ -22,10 +22,18 @@
 namespace {
 
 ZQScriptClassRecord character_class;
-ZQWeak<RCharacter> speaker;
-ZQWeak<RCharacter> last_finished;
-// z offsets of head, arm and body.
-std::array<int32_t, RCharacter::kPartCount> part_z_offsets{};
+// The character speaking, the last one to finish, and the parts' z offsets.
+struct CharacterState {
+  ZQWeak<RCharacter> speaker;
+  ZQWeak<RCharacter> last_finished;
+  // z offsets of head, arm and body.
+  std::array<int32_t, RCharacter::kPartCount> part_z_offsets{};
+};
+
+CharacterState& Shared() {
+  static CharacterState state;
+  return state;
+}
 
 // The lip-sync resource type of each part.
 constexpr const char* kLipTypes[RCharacter::kPartCount] = {"LIPS", "LIP3", "LIP2"};
@@ -99,16 +107,20 @@ RCharacter::Callback RCharacter::Bind(Method method, intptr_t value) { return Ca
 
 // ---- Class-wide values ----
 
-void RCharacter::SetPartZOffsets(int32_t head, int32_t body, int32_t arm) { part_z_offsets = {head, arm, body}; }
+void RCharacter::SetPartZOffsets(int32_t head, int32_t body, int32_t arm) {
+  Shared().part_z_offsets = {head, arm, body};
+}
 
-RCharacter* RCharacter::Speaker() { return speaker.Get(); }
+RCharacter* RCharacter::Speaker() { return Shared().speaker.Get(); }
 
-void RCharacter::SetSpeaker(RCharacter* character) { speaker.Reset(character); }
+void RCharacter::SetSpeaker(RCharacter* character) { Shared().speaker.Reset(character); }
+
+void RCharacter::ResetClassState() { Shared() = CharacterState{}; }
 
 // ---- Construction and destruction ----
 
 RCharacter::RCharacter(int32_t x, int32_t y, int32_t z)
-    : group_(std::make_unique<RMultiTrinket>()), origin_(x, y), base_z_(z) {
+    : group_(MakeOwned<RMultiTrinket>()), origin_(x, y), base_z_(z) {
   group_->HideAll();
   const Callback mouse_down = Bind(&RCharacter::FireMouseEvent, 0);
   const Callback double_click = Bind(&RCharacter::FireMouseEvent, 1);
@@ -119,16 +131,12 @@ RCharacter::RCharacter(int32_t x, int32_t y, int32_t z)
   fidget_task_->SetDue([this](uint32_t now) { return MillisecondsUntilFidget(now); });
 }
 
-RCharacter::~RCharacter() { Retire(); }
+RCharacter::~RCharacter() = default;
 
-void RCharacter::OnDestroy() { Retire(); }
-
-void RCharacter::Retire() {
-  if (retired_) return;
-  retired_ = true;
+void RCharacter::OnDestroy() {
   ZQDispatchScope dispatch;
-  if (last_finished.Get() == this) last_finished.Reset();
-  if (speaker.Get() == this) speaker.Reset();
+  if (Shared().last_finished.Get() == this) Shared().last_finished.Reset();
+  if (Shared().speaker.Get() == this) Shared().speaker.Reset();
   destroy_watchers_.RunOnce();
   fidget_task_.reset();
   DestroyObject(special_.Get());
@@ -145,9 +153,9 @@ void RCharacter::Retire() {
   }
 }
 
-// A retired character takes no more watchers: they would never run.
+// A destroyed character takes no more watchers: they would never run.
 void RCharacter::AddDestroyWatcher(const void* key, const ZQFunctor* handler) {
-  if (!retired_) destroy_watchers_.Add(key, handler);
+  if (!IsGone()) destroy_watchers_.Add(key, handler);
 }
 
 void RCharacter::RemoveDestroyWatcher(const void* key) { destroy_watchers_.Remove(key); }
@@ -190,7 +198,7 @@ void RCharacter::DressAnimation(RAnimation& animation, int32_t z, int32_t movabl
 }
 
 void RCharacter::SetHeadBodyArm(int32_t part, int32_t id) {
-  if (part < 0 || part >= kPartCount || retired_) return;
+  if (part < 0 || part >= kPartCount || IsGone()) return;
   ZQDispatchScope dispatch;
   ZQWeak<RAnimation>& slot = parts_[static_cast<size_t>(part)];
   if (RAnimation* old = slot.Get()) {
@@ -208,7 +216,7 @@ void RCharacter::SetHeadBodyArm(int32_t part, int32_t id) {
   made->SelectSequence(0, true);
   if (settle >= made->FrameCount()) settle = 1;
   made->GoToFrame(settle, true);
-  made->SetZ(base_z_ + part_z_offsets[static_cast<size_t>(part)]);
+  made->SetZ(base_z_ + Shared().part_z_offsets[static_cast<size_t>(part)]);
   made->SetMovable(0);
   // A hidden character's new part stays hidden until the character is shown.
   if (!visible_) made->SetVisible(0);
@@ -410,7 +418,7 @@ void RCharacter::SettleParts() {
 std::vector<std::unique_ptr<RCharacter::SpeechElement>> RCharacter::TakeSpeech() {
   current_element_.reset();
   ++speech_serial_;
-  if (speaker.Get() == this) speaker.Reset();
+  if (Shared().speaker.Get() == this) Shared().speaker.Reset();
   return std::exchange(speech_, {});
 }
 
@@ -440,13 +448,13 @@ bool RCharacter::Finish() {
 }
 
 bool RCharacter::Finish(ZQCallbackSlot& done) {
-  last_finished.Reset(this);
+  Shared().last_finished.Reset(this);
   done.Invoke();
   return !IsGone();
 }
 
 void RCharacter::FireFinishedIfLast() {
-  if (last_finished.Get() == this) FireScriptEvent("finished");
+  if (Shared().last_finished.Get() == this) FireScriptEvent("finished");
 }
 
 void RCharacter::EndAtOnce(bool speech) {
@@ -468,11 +476,11 @@ bool RCharacter::BeginAction(const ZQFunctor* done, bool speech) {
 void RCharacter::PlaySpeech(int32_t id, const ZQFunctor* done, int32_t stream_flag) {
   ZQDispatchScope dispatch;
   if (!BeginAction(done, true)) return;
-  if (RCharacter* other = speaker.Get(); other && other != this) {
+  if (RCharacter* other = Shared().speaker.Get(); other && other != this) {
     other->EndSpeech();
     if (IsGone()) return;
   }
-  speaker.Reset(this);
+  Shared().speaker.Reset(this);
   AddSpeechElement(id, false, stream_flag ? ZQIStream::kWholeData : 0);
   state_ = kSpeaking;
   PlayFrom(0);

@@ -71,10 +71,11 @@ class RCharacter : public ZQScriptObject {
   static void SetPartZOffsets(int32_t head, int32_t body, int32_t arm);
   // The character whose speech (or speech fidget) plays; null when none.
   static RCharacter* Speaker();
+  // No speaker, no character finished and no part z offsets, as at the program's start.
+  static void ResetClassState();
 
   // Idle, hidden (the parts too), origin (x, y), base z; its fidget task on the application's idle list.
   RCharacter(int32_t x, int32_t y, int32_t z);
-  ~RCharacter() override;
 
   ZQScriptObject* Clone() override { return nullptr; }
   void RegisterMembers() override;
@@ -147,6 +148,9 @@ class RCharacter : public ZQScriptObject {
   void RemoveDestroyWatcher(const void* key);
 
  protected:
+  ~RCharacter() override;
+  // Runs the destroy watchers, ends the fidget task and destroys the parts,
+  // special animation and fidget animations.
   void OnDestroy() override;
 
  private:
@@ -225,7 +229,6 @@ class RCharacter : public ZQScriptObject {
   void PauseFidgetAnimations(bool pause);
   // The body of Pause and Resume: the sound and animations of what runs.
   void HoldStill(bool pause);
-  void Retire();
 
   DestroyWatchers destroy_watchers_;
   std::vector<std::unique_ptr<FidgetGroup>> groups_;
@@ -233,7 +236,7 @@ class RCharacter : public ZQScriptObject {
   ZQOwned<ZQIdleTask> fidget_task_;
   std::array<ZQWeak<RAnimation>, kPartCount> parts_;
   // Deleted with the character's memory, after every dispatch that could reach it has ended.
-  std::unique_ptr<RMultiTrinket> group_;
+  ZQOwned<RMultiTrinket> group_;
   ZQCallbackSlot done_;
   ZQWeak<RAnimation> special_;
   std::optional<size_t> current_element_;
@@ -257,7 +260,6 @@ class RCharacter : public ZQScriptObject {
   bool movable_ = false;
   bool touchy_ = true;
   bool paused_ = false;
-  bool retired_ = false;
 };
 
 // The script class "RCharacter": `name=RCharacter x y z` or `name=RCharacter z`.

@@ -143,7 +143,7 @@ void RCharacter::RescheduleFidgets() {
 // ---- The scheduler ----
 
 void RCharacter::RunFidgets() {
-  if (retired_ || IsGone()) return;
+  if (IsGone()) return;
   const uint32_t now = GetTicks();
   auto due = std::find_if(groups_.begin(), groups_.end(),
                           [now](const std::unique_ptr<FidgetGroup>& group) { return IsDue(group->next_time, now); });
@@ -191,7 +191,7 @@ void RCharacter::RunFidgets() {
 }
 
 uint32_t RCharacter::MillisecondsUntilFidget(uint32_t now) const {
-  if (retired_) return kIdleNotDue;
+  if (IsGone()) return kIdleNotDue;
   // Group times are in ticks of 1/60 s (the millisecond clock times 0.06).
   const uint32_t ticks = static_cast<uint32_t>(now * 0.06);
   uint32_t until = kIdleNotDue;

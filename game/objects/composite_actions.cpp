@@ -217,7 +217,7 @@ void RQueue::GoOnNextLoopPass() {
   if (!application) return;
   if (!next_pass_task_) {
     const ZQActionCallback<RQueue> go_on(this, &RQueue::GoOnNow);
-    next_pass_task_ = std::make_unique<ZQIdleTask>(&go_on);
+    next_pass_task_ = MakeOwned<ZQIdleTask>(&go_on);
   }
   deferred_in_pass_ = application->PassCount();
   application->AddIdleTask(next_pass_task_.get());

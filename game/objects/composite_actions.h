@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/platform/lifetime.h"
 #include "game/objects/action.h"
 
 class ZQIdleTask;
@@ -55,7 +56,6 @@ class RQueue : public ActionList {
 
   // `repeat_count`: passes; -1 for ever; 0 counts as 1.
   RQueue(int32_t repeat_count, int32_t interruptible);
-  ~RQueue() override;
 
   // ActionList's members, "repeatCount" and the method "clear".
   void RegisterMembers() override;
@@ -78,6 +78,7 @@ class RQueue : public ActionList {
   Action* Current() const;
 
  protected:
+  ~RQueue() override;
   void OnChildFinished(Action& child) override;
   // Halts every child from the current one to the end, interruptible or not.
   void OnDestroy() override;
@@ -107,7 +108,7 @@ class RQueue : public ActionList {
   bool halting_ = false;
   bool clearing_ = false;
   uint64_t run_ = 0;
-  std::unique_ptr<ZQIdleTask> next_pass_task_;
+  ZQOwned<ZQIdleTask> next_pass_task_;
   uint64_t deferred_in_pass_ = 0;
 };
 

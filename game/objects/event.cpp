@@ -98,17 +98,12 @@ const char* SpecialKeyName(uintptr_t key) {
 REvent::REvent() : last_activity_(host::NowMilliseconds()) {
   if (Stack().empty()) TakeHooks();
   Stack().push_back(this);
-  on_stack_ = true;
 }
 
-REvent::~REvent() { Leave(); }
+REvent::~REvent() = default;
 
-void REvent::OnDestroy() { Leave(); }
-
-void REvent::Leave() {
+void REvent::OnDestroy() {
   time_out_task_.reset();
-  if (!on_stack_) return;
-  on_stack_ = false;
   std::erase(Stack(), this);
   if (Stack().empty()) GiveHooksBack();
   // The game's scene cursor comes back as the event stops taking input.

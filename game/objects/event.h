@@ -20,7 +20,6 @@ class REvent : public ZQScriptObject {
   static constexpr const char* kClassName = "REvent";
   // Not running: keys and clicks wait for `start`; the quit request is taken at once.
   REvent();
-  ~REvent() override;
 
   ZQScriptObject* Clone() override { return nullptr; }
   void RegisterMembers() override;
@@ -45,11 +44,11 @@ class REvent : public ZQScriptObject {
   uint32_t MillisecondsUntilTimeOut(uint32_t now) const;
 
  protected:
+  ~REvent() override;
   // Leaves the stack at once; the hooks go back when the last one leaves.
   void OnDestroy() override;
 
  private:
-  void Leave();
   // Fires the event; false when its handler destroyed this object.
   bool Fire(const char* event);
 
@@ -59,7 +58,6 @@ class REvent : public ZQScriptObject {
   uintptr_t last_key_ = 0;
   ZQPoint mouse_point_;
   bool running_ = false;
-  bool on_stack_ = false;
 };
 
 void RegisterEventClass();

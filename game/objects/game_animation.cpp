@@ -13,9 +13,16 @@
 namespace {
 
 ZQScriptClassRecord animation_class;
-// Null: the trinket defaults of the moment.
-ZQCursor* default_grab_cursor = nullptr;
-ZQCursor* default_hover_cursor = nullptr;
+// The cursors of new animations; null: the trinket defaults of the moment.
+struct AnimationDefaults {
+  ZQCursor* default_grab_cursor = nullptr;
+  ZQCursor* default_hover_cursor = nullptr;
+};
+
+AnimationDefaults& Defaults() {
+  static AnimationDefaults defaults;
+  return defaults;
+}
 
 constexpr ZQAseqEntry kHoldEntry{0, 0, kAseqHold, 0};
 constexpr ZQAseqEntry kLoopEntry{0, 0, kAseqLoop, 0};
@@ -60,13 +67,16 @@ ZQScriptObject* MakeGameAnimation() {
 
 // ---- Class-wide values ----
 
-void RAnimation::SetDefaultGrabCursor(ZQCursor* cursor) { default_grab_cursor = cursor; }
-void RAnimation::SetDefaultHoverCursor(ZQCursor* cursor) { default_hover_cursor = cursor; }
+void RAnimation::SetDefaultGrabCursor(ZQCursor* cursor) { Defaults().default_grab_cursor = cursor; }
+void RAnimation::SetDefaultHoverCursor(ZQCursor* cursor) { Defaults().default_hover_cursor = cursor; }
+void RAnimation::ResetDefaultCursors() { Defaults() = AnimationDefaults{}; }
 ZQCursor* RAnimation::DefaultGrabCursor() {
-  return default_grab_cursor ? default_grab_cursor : ZQTrinket::DefaultGrabCursor();
+  ZQCursor* cursor = Defaults().default_grab_cursor;
+  return cursor ? cursor : ZQTrinket::DefaultGrabCursor();
 }
 ZQCursor* RAnimation::DefaultHoverCursor() {
-  return default_hover_cursor ? default_hover_cursor : ZQTrinket::DefaultHoverCursor();
+  ZQCursor* cursor = Defaults().default_hover_cursor;
+  return cursor ? cursor : ZQTrinket::DefaultHoverCursor();
 }
 
 RAnimation* RAnimation::Load(int32_t id, int32_t x, int32_t y, ZQTrinketStage* stage) {
@@ -100,24 +110,20 @@ RAnimation::RAnimation(const RAnimation& other)
       notification_value_(other.notification_value_),
       tracking_(other.tracking_) {}
 
-RAnimation::~RAnimation() { Retire(); }
+RAnimation::~RAnimation() = default;
 
 void RAnimation::OnDestroy() {
-  Retire();
-  ZQAnimation::OnDestroy();
-}
-
-void RAnimation::Retire() {
-  if (retired_) return;
-  retired_ = true;
-  ZQDispatchScope dispatch;
-  // Dying is no pause: nothing fires "finished" from here on.
-  SetPausedCallback(nullptr, false);
-  destroy_watchers_.RunOnce();
-  frame_handler_.Clear();
-  if (std::unique_ptr<ZQFunctor> removal = std::move(group_removal_)) {
-    removal->InvokeWith(reinterpret_cast<ZQValue>(static_cast<ZQTrinket*>(this)));
+  {
+    ZQDispatchScope dispatch;
+    // Dying is no pause: nothing fires "finished" from here on.
+    SetPausedCallback(nullptr, false);
+    destroy_watchers_.RunOnce();
+    frame_handler_.Clear();
+    if (std::unique_ptr<ZQFunctor> removal = std::move(group_removal_)) {
+      removal->InvokeWith(reinterpret_cast<ZQValue>(static_cast<ZQTrinket*>(this)));
+    }
   }
+  ZQAnimation::OnDestroy();
 }
 
 RAnimation* RAnimation::PlainCopy() { return new RAnimation(*this); }

@@ -44,6 +44,8 @@ class RAnimation : public ZQAnimation {
   // The cursors that new RAnimations take; the trinket defaults until the game sets its own.
   static void SetDefaultGrabCursor(ZQCursor* cursor);
   static void SetDefaultHoverCursor(ZQCursor* cursor);
+  // No cursors of their own, as at the program's start.
+  static void ResetDefaultCursors();
   static ZQCursor* DefaultGrabCursor();
   static ZQCursor* DefaultHoverCursor();
 
@@ -55,7 +57,6 @@ class RAnimation : public ZQAnimation {
   // The ZQAnimation at (x, y), with the class default cursors, notification
   // off, and "finished" fired whenever it pauses; its origin is where it stands.
   RAnimation(ZQAseqRef data, int32_t x, int32_t y, ZQTrinketStage* stage);
-  ~RAnimation() override;
 
   // A copy without script members (the moved picture of a simple line):
   // cursors, origin, end frame, notification, tracking and frame handler are
@@ -115,13 +116,12 @@ class RAnimation : public ZQAnimation {
   void Paint(std::optional<ZQPoint> at);
 
  protected:
+  ~RAnimation() override;
   RAnimation(const RAnimation& other);
   // Runs the destroy watchers and leaves the group, then leaves the stage.
   void OnDestroy() override;
 
  private:
-  // The steps of destruction that must run once, at DestroyObject or at deletion.
-  void Retire();
   // The paused callback.
   void FireFinished();
   // The frame callback of the end frame.
@@ -140,7 +140,6 @@ class RAnimation : public ZQAnimation {
   int32_t end_frame_ = 0;
   int32_t notification_value_ = 0;
   bool tracking_ = false;
-  bool retired_ = false;
 };
 
 // The script class "RAnimation": `name=RAnimation id` at the position stored

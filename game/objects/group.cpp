@@ -109,7 +109,7 @@ class RMultiTrinket::MemberRemoval : public ZQFunctor {
 RMultiTrinket::RMultiTrinket()
     : grab_cursor_(ZQTrinket::DefaultGrabCursor()), hover_cursor_(ZQTrinket::DefaultHoverCursor()) {}
 
-RMultiTrinket::~RMultiTrinket() { RemoveAll(); }
+RMultiTrinket::~RMultiTrinket() = default;
 
 void RMultiTrinket::OnDestroy() { RemoveAll(); }
 

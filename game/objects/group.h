@@ -53,7 +53,6 @@ class RMultiTrinket : public ZQScriptObject {
 
   // An empty group: movable and touchy, the engine default cursors.
   RMultiTrinket();
-  ~RMultiTrinket() override;
 
   // Groups are not copied.
   ZQScriptObject* Clone() override { return nullptr; }
@@ -136,7 +135,8 @@ class RMultiTrinket : public ZQScriptObject {
   void SetFlyOffHandler(const ZQFunctor* handler) { SetHandler(kFlyOff, handler); }
 
  protected:
-  // Empties the group before its memory goes.
+  ~RMultiTrinket() override;
+  // Empties the group.
   void OnDestroy() override;
 
  private:

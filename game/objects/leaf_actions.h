@@ -177,7 +177,6 @@ class CharacterSayNumberAction : public CharacterAction {
 class DelayAction : public Action {
  public:
   DelayAction(int64_t milliseconds, int32_t interruptible);
-  ~DelayAction() override;
 
   void Start() override;
   void Halt() override;
@@ -190,6 +189,7 @@ class DelayAction : public Action {
   uint32_t MillisecondsUntilEnd(uint32_t now) const;
 
  protected:
+  ~DelayAction() override;
   void OnDestroy() override;
   // The span of a new run.
   virtual int64_t Span() const { return milliseconds_; }
@@ -199,7 +199,7 @@ class DelayAction : public Action {
   void Count();
   void LeaveIdleList();
 
-  std::unique_ptr<ZQIdleTask> task_;
+  ZQOwned<ZQIdleTask> task_;
   int64_t milliseconds_;
   int64_t remaining_ = 0;
   uint32_t last_count_ = 0;
@@ -295,7 +295,6 @@ class MovieAction : public Action {
 class SoundAction : public Action {
  public:
   SoundAction(int16_t resource_id, int32_t chunked, int32_t interruptible);
-  ~SoundAction() override;
 
   void Start() override;
   // Deletes the sound.
@@ -305,6 +304,7 @@ class SoundAction : public Action {
   std::string Describe() const override;
 
  protected:
+  ~SoundAction() override;
   void OnDestroy() override;
 
  private:

@@ -224,11 +224,11 @@ LineMotion::Outcome LineMotion::Advance(uint32_t elapsed) {
 
 // ---- RAOPath ----
 
-RAOPath::RAOPath(int32_t x, int32_t y) : last_step_(Now()), x_(Fixed(x)), y_(Fixed(y)), listed_(true) {
+RAOPath::RAOPath(int32_t x, int32_t y) : last_step_(Now()), x_(Fixed(x)), y_(Fixed(y)) {
   Paths().Join(this);
 }
 
-RAOPath::~RAOPath() { LeavePathList(); }
+RAOPath::~RAOPath() = default;
 
 void RAOPath::StepStanding(uint32_t now) {
   last_step_ = now;
@@ -243,14 +243,8 @@ void RAOPath::StepMoving(uint32_t now) {
 }
 
 void RAOPath::OnDestroy() {
-  LeavePathList();
-  RMultiTrinket::OnDestroy();
-}
-
-void RAOPath::LeavePathList() {
-  if (!listed_) return;
-  listed_ = false;
   Paths().Leave(this);
+  RMultiTrinket::OnDestroy();
 }
 
 int32_t RAOPath::PixelX() const { return WholePixels(x_); }
@@ -523,7 +517,7 @@ RSimpleLine::RSimpleLine(int32_t x, int32_t y, int32_t duration, ZQTrinketStage*
   motion_.Begin(x, y, duration);
 }
 
-RSimpleLine::~RSimpleLine() { DestroyObject(animation_.Get()); }
+RSimpleLine::~RSimpleLine() = default;
 
 void RSimpleLine::OnDestroy() {
   DestroyObject(animation_.Get());

@@ -68,7 +68,6 @@ struct LineMotion {
 class RAOPath : public RMultiTrinket {
  public:
   static constexpr const char* kClassName = "RAOPath";
-  ~RAOPath() override;
 
   // The group's members with "x" and "y" read-only, the path's whole pixels; the event "finished".
   void RegisterMembers() override;
@@ -85,9 +84,10 @@ class RAOPath : public RMultiTrinket {
   uint32_t LastStepTime() const { return last_step_; }
 
  protected:
+  ~RAOPath() override;
   // Joins the path list, creating the shared step with the first path.
   RAOPath(int32_t x, int32_t y);
-  // Leaves the path list before the memory goes.
+  // Leaves the path list, then empties the group.
   void OnDestroy() override;
   // Takes the new 16.16 position and moves the members by the whole pixels it changed.
   void MovePositionTo(int64_t x, int64_t y);
@@ -106,12 +106,9 @@ class RAOPath : public RMultiTrinket {
   uint32_t last_step_;
 
  private:
-  void LeavePathList();
-
   bool standing_ = false;
   int64_t x_ = 0;
   int64_t y_ = 0;
-  bool listed_ = false;
 };
 
 class RLine : public RAOPath {
@@ -223,7 +220,6 @@ class RSimpleLine : public ZQTrinket {
   static constexpr const char* kClassName = "RSimpleLine";
   // An invisible trinket on the stage; made stopped, without animation.
   RSimpleLine(int32_t x, int32_t y, int32_t duration, ZQTrinketStage* stage);
-  ~RSimpleLine() override;
 
   void SetTarget(int32_t tx, int32_t ty);
   // Takes the animation it moves (destroyed with the line), placed at the
@@ -249,6 +245,7 @@ class RSimpleLine : public ZQTrinket {
   void Draw() override {}
 
  protected:
+  ~RSimpleLine() override;
   void OnDestroy() override;
 
  private:

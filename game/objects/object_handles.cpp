@@ -66,3 +66,5 @@ int32_t ObjectHandle(ZQScriptObject* object) {
 }
 
 ZQScriptObject* ObjectFromHandle(int32_t handle) { return handle == 0 ? nullptr : Table().ObjectOf(handle); }
+
+void ResetObjectHandles() { Table() = HandleTable{}; }

@@ -12,3 +12,5 @@ class ZQScriptObject;
 int32_t ObjectHandle(ZQScriptObject* object);
 // The living object of a handle; null for 0, an unknown handle or a destroyed object.
 ZQScriptObject* ObjectFromHandle(int32_t handle);
+// Forgets every handle given; the next one is 1 again, as at the program's start.
+void ResetObjectHandles();

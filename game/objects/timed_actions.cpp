@@ -43,7 +43,7 @@ void DelayAction::Start() {
   paused_ = false;
   if (!task_) {
     const ZQActionCallback<DelayAction> tick(this, &DelayAction::Tick);
-    task_ = std::make_unique<ZQIdleTask>(&tick);
+    task_ = MakeOwned<ZQIdleTask>(&tick);
     task_->SetDue([this](uint32_t now) { return MillisecondsUntilEnd(now); });
   }
   if (ZQApplication* application = GetApplication()) application->AddIdleTask(task_.get());

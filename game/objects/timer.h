@@ -24,7 +24,6 @@ class RTimer : public ZQScriptObject {
 
   // Stopped, its task on the application's idle list, counting from now.
   explicit RTimer(int32_t period);
-  ~RTimer() override;
 
   ZQScriptObject* Clone() override { return nullptr; }
   // "frameCount" (the period), "colorCycling", "start", "pause" and the event "execute".
@@ -44,6 +43,7 @@ class RTimer : public ZQScriptObject {
   uint32_t MillisecondsUntilFire(uint32_t now) const;
 
  protected:
+  ~RTimer() override;
   // Ends the idle task (also from inside its own run).
   void OnDestroy() override;
 

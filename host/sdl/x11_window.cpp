@@ -13,6 +13,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #endif
 
@@ -63,6 +64,12 @@ struct X11Window::Picture {
     segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
     segment.readOnly = True;
     bool attached = segment.shmaddr != reinterpret_cast<char*>(-1);
+#if defined(MADV_POPULATE_WRITE)
+    // The pages are made in one call rather than one fault at a time as the
+    // first picture is written (which, in a virtual machine, is most of the
+    // first frame's time); a kernel without the call leaves them to the faults.
+    if (attached) madvise(segment.shmaddr, bytes, MADV_POPULATE_WRITE);
+#endif
     if (attached) {
       XSync(display, False);
       x_error_seen = false;

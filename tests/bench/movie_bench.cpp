@@ -92,7 +92,7 @@ void BM_MovieShowsDirectlyOnTheStage(benchmark::State& state) {
   const std::vector<uint8_t>& bytes = ChangingMovie();
   if (!host::WriteFileAtomically(path, bytes)) return state.SkipWithError("cannot write the movie");
   auto app = std::make_unique<ZQApplication>(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
-  auto stage = std::make_unique<ZQTrinketStage>(ZQRect(0, 0, 640, 480), new ZQBackdrop);
+  auto stage = MakeOwned<ZQTrinketStage>(ZQRect(0, 0, 640, 480), new ZQBackdrop);
   stage->Activate();
   for (auto _ : state) {
     auto* movie = new RSmackerMovie(path, 0, 0, nullptr, -1, 1, 0);

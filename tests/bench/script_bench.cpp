@@ -33,9 +33,9 @@ void UseScript(std::string_view lines) {
 
 void RunToItsEnd() {
   ResetScriptScheduler();
-  ZQScriptInterpreter interpreter("bench.mps", ScriptStream);
-  interpreter.Start();
-  while (interpreter.IsLoaded()) {
+  const ZQOwned<ZQScriptInterpreter> interpreter = MakeOwned<ZQScriptInterpreter>("bench.mps", ScriptStream);
+  interpreter->Start();
+  while (interpreter->IsLoaded()) {
     ScriptTick();
     host::AdvanceFakeClock(10);
   }

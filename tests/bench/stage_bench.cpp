@@ -47,7 +47,7 @@ class StageScene {
     host::UseHeadlessDisplay();
     SetDirectDrawRequested(false);
     app_ = std::make_unique<ZQApplication>(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
-    stage_ = std::make_unique<ZQTrinketStage>(ZQRect(0, 0, 640, 480), new WhiteBackdrop);
+    stage_ = MakeOwned<ZQTrinketStage>(ZQRect(0, 0, 640, 480), new WhiteBackdrop);
     stage_->Activate();
     std::mt19937 random(7);
     for (int i = 0; i < count; ++i) {
@@ -75,7 +75,7 @@ class StageScene {
 
  private:
   std::unique_ptr<ZQApplication> app_;
-  std::unique_ptr<ZQTrinketStage> stage_;
+  ZQOwned<ZQTrinketStage> stage_;
   std::vector<Square*> squares_;  // owned by the stage
   int32_t step_ = 1;
 };

@@ -37,12 +37,10 @@ class CursorSpriteTest : public AnimationTest {
  protected:
   void SetUp() override {
     AnimationTest::SetUp();
-    ZQAnimatedCursor::ResetCursorSource();
     host::ResetCursorState();
   }
   void TearDown() override {
     SetCurrentCursor(nullptr);
-    ZQAnimatedCursor::ResetCursorSource();
     AnimationTest::TearDown();
   }
   bool ShowsPointerAt(int x, int y) {

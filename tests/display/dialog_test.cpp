@@ -47,7 +47,7 @@ class ScriptDialogTest : public StageTest {
     StageTest::SetUp();
     ZQTrinketDialog::Register();
     const CallFunction count([this] { ++task_runs_; });
-    task_ = std::make_unique<ZQIdleTask>(&count);
+    task_ = MakeOwned<ZQIdleTask>(&count);
     app_->AddIdleTask(task_.get());
   }
   void TearDown() override {
@@ -102,7 +102,7 @@ class ScriptDialogTest : public StageTest {
   }
 
   ScriptTableScope scope_;
-  std::unique_ptr<ZQIdleTask> task_;
+  ZQOwned<ZQIdleTask> task_;
   int task_runs_ = 0;
   std::vector<std::string> log_;
 };
@@ -357,8 +357,8 @@ TEST_F(ScriptDialogTest, AddTrinketTakesOnlyAFreeTrinketOfItsStage) {
   scope_.Var("box").BindObject(Box("box", ZQRect(120, 120, 140, 140)));
   scope_.Var("gone").BindObject(Box("gone", ZQRect(150, 120, 170, 140)));
   scope_.Var("plain").BindObject(new TestObject());
-  ZQTrinketStage elsewhere(ZQRect(0, 0, 50, 50), nullptr);
-  scope_.Var("far").BindObject(new BoxTrinket(&elsewhere, "far", ZQRect(0, 0, 5, 5), 40));
+  const ZQOwned<ZQTrinketStage> elsewhere = MakeOwned<ZQTrinketStage>(ZQRect(0, 0, 50, 50), nullptr);
+  scope_.Var("far").BindObject(new BoxTrinket(elsewhere.get(), "far", ZQRect(0, 0, 5, 5), 40));
   for (const char* name : {"box", "box", "dlg", "plain", "far", "nothing", "gone"}) {
     dialog->CallScriptMethod("addTrinket", {name});
   }
@@ -377,7 +377,7 @@ TEST_F(ScriptDialogTest, ATaskDeletedWhileSuspendedIsNotResumed) {
   task_.reset();
   // Made in the deleted task's place, and suspended by someone else: the dialog leaves it be.
   const CallFunction nothing([] {});
-  auto later = std::make_unique<ZQIdleTask>(&nothing);
+  auto later = MakeOwned<ZQIdleTask>(&nothing);
   app_->AddIdleTask(later.get());
   later->Suspend();
   DestroyObject(dialog);

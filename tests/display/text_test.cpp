@@ -316,7 +316,7 @@ TEST_F(TextTest, TheDestroyCallbackRunsOnceAndMayDestroyTheTextAgain) {
   RText* deleted = BoxText("abc", ZQRect(0, 0, 40, 10), 0);
   const CallFunction count([&] { ++calls; });
   deleted->SetDestroyCallback(&count);
-  delete deleted;  // an owner that deletes it directly
+  DestroyObject(deleted);  // an owner that destroys it outside any dispatch
   EXPECT_EQ(calls, 2);
 }
 

@@ -45,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host::SeedRandom(1);
   ResetScriptScheduler();
   {
-    ZQScriptInterpreter interpreter("fuzz-input.mps", InputStream);
-    interpreter.Start();
-    for (int pass = 0; pass < 40 && interpreter.IsLoaded(); ++pass) {
+    const ZQOwned<ZQScriptInterpreter> interpreter = MakeOwned<ZQScriptInterpreter>("fuzz-input.mps", InputStream);
+    interpreter->Start();
+    for (int pass = 0; pass < 40 && interpreter->IsLoaded(); ++pass) {
       ScriptTick();
       host::AdvanceFakeClock(150);
     }

@@ -256,7 +256,10 @@ pid_t StartDemo(const std::string& tree, const std::string& input) {
 TEST(DemoJourney, ARunKilledWhileItSavesLeavesTheOldOrTheNewProgress) {
   TempFolder output;
   std::string input = OpenFromTheMap(3);
-  for (int at = 3000; at < 60000; at += 30) input += Click(at, ZQPoint(320, 400));
+  // Ten minutes of clicks on the fake clock: a headless run gets through a
+  // minute of them in well under the longest wait before its kill, and a run
+  // that ends by itself shows no kill.
+  for (int at = 3000; at < 600000; at += 30) input += Click(at, ZQPoint(320, 400));
   output.Write("saving.txt", input);
   std::mt19937 random(35);
   // The kills fall within the first `longest` ms of the run's life; on a

@@ -10,6 +10,7 @@
 #include "engine/script/command.h"
 #include "engine/script/services.h"
 #include "game/app/font_cache.h"
+#include "game/app/module_state.h"
 #include "game/app/resource_folders.h"
 #include "game/app/settings.h"
 #include "host/byte_order.h"
@@ -35,6 +36,7 @@ std::vector<uint8_t> PaletteData(uint8_t shade) {
 
 void GameFolderTest::SetUp() {
   HeadlessTest::SetUp();
+  ResetGameState();
   previous_folder_ = std::filesystem::current_path().string();
   std::filesystem::current_path(folder_.Path());
   host::MapDrive('D', folder_.Path());
@@ -42,7 +44,6 @@ void GameFolderTest::SetUp() {
   // The players' folder, where no "Users" folder is here: inside the folder too.
   data_ = std::make_unique<ScopedEnvironment>("XDG_DATA_HOME", folder_.File("data"));
   users_ = std::make_unique<ScopedEnvironment>("TAMSEL_USERS", std::nullopt);
-  ForgetSettings();
   ResetServices();
 }
 

@@ -114,7 +114,7 @@ class GameMainTest : public GameFolderTest {
     struct Driver {
       std::function<void(int)> each_pass;
       int pass = 0;
-      std::unique_ptr<ZQIdleTask> task;
+      ZQOwned<ZQIdleTask> task;
       void Pass() {
         each_pass(pass++);
         host::AdvanceFakeClock(10);
@@ -127,7 +127,7 @@ class GameMainTest : public GameFolderTest {
     start.on_step = [](std::string_view step) { events.push_back("step " + std::string(step)); };
     start.before_loop = [&driver] {
       const ZQMemberBinder<Driver> pass(&driver, &Driver::Pass);
-      driver.task = std::make_unique<ZQIdleTask>(&pass);
+      driver.task = MakeOwned<ZQIdleTask>(&pass);
       GetApplication()->AddIdleTask(driver.task.get());
     };
     start.after_loop = [&driver] { driver.task.reset(); };

@@ -59,7 +59,7 @@ class GameStageTest : public GameFolderTest {
     clicks.clear();
     LendService(&ZQServices::load_resource, LoadSceneResource);
     app_ = std::make_unique<ZQApplication>(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
-    stage_ = std::make_unique<GameStage>(ZQRect(0, 0, 640, 480));
+    stage_ = MakeOwned<GameStage>(ZQRect(0, 0, 640, 480));
   }
   void TearDown() override {
     stage_.reset();
@@ -90,7 +90,7 @@ class GameStageTest : public GameFolderTest {
   }
 
   std::unique_ptr<ZQApplication> app_;
-  std::unique_ptr<GameStage> stage_;
+  ZQOwned<GameStage> stage_;
 };
 
 TEST_F(GameStageTest, ItStartsBlackShownAndActive) {

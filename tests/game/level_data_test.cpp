@@ -130,7 +130,7 @@ TEST_F(LevelDataTest, CliffRecordsBecomeVariables) {
   for (int i = 1; i <= 28; ++i) record += "m" + std::to_string(i) + " ";
   record += "a1 2 w1 w2 a2 0 a3 1 w3 \r;\r";
   TextResources()[7] = record + "x \r;\r" + record;
-  std::unique_ptr<ZQScriptObject> cliff(CreateScriptObject("RCliffData", {}));
+  ZQOwned<ZQScriptObject> cliff(CreateScriptObject("RCliffData", {}));
   ASSERT_NE(cliff, nullptr);
   cliff->CallScriptMethod("load", {"7"});
   EXPECT_STREQ(cliff->GetScriptProperty("totalMatrix"), "3");
@@ -175,7 +175,7 @@ TEST_F(LevelDataTest, NestRecordsByGroupsUnderTheLevel) {
   std::string text;
   for (int i = 1; i <= 44; ++i) text += std::to_string(i) + "\t";
   TextResources()[3] = text;
-  std::unique_ptr<ZQScriptObject> nest(CreateScriptObject("RNestData", {}));
+  ZQOwned<ZQScriptObject> nest(CreateScriptObject("RNestData", {}));
   nest->CallScriptMethod("load", {"3", "-5", "2"});
   nest->CallScriptMethod("dataset", {"1", "4"});
   EXPECT_EQ(Value("kLevelData.4.1.1"), "1");

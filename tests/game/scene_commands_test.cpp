@@ -75,7 +75,7 @@ class SceneCommandTest : public GameFolderTest {
     InstallServices(services);
     ZQAnimation::SetLoaderHook(Serve);
     app_ = std::make_unique<ZQApplication>(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
-    stage_ = std::make_unique<GameStage>(ZQRect(0, 0, 640, 480));
+    stage_ = MakeOwned<GameStage>(ZQRect(0, 0, 640, 480));
     SetGameStage(stage_.get());
     ZQTrinketStage::SetCurrentStage(stage_.get());
     ZQTrinketStage::SetStageDefaultCursor(&stage_cursor, false);
@@ -106,7 +106,7 @@ class SceneCommandTest : public GameFolderTest {
   }
 
   std::unique_ptr<ZQApplication> app_;
-  std::unique_ptr<GameStage> stage_;
+  ZQOwned<GameStage> stage_;
   ScriptTableScope scope_;
 };
 

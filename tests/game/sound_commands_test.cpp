@@ -40,8 +40,6 @@ class SoundCommandTest : public GameFolderTest {
   }
   void TearDown() override {
     ShutDownGameSound();
-    SetDefaultVolume(100);
-    SetMusicFlag(true);
     app_.reset();
     ReleaseScriptCommands();
     TestAudioDevice(0);
@@ -59,10 +57,9 @@ class SoundCommandTest : public GameFolderTest {
       void Run() { app->Quit(); }
     } stop{app_.get()};
     const ZQMemberBinder<Stop> body(&stop, &Stop::Run);
-    ZQIdleTask task(&body, UINT32_MAX);
-    app_->AddIdleTask(&task);
+    const ZQOwned<ZQIdleTask> task = MakeOwned<ZQIdleTask>(&body, UINT32_MAX);
+    app_->AddIdleTask(task.get());
     app_->Run();
-    app_->RemoveIdleTask(&task);
   }
 
   FakeWaveOut device_;

@@ -116,7 +116,6 @@ class CharacterTest : public ObjectsTest {
     FreeNETableCache();
     TestAudioDevice(0);
     CloseWaveOut();
-    ResumeFidgets();
   }
 
   // A shown character with a head, an arm and a body, held by a script

@@ -573,7 +573,6 @@ class CharacterActionTest : public LeafActionTest {
     LeafActionTest::TearDown();
     CloseResourceFile(files_.File("speech.rsc"), true);
     FreeNETableCache();
-    ResumeFidgets();
   }
   // Lets the device play and the stage run, `count` times.
   void Hear(int count) {

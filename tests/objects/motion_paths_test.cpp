@@ -30,11 +30,6 @@ class MotionPathTest : public ObjectsTest {
     hits.clear();
     LendService(&ZQServices::play_sound_effect, RecordHit);
   }
-  void TearDown() override {
-    ResumeAllPaths();
-    ResumeSimpleLines();
-    ObjectsTest::TearDown();
-  }
   // A path bound to its script class, held by a variable, its "finished" logged.
   template <class Path>
   Path* Keep(const std::string& name, Path* path) {

@@ -6,6 +6,7 @@
 #include "engine/script/text.h"
 #include "engine/script/variable.h"
 #include "game/objects/game_animation.h"
+#include "game/objects/module_state.h"
 #include "game/objects/object_classes.h"
 #include "host/clock.h"
 #include "host/message.h"
@@ -32,9 +33,9 @@ void RecordSay(std::string_view line) {
 }  // namespace
 
 void ObjectsTest::SetUp() {
+  ResetObjectsState();
   AnimationTest::SetUp();
   after_event_ = nullptr;
-  ResetScriptScheduler();
   said_lines = &said_;
   SetScriptSayHook(RecordSay);
   SetSyncEventHandlers(true);
@@ -69,7 +70,7 @@ RAnimation* ObjectsTest::MakeSprite(const ZQAseq& aseq, int32_t x, int32_t y) {
 
 void ObjectsTest::Start(const std::string& text) {
   folder_.WriteScript("main.mps", text);
-  interpreter_ = std::make_unique<ZQScriptInterpreter>("main.mps");
+  interpreter_ = MakeOwned<ZQScriptInterpreter>("main.mps");
   interpreter_->Start();
 }
 
@@ -108,10 +109,9 @@ void ObjectsTest::Passes(int count, uint32_t milliseconds) {
     }
   } driver{count, milliseconds, app_.get()};
   const ZQMemberBinder<Driver> body(&driver, &Driver::Run);
-  ZQIdleTask task(&body, UINT32_MAX);
-  app_->AddIdleTask(&task);
+  const ZQOwned<ZQIdleTask> task = MakeOwned<ZQIdleTask>(&body, UINT32_MAX);
+  app_->AddIdleTask(task.get());
   app_->Run();
-  app_->RemoveIdleTask(&task);
 }
 
 void ObjectsTest::Log(ZQScriptObject* object, const std::string& name, std::initializer_list<const char*> names) {

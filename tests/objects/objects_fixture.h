@@ -62,5 +62,5 @@ class ObjectsTest : public AnimationTest {
   std::function<void(const std::string& entry)> after_event_;
   std::vector<std::string> said_;
   ScriptFolderScope folder_;
-  std::unique_ptr<ZQScriptInterpreter> interpreter_;
+  ZQOwned<ZQScriptInterpreter> interpreter_;
 };

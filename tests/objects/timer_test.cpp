@@ -16,10 +16,6 @@ using Lines = std::vector<std::string>;
 
 class TimerTest : public ObjectsTest {
  protected:
-  void TearDown() override {
-    StartTimers();
-    ObjectsTest::TearDown();
-  }
   RTimer* MakeTimer(int32_t period) {
     auto* timer = new RTimer(period);
     BindScriptClass(timer, RTimer::kClassName);

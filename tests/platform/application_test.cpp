@@ -12,6 +12,7 @@
 #include "engine/platform/lifetime.h"
 #include "engine/platform/menu_bar.h"
 #include "engine/platform/module_registry.h"
+#include "engine/platform/module_state.h"
 #include "engine/platform/win_main.h"
 #include "host/clock.h"
 #include "host/direct_draw.h"
@@ -37,16 +38,16 @@ void Record(ZQValue name) { events.push_back(reinterpret_cast<const char*>(name)
 const ZQFunctor* Pass(const ZQFunctor& functor) { return &functor; }
 
 // An idle task that records its name when it runs.
-struct NamedTask : ZQIdleTask {
-  explicit NamedTask(const char* name, uint32_t priority = 0)
-      : ZQIdleTask(Pass(ZQFunctionBinder(Record, reinterpret_cast<ZQValue>(name))), priority) {}
-};
+ZQOwned<ZQIdleTask> NamedTask(const char* name, uint32_t priority = 0) {
+  return MakeOwned<ZQIdleTask>(Pass(ZQFunctionBinder(Record, reinterpret_cast<ZQValue>(name))), priority);
+}
 
 // Stops the loop after a number of passes.
 class PassLimit {
  public:
-  PassLimit(ZQApplication& app, int passes) : app_(app), left_(passes), task_(Pass(ZQMemberBinder(this, &PassLimit::Count))) {
-    app.AddIdleTask(&task_);
+  PassLimit(ZQApplication& app, int passes)
+      : app_(app), left_(passes), task_(MakeOwned<ZQIdleTask>(Pass(ZQMemberBinder(this, &PassLimit::Count)))) {
+    app.AddIdleTask(task_.get());
   }
   void Count() {
     if (--left_ <= 0) app_.Quit();
@@ -55,7 +56,7 @@ class PassLimit {
  private:
   ZQApplication& app_;
   int left_;
-  ZQIdleTask task_;
+  ZQOwned<ZQIdleTask> task_;
 };
 
 class ApplicationTest : public HeadlessTest {
@@ -63,11 +64,10 @@ class ApplicationTest : public HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     events.clear();
-    SetDirectDrawRequested(false);
+    ResetPlatformState();
   }
   void TearDown() override {
-    SetDirectDrawRequested(false);
-    SetApplicationClassName({});
+    ResetPlatformState();
     HeadlessTest::TearDown();
   }
   static std::unique_ptr<ZQApplication> MakeApp(int mode = kDisplayScreen, ZQColor background = ZQColor(0, 0, 0)) {
@@ -77,10 +77,11 @@ class ApplicationTest : public HeadlessTest {
 
 TEST_F(ApplicationTest, IdleTasksRunInPriorityOrderAndReAddingMovesThemBack) {
   auto app = MakeApp();
-  NamedTask a("A"), b("B"), early("early", 0), late("late", 5);
-  app->AddIdleTask(&late);
-  app->AddIdleTask(&a);
-  app->AddIdleTask(&b);
+  const ZQOwned<ZQIdleTask> a = NamedTask("A"), b = NamedTask("B"), early = NamedTask("early", 0),
+                            late = NamedTask("late", 5);
+  app->AddIdleTask(late.get());
+  app->AddIdleTask(a.get());
+  app->AddIdleTask(b.get());
   {
     PassLimit once(*app, 1);
     app->Run();
@@ -88,8 +89,8 @@ TEST_F(ApplicationTest, IdleTasksRunInPriorityOrderAndReAddingMovesThemBack) {
   EXPECT_EQ(events, (std::vector<std::string>{"A", "B", "late"}));
 
   events.clear();
-  app->AddIdleTask(&a);
-  b.Suspend();
+  app->AddIdleTask(a.get());
+  b->Suspend();
   {
     PassLimit once(*app, 1);
     app->Run();
@@ -97,7 +98,7 @@ TEST_F(ApplicationTest, IdleTasksRunInPriorityOrderAndReAddingMovesThemBack) {
   EXPECT_EQ(events, (std::vector<std::string>{"A", "late"}));
 
   events.clear();
-  b.Resume();
+  b->Resume();
   {
     PassLimit once(*app, 1);
     app->Run();
@@ -107,30 +108,30 @@ TEST_F(ApplicationTest, IdleTasksRunInPriorityOrderAndReAddingMovesThemBack) {
 
 TEST_F(ApplicationTest, TasksMayDeleteThemselvesAndAddOthersDuringAPass) {
   auto app = MakeApp();
-  NamedTask first("first");
-  NamedTask last("last");
-  NamedTask* self_deleting = nullptr;
-  NamedTask joining("joining");
+  const ZQOwned<ZQIdleTask> first = NamedTask("first");
+  const ZQOwned<ZQIdleTask> last = NamedTask("last");
+  ZQIdleTask* self_deleting = nullptr;
+  const ZQOwned<ZQIdleTask> joining = NamedTask("joining");
   struct Deleter {
     ZQApplication* app;
-    NamedTask** task;
-    NamedTask* joining;
+    ZQIdleTask** task;
+    ZQIdleTask* joining;
     void Run() {
       events.push_back("deleting");
-      delete *task;
+      DestroyObject(*task);
       *task = nullptr;
       app->AddIdleTask(joining);
     }
-  } deleter{app.get(), &self_deleting, &joining};
-  struct SelfDeleting : NamedTask {
-    SelfDeleting(Deleter* deleter) : NamedTask("unused"), deleter_(deleter) {}
+  } deleter{app.get(), &self_deleting, joining.get()};
+  struct SelfDeleting : ZQIdleTask {
+    explicit SelfDeleting(Deleter* deleter) : ZQIdleTask(nullptr), deleter_(deleter) {}
     void Run() override { deleter_->Run(); }
     Deleter* deleter_;
   };
-  app->AddIdleTask(&first);
+  app->AddIdleTask(first.get());
   self_deleting = new SelfDeleting(&deleter);
   app->AddIdleTask(self_deleting);
-  app->AddIdleTask(&last);
+  app->AddIdleTask(last.get());
   PassLimit once(*app, 1);
   app->Run();
   EXPECT_EQ(self_deleting, nullptr);
@@ -140,8 +141,9 @@ TEST_F(ApplicationTest, TasksMayDeleteThemselvesAndAddOthersDuringAPass) {
 // An object whose idle task destroys it and then goes on using itself.
 class SelfDestroyingOwner : public ZQLifetime {
  public:
-  explicit SelfDestroyingOwner(ZQApplication& app) : task_(Pass(ZQMemberBinder(this, &SelfDestroyingOwner::Tick))) {
-    app.AddIdleTask(&task_);
+  explicit SelfDestroyingOwner(ZQApplication& app)
+      : task_(MakeOwned<ZQIdleTask>(Pass(ZQMemberBinder(this, &SelfDestroyingOwner::Tick)))) {
+    app.AddIdleTask(task_.get());
   }
   ~SelfDestroyingOwner() override { events.push_back("deleted"); }
   void Tick() {
@@ -150,7 +152,7 @@ class SelfDestroyingOwner : public ZQLifetime {
   }
 
  private:
-  ZQIdleTask task_;
+  ZQOwned<ZQIdleTask> task_;
 };
 
 TEST_F(ApplicationTest, ATaskRunsAtMostOncePerPass) {
@@ -163,18 +165,19 @@ TEST_F(ApplicationTest, ATaskRunsAtMostOncePerPass) {
     }
     ZQApplication* app_;
     int runs = 0;
-  } re_adding(app.get());
+  };
+  const ZQOwned<ReAdding> re_adding = MakeOwned<ReAdding>(app.get());
   PassLimit passes(*app, 2);
-  app->AddIdleTask(&re_adding);
+  app->AddIdleTask(re_adding.get());
   app->Run();
-  EXPECT_EQ(re_adding.runs, 2);
+  EXPECT_EQ(re_adding->runs, 2);
 }
 
 TEST_F(ApplicationTest, ObjectsDestroyedDuringAPassAreDeletedAtItsEnd) {
   auto app = MakeApp();
   new SelfDestroyingOwner(*app);
-  NamedTask after("next task");
-  app->AddIdleTask(&after);
+  const ZQOwned<ZQIdleTask> after = NamedTask("next task");
+  app->AddIdleTask(after.get());
   PassLimit once(*app, 1);
   app->Run();
   EXPECT_EQ(events, (std::vector<std::string>{"gone, still readable", "next task", "deleted"}));
@@ -199,8 +202,8 @@ TEST_F(ApplicationTest, AnIdleTaskEndsItselfWhenItsOwnerLetsGoOfIt) {
   auto app = MakeApp();
   CountDown in_the_loop(2);
   const ZQWeak<ZQIdleTask> looped(in_the_loop.task_.get());
-  NamedTask after("after");
-  app->AddIdleTask(&after);
+  const ZQOwned<ZQIdleTask> after = NamedTask("after");
+  app->AddIdleTask(after.get());
   PassLimit passes(*app, 3);
   app->Run();
   EXPECT_EQ(events, (std::vector<std::string>{"tick", "after", "tick", "after", "after"}));
@@ -260,8 +263,8 @@ TEST_F(ApplicationTest, InTheBackgroundTheLoopOnlyWaitsForMessagesAndDispatchesT
   dispatched.clear();
   ASSERT_TRUE(host::RegisterWindowClass({"Target", RecordDispatch, 0, nullptr, nullptr}));
   host::Window* target = host::CreateWindow("Target", "", host::kWsChild, {0, 0, 1, 1}, app.Window());
-  NamedTask task("task");
-  app.AddIdleTask(&task);
+  const ZQOwned<ZQIdleTask> task = NamedTask("task");
+  app.AddIdleTask(task.get());
   int deactivated = 0, activated = 0;
   auto count = [](ZQValue counter) { ++*reinterpret_cast<int*>(counter); };
   app.SetDeactivateHook(Pass(ZQFunctionBinder(count, reinterpret_cast<ZQValue>(&deactivated))));
@@ -315,10 +318,9 @@ class StandingTime {
   StandingTime(ZQApplication& app, uint32_t milliseconds)
       : app_(app),
         end_(host::NowMilliseconds() + milliseconds),
-        task_(Pass(ZQMemberBinder(this, &StandingTime::Count))) {
-    app.AddIdleTask(&task_);
+        task_(MakeOwned<ZQIdleTask>(Pass(ZQMemberBinder(this, &StandingTime::Count)))) {
+    app.AddIdleTask(task_.get());
   }
-  ~StandingTime() { app_.RemoveIdleTask(&task_); }
   int Passes() const { return passes_; }
   // The frames of the clock in which passes ran, each once.
   std::set<uint64_t> Frames() const { return frames_; }
@@ -334,7 +336,7 @@ class StandingTime {
   uint32_t end_;
   int passes_ = 0;
   std::set<uint64_t> frames_;
-  ZQIdleTask task_;
+  ZQOwned<ZQIdleTask> task_;
 };
 
 std::vector<uint32_t> mouse_move_times;
@@ -374,14 +376,15 @@ TEST_F(ApplicationTest, AStandingLoopSleepsBetweenPassesAndInputEndsTheSleep) {
 
   // A task with work left keeps the loop from sleeping.
   display.waits = 0;
-  ZQIdleTask busy(Pass(ZQMemberBinder<ZQApplication>(app.get(), &ZQApplication::StayBusy)));
-  app->AddIdleTask(&busy);
+  const ZQOwned<ZQIdleTask> busy =
+      MakeOwned<ZQIdleTask>(Pass(ZQMemberBinder<ZQApplication>(app.get(), &ZQApplication::StayBusy)));
+  app->AddIdleTask(busy.get());
   {
     PassLimit passes(*app, 3);
     app->Run();
   }
   EXPECT_EQ(display.waits, 0);
-  app->RemoveIdleTask(&busy);
+  app->RemoveIdleTask(busy.get());
 }
 
 // Records when it runs, from the clock's start, and ends the loop after a
@@ -389,11 +392,14 @@ TEST_F(ApplicationTest, AStandingLoopSleepsBetweenPassesAndInputEndsTheSleep) {
 class DueTask {
  public:
   DueTask(ZQApplication& app, int runs, ZQIdleDue due)
-      : app_(app), start_(host::NowMilliseconds()), left_(runs), task_(Pass(ZQMemberBinder(this, &DueTask::Run))) {
-    task_.SetDue(std::move(due));
-    app.AddIdleTask(&task_);
+      : app_(app),
+        start_(host::NowMilliseconds()),
+        left_(runs),
+        task_(MakeOwned<ZQIdleTask>(Pass(ZQMemberBinder(this, &DueTask::Run)))) {
+    task_->SetDue(std::move(due));
+    app.AddIdleTask(task_.get());
   }
-  ~DueTask() { app_.RemoveIdleTask(&task_); }
+  ~DueTask() { app_.RemoveIdleTask(task_.get()); }
   const std::vector<uint32_t>& Runs() const { return runs_; }
   uint32_t Start() const { return start_; }
 
@@ -407,7 +413,7 @@ class DueTask {
   uint32_t start_;
   int left_;
   std::vector<uint32_t> runs_;
-  ZQIdleTask task_;
+  ZQOwned<ZQIdleTask> task_;
 };
 
 TEST_F(ApplicationTest, AStillLoopSleepsUntilTheFirstTaskHasWorkDue) {
@@ -436,10 +442,10 @@ TEST_F(ApplicationTest, AStillLoopSleepsUntilTheFirstTaskHasWorkDue) {
     auto due = [start, due_in](uint32_t now) {
       return due_in == kIdleNotDue ? kIdleNotDue : IdleDueAt(now, start + due_in);
     };
-    std::optional<ZQIdleTask> every_frame;
+    ZQOwned<ZQIdleTask> every_frame;
     if (c.every_frame_task) {
-      every_frame.emplace(Pass(ZQFunctionBinder([](ZQValue) {}, 0)));
-      app->AddIdleTask(&*every_frame);
+      every_frame = MakeOwned<ZQIdleTask>(Pass(ZQFunctionBinder([](ZQValue) {}, 0)));
+      app->AddIdleTask(every_frame.get());
       if (c.suspended) every_frame->Suspend();
     }
     DueTask task(*app, 3, due);
@@ -609,8 +615,8 @@ TEST_F(ApplicationTest, CloseRequestsQuitUnlessAHookDecidesOtherwise) {
       app->Quit();
     }
   } asker{app.get()};
-  ZQIdleTask task(Pass(ZQMemberBinder(&asker, &Asker::Ask)));
-  app->AddIdleTask(&task);
+  const ZQOwned<ZQIdleTask> task = MakeOwned<ZQIdleTask>(Pass(ZQMemberBinder(&asker, &Asker::Ask)));
+  app->AddIdleTask(task.get());
   app->Run();
   EXPECT_EQ(asker.answer, 0);
   EXPECT_EQ(asked, 2);

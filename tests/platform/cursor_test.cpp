@@ -5,6 +5,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/canvas.h"
 #include "engine/platform/cursor.h"
+#include "engine/platform/module_state.h"
 #include "engine/platform/resource_module.h"
 #include "engine/platform/window_child.h"
 #include "host/cursor.h"
@@ -40,9 +41,7 @@ class CursorTest : public HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     host::ResetCursorState();
-    SetCurrentCursor(nullptr);
-    ShowCurrentCursor();
-    SetDirectDrawRequested(false);
+    ResetPlatformState();
     const std::vector<uint8_t> image = TestCursorImage();
     resources_ = WriteResImage({{host::kResGroupCursor, 7, TestCursorGroup(2, static_cast<uint32_t>(image.size()))},
                                 {host::kResCursor, 2, image},
@@ -52,9 +51,7 @@ class CursorTest : public HeadlessTest {
   void TearDown() override {
     child_.reset();
     app_.reset();
-    SetCurrentCursor(nullptr);
-    ShowCurrentCursor();
-    FreeResourceTypeTables();
+    ResetPlatformState();
     host::InstallProgramResources(EmbeddedProgramResources());
     host::ResetCursorState();
     HeadlessTest::TearDown();
@@ -62,14 +59,14 @@ class CursorTest : public HeadlessTest {
   // An application with one active child window.
   ZQWndCanvas& ActiveWindow() {
     app_ = std::make_unique<ZQApplication>(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
-    child_ = std::make_unique<ZQWindowChild>(ZQRect(100, 100, 200, 200), kFramePlain, true);
+    child_ = MakeOwned<ZQWindowChild>(ZQRect(100, 100, 200, 200), kFramePlain, true);
     child_->Activate();
     return *child_->Canvas();
   }
 
   std::vector<uint8_t> resources_;
   std::unique_ptr<ZQApplication> app_;
-  std::unique_ptr<ZQWindowChild> child_;
+  ZQOwned<ZQWindowChild> child_;
 };
 
 }  // namespace

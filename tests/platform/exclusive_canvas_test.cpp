@@ -4,6 +4,7 @@
 
 #include "engine/platform/application.h"
 #include "engine/platform/canvas.h"
+#include "engine/platform/module_state.h"
 #include "engine/platform/window_child.h"
 #include "host/direct_draw.h"
 #include "host/direct_draw_surface.h"
@@ -29,7 +30,7 @@ class ExclusiveCanvasTest : public HeadlessTest {
     SetDirectDrawRequested(true);
     app_ = std::make_unique<ZQApplication>(kDisplayExclusive, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
     ASSERT_TRUE(IsDirectDrawInUse());
-    child_ = std::make_unique<ZQWindowChild>(ZQRect(0, 0, 640, 480), kFramePlain, true);
+    child_ = MakeOwned<ZQWindowChild>(ZQRect(0, 0, 640, 480), kFramePlain, true);
     child_->Activate();
     window_ = child_->Canvas();
     window_->SetPalette(DistinctPalette());
@@ -38,7 +39,7 @@ class ExclusiveCanvasTest : public HeadlessTest {
     host::MakeSurfacesBusy(0);
     child_.reset();
     app_.reset();
-    SetDirectDrawRequested(false);
+    ResetPlatformState();
     HeadlessTest::TearDown();
   }
   std::unique_ptr<ZQMemCanvas> Memory(int width, int height, int depth = 8, uint32_t flags = 1) {
@@ -48,7 +49,7 @@ class ExclusiveCanvasTest : public HeadlessTest {
   }
 
   std::unique_ptr<ZQApplication> app_;
-  std::unique_ptr<ZQWindowChild> child_;
+  ZQOwned<ZQWindowChild> child_;
   ZQWndCanvas* window_ = nullptr;
 };
 

@@ -18,7 +18,7 @@ class PassLimit {
  public:
   PassLimit(ZQApplication& app, int passes) : app_(app), left_(passes) {
     const ZQMemberBinder<PassLimit> count(this, &PassLimit::Count);
-    task_ = std::make_unique<ZQIdleTask>(&count, 0);
+    task_ = MakeOwned<ZQIdleTask>(&count, 0);
     app.AddIdleTask(task_.get());
   }
   int Left() const { return left_; }
@@ -29,7 +29,7 @@ class PassLimit {
   }
   ZQApplication& app_;
   int left_;
-  std::unique_ptr<ZQIdleTask> task_;
+  ZQOwned<ZQIdleTask> task_;
 };
 
 }  // namespace

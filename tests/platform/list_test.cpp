@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/platform/lifetime.h"
 #include "engine/platform/list.h"
 
 namespace {
@@ -163,4 +165,35 @@ TEST(ListTest, ClearCanDeleteTheElements) {
   EXPECT_EQ(destroyed, 2);
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(list.Last(), nullptr);
+}
+
+// Elements that are lifetime objects go through their one teardown, and
+// their memory waits for the dispatch that cleared them to end.
+TEST(ListTest, ClearingLifetimeElementsDestroysThemByTheLifetimeRule) {
+  static std::vector<std::string> log;
+  class Tracked : public ZQLifetime {
+   public:
+    explicit Tracked(std::string name) : name_(std::move(name)) {}
+
+   protected:
+    ~Tracked() override { log.push_back("deleted " + name_); }
+    void OnDestroy() override { log.push_back("torn down " + name_); }
+
+   private:
+    std::string name_;
+  };
+  log.clear();
+  ZQList<Tracked> list;
+  auto* first = new Tracked("a");
+  list.Append(first);
+  list.Append(new Tracked("b"));
+  const ZQWeak<Tracked> held(first);
+  {
+    ZQDispatchScope dispatch;
+    list.RemoveAll(true);
+    EXPECT_EQ(held.Get(), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"torn down a", "torn down b"}));
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"torn down a", "torn down b", "deleted a", "deleted b"}));
+  EXPECT_EQ(list.Count(), 0);
 }

@@ -18,7 +18,7 @@ class PauseTest : public ::testing::Test {
  protected:
   void SetUp() override { host::UseFakeClock(); }
   void TearDown() override {
-    for (ZQPauseCause cause : {kPauseForApplication, kPauseForScripts, kPauseForDialog}) ReleaseWholePause(cause);
+    ReleaseEveryPause();
     host::UseRealClock();
   }
 

@@ -9,6 +9,7 @@
 
 #include "engine/platform/canvas.h"
 #include "engine/platform/cursor.h"
+#include "engine/platform/module_state.h"
 #include "host/cairo/linked_printing.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/scoped_environment.h"
@@ -51,12 +52,12 @@ class PrintTest : public HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     host::UseCupsPrinting();
-    SetPrintOptions(1, ZQRect::kEmpty, 1, 0, ZQRect::kEmpty);
+    ResetPlatformState();
   }
   void TearDown() override {
     host::UsePrinterBackend(nullptr);
-    SetPrintOptions(1, ZQRect::kEmpty, 1, 0, ZQRect::kEmpty);
     ShowCurrentCursor();
+    ResetPlatformState();
     HeadlessTest::TearDown();
   }
 

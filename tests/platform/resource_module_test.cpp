@@ -97,26 +97,26 @@ TEST_F(ResourceModuleTest, LibrariesAreFoundThroughTheSearchPath) {
   WriteFile("Lib/broken.res", "not a resource image");
   AddSearchFolder("D:\\Lib");
 
-  ZQResourceModule library("MODULES.RES");
-  EXPECT_EQ(library.Error(), ZQResourceModule::kLoaded);
-  EXPECT_TRUE(library.HasHandle());
-  EXPECT_EQ(ZQResourceModule("broken.res").Error(), ZQResourceModule::kLoadFailed);
-  EXPECT_EQ(ZQResourceModule("D:\\Lib\\absent.res").Error(), ZQResourceModule::kFileNotFound);
-  ZQResourceModule broken("broken.res");
-  EXPECT_EQ(ZQResourceBlock(5, "ASEQ", &broken).Status(), ZQResourceBlock::kNotFound);
+  const ZQOwned<ZQResourceModule> library = MakeOwned<ZQResourceModule>("MODULES.RES");
+  EXPECT_EQ(library->Error(), ZQResourceModule::kLoaded);
+  EXPECT_TRUE(library->HasHandle());
+  EXPECT_EQ(MakeOwned<ZQResourceModule>("broken.res")->Error(), ZQResourceModule::kLoadFailed);
+  EXPECT_EQ(MakeOwned<ZQResourceModule>("D:\\Lib\\absent.res")->Error(), ZQResourceModule::kFileNotFound);
+  const ZQOwned<ZQResourceModule> broken = MakeOwned<ZQResourceModule>("broken.res");
+  EXPECT_EQ(ZQResourceBlock(5, "ASEQ", broken.get()).Status(), ZQResourceBlock::kNotFound);
 
   EXPECT_EQ(ZQResourceBlock(5, "ASEQ").Status(), ZQResourceBlock::kNotFound);  // not the program's
-  auto block = std::make_unique<ZQResourceBlock>(5, "ASEQ", &library);
+  auto block = std::make_unique<ZQResourceBlock>(5, "ASEQ", library.get());
   EXPECT_EQ(block->Status(), ZQResourceBlock::kOk);
-  EXPECT_EQ(library.Blocks().Count(), 1);
-  EXPECT_EQ(ResourceSize(5, "ASEQ", &library).size, 56u);
+  EXPECT_EQ(library->Blocks().Count(), 1);
+  EXPECT_EQ(ResourceSize(5, "ASEQ", library.get()).size, 56u);
 }
 
 TEST_F(ResourceModuleTest, StreamsOfADeletedModuleDeliverNothing) {
   WriteFile("modules.res", std::string(image_.begin(), image_.end()));
   for (const int32_t chunk_size : {-1, 16}) {
     SCOPED_TRACE(chunk_size);
-    auto library = std::make_unique<ZQResourceModule>("D:\\modules.res");
+    auto library = MakeOwned<ZQResourceModule>("D:\\modules.res");
     ZQIStreamRes stream(5, "ASEQ", library.get(), chunk_size);
     ASSERT_EQ(stream.TotalSize(), 56);
     ASSERT_GT(stream.ReadChunk(), 0);
@@ -132,7 +132,7 @@ TEST_F(ResourceModuleTest, StreamsOfADeletedModuleDeliverNothing) {
 
 TEST_F(ResourceModuleTest, BlocksOutliveTheirModule) {
   WriteFile("modules.res", std::string(image_.begin(), image_.end()));
-  auto library = std::make_unique<ZQResourceModule>("D:\\modules.res");
+  auto library = MakeOwned<ZQResourceModule>("D:\\modules.res");
   ZQResourceBlock block(1, "RCDATA", library.get());
   const uint8_t* data = nullptr;
   ASSERT_EQ(block.Lock(data), ZQResourceBlock::kOk);

@@ -650,14 +650,14 @@ TEST_F(SoundPumpTest, ThePumpRunsInTheApplicationLoopWhileSoundsExist) {
   test->sound->SetFinishedHook(&finished);
   ASSERT_EQ(test->sound->Play(1), 1);
   const CallFunction play_one([this](ZQValue) { device_.Play(1); });
-  ZQIdleTask device_task(&play_one);
-  app.AddIdleTask(&device_task);
+  const ZQOwned<ZQIdleTask> device_task = MakeOwned<ZQIdleTask>(&play_one);
+  app.AddIdleTask(device_task.get());
   int passes = 0;
   const CallFunction count([&](ZQValue) {
     if (++passes == 100) app.Quit();
   });
-  ZQIdleTask limit(&count);
-  app.AddIdleTask(&limit);
+  const ZQOwned<ZQIdleTask> limit = MakeOwned<ZQIdleTask>(&count);
+  app.AddIdleTask(limit.get());
   app.Run();
   EXPECT_EQ(test, nullptr) << "the sound never finished";
   EXPECT_EQ(device_.Played().size(), 5u);

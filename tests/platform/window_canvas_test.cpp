@@ -4,6 +4,7 @@
 
 #include "engine/platform/application.h"
 #include "engine/platform/canvas.h"
+#include "engine/platform/module_state.h"
 #include "engine/platform/window_child.h"
 #include "host/display.h"
 #include "host/screen.h"
@@ -27,7 +28,7 @@ class WindowCanvasTest : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    SetDirectDrawRequested(false);
+    ResetPlatformState();
     app_ = std::make_unique<ZQApplication>(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
   }
   void TearDown() override {
@@ -37,7 +38,7 @@ class WindowCanvasTest : public HeadlessTest {
   }
   // A plain child window whose client area is the rectangle, active, erased to index 30.
   ZQWndCanvas& Window(const ZQRect& client) {
-    windows_.push_back(std::make_unique<ZQWindowChild>(client, kFramePlain, true));
+    windows_.push_back(MakeOwned<ZQWindowChild>(client, kFramePlain, true));
     windows_.back()->Activate();
     ZQWndCanvas& canvas = *windows_.back()->Canvas();
     canvas.SetPalette(DistinctPalette());
@@ -46,7 +47,7 @@ class WindowCanvasTest : public HeadlessTest {
   }
 
   std::unique_ptr<ZQApplication> app_;
-  std::vector<std::unique_ptr<ZQWindowChild>> windows_;
+  std::vector<ZQOwned<ZQWindowChild>> windows_;
 };
 
 const std::map<char, uint32_t> kLegend{{'.', 30}, {'#', 60}, {'o', 50}, {'k', 0}};

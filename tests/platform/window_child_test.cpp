@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -230,32 +231,32 @@ TEST_F(WindowChildTest, AHookMayDestroyItsOwnWindow) {
          host::SendMessage(doomed.Window(), host::kWmNcLButtonDown, host::kHtCaption, host::PackPoint(250, 105));
        }},
   };
-  // The hook deletes the window, or destroys it by the lifetime rule as scripts do.
+  // The hook destroys the window; its memory goes at once, or at the end of
+  // the dispatch that fired the hook, as in the loop.
   struct Doom {
     ZQWindowChild* window;
-    bool by_delete;
     bool done = false;
     void Run() {
       done = true;
-      if (by_delete) {
-        delete window;
-      } else {
-        DestroyObject(window);
-      }
+      DestroyObject(window);
     }
   };
-  for (const bool by_delete : {false, true}) {
+  for (const bool in_dispatch : {false, true}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + (by_delete ? ", deleted" : ", destroyed"));
+      SCOPED_TRACE(std::string(c.what) + (in_dispatch ? ", in a dispatch" : ", deleted at once"));
       App();
       RecordingChild* other = Child("other", ZQRect(100, 100, 200, 200));
-      Doom doom{new ZQWindowChild(ZQRect(200, 100, 400, 300), kFrameCaptionedResizable, true), by_delete};
+      Doom doom{new ZQWindowChild(ZQRect(200, 100, 400, 300), kFrameCaptionedResizable, true)};
       ZQWindowChild& doomed = *doom.window;
       doomed.SetHook(c.hook, Pass(ZQMemberBinder(&doom, &Doom::Run)));
       other->Activate();
       doomed.Show();
       if (c.doomed_is_active) doomed.Activate();
-      c.fire(doomed, *other);
+      {
+        std::optional<ZQDispatchScope> dispatch;
+        if (in_dispatch) dispatch.emplace();
+        c.fire(doomed, *other);
+      }
       EXPECT_TRUE(doom.done);
       EXPECT_EQ(TopToBottom(), std::vector<std::string>{"other"});
       EXPECT_EQ(host::ChildWindows(app_->Window()), std::vector<host::Window*>{other->Window()});

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/platform/input.h"
+#include "engine/platform/module_state.h"
 #include "host/message_queue.h"
 #include "host/window.h"
 
@@ -28,13 +29,13 @@ std::string RecordingChild::Point() {
 void WindowFixture::SetUp() {
   HeadlessTest::SetUp();
   events.clear();
-  SetDirectDrawRequested(false);
+  ResetPlatformState();
 }
 
 void WindowFixture::TearDown() {
   children_.clear();
   app_.reset();
-  SetDirectDrawRequested(false);
+  ResetPlatformState();
   HeadlessTest::TearDown();
 }
 
@@ -44,7 +45,7 @@ ZQApplication& WindowFixture::App(int mode) {
 }
 
 RecordingChild* WindowFixture::Child(const char* name, ZQRect rect, int frame_style) {
-  children_.push_back(std::make_unique<RecordingChild>(name, rect, frame_style));
+  children_.push_back(MakeOwned<RecordingChild>(name, rect, frame_style));
   return children_.back().get();
 }
 
@@ -63,8 +64,8 @@ void WindowFixture::Run(std::vector<std::function<void()>> steps) {
       steps[next++]();
     }
   } stepper{app_.get(), std::move(steps)};
-  ZQIdleTask task(Pass(ZQMemberBinder(&stepper, &Stepper::Step)));
-  app_->AddIdleTask(&task);
+  const ZQOwned<ZQIdleTask> task = MakeOwned<ZQIdleTask>(Pass(ZQMemberBinder(&stepper, &Stepper::Step)));
+  app_->AddIdleTask(task.get());
   app_->Run();
 }
 

@@ -55,5 +55,5 @@ class WindowFixture : public HeadlessTest {
   static void Click(host::IntPoint at, host::MouseButton button = host::MouseButton::kLeft);
 
   std::unique_ptr<ZQApplication> app_;
-  std::vector<std::unique_ptr<RecordingChild>> children_;
+  std::vector<ZQOwned<RecordingChild>> children_;
 };

@@ -7,6 +7,7 @@
 #include "engine/platform/application.h"
 #include "engine/script/command.h"
 #include "engine/script/interpreter.h"
+#include "engine/script/module_state.h"
 #include "engine/script/variable.h"
 #include "host/clock.h"
 #include "tests/script/script_test_support.h"
@@ -26,7 +27,7 @@ class InterpreterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     host::UseFakeClock();
-    ResetScriptScheduler();
+    ResetScriptState();
     SetScriptSayHook(RecordSay);
     SetScriptQuitHook(RecordQuit);
     SetSyncEventHandlers(true);
@@ -49,7 +50,7 @@ class InterpreterTest : public ::testing::Test {
   // Writes main.mps (and other scripts) and starts an interpreter on it.
   ZQScriptInterpreter& Start(const std::string& text) {
     folder_.WriteScript("main.mps", text);
-    interpreter_ = std::make_unique<ZQScriptInterpreter>("main.mps");
+    interpreter_ = MakeOwned<ZQScriptInterpreter>("main.mps");
     interpreter_->Start();
     return *interpreter_;
   }
@@ -77,7 +78,7 @@ class InterpreterTest : public ::testing::Test {
 
   ScriptFolderScope folder_;
   AlertRecorder alerts_;
-  std::unique_ptr<ZQScriptInterpreter> interpreter_;
+  ZQOwned<ZQScriptInterpreter> interpreter_;
 };
 
 using Lines = std::vector<std::string>;
@@ -180,7 +181,7 @@ TEST_F(InterpreterTest, RelayCallAndExitWithTheFinishCallback) {
   ZQFunctionBinder on_finish([](ZQValue count) { ++*reinterpret_cast<int*>(count); },
                              reinterpret_cast<ZQValue>(&finished));
   folder_.WriteScript("main.mps", "say main\nobject=TestObject\nrelay second.mps\n");
-  interpreter_ = std::make_unique<ZQScriptInterpreter>("main.mps");
+  interpreter_ = MakeOwned<ZQScriptInterpreter>("main.mps");
   interpreter_->SetFinishCallback(&on_finish);
   interpreter_->Start();
   Passes(3);  // say, create, relay
@@ -230,13 +231,13 @@ TEST_F(InterpreterTest, ScriptsThatDoNotLoad) {
   EXPECT_EQ(alerts_.Texts(), Lines{"main.mps:1: unbalanced parentheses or quotes: say (1+2"});
   EXPECT_TRUE(quits.empty()) << "a compile error does not end the program";
 
-  interpreter_ = std::make_unique<ZQScriptInterpreter>("absent.mps");
+  interpreter_ = MakeOwned<ZQScriptInterpreter>("absent.mps");
   EXPECT_FALSE(interpreter_->IsLoaded());
   EXPECT_EQ(alerts_.Texts().back(), "can't find absent.mps");
   EXPECT_EQ(quits, std::vector<int>{1});
 
   folder_.Write("empty.mps", "");
-  interpreter_ = std::make_unique<ZQScriptInterpreter>("empty.mps");
+  interpreter_ = MakeOwned<ZQScriptInterpreter>("empty.mps");
   EXPECT_FALSE(interpreter_->IsLoaded()) << "an empty script is not loaded as an empty program";
   EXPECT_EQ(alerts_.Texts().back(), "empty.mps is empty");
 }
@@ -325,7 +326,7 @@ TEST_F(InterpreterTest, PlayWaitEndsWhenTheObjectIsGone) {
   Start("o=TestObject\nplay o ping }\nsay after\nwait");
   Passes(4);
   EXPECT_TRUE(interpreter_->IsPlayWaiting());
-  delete Table().FindObject("o", true);
+  DestroyObject(Table().FindObject("o", true));
   Passes(3);
   EXPECT_EQ(said, Lines{"after"});
 }
@@ -503,7 +504,7 @@ TEST_F(InterpreterTest, BindingsWhoseObjectLivesOnOrIsGoneNeverRun) {
   folder_.WriteScript("next.mps", "wait\n");
   Start("o=TestObject\nset o hit h\nrelay next.mps\nprocedure h\n[\nsay hit\n]\n");
   Passes(2);
-  std::unique_ptr<ZQScriptObject> kept(Table().FindObject("o", true));  // the host takes the object
+  ZQOwned<ZQScriptObject> kept(Table().FindObject("o", true));  // the host takes the object
   ASSERT_NE(kept, nullptr);
   Passes(3);
   EXPECT_EQ(interpreter_->ScriptName(), "next.mps");
@@ -517,7 +518,7 @@ TEST_F(InterpreterTest, BindingsWhoseObjectLivesOnOrIsGoneNeverRun) {
   Passes(5);
   ZQScriptObject* first_copy = ObjectNamed("c1");
   ASSERT_NE(first_copy, nullptr);
-  std::unique_ptr<ZQScriptObject> second_copy(first_copy->Clone());
+  ZQOwned<ZQScriptObject> second_copy(first_copy->Clone());
   EXPECT_EQ(second_copy->FireScriptEvent("hit"), 1);
   EXPECT_EQ(said, Lines{"hit"});
   Table().FindObject("c1", false);
@@ -614,7 +615,7 @@ class InterpreterInApplicationTest : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    ResetScriptScheduler();
+    ResetScriptState();
     SetScriptSayHook(RecordSay);
     said.clear();
   }
@@ -638,12 +639,12 @@ TEST_F(InterpreterInApplicationTest, TheScriptTickIsAnIdleTaskAndQuitEndsTheLoop
     }
   } guard{&app};
   ZQMemberBinder<Guard> count(&guard, &Guard::Count);
-  ZQIdleTask guard_task(&count, 10);
-  app.AddIdleTask(&guard_task);
+  const ZQOwned<ZQIdleTask> guard_task = MakeOwned<ZQIdleTask>(&count, 10);
+  app.AddIdleTask(guard_task.get());
   folder_.WriteScript("main.mps", "say one\nsay two\nquit\nsay never\n");
   {
-    ZQScriptInterpreter interpreter("main.mps");
-    interpreter.Start();
+    const ZQOwned<ZQScriptInterpreter> interpreter = MakeOwned<ZQScriptInterpreter>("main.mps");
+    interpreter->Start();
     app.Run();
     EXPECT_LT(guard.passes, 10);
     EXPECT_EQ(said, (Lines{"one", "two"}));

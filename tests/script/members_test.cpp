@@ -98,7 +98,7 @@ TEST(TypedMembers, ACopysMembersServeTheCopy) {
   Gauge gauge;
   gauge.RegisterMembers();
   gauge.SetScriptProperty("level", "4");
-  std::unique_ptr<ZQScriptObject> copy(gauge.Clone());
+  ZQOwned<ZQScriptObject> copy(gauge.Clone());
   copy->SetScriptProperty("level", "9");
   copy->CallScriptMethod("raise", {"1"});
   EXPECT_STREQ(gauge.GetScriptProperty("level"), "4");

@@ -155,10 +155,10 @@ TEST_F(ObjectTest, ClassRegistryCreatesAndBinds) {
   EXPECT_EQ(CurrentScriptObject(), copy);
   BindScriptClass(copy, "TestObject");  // already bound: only made current
   EXPECT_EQ(init.seen.size(), 2u);
-  delete copy;
+  DestroyObject(copy);
   EXPECT_EQ(CurrentScriptObject(), nullptr) << "the current object is seen gone";
   SetClassInitHandler("TestObject", nullptr);
-  delete object;
+  DestroyObject(object);
 }
 
 TEST_F(ObjectTest, FactoryReturningNullLeavesTheCurrentObject) {
@@ -188,8 +188,8 @@ TEST_F(ObjectTest, CloneHookGivesTheFirstCopyAHandlerOfItsOwn) {
   ZQFunctionBinder handler = Handler("copied");
   ZQMemberBinder<Hook> clone_hook(&hook, &Hook::Run);
   original.SetScriptEventHandler("hit", &handler, &clone_hook);
-  std::unique_ptr<ZQScriptObject> copy(original.Clone());
-  std::unique_ptr<ZQScriptObject> copy_of_copy(copy->Clone());
+  ZQOwned<ZQScriptObject> copy(original.Clone());
+  ZQOwned<ZQScriptObject> copy_of_copy(copy->Clone());
   EXPECT_EQ(hook.owners, std::vector<ZQScriptObject*>{copy.get()});
   EXPECT_EQ(copy_of_copy->FireScriptEvent("hit"), 1) << "the handler itself is copied";
   EXPECT_EQ(handled, std::vector<std::string>{"copied"});
@@ -199,7 +199,7 @@ TEST_F(ObjectTest, PropertyCopiesAreRetargeted) {
   TestObject original;
   original.RegisterMembers();
   original.value = "original";
-  std::unique_ptr<TestObject> copy(static_cast<TestObject*>(original.Clone()));
+  ZQOwned<TestObject> copy(static_cast<TestObject*>(original.Clone()));
   copy->SetScriptProperty("value", "changed");
   EXPECT_EQ(original.value, "original");
   EXPECT_EQ(copy->value, "changed");

@@ -4,6 +4,7 @@
 
 #include "engine/platform/canvas.h"
 #include "engine/platform/input.h"
+#include "engine/script/module_state.h"
 #include "engine/script/object.h"
 #include "engine/script/services.h"
 #include "host/input_events.h"
@@ -156,10 +157,9 @@ void BoxTrinket::Draw() {
 
 void StageTest::SetUp() {
   HeadlessTest::SetUp();
+  ResetScriptState();
   ResetServices();
-  SetDirectDrawRequested(false);
   stage_log.clear();
-  SetCurrentEvent(host::Message{});
   app_ = std::make_unique<ZQApplication>(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
   MakeStage(ZQRect(0, 0, 640, 480));
   // The mouse rests where no test puts a trinket: hover tracking after bounds changes finds nothing.
@@ -170,10 +170,8 @@ void StageTest::TearDown() {
   stage_.reset();
   EXPECT_EQ(BoxTrinket::alive, 0) << "the stage destroys every trinket it holds";
   app_.reset();
-  ZQTrinketStage::SetStageDefaultCursor(nullptr, false);
+  ResetScriptState();
   ResetServices();
-  SetEventPointHook(nullptr);
-  SetMoveLimitsEnabled(true);
   HeadlessTest::TearDown();
 }
 
@@ -181,7 +179,7 @@ ZQTrinketStage& StageTest::MakeStage(const ZQRect& rect, int32_t width, int32_t 
   stage_.reset();
   const int32_t canvas_width = width < 0 ? rect.Width() : width;
   const int32_t canvas_height = height < 0 ? rect.Height() : height;
-  stage_ = std::make_unique<ZQTrinketStage>(rect, new PatternBackdrop(canvas_width, canvas_height), kFramePlain,
+  stage_ = MakeOwned<ZQTrinketStage>(rect, new PatternBackdrop(canvas_width, canvas_height), kFramePlain,
                                             width, height, page_flip);
   stage_->Activate();
   stage_->SetPalette(TestPalette(), false);

@@ -100,7 +100,7 @@ class StageTest : public HeadlessTest {
   void LogWindowHooks();
 
   std::unique_ptr<ZQApplication> app_;
-  std::unique_ptr<ZQTrinketStage> stage_;
+  ZQOwned<ZQTrinketStage> stage_;
 };
 
 // What the stage canvas must show: the backdrop pattern, then every visible

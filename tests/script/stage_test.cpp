@@ -271,17 +271,23 @@ TEST_F(StageFrameTest, APaletteChangeBlacksOutTheWindowOnce) {
 class Owner : public BoxTrinket {
  public:
   using BoxTrinket::BoxTrinket;
-  ~Owner() override {
-    for (const ZQWeak<ZQTrinket>& child : children) DestroyObject(child.Get());
-    // After its stage is gone a trinket's stage reads null.
-    stage_log.push_back(name + (Stage() ? " with stage" : " after stage"));
-  }
   std::vector<ZQWeak<ZQTrinket>> children;
+
+ protected:
+  void OnDestroy() override {
+    for (const ZQWeak<ZQTrinket>& child : children) DestroyObject(child.Get());
+    // A stage that goes reads as gone to its trinkets while they are torn down.
+    stage_log.push_back(name + (Stage() ? " with stage" : " after stage"));
+    BoxTrinket::OnDestroy();
+  }
 };
 
 TEST_F(StageFrameTest, DestroyingTheStageDestroysOwnersAndTheirChildrenOnce) {
   for (bool during_dispatch : {false, true}) {
+    SCOPED_TRACE(during_dispatch ? "during a dispatch" : "outside a dispatch");
+    stage_log.clear();
     MakeStage(ZQRect(0, 0, 640, 480));
+    const int alive_before = BoxTrinket::alive;
     auto* below = new Owner(&Stage(), "below", ZQRect(0, 0, 10, 10), 40, 0);
     below->children.push_back(Box("over", ZQRect(0, 0, 10, 10), 40, 5));
     auto* above = new Owner(&Stage(), "above", ZQRect(0, 0, 10, 10), 40, 9);
@@ -289,15 +295,15 @@ TEST_F(StageFrameTest, DestroyingTheStageDestroysOwnersAndTheirChildrenOnce) {
     if (during_dispatch) {
       ZQDispatchScope dispatch;
       stage_.reset();
+      EXPECT_EQ(BoxTrinket::alive, alive_before + 4) << "deletion waits for the dispatch to end";
     } else {
       stage_.reset();
     }
-    EXPECT_EQ(BoxTrinket::alive, 0) << during_dispatch;
+    EXPECT_EQ(BoxTrinket::alive, alive_before);
     EXPECT_EQ(ZQTrinketStage::CurrentStage(), nullptr);
+    // The top one first; each owner takes its children along.
+    EXPECT_EQ(stage_log, (std::vector<std::string>{"above after stage", "below after stage"}));
   }
-  // Deletion waits for the dispatch to end, when the stage is gone.
-  EXPECT_EQ(stage_log, (std::vector<std::string>{"above with stage", "below with stage", "above after stage",
-                                                 "below after stage"}));
   MakeStage(ZQRect(0, 0, 640, 480));
 }
 

@@ -67,7 +67,7 @@ TEST(GameSmokeTest, TheFirstSceneIsPresented) {
     host::PresentedPicture presented_picture;
     bool presented = false;
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::unique_ptr<ZQIdleTask> task;
+    ZQOwned<ZQIdleTask> task;
     void Check() {
       presented = PresentsTheScene(scene, presented_picture);
       if (presented || std::chrono::steady_clock::now() > deadline) GetApplication()->Quit();
@@ -77,7 +77,7 @@ TEST(GameSmokeTest, TheFirstSceneIsPresented) {
   start.seed = 1;
   start.before_loop = [&watch] {
     const ZQMemberBinder<Watch> check(&watch, &Watch::Check);
-    watch.task = std::make_unique<ZQIdleTask>(&check);
+    watch.task = MakeOwned<ZQIdleTask>(&check);
     GetApplication()->AddIdleTask(watch.task.get());
   };
   start.after_loop = [&watch] { watch.task.reset(); };

@@ -44,10 +44,9 @@ int RunUntil(ZQApplication& app, const std::function<bool()>& done) {
       if ((*done)() || std::chrono::steady_clock::now() > deadline) app->Quit();
     }
   } watch{&app, &done, deadline};
-  ZQIdleTask task(Pass(ZQMemberBinder(&watch, &Watch::Check)));
-  app.AddIdleTask(&task);
+  const ZQOwned<ZQIdleTask> task = MakeOwned<ZQIdleTask>(Pass(ZQMemberBinder(&watch, &Watch::Check)));
+  app.AddIdleTask(task.get());
   app.Run();
-  app.RemoveIdleTask(&task);
   return watch.passes;
 }
 

@@ -41,13 +41,6 @@ void AnimationTest::SetUp() {
   on_event_ = nullptr;
 }
 
-void AnimationTest::TearDown() {
-  ZQAnimation::SetLoaderHook(nullptr);
-  ZQAnimation::SetSoundLoaderHook(nullptr);
-  ZQAnimation::SetUseEmbeddedPosition(true);
-  StageTest::TearDown();
-}
-
 ZQAnimation* AnimationTest::Make(const ZQAseq& aseq, int32_t x, int32_t y) {
   auto* animation = new ZQAnimation(ZQAseqRef(aseq), x, y, &Stage());
   animation->SetClassName(ZQAnimation::kClassName);

@@ -31,7 +31,6 @@ std::string EntriesText(const ZQAnimation& animation);
 class AnimationTest : public StageTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // An animation at (x, y) on the stage, a script object of class
   // "ZQAnimation" whose events "paused", "special" and "frameNotify" are logged.

@@ -66,7 +66,7 @@ class AnimationScriptTest : public AnimationTest {
 
   void Start(const std::string& text) {
     folder_.WriteScript("main.mps", text);
-    interpreter_ = std::make_unique<ZQScriptInterpreter>("main.mps");
+    interpreter_ = MakeOwned<ZQScriptInterpreter>("main.mps");
     interpreter_->Start();
   }
   // Passes of the host's loop: a script statement, the stage's frame, 10 ms.
@@ -83,7 +83,7 @@ class AnimationScriptTest : public AnimationTest {
 
   ScriptFolderScope folder_;
   AlertRecorder alerts_;
-  std::unique_ptr<ZQScriptInterpreter> interpreter_;
+  ZQOwned<ZQScriptInterpreter> interpreter_;
 };
 
 TEST_F(AnimationScriptTest, TheFactoryLoadsThroughTheHookAtTheStoredPosition) {

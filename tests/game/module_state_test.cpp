@@ -1,0 +1,71 @@
+#include "game/app/module_state.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/platform/cursor.h"
+#include "game/app/pause_everything.h"
+#include "game/app/player_roster.h"
+#include "game/app/progress_ledger.h"
+#include "game/app/scene_cursor.h"
+#include "game/app/sound_commands.h"
+#include "game/app/system_checks.h"
+#include "game/objects/timer.h"
+#include "tests/support/headless_fixture.h"
+
+namespace {
+
+// The game's process-wide values, one word per value.
+std::string Describe() {
+  std::string text = SceneCursor() ? "scene-cursor" : "no-scene-cursor";
+  text += MusicFlag() ? " music" : " no-music";
+  text += " paused " + std::to_string(PauseDepth());
+  text += ShowsPrintErrors() ? " print-errors" : " quiet-printing";
+  text += AreTimersRunning() ? " timers" : " timers-stopped";
+  text += " players " + std::to_string(Roster().Count());
+  text += " locations " + std::to_string(Ledger().locations.size());
+  text += " current " + std::to_string(Ledger().current);
+  return text;
+}
+
+class GameStateTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    ResetGameState();
+  }
+  void TearDown() override {
+    ResetGameState();
+    HeadlessTest::TearDown();
+  }
+};
+
+TEST_F(GameStateTest, OneResetPutsTheGameAndTheLayersBelowBackAsAtStart) {
+  ZQCursor cursor;
+  struct Case {
+    const char* value;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"scene cursor", [&] { SetSceneCursorObject(&cursor); }},
+      {"music switch", [] { SetMusicFlag(false); }},
+      {"pause of everything", [] { PauseEverything(false); }},
+      {"print errors", [] { SetShowsPrintErrors(false); }},
+      {"player list", [] { Roster().Add("Ann"); }},
+      {"progress tables", [] { Ledger().locations.emplace_back(); }},
+      {"current location", [] { Ledger().current = 0; }},
+      {"objects layer below", [] { StopTimers(); }},
+  };
+  const std::string start = Describe();
+  EXPECT_EQ(start, "no-scene-cursor music paused 0 print-errors timers players 0 locations 0 current -1");
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_NE(Describe(), start) << c.value << " changed nothing";
+    ResetGameState();
+    EXPECT_EQ(Describe(), start) << c.value;
+  }
+}
+
+}  // namespace

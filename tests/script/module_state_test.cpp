@@ -1,0 +1,85 @@
+#include "engine/script/module_state.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/platform/application.h"
+#include "engine/platform/cursor.h"
+#include "engine/script/animation.h"
+#include "engine/script/command.h"
+#include "engine/script/stage.h"
+#include "engine/script/trinket.h"
+#include "tests/support/headless_fixture.h"
+
+namespace {
+
+ZQIStream* NoStream(int16_t) { return nullptr; }
+
+std::string Pointer(const void* pointer) { return pointer ? "set" : "none"; }
+
+// What the script modules hold that a test may change, one word group per value.
+std::string Describe() {
+  const char* argument = NextScriptArg();
+  std::string text = "stage-cursor " + Pointer(ZQTrinketStage::StageDefaultCursor());
+  text += " visible " + std::to_string(DefaultTrinketVisibility());
+  text += MoveLimitsEnabled() ? " limits" : " no-limits";
+  text += " grab " + Pointer(ZQTrinket::DefaultGrabCursor());
+  text += " hover " + Pointer(ZQTrinket::DefaultHoverCursor());
+  text += " loaders " + Pointer(reinterpret_cast<const void*>(ZQAnimation::GetLoaderHook())) + "," +
+          Pointer(reinterpret_cast<const void*>(ZQAnimation::GetSoundLoaderHook()));
+  text += ZQAnimation::UseEmbeddedPosition() ? " embedded" : " placed";
+  text += " argument '" + std::string(argument ? argument : "") + "'";
+  text += IsDirectDrawRequested() ? " exclusive" : " windowed";
+  return text;
+}
+
+class ScriptStateTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    ResetScriptState();
+  }
+  void TearDown() override {
+    ResetScriptState();
+    HeadlessTest::TearDown();
+  }
+};
+
+TEST_F(ScriptStateTest, OneResetPutsTheScriptAndPlatformModulesBackAsAtStart) {
+  ZQCursor cursor;
+  struct Case {
+    const char* value;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"stage cursor", [&] { ZQTrinketStage::SetStageDefaultCursor(&cursor, false); }},
+      {"visibility", [] { SetDefaultTrinketVisibility(0); }},
+      {"move limits", [] { SetMoveLimitsEnabled(false); }},
+      {"grab cursor", [&] { ZQTrinket::SetDefaultGrabCursor(&cursor); }},
+      {"hover cursor", [&] { ZQTrinket::SetDefaultHoverCursor(&cursor); }},
+      {"animation loader", [] { ZQAnimation::SetLoaderHook(NoStream); }},
+      {"sound loader", [] { ZQAnimation::SetSoundLoaderHook(NoStream); }},
+      {"embedded position", [] { ZQAnimation::SetUseEmbeddedPosition(false); }},
+      {"arguments",
+       [] {
+         PushScriptArg("left");
+         RewindScriptArgs();
+       }},
+      {"platform below", [] { SetDirectDrawRequested(true); }},
+  };
+  const std::string start = Describe();
+  EXPECT_EQ(start,
+            "stage-cursor none visible 1 limits grab none hover none loaders none,none embedded argument '' windowed");
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_NE(Describe(), start) << c.value << " changed nothing";
+    // Reading the next argument used it up: the list is set again for the reset to clear.
+    c.change();
+    ResetScriptState();
+    EXPECT_EQ(Describe(), start) << c.value;
+  }
+}
+
+}  // namespace
