@@ -1,5 +1,7 @@
 #include "game/app/module_state.h"
 
+#include "game/app/cursor_cache.h"
+#include "game/app/font_cache.h"
 #include "game/app/game_main.h"
 #include "game/app/game_stage.h"
 #include "game/app/messages.h"
@@ -21,6 +23,8 @@ void ResetGameState() {
   ClearPlayerList();
   ReleaseLedgerTables();
   ReleaseResourceFiles();
+  DestroyFontCache();
+  DestroyCursorCache();
   ResetObjectsState();
   ForgetSceneCursor();
   ResetMusicSettings();

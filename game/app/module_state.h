@@ -4,7 +4,7 @@
 // cursor, the music's default volume and switch, the scripts' pause of
 // everything, the kept settings, the fatal message seen and the print errors
 // shown, the run's start settings and start-up script, the stage pointer (the
-// stage itself belongs to its maker), the player list, the progress tables
-// and the resource files. Tests call it between cases, when no game object is
-// alive.
+// stage itself belongs to its maker), the player list, the progress tables,
+// the resource files and the cached fonts and cursors. Tests call it between
+// cases, when no game object is alive.
 void ResetGameState();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/platform/cursor.h"
+#include "game/app/font_cache.h"
 #include "game/app/pause_everything.h"
 #include "game/app/player_roster.h"
 #include "game/app/progress_ledger.h"
@@ -27,6 +28,7 @@ std::string Describe() {
   text += " players " + std::to_string(Roster().Count());
   text += " locations " + std::to_string(Ledger().locations.size());
   text += " current " + std::to_string(Ledger().current);
+  text += " fonts " + std::to_string(CachedFontCount());
   return text;
 }
 
@@ -56,10 +58,11 @@ TEST_F(GameStateTest, OneResetPutsTheGameAndTheLayersBelowBackAsAtStart) {
       {"player list", [] { Roster().Add("Ann"); }},
       {"progress tables", [] { Ledger().locations.emplace_back(); }},
       {"current location", [] { Ledger().current = 0; }},
+      {"font cache", [] { GetFontById(3500); }},
       {"objects layer below", [] { StopTimers(); }},
   };
   const std::string start = Describe();
-  EXPECT_EQ(start, "no-scene-cursor music paused 0 print-errors timers players 0 locations 0 current -1");
+  EXPECT_EQ(start, "no-scene-cursor music paused 0 print-errors timers players 0 locations 0 current -1 fonts 0");
   for (const Case& c : cases) {
     c.change();
     EXPECT_NE(Describe(), start) << c.value << " changed nothing";
