@@ -18,8 +18,8 @@ struct ManifestLine {
   // the line has fewer words.
   std::string From(size_t first) const;
 
-  std::string text;                // the line without its comment and outer blanks
-  std::vector<size_t> word_starts; // where each word starts in `text`
+  std::string text;                 // the line without its comment and outer blanks
+  std::vector<size_t> word_starts;  // where each word starts in `text`
 };
 
 // The lines of a manifest that say something, in order.

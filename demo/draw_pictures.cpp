@@ -105,7 +105,8 @@ void SetPalette(host::Bitmap& picture) {
   auto set = [&](int index, Colour c) { picture.Colors()[static_cast<size_t>(index)] = {c.r, c.g, c.b}; };
   for (int i = 0; i < kSkyShades; ++i) {
     const double t = static_cast<double>(i) / (kSkyShades - 1);
-    set(kSkyTop + i, {static_cast<uint8_t>(60 + 110 * t), static_cast<uint8_t>(130 + 90 * t), static_cast<uint8_t>(220 + 20 * t)});
+    set(kSkyTop + i,
+        {static_cast<uint8_t>(60 + 110 * t), static_cast<uint8_t>(130 + 90 * t), static_cast<uint8_t>(220 + 20 * t)});
   }
   set(kSun, {250, 214, 60});
   set(kSunRim, {240, 170, 40});
@@ -192,7 +193,8 @@ class Scatter {
 };
 
 void DrawSky(Canvas& c) {
-  for (int y = 0; y < 300; ++y) c.Row(0, kWidth, y, static_cast<uint8_t>(kSkyTop + std::min(kSkyShades - 1, y * kSkyShades / 300)));
+  for (int y = 0; y < 300; ++y)
+    c.Row(0, kWidth, y, static_cast<uint8_t>(kSkyTop + std::min(kSkyShades - 1, y * kSkyShades / 300)));
 }
 
 void DrawSun(Canvas& c) {
@@ -200,7 +202,9 @@ void DrawSun(Canvas& c) {
   for (int i = 0; i < 12; ++i) {
     const double a = i * kPi / 6;
     const double s = std::sin(a), k = std::cos(a);
-    c.Polygon({{cx + 46 * k - 6 * s, cy + 46 * s + 6 * k}, {cx + 70 * k, cy + 70 * s}, {cx + 46 * k + 6 * s, cy + 46 * s - 6 * k}},
+    c.Polygon({{cx + 46 * k - 6 * s, cy + 46 * s + 6 * k},
+               {cx + 70 * k, cy + 70 * s},
+               {cx + 46 * k + 6 * s, cy + 46 * s - 6 * k}},
               static_cast<uint8_t>(kSunGlow + i % 3));
   }
   c.Disc(cx, cy, 42, kSunRim);
@@ -210,7 +214,8 @@ void DrawSun(Canvas& c) {
   c.Disc(cx + 13, cy - 8, 4, kOutline);
   for (int x = -16; x <= 16; ++x) {
     const double y = cy + 10 + 8 * std::sqrt(std::max(0.0, 1 - (x / 17.0) * (x / 17.0)));
-    c.Box(static_cast<int>(cx + x), static_cast<int>(y), static_cast<int>(cx + x) + 1, static_cast<int>(y) + 3, kOutline);
+    c.Box(static_cast<int>(cx + x), static_cast<int>(y), static_cast<int>(cx + x) + 1, static_cast<int>(y) + 3,
+          kOutline);
   }
 }
 
@@ -535,7 +540,8 @@ smk::SoundTrack Click() {
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  return static_cast<bool>(out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())));
+  return static_cast<bool>(
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())));
 }
 
 }  // namespace

@@ -15,9 +15,7 @@ uint8_t Expand5(uint32_t v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); 
 
 bool IsSupportedDepth(int bits) { return bits == 1 || bits == 8 || bits == 16 || bits == 24 || bits == 32; }
 
-size_t RowPitch(int width, int bits) {
-  return (static_cast<size_t>(width) * static_cast<size_t>(bits) + 31) / 32 * 4;
-}
+size_t RowPitch(int width, int bits) { return (static_cast<size_t>(width) * static_cast<size_t>(bits) + 31) / 32 * 4; }
 
 uint32_t PackRgb(int bits, Rgb color) {
   if (bits == 16) {
@@ -66,18 +64,12 @@ void Bitmap::Reset() {
 
 uint32_t PackedPixel(const uint8_t* row, int x, int bits) {
   switch (bits) {
-    case 1:
-      return row[x >> 3] >> (7 - (x & 7)) & 1u;
-    case 4:
-      return x & 1 ? row[x >> 1] & 15u : row[x >> 1] >> 4;
-    case 8:
-      return row[x];
-    case 16:
-      return LoadLe16(row + 2 * x);
-    case 24:
-      return static_cast<uint32_t>(row[3 * x] | row[3 * x + 1] << 8 | row[3 * x + 2] << 16);
-    default:
-      return LoadLe32(row + 4 * x);
+    case 1: return row[x >> 3] >> (7 - (x & 7)) & 1u;
+    case 4: return x & 1 ? row[x >> 1] & 15u : row[x >> 1] >> 4;
+    case 8: return row[x];
+    case 16: return LoadLe16(row + 2 * x);
+    case 24: return static_cast<uint32_t>(row[3 * x] | row[3 * x + 1] << 8 | row[3 * x + 2] << 16);
+    default: return LoadLe32(row + 4 * x);
   }
 }
 
@@ -91,9 +83,7 @@ void Bitmap::SetPixelAt(int x, int y, uint32_t value) {
       row[x >> 3] = static_cast<uint8_t>(value & 1 ? row[x >> 3] | bit : row[x >> 3] & ~bit);
       break;
     }
-    case 8:
-      row[x] = static_cast<uint8_t>(value);
-      break;
+    case 8: row[x] = static_cast<uint8_t>(value); break;
     case 16:
       row[2 * x] = static_cast<uint8_t>(value);
       row[2 * x + 1] = static_cast<uint8_t>(value >> 8);

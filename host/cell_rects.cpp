@@ -22,9 +22,8 @@ std::vector<IntRect> JoinMarkedCells(int width, int height, int cell, size_t mos
       int end = column + 1;
       while (end < columns && marked(end, row)) ++end;
       const IntRect run{column * cell, top, std::min(end * cell, width), bottom};
-      auto above = std::find_if(open.begin(), open.end(), [&](size_t i) {
-        return rects[i].left == run.left && rects[i].right == run.right;
-      });
+      auto above = std::find_if(open.begin(), open.end(),
+                                [&](size_t i) { return rects[i].left == run.left && rects[i].right == run.right; });
       if (above != open.end()) {
         rects[*above].bottom = bottom;
         still_open.push_back(*above);

@@ -39,14 +39,10 @@ IntRect Moved(IntRect r, IntPoint by) { return IntRect{r.left + by.x, r.top + by
 
 uint32_t Combine(uint32_t rop, uint32_t destination, uint32_t source) {
   switch (rop) {
-    case kRopSourcePaint:
-      return destination | source;
-    case kRopSourceAnd:
-      return destination & source;
-    case kRopSourceInvert:
-      return destination ^ source;
-    default:
-      return source;
+    case kRopSourcePaint: return destination | source;
+    case kRopSourceAnd: return destination & source;
+    case kRopSourceInvert: return destination ^ source;
+    default: return source;
   }
 }
 
@@ -212,8 +208,8 @@ void DeviceContext::Rectangle(const IntRect& rect, const Pen& pen, const Brush& 
   // The outline's bands are centred on the one-pixel border r.left, r.right - 1, r.top, r.bottom - 1.
   const int before = w / 2;
   const int after = (w + 1) / 2;
-  const IntRect inside = pen.visible ? IntRect{r.left + after, r.top + after, r.right - 1 - before, r.bottom - 1 - before}
-                                     : r;
+  const IntRect inside =
+      pen.visible ? IntRect{r.left + after, r.top + after, r.right - 1 - before, r.bottom - 1 - before} : r;
   if (brush.visible && inside.HasArea()) {
     AreaPainter painter(*this, *target_, PixelFor(brush.color));
     painter.Fill(inside);
@@ -237,7 +233,8 @@ void DeviceContext::Line(IntPoint from, IntPoint to, const Pen& pen) {
   IntPoint a{from.x + origin_.x, from.y + origin_.y};
   IntPoint b{to.x + origin_.x, to.y + origin_.y};
   const IntRect target_box = target_->Bounds();
-  if (std::abs(static_cast<long long>(b.x) - a.x) > kLongLine || std::abs(static_cast<long long>(b.y) - a.y) > kLongLine) {
+  if (std::abs(static_cast<long long>(b.x) - a.x) > kLongLine ||
+      std::abs(static_cast<long long>(b.y) - a.y) > kLongLine) {
     double x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
     const IntRect box{target_box.left - w, target_box.top - w, target_box.right + w, target_box.bottom + w};
     if (!CutSegment(x0, y0, x1, y1, box)) return;
@@ -338,10 +335,9 @@ bool DeviceContext::BitBlt(int x, int y, int width, int height, const Bitmap& fr
     lookup[1] = PixelFor(background_color_);
   }
   const bool by_index = matching == IndexMatching::kByIndex && from.Bits() == 8 && to.Bits() == 8;
-  const bool same_format = from.Bits() == to.Bits() &&
-                           (!indexed_source || by_index ||
-                            std::equal(from.Colors().begin(), from.Colors().end(), to.Colors().begin(),
-                                       to.Colors().end()));
+  const bool same_format = from.Bits() == to.Bits() && (!indexed_source || by_index ||
+                                                        std::equal(from.Colors().begin(), from.Colors().end(),
+                                                                   to.Colors().begin(), to.Colors().end()));
   // Indices map through a table unless they mean the same on both sides.
   if (by_index || (same_format && from.Bits() == 8)) {
     for (size_t i = 0; i < lookup.size(); ++i) lookup[i] = static_cast<uint32_t>(i);
@@ -439,7 +435,8 @@ void DeviceContext::DrawText(const Font& font, int x, int top, std::string_view 
     font.UnderlinePlacement(offset, thickness);
     const long long line_top = baseline + offset - thickness / 2;
     AreaPainter painter(*this, *target_, pixel);
-    painter.Fill(IntRect{SaturatedInt(start), SaturatedInt(line_top), SaturatedInt(pen), SaturatedInt(line_top + thickness)});
+    painter.Fill(
+        IntRect{SaturatedInt(start), SaturatedInt(line_top), SaturatedInt(pen), SaturatedInt(line_top + thickness)});
     Changed(painter.Changed());
   }
 }

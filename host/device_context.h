@@ -33,8 +33,8 @@ constexpr ColorRef PaletteRgbColor(uint8_t red, uint8_t green, uint8_t blue) {
 
 // The raster operations the engine copies with (the window system's codes).
 constexpr uint32_t kRopSourceCopy = 0x00CC0020;
-constexpr uint32_t kRopSourcePaint = 0x00EE0086;  // destination OR source
-constexpr uint32_t kRopSourceAnd = 0x008800C6;    // destination AND source
+constexpr uint32_t kRopSourcePaint = 0x00EE0086;   // destination OR source
+constexpr uint32_t kRopSourceAnd = 0x008800C6;     // destination AND source
 constexpr uint32_t kRopSourceInvert = 0x00660046;  // destination XOR source
 
 struct Pen {

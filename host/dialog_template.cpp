@@ -94,7 +94,8 @@ std::optional<DialogTemplate> ParseDialogTemplate(std::span<const uint8_t> data)
 }
 
 std::optional<DialogTemplate> LoadProgramDialog(uint16_t id) {
-  const ResourceImage::Entry* entry = ProgramResources().Find(ResourceName::Number(kResDialog), ResourceName::Number(id));
+  const ResourceImage::Entry* entry =
+      ProgramResources().Find(ResourceName::Number(kResDialog), ResourceName::Number(id));
   if (!entry) return std::nullopt;
   return ParseDialogTemplate(entry->data);
 }

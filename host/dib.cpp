@@ -79,7 +79,8 @@ std::optional<DibView> ParseDib(std::span<const uint8_t> block) {
   view.color_count = colors_used != 0 ? colors_used : full_table;
   if (view.color_count > 256) return std::nullopt;
   view.colors_offset = after_header;
-  if (view.colors_offset > block.size() || 4 * view.color_count > block.size() - view.colors_offset) return std::nullopt;
+  if (view.colors_offset > block.size() || 4 * view.color_count > block.size() - view.colors_offset)
+    return std::nullopt;
   view.pixels_offset = view.colors_offset + 4 * view.color_count;
 
   view.pitch = RowPitch(view.width, view.bits);

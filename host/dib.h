@@ -20,7 +20,6 @@ constexpr size_t kDibHeightOffset = 8;
 constexpr size_t kDibBitCountOffset = 14;
 constexpr size_t kDibColorsUsedOffset = 32;
 
-
 // A checked view of a packed bitmap. The block must outlive the view.
 struct DibView {
   std::span<const uint8_t> block;

@@ -133,12 +133,11 @@ int32_t DirectDrawSurface::Blt(const IntRect& to, DirectDrawSurface& source, con
   return kDdOk;
 }
 
-int32_t DirectDrawSurface::BltFast(int x, int y, DirectDrawSurface& source, const IntRect& from_rect,
-                                   bool source_key) {
+int32_t DirectDrawSurface::BltFast(int x, int y, DirectDrawSurface& source, const IntRect& from_rect, bool source_key) {
   const DirectDrawClipper* clipper = clipper_;
   clipper_ = nullptr;
-  const int32_t result = Blt(IntRect{x, y, x + from_rect.Width(), y + from_rect.Height()}, source, from_rect,
-                             source_key);
+  const int32_t result =
+      Blt(IntRect{x, y, x + from_rect.Width(), y + from_rect.Height()}, source, from_rect, source_key);
   clipper_ = clipper;
   return result;
 }

@@ -28,8 +28,7 @@ uint32_t ColorAt(const uint8_t* row, int x, int bits, std::span<const uint8_t> c
       const uint8_t* p = row + x * 3;
       return 0xFF000000 | static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
     }
-    default:
-      return LoadLe32(row + x * 4);
+    default: return LoadLe32(row + x * 4);
   }
 }
 

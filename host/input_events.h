@@ -19,8 +19,8 @@ struct KeyStroke {
   uint8_t scan_code = 0;     // tells keys apart between press and release
   bool extended = false;
   bool down = true;
-  bool repeat = false;       // held down: the key was down already
-  uint32_t character = 0;    // key downs: the typed character (Mac Roman) or control code, 0 for none
+  bool repeat = false;     // held down: the key was down already
+  uint32_t character = 0;  // key downs: the typed character (Mac Roman) or control code, 0 for none
 };
 
 // A second press of a button within this time and distance is a double click.

@@ -79,8 +79,8 @@ class ShownDialog {
       if (placed.kind != ControlKind::kOther) controls_.push_back(std::move(placed));
     }
     EnsureClass();
-    window_ = CreateWindow(kDialogClass, caption_, kWsPopup, {left, top, left + layout.width, top + layout.height},
-                           nullptr);
+    window_ =
+        CreateWindow(kDialogClass, caption_, kWsPopup, {left, top, left + layout.width, top + layout.height}, nullptr);
     if (!window_) return;
     window_->SetUser(this, kDialogTag);
     ShowWindow(window_, kSwShow);
@@ -217,7 +217,8 @@ class ShownDialog {
       }
       at = end + 1;
     }
-    if (!line.empty() && top + line_height <= control.rect.bottom) DrawLine(context, line, control.rect.left, top, kInk);
+    if (!line.empty() && top + line_height <= control.rect.bottom)
+      DrawLine(context, line, control.rect.left, top, kInk);
   }
 
   void DrawControl(DeviceContext& context, const PlacedControl& control) const {

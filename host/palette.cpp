@@ -7,10 +7,9 @@ namespace host {
 namespace {
 
 constexpr std::array<Rgb, 20> kStaticColors{{
-    {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
-    {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
-    {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
-    {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
+    {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},     {128, 0, 128},   {0, 128, 128},
+    {192, 192, 192}, {192, 220, 192}, {166, 202, 240}, {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},
+    {0, 255, 0},     {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
 }};
 
 }  // namespace
@@ -43,7 +42,8 @@ int NearestColorIndex(std::span<const Rgb> table, Rgb color) {
 }
 
 int MatchColorIndex(std::span<const Rgb> table, Rgb color, int preferred) {
-  if (preferred >= 0 && static_cast<size_t>(preferred) < table.size() && table[static_cast<size_t>(preferred)] == color) {
+  if (preferred >= 0 && static_cast<size_t>(preferred) < table.size() &&
+      table[static_cast<size_t>(preferred)] == color) {
     return preferred;
   }
   return NearestColorIndex(table, color);

@@ -121,7 +121,8 @@ std::optional<std::string> QueryVersionString(std::span<const uint8_t> block, st
 
 std::optional<std::string> ProgramVersionString(std::string_view key) {
   for (const auto& entry : ProgramResources().Entries()) {
-    if (entry.type.is_number && entry.type.number == kResVersion) return QueryVersionString(entry.data, "040904E4", key);
+    if (entry.type.is_number && entry.type.number == kResVersion)
+      return QueryVersionString(entry.data, "040904E4", key);
   }
   return std::nullopt;
 }
@@ -144,8 +145,8 @@ std::optional<std::string> ReadStringTableEntry(std::span<const uint8_t> block, 
 }
 
 std::optional<std::string> LoadProgramString(uint16_t id) {
-  const ResourceImage::Entry* entry =
-      ProgramResources().Find(ResourceName::Number(kResString), ResourceName::Number(static_cast<uint16_t>(id / 16 + 1)));
+  const ResourceImage::Entry* entry = ProgramResources().Find(ResourceName::Number(kResString),
+                                                              ResourceName::Number(static_cast<uint16_t>(id / 16 + 1)));
   if (!entry) return std::nullopt;
   return ReadStringTableEntry(entry->data, id % 16);
 }

@@ -20,7 +20,8 @@ bool ScaledPicture::Resize(int width, int height) {
   width_ = width;
   height_ = height;
   IntRect placed{0, 0, width, static_cast<int>(int64_t{width} * Screen::kHeight / Screen::kWidth)};
-  if (placed.bottom > height) placed = {0, 0, static_cast<int>(int64_t{height} * Screen::kWidth / Screen::kHeight), height};
+  if (placed.bottom > height)
+    placed = {0, 0, static_cast<int>(int64_t{height} * Screen::kWidth / Screen::kHeight), height};
   const int left = (width - placed.right) / 2, top = (height - placed.bottom) / 2;
   placed_ = {left, top, left + placed.right, top + placed.bottom};
   source_columns_.resize(static_cast<size_t>(placed_.Width()));

@@ -8,8 +8,7 @@
 namespace host {
 
 ShownScreen::ShownScreen()
-    : pixels_(static_cast<size_t>(Screen::kWidth) * Screen::kHeight),
-      tile_indices_(ScreenChanges::Tiles().size()) {}
+    : pixels_(static_cast<size_t>(Screen::kWidth) * Screen::kHeight), tile_indices_(ScreenChanges::Tiles().size()) {}
 
 std::vector<IntRect> ShownScreen::Take(const Screen& screen, const ScreenChanges& changes,
                                        const uint32_t (&colors)[256]) {

@@ -31,7 +31,8 @@ std::optional<uint64_t> AvailableMemoryBytes() {
   std::string contents;
   char chunk[4096];
   int64_t got = 0;
-  while ((got = file.Read(chunk, sizeof chunk)) > 0 && contents.size() < 65536) contents.append(chunk, static_cast<size_t>(got));
+  while ((got = file.Read(chunk, sizeof chunk)) > 0 && contents.size() < 65536)
+    contents.append(chunk, static_cast<size_t>(got));
   return ParseAvailableMemory(contents);
 }
 

@@ -47,16 +47,14 @@ struct WindowSystem {
   Window* last_active = nullptr;  // the one to activate again when the display regains focus
   bool display_focused = true;    // the display has the user's focus
   bool application_active = false;
-  int handler_depth = 0;          // messages being handled right now
+  int handler_depth = 0;  // messages being handled right now
 
   static WindowSystem& Get() {
     static WindowSystem system;
     return system;
   }
 
-  static std::vector<Window*>& Siblings(Window* w) {
-    return w->parent_ ? w->parent_->children_ : Get().top_levels;
-  }
+  static std::vector<Window*>& Siblings(Window* w) { return w->parent_ ? w->parent_->children_ : Get().top_levels; }
   static Window*& Parent(Window* w) { return w->parent_; }
   static IntRect& Rect(Window* w) { return w->rect_; }
   static const IntRect& Rect(const Window* w) { return w->rect_; }
@@ -261,8 +259,8 @@ bool IsWindowClassRegistered(std::string_view name) {
 Window* CreateWindow(std::string_view class_name, std::string_view title, uint32_t style, const IntRect& rect,
                      Window* parent) {
   WS& ws = WS::Get();
-  auto found = std::find_if(ws.classes.begin(), ws.classes.end(),
-                            [&](const auto& c) { return SameName(c->name, class_name); });
+  auto found =
+      std::find_if(ws.classes.begin(), ws.classes.end(), [&](const auto& c) { return SameName(c->name, class_name); });
   if (found == ws.classes.end() || (parent && !IsWindow(parent))) return nullptr;
   if (!parent) OpenDisplay();
   Window* w = WS::Create(*found);

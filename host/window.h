@@ -62,12 +62,12 @@ class Window {
   Window* parent_ = nullptr;
   std::vector<Window*> children_;  // bottom to top
   uint32_t style_ = 0;
-  IntRect rect_;          // whole window, in the parent's client coordinates
-  IntRect normal_rect_;   // the rectangle to restore from minimised or maximised
+  IntRect rect_;         // whole window, in the parent's client coordinates
+  IntRect normal_rect_;  // the rectangle to restore from minimised or maximised
   std::string title_;
   void* user_ = nullptr;
   uint32_t user_tag_ = 0;
-  Region update_;         // client coordinates
+  Region update_;  // client coordinates
   bool erase_pending_ = false;
   bool internal_paint_ = false;
   std::unique_ptr<Menu> system_menu_;
@@ -149,10 +149,10 @@ Region VisibleRegion(const Window* window, bool client_only = true);
 // Focus, activation and capture.
 Window* SetFocus(Window* window);  // returns the previous focus
 Window* GetFocus();
-Window* GetActiveWindow();          // the active top-level window
+Window* GetActiveWindow();  // the active top-level window
 bool SetForegroundWindow(Window* window);
-bool IsApplicationActive();         // the display has the user's focus
-Window* SetCapture(Window* window); // returns the previous capture
+bool IsApplicationActive();          // the display has the user's focus
+Window* SetCapture(Window* window);  // returns the previous capture
 void ReleaseCapture();
 Window* GetCapture();
 
@@ -175,8 +175,8 @@ bool GetUpdateRect(const Window* window, IntRect* client_rect);
 Window* FindWindowToPaint();
 
 struct PaintInfo {
-  IntRect rect;    // bounds of the area to paint, client coordinates
-  Region region;   // the area to paint, client coordinates
+  IntRect rect;         // bounds of the area to paint, client coordinates
+  Region region;        // the area to paint, client coordinates
   bool erased = false;  // the background was erased (kWmEraseBackground returned non-zero)
 };
 // Takes the update region, validates the window and erases the background

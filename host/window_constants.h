@@ -71,7 +71,9 @@ enum WindowMessage : uint32_t {
   kWmUser = 0x0400,
 };
 
-constexpr bool IsClientMouseMessage(uint32_t message) { return message >= kWmMouseMove && message <= kWmMButtonDoubleClick; }
+constexpr bool IsClientMouseMessage(uint32_t message) {
+  return message >= kWmMouseMove && message <= kWmMButtonDoubleClick;
+}
 constexpr bool IsNonClientMouseMessage(uint32_t message) {
   return message >= kWmNcMouseMove && message <= kWmNcMButtonDoubleClick;
 }

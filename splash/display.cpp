@@ -64,7 +64,7 @@ void cVSXDisplay::CollectThread() {
 
 void cVSXDisplay::StartDisplay(bool last_mode) {
   if (Busy()) return;  // one splash at a time: a second call before the removal does nothing
-  CollectThread();  // a thread whose display failed has ended
+  CollectThread();     // a thread whose display failed has ended
   picture_.reset();
   last_mode_ = last_mode;
   thread_ = std::make_unique<cVSXThread>();

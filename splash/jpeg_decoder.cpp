@@ -1,8 +1,8 @@
 #include "splash/jpeg_decoder.h"
 
 // libjpeg's header needs size_t and FILE declared first.
-#include <cstdio>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 
 #include <jpeglib.h>

@@ -36,8 +36,8 @@ struct cVSXDecodedImage {
   uint32_t size = 0;  // bytes of pixel data
   uint32_t width = 0;
   uint32_t height = 0;
-  uint32_t depth = 0;   // bits per pixel of the pixel data
-  uint32_t stride = 0;  // bytes per row
+  uint32_t depth = 0;                // bits per pixel of the pixel data
+  uint32_t stride = 0;               // bytes per row
   uint8_t color_table[256][4] = {};  // blue, green, red, 0
   uint32_t color_count = 0;
 };

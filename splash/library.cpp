@@ -2,8 +2,7 @@
 
 namespace lumiscreen {
 
-cVSXObject::cVSXObject(cVSXOptions options)
-    : options_(std::move(options)), display_(store_, options_.make_backend) {}
+cVSXObject::cVSXObject(cVSXOptions options) : options_(std::move(options)), display_(store_, options_.make_backend) {}
 
 void cVSXObject::SelectApp(const char* app_key) {
   store_.SetAppKey(app_key ? app_key : "");

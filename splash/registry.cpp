@@ -58,8 +58,9 @@ class Statement {
   }
   Statement& BindBlob(int index, const std::vector<uint8_t>& bytes) {
     // A zero-length blob must still be a blob, not NULL.
-    if (statement_) sqlite3_bind_blob(statement_, index, bytes.empty() ? "" : static_cast<const void*>(bytes.data()),
-                                      static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    if (statement_)
+      sqlite3_bind_blob(statement_, index, bytes.empty() ? "" : static_cast<const void*>(bytes.data()),
+                        static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
     return *this;
   }
   // True while a row is available.

@@ -64,8 +64,7 @@ bool Translate(const SDL_Event& e, cVSXInputEvent& event) {
         return true;
       }
       return false;
-    default:
-      return false;
+    default: return false;
   }
 }
 

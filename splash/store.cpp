@@ -35,7 +35,8 @@ int16_t ReadInt16(const std::vector<uint8_t>& bytes, size_t offset) {
 }
 
 uint32_t ReadUint32(const std::vector<uint8_t>& bytes, size_t offset) {
-  return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 | static_cast<uint32_t>(bytes[offset + 3]) << 24;
+  return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
+         static_cast<uint32_t>(bytes[offset + 3]) << 24;
 }
 
 void WriteUint32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {

@@ -22,10 +22,10 @@
 namespace lumiscreen {
 
 inline constexpr const char* kVsxKeyPath = "Software\\Ashgrove Software\\VSX";
-inline constexpr size_t kShortTextLimit = 15;      // IDs, application keys
-inline constexpr size_t kHotspotNameLimit = 39;    // hot-spot subkey names
+inline constexpr size_t kShortTextLimit = 15;    // IDs, application keys
+inline constexpr size_t kHotspotNameLimit = 39;  // hot-spot subkey names
 inline constexpr int kMaxHotspotPoints = 32;
-inline constexpr size_t kRegionValueSize = 130;    // 32 points of two int16, then an int16 count
+inline constexpr size_t kRegionValueSize = 130;  // 32 points of two int16, then an int16 count
 inline constexpr uint32_t kDefaultDurationMs = 3000;
 inline constexpr uint16_t kSupportedRecordVersion = 256;
 // How long a change waits for another host that is changing the store.

@@ -15,7 +15,7 @@ struct HotspotSpec {
   std::string name;  // the hot spot's subkey under ImageInfo
   std::string url;
   std::vector<HotspotPoint> points;
-  std::optional<int16_t> count;                  // the stored count; the number of points when absent
+  std::optional<int16_t> count;                    // the stored count; the number of points when absent
   std::optional<std::vector<uint8_t>> raw_region;  // written as the Region value instead, when set
 };
 

@@ -72,11 +72,8 @@ void cVSXWindow::RequestClose() {
 
 bool cVSXWindow::HandleEvent(const cVSXInputEvent& event) {
   switch (event.kind) {
-    case cVSXInputEvent::Kind::kCloseRequest:
-      return true;
-    case cVSXInputEvent::Kind::kExposed:
-      Paint();
-      return false;
+    case cVSXInputEvent::Kind::kCloseRequest: return true;
+    case cVSXInputEvent::Kind::kExposed: Paint(); return false;
     case cVSXInputEvent::Kind::kKeyDown:
       // The check box has the focus and swallows every key; Esc and Space end the splash.
       return keyboard_dismissal_ && IsDismissKey(event.key);

@@ -28,7 +28,6 @@ const cli::CommandLine& Tool() {
   return tool;
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,9 +37,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> paths;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& word = arguments[i];
-    int32_t* number = word == "--fps" ? &options.fps : word == "--frames" ? &options.frames
-                                                     : word == "--first"  ? &options.first
-                                                                          : nullptr;
+    int32_t* number = word == "--fps"      ? &options.fps
+                      : word == "--frames" ? &options.frames
+                      : word == "--first"  ? &options.first
+                                           : nullptr;
     if (number) {
       if (i + 1 >= arguments.size() || !cli::ParseInteger(arguments[i + 1], INT32_MIN, INT32_MAX, *number)) {
         return Tool().UsageError(word + " takes a whole number");

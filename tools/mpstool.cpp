@@ -69,7 +69,6 @@ void SendAlertsToStderr(const cli::CommandLine& tool) {
 // One day's milliseconds: the largest number an option takes.
 constexpr long kLargestNumber = 86400000;
 
-
 // Compiles the script in its folder; false after its alerts went to stderr.
 bool LoadNamedScript(const cli::CommandLine& tool, ZQScriptProgram& program) {
   std::string name;

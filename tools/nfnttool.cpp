@@ -26,7 +26,6 @@ constexpr char kUsage[] =
 // Faces are at most a few megabytes; anything far larger is not one.
 constexpr uint64_t kLargestFace = 64 << 20;
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -190,9 +190,9 @@ void ZQApplication::ModalBegin() { RunHook(ZQAppHook::kModalBegin); }
 void ZQApplication::SetHook(ZQAppHook slot, const ZQFunctor* hook) { hooks_[static_cast<int>(slot)].Set(hook); }
 
 void ZQApplication::Run() {
-  host::RedrawWindow(window_, nullptr,
-                     host::kRdwInvalidate | host::kRdwErase | host::kRdwInternalPaint | host::kRdwAllChildren |
-                         host::kRdwUpdateNow);
+  host::RedrawWindow(
+      window_, nullptr,
+      host::kRdwInvalidate | host::kRdwErase | host::kRdwInternalPaint | host::kRdwAllChildren | host::kRdwUpdateNow);
   FlushInputMessages();
   ShowMenuBar();
   running_ = true;

@@ -30,11 +30,11 @@ struct ZQKeyRecord {
 
 // Display modes.
 enum ZQDisplayMode : int {
-  kDisplayFramedWindow = 0,      // an overlapped window of the given size
-  kDisplayCaptionedScreen = 1,   // a captioned window covering the screen
-  kDisplayScreen = 2,            // a popup covering the screen
-  kDisplayMinimizableScreen = 3, // a popup covering the screen, with a minimise box
-  kDisplayExclusive = 4,         // exclusive full screen
+  kDisplayFramedWindow = 0,       // an overlapped window of the given size
+  kDisplayCaptionedScreen = 1,    // a captioned window covering the screen
+  kDisplayScreen = 2,             // a popup covering the screen
+  kDisplayMinimizableScreen = 3,  // a popup covering the screen, with a minimise box
+  kDisplayExclusive = 4,          // exclusive full screen
 };
 
 // The command of the system menu's About item.

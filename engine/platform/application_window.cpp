@@ -104,9 +104,8 @@ intptr_t ZQApplication::HandleMessage(uint32_t message, uintptr_t wparam, intptr
       host::PaintInfo paint = host::BeginPaint(window_);
       const int index = background_.Index();
       if (index == ZQColor::kUseChannels) {
-        host::Rgb color{static_cast<uint8_t>(background_.Red() >> 8),
-                                 static_cast<uint8_t>(background_.Green() >> 8),
-                                 static_cast<uint8_t>(background_.Blue() >> 8)};
+        host::Rgb color{static_cast<uint8_t>(background_.Red() >> 8), static_cast<uint8_t>(background_.Green() >> 8),
+                        static_cast<uint8_t>(background_.Blue() >> 8)};
         host::FillClientArea(window_, paint.region, host::TheScreen().NearestIndex(color));
       } else if (index >= 0 && index <= 255) {
         host::FillClientArea(window_, paint.region, static_cast<uint8_t>(index));
@@ -161,9 +160,7 @@ intptr_t ZQApplication::HandleMessage(uint32_t message, uintptr_t wparam, intptr
       non_client_double_click_ = false;
       return result;
     }
-    case host::kWmNcLButtonDoubleClick:
-      non_client_double_click_ = true;
-      return Default(message, wparam, lparam);
+    case host::kWmNcLButtonDoubleClick: non_client_double_click_ = true; return Default(message, wparam, lparam);
     case host::kWmNcRButtonDown:
     case host::kWmNcRButtonUp:
     case host::kWmNcRButtonDoubleClick:

@@ -100,7 +100,8 @@ ZQCanvas::ZQCanvas(int32_t depth)
   ZQPalette defaults;
   GetDefaultPalette(defaults);
   for (int i = 0; i < host::kPaletteSize; ++i) {
-    palette_.SetEntry(i, EntryFrom(defaults[static_cast<size_t>(i)], host::IsStaticIndex(i) ? 0 : host::kPaletteReserved));
+    palette_.SetEntry(i,
+                      EntryFrom(defaults[static_cast<size_t>(i)], host::IsStaticIndex(i) ? 0 : host::kPaletteReserved));
   }
   context_.SelectPalette(&palette_);
   if (direct_draw_) {
@@ -142,7 +143,8 @@ void ZQCanvas::DetachClipList() {
 
 host::ColorRef ZQCanvas::ColorRef(const ZQColor& color) const {
   const int32_t index = color.Index();
-  if (index == ZQColor::kUseChannels) return host::PaletteRgbColor(High(color.Red()), High(color.Green()), High(color.Blue()));
+  if (index == ZQColor::kUseChannels)
+    return host::PaletteRgbColor(High(color.Red()), High(color.Green()), High(color.Blue()));
   if (index < 0) return host::kInvalidColor;
   if (depth_ > 8) {
     const host::Rgb rgb = (index & 0xFFFF) < host::kPaletteSize ? palette_.Color(index & 0xFFFF) : host::Rgb{};
@@ -192,7 +194,8 @@ void ZQCanvas::PaintRegion(const ZQRegion& region) {
   const host::ColorRef fill = ColorRef(fill_color_);
   const host::ColorRef frame = ColorRef(pen_color_);
   if (fill_enabled_ && fill != host::kInvalidColor) context_.FillRegion(*region.Area(), fill);
-  if (frame_enabled_ && frame != host::kInvalidColor) context_.FrameRegion(*region.Area(), frame, pen_width_, pen_width_);
+  if (frame_enabled_ && frame != host::kInvalidColor)
+    context_.FrameRegion(*region.Area(), frame, pen_width_, pen_width_);
   EndDraw();
 }
 
@@ -355,8 +358,8 @@ void ZQCanvas::CopyRect(ZQCanvas& source, int32_t x, int32_t y, int32_t width, i
     // (when the key colour is asked for) pixel by pixel leaving the key out.
     if (source.depth_ == depth_) {
       if (keyed) {
-        context_.BitBlt(to.left, to.top, to.Width(), to.Height(), source.context_, from.left, from.top,
-                        rop & kRopMask, key);
+        context_.BitBlt(to.left, to.top, to.Width(), to.Height(), source.context_, from.left, from.top, rop & kRopMask,
+                        key);
       } else {
         CopyRows(static_cast<ZQMemCanvas&>(source), static_cast<ZQMemCanvas&>(*this), from, to);
       }
@@ -368,4 +371,3 @@ void ZQCanvas::CopyRect(ZQCanvas& source, int32_t x, int32_t y, int32_t width, i
   EndBlit();
   source.EndBlit();
 }
-

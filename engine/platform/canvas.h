@@ -110,8 +110,8 @@ class ZQCanvas {
   // 24 bits of `rop` are a raster operation; kCopyWithSourceKey leaves out the
   // source's key colour. Optionally clipped by a region (this canvas's clip
   // region applies too).
-  void CopyRect(ZQCanvas& source, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dest_x,
-                int32_t dest_y, uint32_t rop, const ZQRegion* clip = nullptr);
+  void CopyRect(ZQCanvas& source, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dest_x, int32_t dest_y,
+                uint32_t rop, const ZQRegion* clip = nullptr);
   void CopyRect(ZQCanvas& source, const ZQRect& rect, int32_t dest_x, int32_t dest_y, uint32_t rop,
                 const ZQRegion* clip = nullptr);
 
@@ -213,7 +213,7 @@ class ZQMemCanvas : public ZQCanvas {
   int32_t height_;
   int32_t width_;
   uint32_t surface_flags_;
-  host::Bitmap bitmap_;                 // the section under GDI
+  host::Bitmap bitmap_;                // the section under GDI
   ZQWndCanvas* flip_chain_ = nullptr;  // the window canvas whose flip chain holds this canvas's surface
 };
 

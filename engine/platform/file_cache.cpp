@@ -60,8 +60,7 @@ std::unique_ptr<uint8_t[]> Allocate(int64_t bytes) {
 
 }  // namespace
 
-ZQCachedFile::ZQCachedFile(std::string_view name, std::string_view local_path, const ZQFunctor* done,
-                           int32_t priority)
+ZQCachedFile::ZQCachedFile(std::string_view name, std::string_view local_path, const ZQFunctor* done, int32_t priority)
     : done_callback_(done), priority_(priority), name_(name), local_path_(local_path) {
   if (!local_path_.empty()) partial_path_ = local_path_ + kPartialSuffix;
 }
@@ -113,7 +112,8 @@ bool ZQCachedFile::LoadImage() {
   if (source_.IsOpen()) {
     file_size_ = source_.Size();
     image_ = Allocate(file_size_);
-    loaded = image_ && file_size_ >= 0 && source_.ReadAt(0, image_.get(), static_cast<size_t>(file_size_)) == file_size_;
+    loaded =
+        image_ && file_size_ >= 0 && source_.ReadAt(0, image_.get(), static_cast<size_t>(file_size_)) == file_size_;
     if (!loaded) image_.reset();
   }
   source_.Close();
@@ -186,8 +186,7 @@ void ZQCachedFile::PerformRequest() {
       state_ = kVerified;
       return;
     }
-    default:
-      return;
+    default: return;
   }
   // A request that failed.
   CloseFiles();

@@ -108,8 +108,7 @@ ZQRegion& ZQRegion::operator=(const ZQRegion& other) {
 
 void ZQRegion::Set(int32_t left, int32_t top, int32_t right, int32_t bottom, bool elliptic) {
   host::IntRect bounds{left, top, right, bottom};
-  area_ = std::make_unique<host::Region>(elliptic ? host::Region::FromEllipse(bounds)
-                                                  : host::Region::FromRect(bounds));
+  area_ = std::make_unique<host::Region>(elliptic ? host::Region::FromEllipse(bounds) : host::Region::FromRect(bounds));
 }
 
 void ZQRegion::SetRect(const ZQRect& rect) { Set(rect.Left(), rect.Top(), rect.Right(), rect.Bottom(), false); }

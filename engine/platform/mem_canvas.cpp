@@ -22,7 +22,8 @@ ZQMemCanvas::~ZQMemCanvas() {
 void ZQMemCanvas::MakeOwnSurface() {
   std::shared_ptr<host::DirectDrawSurface> surface;
   if (Depth() >= 8 && host::IsSupportedDepth(Depth())) {
-    if (surface_flags_ & 2) surface = host::DirectDrawSurface::CreateOffscreen(width_, height_, Depth(), host::SurfaceMemory::kVideo);
+    if (surface_flags_ & 2)
+      surface = host::DirectDrawSurface::CreateOffscreen(width_, height_, Depth(), host::SurfaceMemory::kVideo);
     if (!surface && (surface_flags_ & 1)) {
       surface = host::DirectDrawSurface::CreateOffscreen(width_, height_, Depth(), host::SurfaceMemory::kSystem);
     }

@@ -14,8 +14,8 @@ class FileSource : public NEByteSource {
   explicit FileSource(const host::File& file) : file_(file), size_(file.Size()) {}
   uint64_t Size() const override { return size_ < 0 ? 0 : static_cast<uint64_t>(size_); }
   bool ReadAt(uint64_t offset, void* destination, size_t length) const override {
-    return offset <= Size() && file_.ReadAt(static_cast<int64_t>(offset), destination, length) ==
-                                   static_cast<int64_t>(length);
+    return offset <= Size() &&
+           file_.ReadAt(static_cast<int64_t>(offset), destination, length) == static_cast<int64_t>(length);
   }
 
  private:

@@ -14,7 +14,6 @@ constexpr size_t kTypeRecordSize = 8;
 constexpr size_t kResourceRecordSize = 12;
 constexpr uint16_t kNumbered = 0x8000;
 
-
 }  // namespace
 
 bool NEMemorySource::ReadAt(uint64_t offset, void* destination, size_t length) const {
@@ -78,7 +77,8 @@ void NEResourceTable::ReadNameTable(const NEByteSource& source) {
     if (length < 6 || length > bytes.size() - at) break;  // 0 ends the table; others are malformed
     const auto* name = reinterpret_cast<const char*>(&bytes[at + 6]);
     const size_t room = length - 6;
-    names_.push_back({host::LoadLe16(&bytes[at + 2]), host::LoadLe16(&bytes[at + 4]), std::string(name, strnlen(name, room))});
+    names_.push_back(
+        {host::LoadLe16(&bytes[at + 2]), host::LoadLe16(&bytes[at + 4]), std::string(name, strnlen(name, room))});
     at += length;
   }
 }

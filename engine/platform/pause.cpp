@@ -35,7 +35,9 @@ class ZQPauseCounter {
   int Depth(ZQPauseCause cause) const { return depths_[Index(cause)]; }
 
  private:
-  static size_t Index(ZQPauseCause cause) { return static_cast<size_t>(std::countr_zero(static_cast<uint32_t>(cause))); }
+  static size_t Index(ZQPauseCause cause) {
+    return static_cast<size_t>(std::countr_zero(static_cast<uint32_t>(cause)));
+  }
 
   uint32_t HeldCauses() const {
     uint32_t held = 0;

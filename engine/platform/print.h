@@ -14,11 +14,11 @@ struct ZQPrintOptions {
   bool landscape = true;
   // Spelled out rather than ZQRect::kEmpty, which may not be set up yet when
   // the process-wide options are.
-  ZQRect source{0, 0, -1, -1};          // part of the canvas; empty: the whole canvas
-  bool fit_to_page = true;              // scaled to the usable page, aspect kept
-  bool centre = false;                  // centred in the usable page
-  ZQRect destination{0, 0, -1, -1};     // where to print, in 1/72 inch; empty: placed by the flags
-  int32_t error = 0;                    // error state of the last print
+  ZQRect source{0, 0, -1, -1};       // part of the canvas; empty: the whole canvas
+  bool fit_to_page = true;           // scaled to the usable page, aspect kept
+  bool centre = false;               // centred in the usable page
+  ZQRect destination{0, 0, -1, -1};  // where to print, in 1/72 inch; empty: placed by the flags
+  int32_t error = 0;                 // error state of the last print
 };
 
 // Results of PrintCanvas besides 0 (printed).
@@ -40,8 +40,8 @@ int32_t PrintCanvas(ZQCanvas* canvas, const char* document_name);
 // Where a source of the given size lands in a usable page (device pixels, from
 // the usable page's corner) at `dpi` device pixels per inch. With the game's
 // options: fitted with its aspect kept, at the top-left corner.
-ZQRect PlaceOnPage(int32_t source_width, int32_t source_height, int32_t page_width, int32_t page_height,
-                   int32_t dpi, const ZQPrintOptions& options);
+ZQRect PlaceOnPage(int32_t source_width, int32_t source_height, int32_t page_width, int32_t page_height, int32_t dpi,
+                   const ZQPrintOptions& options);
 
 // The pixels of `source` (inside the canvas) as red, green and blue bytes:
 // 8-bit through the canvas palette (the high bytes of its channels), 5-5-5

@@ -84,8 +84,7 @@ const host::ResourceImage& ZQResourceModule::Image() const {
 
 std::optional<ZQResourceModule::Found> ZQResourceModule::Find(std::string_view type, int16_t id) const {
   const std::optional<uint16_t> number = ResourceTypeFromName(type);
-  const host::ResourceName type_name =
-      number ? host::ResourceName::Number(*number) : host::ResourceName::Text(type);
+  const host::ResourceName type_name = number ? host::ResourceName::Number(*number) : host::ResourceName::Text(type);
   const host::ResourceName resource_name = host::ResourceName::Number(static_cast<uint16_t>(id));
   const host::ResourceImage::Entry* entry = Image().Find(type_name, resource_name);
   if (!entry) return std::nullopt;

@@ -118,8 +118,9 @@ ZQResourceFile* FindResourceOwner(int16_t id, std::string_view type) {
     index->sorted = true;
   }
   const auto& entries = index->entries;
-  auto first = std::lower_bound(entries.begin(), entries.end(), id,
-                                [](const ZQResourceTypeIndex::Entry& entry, int16_t wanted) { return entry.id < wanted; });
+  auto first =
+      std::lower_bound(entries.begin(), entries.end(), id,
+                       [](const ZQResourceTypeIndex::Entry& entry, int16_t wanted) { return entry.id < wanted; });
   for (; first != entries.end() && first->id == id; ++first) {
     if (first->file->ActivationCount() > 0) return first->file;
   }

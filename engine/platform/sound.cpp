@@ -26,7 +26,8 @@ ZQWaveFormat ReadFormat(ZQIStream* stream) {
       std::memcpy(head.data(), stream->Data(), static_cast<size_t>(got));
     }
   }
-  return ParseWaveFormat(std::span<const uint8_t>(head.data(), static_cast<size_t>(std::max(got, 0))), stream->TotalSize());
+  return ParseWaveFormat(std::span<const uint8_t>(head.data(), static_cast<size_t>(std::max(got, 0))),
+                         stream->TotalSize());
 }
 
 }  // namespace

@@ -190,7 +190,8 @@ void ZQSoundMixer::QueueSound(ZQWaveSound& sound, bool resumed) {
       Slot& slot = slots_[(first_slot + i) % kSlotCount];
       const ZQPlayRecord& record = *taken[i];
       for (int32_t j = 0; j < record.length; ++j) {
-        slot.samples[j] = static_cast<uint8_t>(std::clamp(slot.samples[j] + sound.Scaled(record.data[j]) - kSilence, 0, 255));
+        slot.samples[j] =
+            static_cast<uint8_t>(std::clamp(slot.samples[j] + sound.Scaled(record.data[j]) - kSilence, 0, 255));
       }
     }
     UnlockDevice();
@@ -256,7 +257,8 @@ void ZQSoundMixer::AdvanceRecords(ZQWaveSound& sound, bool draining) {
 }
 
 int ZQSoundMixer::FinishSound(ZQWaveSound& sound) {
-  const bool ends_later = std::any_of(slots_.begin(), slots_.end(), [&sound](Slot& slot) { return slot.ending.Contains(&sound); });
+  const bool ends_later =
+      std::any_of(slots_.begin(), slots_.end(), [&sound](Slot& slot) { return slot.ending.Contains(&sound); });
   if (!playing_.Contains(&sound) && !ends_later) {
     draining_.Remove(&sound);
     for (Slot& slot : slots_) UnlinkRecords(slot, sound);
@@ -337,7 +339,8 @@ void ZQSoundMixer::RefillChunkRings() {
   order.insert(order.end(), before_cursor.begin(), before_cursor.end());
 
   // A sound about to run dry first; else one that can take more.
-  auto served = std::find_if(order.begin(), order.end(), [](ZQWaveSound* s) { return s->reader_.RingEmptyAndDataLeft(); });
+  auto served =
+      std::find_if(order.begin(), order.end(), [](ZQWaveSound* s) { return s->reader_.RingEmptyAndDataLeft(); });
   if (served == order.end()) {
     served = std::find_if(order.begin(), order.end(), [](ZQWaveSound* s) { return s->reader_.CanTakeMore(); });
   }

@@ -55,11 +55,11 @@ class ZQSoundMixer {
   struct Slot {
     std::array<uint8_t, kBufferSize> samples{};
     host::WaveBuffer header;
-    bool prepared = false;              // written to the device and not yet retired
-    ZQList<ZQPlayRecord> chunks;        // the chunks mixed into this buffer
-    ZQList<ZQWaveSound> starting;       // sounds whose pass starts in this buffer
-    ZQList<ZQWaveSound> ending;         // sounds whose pass ends in this buffer
-    ZQList<ZQWaveSound> resumed;        // sounds resumed in this buffer
+    bool prepared = false;         // written to the device and not yet retired
+    ZQList<ZQPlayRecord> chunks;   // the chunks mixed into this buffer
+    ZQList<ZQWaveSound> starting;  // sounds whose pass starts in this buffer
+    ZQList<ZQWaveSound> ending;    // sounds whose pass ends in this buffer
+    ZQList<ZQWaveSound> resumed;   // sounds resumed in this buffer
   };
   // Marks a sound whose finished hook runs, to notice when the hook deletes it.
   struct CallbackWatch {
@@ -113,7 +113,7 @@ class ZQSoundMixer {
   bool keep_open_ = false;
   bool reset_guard_ = false;  // set by every reset, so that a callback's stop is noticed
   uint32_t last_mix_time_ = 0;
-  int skip_count_ = 0;        // mixes before lateness is measured again
+  int skip_count_ = 0;  // mixes before lateness is measured again
   ZQWaveSound* refill_cursor_ = nullptr;
   int sound_count_ = 0;
   ZQOwned<ZQIdleTask> pump_task_;  // exists while sounds exist

@@ -197,7 +197,8 @@ ZQIStreamRes::ZQIStreamRes(int16_t id, std::string_view type, ZQResourceModule* 
     : id_(id), type_(type), module_(module), library_(module != nullptr) {
   if (id <= 0 || type.empty() || !Configure(chunk_size, buffer)) return;
   const ZQResourceSize size = ResourceSize(id, type, module);
-  if (size.size <= static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) SetTotalSize(static_cast<int32_t>(size.size));
+  if (size.size <= static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
+    SetTotalSize(static_cast<int32_t>(size.size));
 }
 
 ZQIStreamRes::ZQIStreamRes(const ZQIStreamRes& other)

@@ -82,8 +82,8 @@ class ZQIStream {
 
   // Allocates the stream's own buffer (unless the caller gave one); false when memory is short.
   bool EnsureBuffer(int32_t size);
-  uint8_t* buffer_ = nullptr;          // where chunks (or the whole payload) are read to
-  const uint8_t* payload_ = nullptr;   // the whole payload in whole-data mode
+  uint8_t* buffer_ = nullptr;         // where chunks (or the whole payload) are read to
+  const uint8_t* payload_ = nullptr;  // the whole payload in whole-data mode
 
  private:
   bool Open();
@@ -138,8 +138,8 @@ class ZQIStreamRes : public ZQIStream {
  public:
   static constexpr char kClassName[] = "ZQIStreamRes";
 
-  ZQIStreamRes(int16_t id, std::string_view type, ZQResourceModule* module = nullptr,
-               int32_t chunk_size = kWholeData, uint8_t* buffer = nullptr);
+  ZQIStreamRes(int16_t id, std::string_view type, ZQResourceModule* module = nullptr, int32_t chunk_size = kWholeData,
+               uint8_t* buffer = nullptr);
   ~ZQIStreamRes() override;
 
   const char* ClassName() const override { return kClassName; }

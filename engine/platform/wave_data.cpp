@@ -144,9 +144,7 @@ std::span<const uint8_t> ZQWaveReader::TakeChunk(int32_t position, int32_t lengt
   return {chunk.bytes, static_cast<size_t>(std::min(chunk.length, length))};
 }
 
-bool ZQWaveReader::MustReadAt(int32_t position) const {
-  return streamed_ && position >= kReadAheadSize && fill_ == 0;
-}
+bool ZQWaveReader::MustReadAt(int32_t position) const { return streamed_ && position >= kReadAheadSize && fill_ == 0; }
 
 void ZQWaveReader::ReadOneChunk() {
   if (!ring_ || fill_ >= kRingChunks) return;

@@ -316,8 +316,7 @@ intptr_t ZQWindowChild::HandleMessage(uint32_t message, uintptr_t wparam, intptr
     case host::kWmNcRButtonUp:
     case host::kWmNcMButtonUp: {
       constexpr uint32_t kClientDistance = host::kWmLButtonDown - host::kWmNcLButtonDown;
-      host::IntPoint point =
-          host::ScreenToClient(window_, {host::LowWordSigned(lparam), host::HighWordSigned(lparam)});
+      host::IntPoint point = host::ScreenToClient(window_, {host::LowWordSigned(lparam), host::HighWordSigned(lparam)});
       host::PostMessage(window_, message + kClientDistance, 0, host::PackPoint(point.x, point.y));
       return 0;
     }
@@ -386,8 +385,8 @@ void ZQWindowChild::RouteMouse(uint32_t message, uintptr_t wparam, intptr_t lpar
   ZQWindowChild* active = State().active_child;
   if (!app || !app->IsActive() || !active || !active->active_flag_) return;
   if (active != this) {
-    host::IntPoint point = host::MapWindowPoint(window_, active->window_,
-                                                {host::LowWordSigned(lparam), host::HighWordSigned(lparam)});
+    host::IntPoint point =
+        host::MapWindowPoint(window_, active->window_, {host::LowWordSigned(lparam), host::HighWordSigned(lparam)});
     host::PostMessage(active->window_, message, wparam, host::PackPoint(point.x, point.y));
     return;
   }

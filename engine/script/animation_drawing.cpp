@@ -195,9 +195,7 @@ void ZQAnimation::Unstamp() {
   UnstampFromBackdrop();
 }
 
-void ZQAnimation::DrawStamp(ZQCanvas& picture) {
-  DrawCurrentFrameInto(Bounds().Left(), Bounds().Top(), picture);
-}
+void ZQAnimation::DrawStamp(ZQCanvas& picture) { DrawCurrentFrameInto(Bounds().Left(), Bounds().Top(), picture); }
 
 // ---- Colour effects ----
 

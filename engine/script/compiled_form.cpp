@@ -149,9 +149,10 @@ std::optional<ZQCompiledScript> ZQCompiledScriptCodec::Parse(std::span<const uin
     const ZQScriptItem& item = items[i];
     switch (OperandKindOf(item.code)) {
       case ZQOperandKind::kTarget: {
-        const bool unpatched = item.code == kOpJump &&
-                               (item.operand == kUnpatchedBreak || item.operand == kUnpatchedContinue);
-        if (!unpatched && (item.operand < 0 || item.operand > item_count)) return Fail(error, "jump target out of the program");
+        const bool unpatched =
+            item.code == kOpJump && (item.operand == kUnpatchedBreak || item.operand == kUnpatchedContinue);
+        if (!unpatched && (item.operand < 0 || item.operand > item_count))
+          return Fail(error, "jump target out of the program");
         break;
       }
       case ZQOperandKind::kWordList: {
@@ -161,8 +162,7 @@ std::optional<ZQCompiledScript> ZQCompiledScriptCodec::Parse(std::span<const uin
         if (end == symbols.size()) return Fail(error, "word list without end");
         break;
       }
-      case ZQOperandKind::kNone:
-        break;
+      case ZQOperandKind::kNone: break;
     }
   }
 
@@ -205,16 +205,19 @@ std::optional<ZQCompiledScript> ZQCompiledScriptCodec::Parse(std::span<const uin
 
     int32_t name_length = 0, text_length = 0, operand_count = 0;
     std::string name, text;
-    if (!in.I32(name_length) || name_length < -1 || (name_length > 0 && !in.Bytes(static_cast<size_t>(name_length), name))) {
+    if (!in.I32(name_length) || name_length < -1 ||
+        (name_length > 0 && !in.Bytes(static_cast<size_t>(name_length), name))) {
       return Fail(error, where + "bad name");
     }
-    if (!in.I32(text_length) || text_length < -1 || (text_length > 0 && !in.Bytes(static_cast<size_t>(text_length), text))) {
+    if (!in.I32(text_length) || text_length < -1 ||
+        (text_length > 0 && !in.Bytes(static_cast<size_t>(text_length), text))) {
       return Fail(error, where + "bad value text");
     }
     record->name_ = std::move(name);
     record->has_value_text_ = text_length >= 0;
     record->value_text_ = std::move(text);
-    if (!in.I32(operand_count) || operand_count < -1 || (operand_count > 0 && static_cast<size_t>(operand_count) * 2 > in.Remaining())) {
+    if (!in.I32(operand_count) || operand_count < -1 ||
+        (operand_count > 0 && static_cast<size_t>(operand_count) * 2 > in.Remaining())) {
       return Fail(error, where + "bad operand count");
     }
     for (int32_t i = 0; i < operand_count; ++i) {
@@ -240,14 +243,14 @@ std::optional<ZQCompiledScript> ZQCompiledScriptCodec::Parse(std::span<const uin
           return Fail(error, where + "bad expression");
         }
         break;
-      default:
-        break;
+      default: break;
     }
     if (record->kind_ == ZQScriptVariable::kVariable && record->state_ != ZQScriptVariable::kUnset &&
         !record->has_value_text_) {
       // A value without its text: the text follows from the number.
       record->has_value_text_ = true;
-      if (record->state_ == ZQScriptVariable::kInteger) record->value_text_ = script_numbers::FormatInteger(record->integer_);
+      if (record->state_ == ZQScriptVariable::kInteger)
+        record->value_text_ = script_numbers::FormatInteger(record->integer_);
       if (record->state_ == ZQScriptVariable::kReal) record->value_text_ = script_numbers::FormatReal(record->real_);
     }
     records.push_back(std::move(record));
@@ -274,8 +277,8 @@ std::vector<uint8_t> ZQCompiledScriptCodec::Write(const ZQScriptProgram& program
   out.I32(table.Count());
   for (int index = ZQScriptVariableTable::kPredefinedCount; index < table.Count(); ++index) {
     ZQScriptVariable& record = *table.At(index);
-    const ZQScriptVariable::State state = record.ValueState() == ZQScriptVariable::kObject ? ZQScriptVariable::kUnset
-                                                                                           : record.ValueState();
+    const ZQScriptVariable::State state =
+        record.ValueState() == ZQScriptVariable::kObject ? ZQScriptVariable::kUnset : record.ValueState();
     out.I32(record.kind_);
     out.I32(state);
     if (state == ZQScriptVariable::kInteger) out.I32(record.integer_);

@@ -16,7 +16,13 @@ constexpr uint8_t kLineFeed = 10;
 // Keyword statements, in the order statements are matched against them.
 // Codes below 6 are compiled into several items (if, for, procedure) or into
 // jumps (break, continue); the others become one item of the same code.
-enum KeywordCode : int32_t { kKeywordIf = 1, kKeywordFor = 2, kKeywordBreak = 3, kKeywordProcedure = 4, kKeywordContinue = 5 };
+enum KeywordCode : int32_t {
+  kKeywordIf = 1,
+  kKeywordFor = 2,
+  kKeywordBreak = 3,
+  kKeywordProcedure = 4,
+  kKeywordContinue = 5
+};
 
 struct Keyword {
   std::string_view text;
@@ -24,12 +30,29 @@ struct Keyword {
 };
 
 constexpr Keyword kKeywords[] = {
-    {"if", kKeywordIf},   {"else", kOpElse},         {"call", kOpCall},         {"for", kKeywordFor},
-    {"procedure", kKeywordProcedure}, {"break", kKeywordBreak}, {"continue", kKeywordContinue},
-    {"yield", kOpYield},  {"play", kOpPlay},         {"set", kOpSet},           {"get", kOpGet},
-    {"suspend", kOpSuspend}, {"resume", kOpResume},  {"drop", kOpDrop},         {"schedule", kOpSchedule},
-    {"idle", kOpIdle},    {"wait", kOpWait},         {"pause", kOpPause},       {"relay", kOpRelay},
-    {"say", kOpSay},      {"exit", kOpExit},         {"debug", kOpDebug},       {"quit", kOpQuit},
+    {"if", kKeywordIf},
+    {"else", kOpElse},
+    {"call", kOpCall},
+    {"for", kKeywordFor},
+    {"procedure", kKeywordProcedure},
+    {"break", kKeywordBreak},
+    {"continue", kKeywordContinue},
+    {"yield", kOpYield},
+    {"play", kOpPlay},
+    {"set", kOpSet},
+    {"get", kOpGet},
+    {"suspend", kOpSuspend},
+    {"resume", kOpResume},
+    {"drop", kOpDrop},
+    {"schedule", kOpSchedule},
+    {"idle", kOpIdle},
+    {"wait", kOpWait},
+    {"pause", kOpPause},
+    {"relay", kOpRelay},
+    {"say", kOpSay},
+    {"exit", kOpExit},
+    {"debug", kOpDebug},
+    {"quit", kOpQuit},
 };
 
 constexpr std::string_view kInclude = "include ";
@@ -281,8 +304,9 @@ class Compiler {
     while (!failed_ && !AtStatementEnd()) {
       const size_t word_start = File().position;
       if (ScanWord(false) == "[") {
-        NoteWarning(word_start, "a \"[\" on the line of \"else\" is ignored, not a block: its body is the next "
-                                "statement; put the \"[\" on a line of its own");
+        NoteWarning(word_start,
+                    "a \"[\" on the line of \"else\" is ignored, not a block: its body is the next "
+                    "statement; put the \"[\" on a line of its own");
       }
     }
   }
@@ -332,17 +356,14 @@ class Compiler {
         items[block.first_item + 2].operand = after;
         break;
       }
-      case kProcedureBody:
-        Emit(kOpReturn);
-        break;
+      case kProcedureBody: Emit(kOpReturn); break;
       case kElseBody:
         // The else item does nothing; the end of the if body jumps past the else body.
         items[block.first_item].code = kOpNothing;
         items[block.first_item - 1] = {kOpJump, Position()};
         else_closed_at_ = items.size();
         break;
-      case kBracket:
-        break;
+      case kBracket: break;
     }
   }
 
@@ -443,10 +464,11 @@ class Compiler {
         return OpenBlock(kElseBody, first);
       case kKeywordBreak:
       case kKeywordContinue: {
-        const bool in_loop = std::any_of(blocks_.begin(), blocks_.end(), [](const Block& b) { return b.type == kForBody; });
+        const bool in_loop =
+            std::any_of(blocks_.begin(), blocks_.end(), [](const Block& b) { return b.type == kForBody; });
         if (!in_loop) {
-          NoteWarning(statement_start_, std::string(code == kKeywordBreak ? "break" : "continue") +
-                                            " outside a for loop does nothing");
+          NoteWarning(statement_start_,
+                      std::string(code == kKeywordBreak ? "break" : "continue") + " outside a for loop does nothing");
         }
         SkipWords();
         Emit(kOpJump, code == kKeywordBreak ? kUnpatchedBreak : kUnpatchedContinue);
@@ -558,8 +580,8 @@ class Compiler {
 
   int LineOf(size_t position) {
     const auto& text = File().text;
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(position),
-                                           kCarriageReturn));
+    return 1 + static_cast<int>(
+                   std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(position), kCarriageReturn));
   }
 
   // The source around a word: from shortly before it to 50 characters after its start, within its line.
@@ -618,8 +640,8 @@ class Compiler {
   std::vector<SourceFile> files_;
   std::vector<Block> blocks_;
   size_t statement_start_ = 0;
-  size_t bracket_word_ = SIZE_MAX;  // where the last word list had a "[" word
-  size_t last_if_end_ = SIZE_MAX;   // the closing item of the if completed last
+  size_t bracket_word_ = SIZE_MAX;    // where the last word list had a "[" word
+  size_t last_if_end_ = SIZE_MAX;     // the closing item of the if completed last
   size_t else_closed_at_ = SIZE_MAX;  // the item count when an else body was completed last
   bool failed_ = false;
   bool stopped_ = false;

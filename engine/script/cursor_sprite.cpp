@@ -40,7 +40,8 @@ std::unique_ptr<ZQIStream> CursorStream(int32_t id) {
     cursor_source = stream ? CursorSource::kLoaderHook : CursorSource::kCursorFile;
     if (stream) return stream;
   }
-  if (cursor_source == CursorSource::kLoaderHook) return std::unique_ptr<ZQIStream>(loader ? loader(resource_id) : nullptr);
+  if (cursor_source == CursorSource::kLoaderHook)
+    return std::unique_ptr<ZQIStream>(loader ? loader(resource_id) : nullptr);
   return std::make_unique<ZQIStreamDLL16>(resource_id, "ASEQ", kCursorFile, ZQIStream::kWholeData);
 }
 

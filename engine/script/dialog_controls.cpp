@@ -143,7 +143,8 @@ void ZQDialogButton::DrawLabel(ZQCanvas& canvas) {
   // Before the mnemonic, the mnemonic underlined, and the rest.
   const std::string_view label(label_);
   const auto at = static_cast<size_t>(mnemonic_);
-  const std::string_view parts[] = {label.substr(0, at), label.substr(at, 1), label.substr(std::min(at + 1, label.size()))};
+  const std::string_view parts[] = {label.substr(0, at), label.substr(at, 1),
+                                    label.substr(std::min(at + 1, label.size()))};
   for (int part = 0; part < 3; ++part) {
     font.SetStyle(part == 1 ? kFontUnderline : 0);
     canvas.DrawText(x, y, parts[part]);

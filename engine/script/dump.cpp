@@ -84,13 +84,12 @@ std::string DumpScriptProgram(const ZQScriptProgram& program) {
     const ZQScriptItem& item = program.items[i];
     std::string line = Pad(std::to_string(i), 6) + Pad(ScriptOperationName(item.code), 14);
     switch (OperandKindOf(item.code)) {
-      case ZQOperandKind::kTarget:
-        line += "-> " + std::to_string(item.operand);
-        break;
+      case ZQOperandKind::kTarget: line += "-> " + std::to_string(item.operand); break;
       case ZQOperandKind::kWordList: {
         line += "@" + std::to_string(item.operand) + " ";
         std::string indices, names;
-        for (size_t s = static_cast<size_t>(item.operand); s < program.symbols.size() && program.symbols[s] != -1; ++s) {
+        for (size_t s = static_cast<size_t>(item.operand); s < program.symbols.size() && program.symbols[s] != -1;
+             ++s) {
           indices += (indices.empty() ? "" : " ") + std::to_string(program.symbols[s]);
           ZQScriptVariable* word = table.At(program.symbols[s]);
           names += " " + (word ? word->Name() : std::string("?"));
@@ -98,8 +97,7 @@ std::string DumpScriptProgram(const ZQScriptProgram& program) {
         line += "[" + indices + "]" + names;
         break;
       }
-      case ZQOperandKind::kNone:
-        break;
+      case ZQOperandKind::kNone: break;
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out += line + "\n";
@@ -108,15 +106,16 @@ std::string DumpScriptProgram(const ZQScriptProgram& program) {
   out += "variables " + std::to_string(table.Count()) + "\n";
   for (int i = 0; i < table.Count(); ++i) {
     ZQScriptVariable& record = *table.At(i);
-    std::string line = Pad(std::to_string(i), 6) + Pad(KindName(record.RecordKind()), 11) + Quoted(record.Name()) + " " +
-                       Value(record) + " " + BindingName(record.BindingMode());
+    std::string line = Pad(std::to_string(i), 6) + Pad(KindName(record.RecordKind()), 11) + Quoted(record.Name()) +
+                       " " + Value(record) + " " + BindingName(record.BindingMode());
     if (record.HasValueText()) line += " text=" + Quoted(record.ValueText());
     if (record.Link()) line += " link=" + std::to_string(record.Link());
     if (record.HighestCopy()) line += " highest=" + std::to_string(record.HighestCopy());
     line += " length=" + std::to_string(record.Length());
     if (!record.Operands().empty()) {
       line += " operands=";
-      for (size_t o = 0; o < record.Operands().size(); ++o) line += (o ? "," : "") + std::to_string(record.Operands()[o]);
+      for (size_t o = 0; o < record.Operands().size(); ++o)
+        line += (o ? "," : "") + std::to_string(record.Operands()[o]);
     }
     out += line + "\n";
   }

@@ -223,14 +223,12 @@ class ExpressionEvaluator {
       case '<':
       case '>':
       case '=':
-      case '#':
-        return result.SetInteger(Compare(op, numbers, left, right) ? 1 : 0);
+      case '#': return result.SetInteger(Compare(op, numbers, left, right) ? 1 : 0);
       case '@': {
         const size_t position = right.Text().find(left.Text());
         return result.SetInteger(position == std::string::npos ? 0 : static_cast<int32_t>(position + 1));
       }
-      default:
-        return Fail(kExpressionTooLong);  // not an operator (a damaged file)
+      default: return Fail(kExpressionTooLong);  // not an operator (a damaged file)
     }
   }
 

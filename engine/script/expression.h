@@ -19,13 +19,13 @@ class ZQScriptVariable;
 
 enum ZQExpressionError : int {
   kExpressionOk = 0,
-  kExpressionUnbalanced = 1,     // parentheses or quotes
-  kExpressionTooLong = 2,        // empty text, 1,024 characters or more, a joined text too long, a work area exceeded
-  kExpressionDoubleOperator = 3, // an operator right after another of the same level
-  kExpressionIntegerDivide = 4,  // integer division or remainder by zero
-  kExpressionBadReal = 5,        // division by a tiny number, a negative number to a fractional power
-  kExpressionUnquote = 6,        // a word with an unbalanced quote (raised by the compiler)
-  kExpressionNotNumber = 7,      // arithmetic on a text
+  kExpressionUnbalanced = 1,      // parentheses or quotes
+  kExpressionTooLong = 2,         // empty text, 1,024 characters or more, a joined text too long, a work area exceeded
+  kExpressionDoubleOperator = 3,  // an operator right after another of the same level
+  kExpressionIntegerDivide = 4,   // integer division or remainder by zero
+  kExpressionBadReal = 5,         // division by a tiny number, a negative number to a fractional power
+  kExpressionUnquote = 6,         // a word with an unbalanced quote (raised by the compiler)
+  kExpressionNotNumber = 7,       // arithmetic on a text
 };
 
 // Longest expression text, longest code and most operands of one expression.

@@ -100,9 +100,7 @@ ZQScriptEventBinding* NewBinding() {
   return binding;
 }
 
-bool TimeReached(uint32_t deadline) {
-  return static_cast<int32_t>(host::NowMilliseconds() - deadline) > 0;
-}
+bool TimeReached(uint32_t deadline) { return static_cast<int32_t>(host::NowMilliseconds() - deadline) > 0; }
 
 }  // namespace
 
@@ -455,8 +453,8 @@ void ZQScriptInterpreter::ExecuteStatement(ZQScriptEventBinding* binding) {
     return;
   }
   const ZQScriptItem item = program_.items[static_cast<size_t>(frame_.position++)];
-  const std::vector<int32_t> words = OperandKindOf(item.code) == ZQOperandKind::kWordList ? Words(item)
-                                                                                          : std::vector<int32_t>();
+  const std::vector<int32_t> words =
+      OperandKindOf(item.code) == ZQOperandKind::kWordList ? Words(item) : std::vector<int32_t>();
   switch (item.code) {
     case kOpCall: return Call(words);
     case kOpProcedure: return ProcedureHead(words);
@@ -466,32 +464,23 @@ void ZQScriptInterpreter::ExecuteStatement(ZQScriptEventBinding* binding) {
       if (frame_.condition != 1) Jump(item.operand);
       return;
     case kOpJump: return Jump(item.operand);
-    case kOpIf:
-      frame_.condition = words.empty() || !StartsWith(TextOf(words[0]), '0') ? 1 : 0;
-      return;
+    case kOpIf: frame_.condition = words.empty() || !StartsWith(TextOf(words[0]), '0') ? 1 : 0; return;
     case kOpNothing:
-    case kOpDebug:
-      return;
+    case kOpDebug: return;
     case kOpSay: return Say(words);
     case kOpReturn: return Return();
     case kOpAssign: return Assign(words);
     case kOpDrop: return Drop(words);
     case kOpCommand: return Command(words);
-    case kOpWait:
-      frame_.waiting = true;
-      return;
+    case kOpWait: frame_.waiting = true; return;
     case kOpIdle: return Timer(ZQScriptEventBinding::kIdleTimer, words);
     case kOpSchedule: return Timer(ZQScriptEventBinding::kScheduleTimer, words);
     case kOpExit:
       started_ = false;
       State().ending = this;
       return;
-    case kOpSuspend:
-      accepting_events_ = false;
-      return;
-    case kOpResume:
-      accepting_events_ = true;
-      return;
+    case kOpSuspend: accepting_events_ = false; return;
+    case kOpResume: accepting_events_ = true; return;
     case kOpPause: return Pause(words);
     case kOpSet: return Set(words);
     case kOpGet: return Get(words);
@@ -501,9 +490,7 @@ void ZQScriptInterpreter::ExecuteStatement(ZQScriptEventBinding* binding) {
       return;
     case kOpPlay: return Play(words);
     case kOpRelay: return Relay(words);
-    case kOpQuit:
-      RequestProgramEnd(0);
-      return Relay(words);
+    case kOpQuit: RequestProgramEnd(0); return Relay(words);
     default:
       // A stop marker (the end of the program among them): the script stays on it.
       --frame_.position;
@@ -571,9 +558,8 @@ void ZQScriptInterpreter::ProcedureHead(const std::vector<int32_t>& words) {
 void ZQScriptInterpreter::ForStart(const std::vector<int32_t>& words) {
   if (words.size() < 2) return;
   const size_t test = static_cast<size_t>(frame_.position) + 1;  // the item after the step
-  const int32_t exit = test < program_.items.size() && program_.items[test].code == kOpJumpIfFalse
-                           ? program_.items[test].operand
-                           : -1;
+  const int32_t exit =
+      test < program_.items.size() && program_.items[test].code == kOpJumpIfFalse ? program_.items[test].operand : -1;
   if (loops_.size() >= kLoopStackSize) {
     Jump(exit);  // no room for another loop: it is skipped
     return;

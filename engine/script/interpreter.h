@@ -23,9 +23,9 @@
 class ZQScriptInterpreter;
 
 // Status values of an interpreter.
-constexpr int32_t kScriptOneStatement = 0;  // the run loop stops after this statement
-constexpr int32_t kScriptRunOn = 1;         // the run loop goes on in the same pass
-constexpr int32_t kScriptStopped = 333;     // not started, waiting for a play, or on a stop marker
+constexpr int32_t kScriptOneStatement = 0;    // the run loop stops after this statement
+constexpr int32_t kScriptRunOn = 1;           // the run loop goes on in the same pass
+constexpr int32_t kScriptStopped = 333;       // not started, waiting for a play, or on a stop marker
 constexpr int32_t kScriptHandlerEnded = 777;  // a handler ended, or an event came while events are suspended
 
 // Connects an object's event (or a class's init handler, or a timer run) to
@@ -34,11 +34,11 @@ class ZQScriptEventBinding : public ZQLifetime {
  public:
   enum Timer { kNoTimer, kScheduleTimer, kIdleTimer };
 
-  int32_t entry = 0;                // the handler's first item
+  int32_t entry = 0;  // the handler's first item
   bool has_object = false;
-  ZQWeak<ZQScriptObject> object;    // null once the object is destroyed
-  bool has_variable_name = false;   // false for a binding made for a copy
-  std::string variable_name;        // the variable through which the script named the object
+  ZQWeak<ZQScriptObject> object;   // null once the object is destroyed
+  bool has_variable_name = false;  // false for a binding made for a copy
+  std::string variable_name;       // the variable through which the script named the object
   std::string event_name;
   Timer timer = kNoTimer;
 

@@ -85,7 +85,8 @@ ZQScriptRead ReadScriptSource(const std::string& name, ZQScriptStreamFactory fac
   return read;
 }
 
-ZQScriptCompilation LoadScriptProgram(const std::string& name, ZQScriptStreamFactory factory, ZQScriptProgram& program) {
+ZQScriptCompilation LoadScriptProgram(const std::string& name, ZQScriptStreamFactory factory,
+                                      ZQScriptProgram& program) {
   program = {};
   ZQScriptRead read = ReadScriptSource(name, factory);
   if (read.status == ZQScriptReadStatus::kFatal) {

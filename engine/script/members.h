@@ -66,9 +66,7 @@ template <class Owner, class Callable>
 class BoundAccessor : public ZQFunctor {
  public:
   BoundAccessor(Owner* owner, Callable callable) : owner_(owner), callable_(callable) {}
-  void SetTarget(void* target) override {
-    owner_ = static_cast<Owner*>(static_cast<ZQScriptObject*>(target));
-  }
+  void SetTarget(void* target) override { owner_ = static_cast<Owner*>(static_cast<ZQScriptObject*>(target)); }
   void* GetTarget() const override { return static_cast<ZQScriptObject*>(owner_); }
 
  protected:

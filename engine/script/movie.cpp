@@ -112,8 +112,8 @@ void RSmackerMovie::Unregister() { UnregisterScriptClass(&movie_class); }
 
 // ---- Construction and destruction ----
 
-RSmackerMovie::RSmackerMovie(std::string_view file_name, int32_t x, int32_t y, const ZQFunctor* receiver,
-                             int32_t extra, int32_t palette_flag, int32_t open_flag)
+RSmackerMovie::RSmackerMovie(std::string_view file_name, int32_t x, int32_t y, const ZQFunctor* receiver, int32_t extra,
+                             int32_t palette_flag, int32_t open_flag)
     : ZQTrinket(ZQTrinketStage::CurrentStage(), kRedrawExactRegion),
       open_flag_(open_flag),
       palette_flag_(palette_flag),
@@ -417,7 +417,8 @@ std::string RSmackerMovie::Summary() {
 
 std::string RSmackerMovie::SummaryText() {
   const int32_t index = TakeSummaryIndex(summary_text_index_);
-  return index >= 0 && index < static_cast<int32_t>(kSummaryTexts.size()) ? kSummaryTexts[static_cast<size_t>(index)] : "";
+  return index >= 0 && index < static_cast<int32_t>(kSummaryTexts.size()) ? kSummaryTexts[static_cast<size_t>(index)]
+                                                                          : "";
 }
 
 void RSmackerMovie::RegisterMembers() {

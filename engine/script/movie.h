@@ -120,8 +120,8 @@ class RSmackerMovie : public ZQTrinket {
   void RemoveSignals(const std::vector<int32_t>& numbers);
 
   ZQOwned<ZQIdleTask> tick_task_;
-  std::vector<int32_t> signals_;          // ascending, no duplicates
-  std::optional<int32_t> next_signal_;    // the first signal not yet reached in this run
+  std::vector<int32_t> signals_;        // ascending, no duplicates
+  std::optional<int32_t> next_signal_;  // the first signal not yet reached in this run
   int32_t open_flag_;
   bool playing_ = false;
   int32_t restore_palette_ = 1;

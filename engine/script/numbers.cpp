@@ -1,9 +1,9 @@
 #include "engine/script/numbers.h"
 
+#include <locale.h>
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <locale.h>
 
 namespace script_numbers {
 namespace {

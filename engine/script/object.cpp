@@ -109,7 +109,8 @@ const char* ZQScriptProperty::GetText() {
   if (getter_) {
     std::shared_ptr<ZQFunctor> getter = getter_;
     getter->InvokeWith(reinterpret_cast<ZQValue>(State().member_buffer));
-    State().member_buffer[kScriptMemberBufferSize - 1] = '\0';  // whatever the getter wrote, the text ends in the buffer
+    State().member_buffer[kScriptMemberBufferSize - 1] =
+        '\0';  // whatever the getter wrote, the text ends in the buffer
   }
   return State().member_buffer;
 }

@@ -58,20 +58,17 @@ enum class ZQOperandKind { kNone, kWordList, kTarget };
 inline ZQOperandKind OperandKindOf(int32_t code) {
   switch (code) {
     case kOpJumpIfFalse:
-    case kOpJump:
-      return ZQOperandKind::kTarget;
+    case kOpJump: return ZQOperandKind::kTarget;
     case kOpEnd:
     case kOpNothing:
     case kOpReturn:
-    case kOpElse:
-      return ZQOperandKind::kNone;
-    default:
-      return ZQOperandKind::kWordList;
+    case kOpElse: return ZQOperandKind::kNone;
+    default: return ZQOperandKind::kWordList;
   }
 }
 
 // Limits of the compiler's work areas and of the compiled form.
-constexpr size_t kMostScriptItems = 8000;    // the end item included
+constexpr size_t kMostScriptItems = 8000;  // the end item included
 constexpr size_t kMostScriptSymbols = 20000;
 constexpr size_t kMostScriptVariables = 32767;  // indices are 16-bit in the compiled form
 constexpr size_t kDeepestScriptBlocks = 2048;

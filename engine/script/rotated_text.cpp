@@ -73,8 +73,8 @@ RVText* RVText::WithFontId(const ZQRect& box, std::string_view text, int16_t col
   return rotated;
 }
 
-RVText* RVText::WithFaceName(const ZQRect& box, std::string_view text, int16_t color_index,
-                             std::string_view face_name, int32_t style, int32_t size, ZQTrinketStage* stage) {
+RVText* RVText::WithFaceName(const ZQRect& box, std::string_view text, int16_t color_index, std::string_view face_name,
+                             int32_t style, int32_t size, ZQTrinketStage* stage) {
   if (!stage || !IsDrawableBox(box)) return nullptr;
   if (const auto font_by_name = Services().font_by_name) {
     auto* rotated = new RVText(box, font_by_name(face_name, style, size), stage);

@@ -30,8 +30,8 @@ class RVText : public ZQTrinket {
   // In a face by name from the font service; without it the stage window's font,
   // which takes the size and style while the text is drawn (a TrueType font
   // only) and gets its own back afterwards.
-  static RVText* WithFaceName(const ZQRect& box, std::string_view text, int16_t color_index,
-                              std::string_view face_name, int32_t style, int32_t size, ZQTrinketStage* stage);
+  static RVText* WithFaceName(const ZQRect& box, std::string_view text, int16_t color_index, std::string_view face_name,
+                              int32_t style, int32_t size, ZQTrinketStage* stage);
 
   ZQScriptObject* Clone() override { return nullptr; }
   void Draw() override;

@@ -62,8 +62,8 @@ ZQCallbackSlot* ZQBackdrop::HookFor(int32_t ignore_bit) {
 
 // ---- Construction and destruction ----
 
-ZQTrinketStage::ZQTrinketStage(const ZQRect& rect, ZQBackdrop* backdrop, int frame_style, int32_t width,
-                               int32_t height, bool page_flip)
+ZQTrinketStage::ZQTrinketStage(const ZQRect& rect, ZQBackdrop* backdrop, int frame_style, int32_t width, int32_t height,
+                               bool page_flip)
     : ZQWindowChild(rect, frame_style, true), backdrop_(backdrop) {
   if (!CurrentStage()) SetCurrentStage(this);
   if (width < 0) width = rect.Width();
@@ -77,8 +77,7 @@ ZQTrinketStage::ZQTrinketStage(const ZQRect& rect, ZQBackdrop* backdrop, int fra
   const ZQMemberBinder<ZQTrinketStage> update(this, &ZQTrinketStage::Update);
   frame_task_ = StartIdleTask(update);
   frame_task_->SetDue([this](uint32_t now) { return MillisecondsUntilUpdate(now); });
-  time_shift_listener_ =
-      std::make_unique<ZQMemberBinder<ZQTrinketStage>>(this, &ZQTrinketStage::ReceiveAudioTimeShift);
+  time_shift_listener_ = std::make_unique<ZQMemberBinder<ZQTrinketStage>>(this, &ZQTrinketStage::ReceiveAudioTimeShift);
   AddAudioTimeListener(time_shift_listener_.get());
 }
 

@@ -150,8 +150,9 @@ void RText::RegisterMembers() {
       .ReadOnlyProperty("textHeight",
                         [](RText& text) { return text.Font() ? text.Font()->Ascent() + text.Font()->Descent() : 0; })
       .ReadOnlyProperty("textWidth", [](RText& text) { return text.Font() ? text.Font()->TextWidth(text.Text()) : 0; })
-      .Property("userData", [](RText& text, std::string_view data) { text.SetUserData(data); },
-                [](RText& text) -> const std::string& { return text.user_data_; })
+      .Property(
+          "userData", [](RText& text, std::string_view data) { text.SetUserData(data); },
+          [](RText& text) -> const std::string& { return text.user_data_; })
       .Property("wrap", &RText::SetWrap, &RText::Wrap)
       .WriteOnlyProperty("linefeed", &RText::SetLinefeed)
       .WriteOnlyProperty("cursor", &RText::SetCursorById)
@@ -309,7 +310,8 @@ void RText::Layout() {
   if (!point_anchored_) return;
   if (rect.IsNotEmpty()) {
     if (centre_) {
-      rect.Offset(int64_t{point_x_} - rect.Width() / 2 - rect.Left(), int64_t{point_y_} - rect.Height() / 2 - rect.Top());
+      rect.Offset(int64_t{point_x_} - rect.Width() / 2 - rect.Left(),
+                  int64_t{point_y_} - rect.Height() / 2 - rect.Top());
     } else {
       rect.Offset(int64_t{point_x_} - rect.Left(), int64_t{point_y_} - rect.Top());
     }
@@ -380,7 +382,8 @@ void RText::ForEachWrappedRun(const ZQFont& font, const RunSink& put) const {
   if (centre_) {
     // The middle of the lines sits on the middle of the box.
     const int64_t count = CountCentredLines(text_, box.Width(), linefeed_ != 0, measure);
-    baseline = int64_t{box.Top()} + box.Height() / 2 - ((count - 1) / 2) * line_step - (count % 2 == 0 ? line_step / 2 : 0);
+    baseline =
+        int64_t{box.Top()} + box.Height() / 2 - ((count - 1) / 2) * line_step - (count % 2 == 0 ? line_step / 2 : 0);
   }
   for (const ZQTextLine& line : BreakTextLines(text_, box.Width(), linefeed_ != 0, measure)) {
     if (line.length > 0) {

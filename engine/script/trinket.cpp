@@ -143,15 +143,22 @@ void ZQTrinket::RegisterMembers() {
         int32_t dy = by.y;
         trinket.ZQTrinket::MoveBy(dx, dy);
       });
-  members.Property("x", [](ZQTrinket& trinket, int32_t x) { trinket.SetAttribute(kAttributeX, x); }, &ZQTrinket::X)
-      .Property("y", [](ZQTrinket& trinket, int32_t y) { trinket.SetAttribute(kAttributeY, y); }, &ZQTrinket::Y)
-      .Property("visible", [](ZQTrinket& trinket, int32_t on) { trinket.SetAttribute(kAttributeVisible, on); },
-                &ZQTrinket::IsVisible)
-      .Property("movable", [](ZQTrinket& trinket, int32_t on) { trinket.SetAttribute(kAttributeMovable, on); },
-                &ZQTrinket::IsMovable)
-      .Property("z", [](ZQTrinket& trinket, int32_t z) { trinket.SetAttribute(kAttributeZ, z); }, &ZQTrinket::Z)
-      .Property("touchy", [](ZQTrinket& trinket, int32_t on) { trinket.SetAttribute(kAttributeTouchy, on); },
-                &ZQTrinket::IsTouchy)
+  members
+      .Property(
+          "x", [](ZQTrinket& trinket, int32_t x) { trinket.SetAttribute(kAttributeX, x); }, &ZQTrinket::X)
+      .Property(
+          "y", [](ZQTrinket& trinket, int32_t y) { trinket.SetAttribute(kAttributeY, y); }, &ZQTrinket::Y)
+      .Property(
+          "visible", [](ZQTrinket& trinket, int32_t on) { trinket.SetAttribute(kAttributeVisible, on); },
+          &ZQTrinket::IsVisible)
+      .Property(
+          "movable", [](ZQTrinket& trinket, int32_t on) { trinket.SetAttribute(kAttributeMovable, on); },
+          &ZQTrinket::IsMovable)
+      .Property(
+          "z", [](ZQTrinket& trinket, int32_t z) { trinket.SetAttribute(kAttributeZ, z); }, &ZQTrinket::Z)
+      .Property(
+          "touchy", [](ZQTrinket& trinket, int32_t on) { trinket.SetAttribute(kAttributeTouchy, on); },
+          &ZQTrinket::IsTouchy)
       .Property("tag", &ZQTrinket::SetTag, &ZQTrinket::Tag)
       .ReadOnlyProperty("width", [](ZQTrinket& trinket) { return trinket.Bounds().Width(); })
       .ReadOnlyProperty("height", [](ZQTrinket& trinket) { return trinket.Bounds().Height(); });

@@ -85,7 +85,7 @@ enum ZQTopLayer : int32_t { kTopLayerMovie = 0, kTopLayerDialog = 1, kTopLayerCu
 
 // How the mouse holds a trinket.
 enum ZQMouseState : int32_t {
-  kMousePressed = 0,        // held by a mouse down without capture
+  kMousePressed = 0,  // held by a mouse down without capture
   kMouseFree = 1,
   kMouseCaptured = 2,       // SetCapture
   kMouseCapturedHover = 3,  // SetCapture with hover tracking
@@ -351,8 +351,8 @@ class ZQTrinket : public ZQScriptObject {
   // The first half of the redraw step: what of the trinket the frame region makes stale.
   Repaint PlanRepaint(ZQTrinketStage& stage, int k);
   // One axis of ConstrainMove.
-  static int32_t ConstrainAxis(int32_t delta, int32_t position, int32_t minimum, int32_t maximum, int32_t& virtual_position,
-                               int32_t& outside);
+  static int32_t ConstrainAxis(int32_t delta, int32_t position, int32_t minimum, int32_t maximum,
+                               int32_t& virtual_position, int32_t& outside);
   // 2 while the stage flips pages, else 1.
   int BufferCount() const;
   void MarkStageDirty();

@@ -239,8 +239,7 @@ std::string ZQScriptVariable::ComputedText(int* resolved) {
       if (EvaluateExpression(*this, result) != kExpressionOk) return name_;
       return result;
     }
-    default:
-      return name_;
+    default: return name_;
   }
 }
 
@@ -380,7 +379,9 @@ void ZQScriptVariableTable::ClassifySubstring(ZQScriptVariable& record) {
   const std::string& text = record.name_;
   const size_t first = text.find('|');
   const size_t last = text.rfind('|');
-  auto add_part = [&](size_t from, size_t to) { return from < to ? Add(std::string_view(text).substr(from, to - from)) : -1; };
+  auto add_part = [&](size_t from, size_t to) {
+    return from < to ? Add(std::string_view(text).substr(from, to - from)) : -1;
+  };
   record.kind_ = ZQScriptVariable::kSubstring;
   std::vector<int32_t> operands;
   operands.push_back(add_part(0, first));

@@ -70,7 +70,8 @@ bool ShareFont(ZQFont* font) {
 
 void ReleaseFont(ZQFont* font) {
   std::vector<FontCacheEntry>& entries = Entries();
-  auto found = std::find_if(entries.begin(), entries.end(), [font](const FontCacheEntry& e) { return e.font.get() == font; });
+  auto found =
+      std::find_if(entries.begin(), entries.end(), [font](const FontCacheEntry& e) { return e.font.get() == font; });
   if (found == entries.end() || --found->users > 0) return;
   entries.erase(found);
 }

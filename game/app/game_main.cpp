@@ -139,10 +139,12 @@ void RegisterGameClasses() {
   UnregisterAnimationClass();
   RegisterAnimationClass();
   using Registration = void (*)();
-  const std::pair<Registration, Registration> classes[] = {
-      {RSmackerMovie::Unregister, RSmackerMovie::Register}, {RText::Unregister, RText::Register},
-      {RPButton::Unregister, RPButton::Register},           {ZQTrinketDialog::Unregister, ZQTrinketDialog::Register},
-      {RVText::Unregister, RVText::Register},               {RTBitmap::Unregister, RTBitmap::Register}};
+  const std::pair<Registration, Registration> classes[] = {{RSmackerMovie::Unregister, RSmackerMovie::Register},
+                                                           {RText::Unregister, RText::Register},
+                                                           {RPButton::Unregister, RPButton::Register},
+                                                           {ZQTrinketDialog::Unregister, ZQTrinketDialog::Register},
+                                                           {RVText::Unregister, RVText::Register},
+                                                           {RTBitmap::Unregister, RTBitmap::Register}};
   for (const auto& [unregister, reregister] : classes) {
     unregister();
     reregister();

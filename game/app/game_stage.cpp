@@ -139,7 +139,8 @@ void GameStage::GoToBlack() {
   PaintBlack(offscreen, offscreen.Width(), offscreen.Height());
   if (ZQBackdrop* backdrop = Backdrop()) {
     backdrop->SetIgnoreFlags(kBackdropIgnoresMouseDown);
-    if (ZQCanvas* picture = backdrop->Canvas()) picture->CopyRect(offscreen, 0, 0, offscreen.Width(), offscreen.Height(), 0, 0, kSourceCopy);
+    if (ZQCanvas* picture = backdrop->Canvas())
+      picture->CopyRect(offscreen, 0, 0, offscreen.Width(), offscreen.Height(), 0, 0, kSourceCopy);
   }
   PaintBlack(*Canvas(), offscreen.Width(), offscreen.Height());
   DisableBlit();

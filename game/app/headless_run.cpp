@@ -150,7 +150,8 @@ class HeadlessDriver {
     }
     host::AdvanceFakeClock(options_.ms_per_pass);
     const uint32_t next = elapsed + options_.ms_per_pass;
-    for (; next_input_ < inputs_.size() && inputs_[next_input_].at <= next; ++next_input_) Deliver(inputs_[next_input_]);
+    for (; next_input_ < inputs_.size() && inputs_[next_input_].at <= next; ++next_input_)
+      Deliver(inputs_[next_input_]);
   }
 
   void WriteShot(const HeadlessShot& shot) {
@@ -315,7 +316,8 @@ int RunHeadless(const HeadlessOptions& options) {
       host::ReportProblem(name + ": cannot be read");
       return kFailure;
     }
-    if (!ParseHeadlessInput(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), inputs, error)) {
+    if (!ParseHeadlessInput(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), inputs,
+                            error)) {
       host::ReportProblem(name + ": " + error);
       return kFailure;
     }

@@ -189,7 +189,8 @@ void RCliffData::Dataset(int32_t index) {
     Publish(answer + ".1", fields.Next());
     const std::string_view count = fields.Next();
     Publish(answer + ".2", count);
-    const int32_t words = std::clamp<int32_t>(script_numbers::ReadInteger(count), 0, static_cast<int32_t>(fields.Remaining()));
+    const int32_t words =
+        std::clamp<int32_t>(script_numbers::ReadInteger(count), 0, static_cast<int32_t>(fields.Remaining()));
     for (int32_t w = 1; w <= words; ++w) {
       Publish("kLevelWord." + std::to_string(a) + "." + std::to_string(w), fields.Next());
     }
@@ -207,8 +208,8 @@ ZQScriptObject* RNestData::Clone() {
 void RNestData::RegisterMembers() {
   ZQScriptMembers<RNestData> members(*this);
   members
-      .Method("load",
-              [](RNestData& data, const NestLoadArgs& args) { data.Load(static_cast<int16_t>(args.id), args.group_size); })
+      .Method("load", [](RNestData& data,
+                         const NestLoadArgs& args) { data.Load(static_cast<int16_t>(args.id), args.group_size); })
       .Method("dataset", [](RNestData& data, const NestDatasetArgs& args) { data.Dataset(args.number, args.level); });
 }
 

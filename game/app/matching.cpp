@@ -180,7 +180,12 @@ void KVTLine::Draw() {
 
 KVTMatch::KVTMatch(const ZQRect& left, const ZQRect& right, int32_t rows, int16_t font_id, int32_t color,
                    ZQTrinketStage* stage)
-    : stage_(stage), column_{left, right}, row_count_(std::min(rows, kMostRows)), font_id_(font_id), font_(font_id), color_(color) {
+    : stage_(stage),
+      column_{left, right},
+      row_count_(std::min(rows, kMostRows)),
+      font_id_(font_id),
+      font_(font_id),
+      color_(color) {
   if (row_count_ < 1) return;
   auto* line = new KVTLine(kMatchLineColor, kMatchLineWidth, kMatchLineZ, stage);
   const ActivityHandler<KVTMatch> end(this, [](KVTMatch& match) { match.EndLine(); });

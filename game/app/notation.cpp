@@ -227,9 +227,9 @@ void RFraction::Relayout() {
   if (canvas && limits == ZQRect(0, 0, canvas->Width(), canvas->Height())) return;
   const ZQRect& after = Bounds();
   const auto moved = [](int32_t edge, int32_t to, int32_t from) { return ZQSaturate(int64_t{edge} + to - from); };
-  SetMoveLimits(ZQRect(moved(limits.Left(), after.Left(), before.Left()), moved(limits.Top(), after.Top(), before.Top()),
-                       moved(limits.Right(), after.Right(), before.Right()),
-                       moved(limits.Bottom(), after.Bottom(), before.Bottom())));
+  SetMoveLimits(ZQRect(
+      moved(limits.Left(), after.Left(), before.Left()), moved(limits.Top(), after.Top(), before.Top()),
+      moved(limits.Right(), after.Right(), before.Right()), moved(limits.Bottom(), after.Bottom(), before.Bottom())));
 }
 
 void RFraction::SetWholePart(int32_t value) {

@@ -402,9 +402,9 @@ void Paragraph::PaintWord(const std::string& word) {
   word_tile->DrawFrameIndex(2, ZQSaturate(x), at.Y(), *background_);
   background_->SetFont(label_font_);
   background_->SetTextColor(ZQColor(kWordColor));
-  background_->DrawText(ZQSaturatedSum(at.X(), (int64_t{width} - ink.Width()) / 2),
-                        ZQSaturate(int64_t{at.Y()} + (int64_t{tile_height_} - ink.Height()) / 2 + label_font_->Ascent()),
-                        word);
+  background_->DrawText(
+      ZQSaturatedSum(at.X(), (int64_t{width} - ink.Width()) / 2),
+      ZQSaturate(int64_t{at.Y()} + (int64_t{tile_height_} - ink.Height()) / 2 + label_font_->Ascent()), word);
   ShowPainted(ZQRect::Placed(at.X(), at.Y(), width, tile_height_));
 }
 

@@ -201,7 +201,9 @@ ZQIStream* LoadWaveResource(int16_t id) { return OpenResourceStream(id, "WAVE", 
 ZQIStream* LoadNfntResource(int16_t id) { return OpenResourceStream(id, "NFNT", ZQIStream::kWholeData); }
 ZQIStream* LoadRrgbResource(int16_t id) { return OpenResourceStream(id, "RRGB", ZQIStream::kWholeData); }
 ZQIStream* LoadTextResource(int16_t id) { return OpenResourceStream(id, "TEXT", ZQIStream::kWholeData); }
-ZQIStream* LoadWaveResourceChunked(int16_t id, int32_t chunk_size) { return OpenResourceStream(id, "WAVE", chunk_size); }
+ZQIStream* LoadWaveResourceChunked(int16_t id, int32_t chunk_size) {
+  return OpenResourceStream(id, "WAVE", chunk_size);
+}
 
 void ReleaseResourceFiles() {
   ClearCursorHotSpots();

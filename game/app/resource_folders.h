@@ -20,7 +20,7 @@ bool ScanResourceFiles(const std::string& folder);
 
 // One resource file found at start-up.
 struct ResourceFileEntry {
-  std::string name;  // lower case
+  std::string name;          // lower case
   bool active = false;       // the game holds an activation of its own
   bool keep_active = false;  // deactivated only by force
   bool keep_cached = false;  // uncached only by force

@@ -129,7 +129,8 @@ const std::string& DataRootFolder() {
 const std::string& SettingsFolder() {
   std::optional<std::string>& folder = Kept().settings_folder;
   if (!folder) {
-    const bool local = host::FileExists(SettingsPath()) && host::CanWrite(SettingsPath()) && host::CanWrite(CurrentFolder());
+    const bool local =
+        host::FileExists(SettingsPath()) && host::CanWrite(SettingsPath()) && host::CanWrite(CurrentFolder());
     folder = local ? CurrentFolder() : host::LocalCacheFolder();
     if (folder->empty()) folder = CurrentFolder();
   }

@@ -106,7 +106,7 @@ int CheckSystem(int& display_mode, const SystemProbe& probe) {
     return 0;
   }
   const bool display_ok = ReadNumberSetting("UseDirectDraw") != 0 ? CheckExclusiveDisplay(display_mode, probe)
-                                                                   : CheckScreen(display_mode, probe);
+                                                                  : CheckScreen(display_mode, probe);
   if (!display_ok) return 0;
   return CheckDiskSpace(probe) ? 1 : 0;
 }

@@ -42,7 +42,7 @@ struct RCharacter::SpeechElement {
 };
 
 struct RCharacter::Fidget {
-  int32_t variable = -1;  // object fidgets: the variable that holds the object
+  int32_t variable = -1;         // object fidgets: the variable that holds the object
   ZQWeak<RAnimation> animation;  // while it plays
   int32_t id = 0;                // animation or speech id; 0 plays nothing
   int32_t x = 0;
@@ -62,4 +62,3 @@ struct RCharacter::FidgetGroup {
   bool together = false;
   bool speech = false;  // the fidget playing is a speech
 };
-

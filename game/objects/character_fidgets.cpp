@@ -129,7 +129,8 @@ void RCharacter::DestroyFidgetAnimations(FidgetGroup& group) {
 std::vector<RCharacter::FidgetGroupInfo> RCharacter::FidgetGroupsWithId(int32_t id) const {
   std::vector<FidgetGroupInfo> found;
   for (const std::unique_ptr<FidgetGroup>& group : groups_) {
-    if (group->id == id) found.push_back(FidgetGroupInfo{group->minimum, group->maximum, group->next_time, group->fidgets.size()});
+    if (group->id == id)
+      found.push_back(FidgetGroupInfo{group->minimum, group->maximum, group->next_time, group->fidgets.size()});
   }
   return found;
 }

@@ -86,9 +86,9 @@ void GiveHooksBack() {
 
 const char* SpecialKeyName(uintptr_t key) {
   static constexpr std::array<const char*, kKeyF12 - kKeyBackspace + 1> kNames = {
-      "Backspace", "Tab",  "Enter", "Pause",  "Esc",    "PageUp", "PageDown", "End", "Home",
-      "Left",      "Up",   "Right", "Down",   "Insert", "Delete", "F1",       "F2",  "F3",
-      "F4",        "F5",   "F6",    "F7",     "F8",     "F9",     "F10",      "F11", "F12"};
+      "Backspace", "Tab", "Enter", "Pause", "Esc",    "PageUp", "PageDown", "End", "Home",
+      "Left",      "Up",  "Right", "Down",  "Insert", "Delete", "F1",       "F2",  "F3",
+      "F4",        "F5",  "F6",    "F7",    "F8",     "F9",     "F10",      "F11", "F12"};
   if (key < kKeyBackspace || key > kKeyF12) return nullptr;
   return kNames[key - kKeyBackspace];
 }

@@ -349,8 +349,6 @@ void RAnimation::RegisterMembers() {
       .Method("pause", [](RAnimation& animation) { animation.Stop(); });
 }
 
-void RegisterGameAnimationClass() {
-  RegisterScriptClass(&animation_class, RAnimation::kClassName, MakeGameAnimation);
-}
+void RegisterGameAnimationClass() { RegisterScriptClass(&animation_class, RAnimation::kClassName, MakeGameAnimation); }
 
 void UnregisterGameAnimationClass() { UnregisterScriptClass(&animation_class); }

@@ -30,7 +30,8 @@ bool IsAnimationMember(const ZQTrinket* trinket) {
 
 // The whole stage as move limits, for a trinket that leaves its group.
 void FreeMoveLimits(ZQTrinket& trinket) {
-  if (const ZQCanvas* canvas = trinket.StageCanvas()) trinket.SetMoveLimits(ZQRect(0, 0, canvas->Width(), canvas->Height()));
+  if (const ZQCanvas* canvas = trinket.StageCanvas())
+    trinket.SetMoveLimits(ZQRect(0, 0, canvas->Width(), canvas->Height()));
 }
 
 struct AddMemberArgs {
@@ -77,7 +78,8 @@ struct AddTextArgs {
 // the event. It holds both weakly.
 class RMultiTrinket::Forwarder : public ZQFunctor {
  public:
-  Forwarder(RMultiTrinket* group, HandlerSlot slot, ZQScriptObject* child) : group_(group), child_(child), slot_(slot) {}
+  Forwarder(RMultiTrinket* group, HandlerSlot slot, ZQScriptObject* child)
+      : group_(group), child_(child), slot_(slot) {}
   void InvokeWith(ZQValue) override { Invoke(); }
   void Invoke() override {
     RMultiTrinket* group = group_.Get();
@@ -302,12 +304,8 @@ void RMultiTrinket::HandlerOrEvent(HandlerSlot slot, const char* event) {
 void RMultiTrinket::Forward(HandlerSlot slot, ZQScriptObject* child) {
   ZQDispatchScope dispatch;
   switch (slot) {
-    case kMouseDown:
-      last_point_ = GetEventMousePosition();
-      return HandlerOrEvent(kMouseDown, "mouseDown");
-    case kMouseUp:
-      ClearMoveRemainders(child);
-      return HandlerOrEvent(kMouseUp, "mouseUp");
+    case kMouseDown: last_point_ = GetEventMousePosition(); return HandlerOrEvent(kMouseDown, "mouseDown");
+    case kMouseUp: ClearMoveRemainders(child); return HandlerOrEvent(kMouseUp, "mouseUp");
     case kMouseMove: {
       const ZQPoint point = GetEventMousePosition();
       int32_t dx = point.X() - last_point_.X();
@@ -327,9 +325,7 @@ void RMultiTrinket::Forward(HandlerSlot slot, ZQScriptObject* child) {
       }
       return HandlerOrEvent(kMouseMove, "");
     }
-    case kDoubleClick:
-      last_point_ = GetEventMousePosition();
-      return HandlerOrEvent(kDoubleClick, "dblClick");
+    case kDoubleClick: last_point_ = GetEventMousePosition(); return HandlerOrEvent(kDoubleClick, "dblClick");
     case kKey: return HandlerOrEvent(kKey, "");
     case kFlyOn: return HandlerOrEvent(kFlyOn, "flyOn");
     case kFlyOff: return HandlerOrEvent(kFlyOff, "flyOff");
@@ -562,7 +558,8 @@ void RMultiTrinket::SetDrawDirection(int32_t direction) {
   for (const Member& member : LiveMembers()) {
     if (RMultiTrinket* group = member.group.Get()) group->SetDrawDirection(direction);
     ZQTrinket* trinket = member.trinket.Get();
-    if (IsAnimationMember(trinket)) static_cast<ZQAnimation*>(trinket)->SetDrawDirection(static_cast<uint8_t>(direction));
+    if (IsAnimationMember(trinket))
+      static_cast<ZQAnimation*>(trinket)->SetDrawDirection(static_cast<uint8_t>(direction));
   }
 }
 

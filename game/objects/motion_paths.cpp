@@ -92,14 +92,13 @@ ZQScriptClassRecord bounce_class;
 ZQScriptClassRecord curve_class;
 ZQScriptClassRecord simple_line_class;
 
-
 uint32_t Now() { return host::NowMilliseconds(); }
 
 int64_t Fixed(int32_t pixels) { return static_cast<int64_t>(pixels) * 65536; }
 
 int32_t WholePixels(int64_t fixed) {
-  return static_cast<int32_t>(std::clamp<int64_t>(fixed >> 16, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(fixed >> 16, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // The paths, the one idle task that steps them, and the class-wide pause
@@ -224,9 +223,7 @@ LineMotion::Outcome LineMotion::Advance(uint32_t elapsed) {
 
 // ---- RAOPath ----
 
-RAOPath::RAOPath(int32_t x, int32_t y) : last_step_(Now()), x_(Fixed(x)), y_(Fixed(y)) {
-  Paths().Join(this);
-}
+RAOPath::RAOPath(int32_t x, int32_t y) : last_step_(Now()), x_(Fixed(x)), y_(Fixed(y)) { Paths().Join(this); }
 
 RAOPath::~RAOPath() = default;
 
@@ -305,8 +302,9 @@ uint32_t RLine::MillisecondsUntilStep(uint32_t) const {
 void RLine::RegisterMembers() {
   RAOPath::RegisterMembers();
   ZQScriptMembers<RLine> members(*this);
-  members.Method("pause", [](RLine& line) { line.SetRunning(false); })
-      .Method("resume", [](RLine& line) { line.SetRunning(true); });
+  members.Method("pause", [](RLine& line) { line.SetRunning(false); }).Method("resume", [](RLine& line) {
+    line.SetRunning(true);
+  });
 }
 
 // ---- RBounce ----
@@ -476,8 +474,8 @@ void RCurve::Step() {
       applied_direction_ = 0;
     }
     if (flip_flags_ != 0) {
-      applied_direction_ = static_cast<uint8_t>(((flip_flags_ & 1) && vx_ < 0 ? 1 : 0) +
-                                                ((flip_flags_ & 2) && vy_ > 0 ? 2 : 0));
+      applied_direction_ =
+          static_cast<uint8_t>(((flip_flags_ & 1) && vx_ < 0 ? 1 : 0) + ((flip_flags_ & 2) && vy_ > 0 ? 2 : 0));
       SetDrawDirection(applied_direction_);
       last_step_ = now;
       return;

@@ -30,8 +30,9 @@ void RList::Add(ZQScriptObject* object) {
 }
 
 void RList::Remove(const ZQScriptObject* object) {
-  auto found = std::find_if(members_.begin(), members_.end(),
-                            [object](const ZQWeak<ZQScriptObject>& member) { return object && member.Get() == object; });
+  auto found = std::find_if(members_.begin(), members_.end(), [object](const ZQWeak<ZQScriptObject>& member) {
+    return object && member.Get() == object;
+  });
   if (found != members_.end()) members_.erase(found);
 }
 

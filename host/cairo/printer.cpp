@@ -75,19 +75,16 @@ std::optional<CupsLibrary> LoadCups() {
   void* library = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
   if (!library) return std::nullopt;
   CupsLibrary cups;
-  const bool complete = Resolve(library, "cupsGetDests2", cups.get_dests) &&
-                        Resolve(library, "cupsGetDest", cups.get_dest) &&
-                        Resolve(library, "cupsFreeDests", cups.free_dests) &&
-                        Resolve(library, "cupsCopyDestInfo", cups.copy_dest_info) &&
-                        Resolve(library, "cupsGetDestMediaDefault", cups.get_dest_media_default) &&
-                        Resolve(library, "cupsFreeDestInfo", cups.free_dest_info) &&
-                        Resolve(library, "cupsAddOption", cups.add_option) &&
-                        Resolve(library, "cupsFreeOptions", cups.free_options) &&
-                        Resolve(library, "cupsCreateJob", cups.create_job) &&
-                        Resolve(library, "cupsStartDocument", cups.start_document) &&
-                        Resolve(library, "cupsWriteRequestData", cups.write_request_data) &&
-                        Resolve(library, "cupsFinishDocument", cups.finish_document) &&
-                        Resolve(library, "cupsCancelJob2", cups.cancel_job);
+  const bool complete =
+      Resolve(library, "cupsGetDests2", cups.get_dests) && Resolve(library, "cupsGetDest", cups.get_dest) &&
+      Resolve(library, "cupsFreeDests", cups.free_dests) && Resolve(library, "cupsCopyDestInfo", cups.copy_dest_info) &&
+      Resolve(library, "cupsGetDestMediaDefault", cups.get_dest_media_default) &&
+      Resolve(library, "cupsFreeDestInfo", cups.free_dest_info) && Resolve(library, "cupsAddOption", cups.add_option) &&
+      Resolve(library, "cupsFreeOptions", cups.free_options) && Resolve(library, "cupsCreateJob", cups.create_job) &&
+      Resolve(library, "cupsStartDocument", cups.start_document) &&
+      Resolve(library, "cupsWriteRequestData", cups.write_request_data) &&
+      Resolve(library, "cupsFinishDocument", cups.finish_document) &&
+      Resolve(library, "cupsCancelJob2", cups.cancel_job);
   if (!complete) return std::nullopt;
   return cups;
 }
@@ -164,8 +161,8 @@ class CupsPrinter : public TamselPrintJob {
     if (job <= 0) return false;
     bool sent = cups_.start_document(CUPS_HTTP_DEFAULT, dest_->name, job, title.c_str(), CUPS_FORMAT_PDF, 1) ==
                 HTTP_STATUS_CONTINUE;
-    sent = sent && cups_.write_request_data(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(pdf.data()),
-                                            pdf.size()) == HTTP_STATUS_CONTINUE;
+    sent = sent && cups_.write_request_data(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(pdf.data()), pdf.size()) ==
+                       HTTP_STATUS_CONTINUE;
     sent = cups_.finish_document(CUPS_HTTP_DEFAULT, dest_->name) == IPP_STATUS_OK && sent;
     if (!sent) cups_.cancel_job(CUPS_HTTP_DEFAULT, dest_->name, job, 0);
     return sent;

@@ -87,7 +87,8 @@ std::optional<MovieLayout> ReadLayout(MovieBytes& bytes) {
   const auto rate = static_cast<int32_t>(LoadLe32(header + 16));
   const uint32_t flags = LoadLe32(header + 20);
   const uint32_t tree_size = LoadLe32(header + 52);
-  if (layout.width == 0 || layout.height == 0 || layout.width > kMaxSide || layout.height > kMaxSide) return std::nullopt;
+  if (layout.width == 0 || layout.height == 0 || layout.width > kMaxSide || layout.height > kMaxSide)
+    return std::nullopt;
   if (layout.frames == 0 || rate > kLongestRateField || rate < -kLongestRateField) return std::nullopt;
   layout.hundredths_per_frame = HundredthsFromRateField(rate);
 
@@ -320,8 +321,8 @@ void SmackerDecoder::Advance(SmackerHandle& handle) {
   ReadAhead(handle.frame + 1);
 }
 
-void SmackerDecoder::SetTarget(int32_t left, int32_t top, int32_t pitch, int32_t width, int32_t height,
-                               uint8_t* bits, bool bottom_up) {
+void SmackerDecoder::SetTarget(int32_t left, int32_t top, int32_t pitch, int32_t width, int32_t height, uint8_t* bits,
+                               bool bottom_up) {
   target_ = Target{left, top, pitch, width, height, bits, bottom_up};
 }
 

@@ -30,7 +30,7 @@ struct SmackerHandle {
 
   uint32_t width = 0;
   uint32_t height = 0;
-  uint32_t frames = 0;                      // without the ring frame
+  uint32_t frames = 0;                     // without the ring frame
   uint32_t milliseconds100_per_frame = 0;  // milliseconds x 100
   // Set when the frame about to be shown brings a palette (and at open and
   // after a goto); the caller clears it once it has taken the palette.

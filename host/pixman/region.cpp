@@ -13,13 +13,11 @@ namespace {
 // of the program comes near it, and it bounds the work a corrupt shape causes.
 constexpr int kScanLimit = 1 << 16;
 
-pixman_box32_t Box(int left, int top, int right, int bottom) {
-  return pixman_box32_t{left, top, right, bottom};
-}
+pixman_box32_t Box(int left, int top, int right, int bottom) { return pixman_box32_t{left, top, right, bottom}; }
 
 IntRect Normalised(const IntRect& rect) {
-  return IntRect{std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
-                 std::max(rect.left, rect.right), std::max(rect.top, rect.bottom)};
+  return IntRect{std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
+                 std::max(rect.top, rect.bottom)};
 }
 
 }  // namespace
@@ -61,8 +59,9 @@ Region& Region::operator=(Region&& other) noexcept {
 Region Region::FromRect(const IntRect& rect) {
   Region result;
   IntRect r = Normalised(rect);
-  if (r.HasArea()) pixman_region32_init_rect(&result.impl_->region, r.left, r.top,
-                                             static_cast<unsigned>(r.Width()), static_cast<unsigned>(r.Height()));
+  if (r.HasArea())
+    pixman_region32_init_rect(&result.impl_->region, r.left, r.top, static_cast<unsigned>(r.Width()),
+                              static_cast<unsigned>(r.Height()));
   return result;
 }
 
@@ -150,13 +149,9 @@ void Region::Intersect(const Region& other) {
 
 void Region::Offset(int dx, int dy) { pixman_region32_translate(&impl_->region, dx, dy); }
 
-bool Region::Equals(const Region& other) const {
-  return pixman_region32_equal(&impl_->region, &other.impl_->region);
-}
+bool Region::Equals(const Region& other) const { return pixman_region32_equal(&impl_->region, &other.impl_->region); }
 
-bool Region::ContainsPoint(int x, int y) const {
-  return pixman_region32_contains_point(&impl_->region, x, y, nullptr);
-}
+bool Region::ContainsPoint(int x, int y) const { return pixman_region32_contains_point(&impl_->region, x, y, nullptr); }
 
 bool Region::OverlapsRect(const IntRect& rect) const {
   IntRect r = Normalised(rect);

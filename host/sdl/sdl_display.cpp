@@ -24,12 +24,12 @@
 #include "host/cursor.h"
 #include "host/input_events.h"
 #include "host/scaled_picture.h"
-#include "host/shown_screen.h"
-#include "host/startup_steps.h"
 #include "host/sdl/sdl_cursor.h"
 #include "host/sdl/sdl_message_box.h"
 #include "host/sdl/sdl_start.h"
 #include "host/sdl/x11_window.h"
+#include "host/shown_screen.h"
+#include "host/startup_steps.h"
 #include "host/text_encoding.h"
 #include "host/user_output.h"
 #include "host/window.h"
@@ -291,9 +291,9 @@ class SdlDisplay : public DisplayBackend {
 
   void SetIcon(const IconImage* icon) override {
     if (!window_ || !icon) return;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon->pixels.data()), icon->width,
-                                                              icon->height, 32, icon->width * 4,
-                                                              SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon->pixels.data()), icon->width, icon->height, 32,
+                                           icon->width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return;
     SDL_SetWindowIcon(window_, surface);
     SDL_FreeSurface(surface);
@@ -368,7 +368,8 @@ class SdlDisplay : public DisplayBackend {
     // ended; queued events are then taken without pumping.
     // Changes held back for the next show end the wait in time for it; while
     // the server reads the last picture, its note that it is done ends it.
-    if (pending_.Any() && shown_ && !x11_.PictureMayBeRead()) timeout_ms = timeout_ms < 0 ? UntilNextShow() : std::min(timeout_ms, UntilNextShow());
+    if (pending_.Any() && shown_ && !x11_.PictureMayBeRead())
+      timeout_ms = timeout_ms < 0 ? UntilNextShow() : std::min(timeout_ms, UntilNextShow());
     if (timeout_ms != 0) {
       Wait(Slice(timeout_ms));
     } else if (std::chrono::steady_clock::now() - last_pump_ >= kRepumpInterval) {
@@ -475,8 +476,8 @@ class SdlDisplay : public DisplayBackend {
         frame_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);
       }
     } else if (surface) {
-      const Uint32 format = surface->format->BytesPerPixel == 4 ? surface->format->format
-                                                                : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
+      const Uint32 format =
+          surface->format->BytesPerPixel == 4 ? surface->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
       frame_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
     }
     if (!frame_) return false;

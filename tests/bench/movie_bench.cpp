@@ -30,8 +30,8 @@ constexpr double kMovieSeconds = static_cast<double>(kFrames) / kFps;
 
 const std::vector<uint8_t>& ChangingMovie() {
   static const std::vector<uint8_t> bytes = [] {
-    smk::Movie movie = MakeMovie({.width = kWidth, .height = kHeight, .frames = 1, .fps = kFps, .sound_bits = 16,
-                                  .sound_rate = 22050});
+    smk::Movie movie = MakeMovie(
+        {.width = kWidth, .height = kHeight, .frames = 1, .fps = kFps, .sound_bits = 16, .sound_rate = 22050});
     movie.frames.clear();
     for (uint32_t i = 0; i < kFrames; ++i) {
       smk::Frame frame;

@@ -127,8 +127,8 @@ Window FindWindowOf(Display* display, Window window, pid_t pid, Atom pid_atom) {
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* value = nullptr;
-  if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                         &value) == Success &&
+  if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &value) ==
+          Success &&
       value) {
     const bool ours = count == 1 && format == 32 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value)) == pid;
     XFree(value);
@@ -148,7 +148,8 @@ Window FindWindowOf(Display* display, Window window, pid_t pid, Atom pid_atom) {
 bool PressKey(pid_t pid, KeySym symbol) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
-  const Window window = FindWindowOf(display, DefaultRootWindow(display), pid, XInternAtom(display, "_NET_WM_PID", True));
+  const Window window =
+      FindWindowOf(display, DefaultRootWindow(display), pid, XInternAtom(display, "_NET_WM_PID", True));
   if (window) {
     XKeyEvent key{};
     key.display = display;
@@ -261,12 +262,9 @@ struct Scene {
   KeySym leave = NoSymbol;
 };
 const Scene kScenes[] = {
-    {"the player's choice", {}},
-    {"the map", {XK_a, XK_n, XK_a, XK_Return}},
-    {"Ponte", {XK_1}, XK_Escape},
-    {"Notação", {XK_2}, XK_Escape},
-    {"Ligar", {XK_3}, XK_Escape},
-    {"Lacunas", {XK_4}, XK_Escape},
+    {"the player's choice", {}},    {"the map", {XK_a, XK_n, XK_a, XK_Return}},
+    {"Ponte", {XK_1}, XK_Escape},   {"Notação", {XK_2}, XK_Escape},
+    {"Ligar", {XK_3}, XK_Escape},   {"Lacunas", {XK_4}, XK_Escape},
     {"Escolha", {XK_5}, XK_Escape},
 };
 constexpr size_t kSceneCount = std::size(kScenes);
@@ -278,7 +276,7 @@ constexpr auto kSceneStanding = std::chrono::seconds(5);
 constexpr auto kBetweenKeys = std::chrono::milliseconds(150);
 
 struct WalkFigures {
-  Figures start;                         // the start's phases
+  Figures start;                          // the start's phases
   std::vector<double> scene_cpu_percent;  // one for each of kScenes
   double resident_mb = 0;                 // on the map, after every place
 };
@@ -419,7 +417,8 @@ int main(int argc, char** argv) {
   if (arguments.size() == 3) {
     char* end = nullptr;
     const long asked = std::strtol(arguments[2], &end, 10);
-    if (end == arguments[2] || *end != '\0' || asked < 1 || asked > 100) return UsageError("RUNS must be from 1 to 100");
+    if (end == arguments[2] || *end != '\0' || asked < 1 || asked > 100)
+      return UsageError("RUNS must be from 1 to 100");
     runs = static_cast<int>(asked);
   }
   // The program starts in the tree: its own path must not depend on the current folder.

@@ -87,7 +87,8 @@ TEST_F(BitmapTrinketTest, EmptyBoundsAndMissingPicturesDrawNothing) {
 TEST_F(BitmapTrinketTest, PicturesComeFromTheProgramFirstThenFromResourceFiles) {
   std::vector<uint8_t> other = SmallPicture();
   other.back() = 77;  // the top row's last byte of padding differs; the picture is the same size
-  const ResourceFileScope file("pictures.rsc", {MakeResource("BITMAP", 300, other), MakeResource("BITMAP", 301, other)});
+  const ResourceFileScope file("pictures.rsc",
+                               {MakeResource("BITMAP", 300, other), MakeResource("BITMAP", 301, other)});
   auto* own = new RTBitmap(ZQRect(0, 0, 10, 10), 300, &Stage());
   EXPECT_EQ(own->Bitmap().Picture(), ZQBitmap(300, nullptr).Picture());
   auto* from_file = new RTBitmap(ZQRect(0, 0, 10, 10), 301, &Stage());

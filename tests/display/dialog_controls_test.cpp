@@ -46,22 +46,10 @@ class DialogControlTest : public StageTest {
 
 TEST_F(DialogControlTest, RaisedAndPressedBevels) {
   ZQDialogButton* button = Button("", ZQRect(2, 2, 10, 8));
-  EXPECT_TRUE(Shows(2, 2,
-                    {"WWWWWWWK",
-                     "WgggggGK",
-                     "WgggggGK",
-                     "WgggggGK",
-                     "WGGGGGGK",
-                     "KKKKKKKK"}));
+  EXPECT_TRUE(Shows(2, 2, {"WWWWWWWK", "WgggggGK", "WgggggGK", "WgggggGK", "WGGGGGGK", "KKKKKKKK"}));
   Send(host::kWmLButtonDown, 4, 4);
   EXPECT_TRUE(button->IsPressed());
-  EXPECT_TRUE(Shows(2, 2,
-                    {"KKKKKKKK",
-                     "KGGGGGGK",
-                     "KGggggGK",
-                     "KGggggGK",
-                     "KGGGGGGK",
-                     "KKKKKKKK"}));
+  EXPECT_TRUE(Shows(2, 2, {"KKKKKKKK", "KGGGGGGK", "KGggggGK", "KGggggGK", "KGGGGGGK", "KKKKKKKK"}));
 }
 
 TEST_F(DialogControlTest, LabelsAndMnemonics) {
@@ -72,11 +60,8 @@ TEST_F(DialogControlTest, LabelsAndMnemonics) {
     int32_t key;
   };
   const Case cases[] = {
-      {"&Sim", "Sim", 0, 'S'},
-      {"Sa&ir", "Sair", 2, 'i'},
-      {"\"&OK\"", "OK", 0, 'O'},
-      {"Continuar", "Continuar", -1, 0},
-      {"&", "", 0, 0},
+      {"&Sim", "Sim", 0, 'S'},           {"Sa&ir", "Sair", 2, 'i'}, {"\"&OK\"", "OK", 0, 'O'},
+      {"Continuar", "Continuar", -1, 0}, {"&", "", 0, 0},
   };
   for (const Case& c : cases) {
     ZQDialogButton* button = Button(c.text, ZQRect(0, 0, 30, 12));
@@ -137,20 +122,9 @@ TEST_F(DialogControlTest, StaticTextsDrawEveryLineThatStartsInTheBox) {
   EXPECT_FALSE(text->IsTouchy());
   // Baselines 4 pixels apart; the line after the empty one still shows.
   EXPECT_TRUE(Shows(0, 0,
-                    {"KK.KK..........",
-                     "KK.KK..........",
-                     "KK.KK..........",
-                     "...............",
-                     "...............",
-                     "...............",
-                     "...............",
-                     "...............",
-                     "KK.KK....KK.KK.",
-                     "KK.KK....KK.KK.",
-                     "KK.KK....KK.KK.",
-                     "...............",
-                     "...............",
-                     "..............."}));
+                    {"KK.KK..........", "KK.KK..........", "KK.KK..........", "...............", "...............",
+                     "...............", "...............", "...............", "KK.KK....KK.KK.", "KK.KK....KK.KK.",
+                     "KK.KK....KK.KK.", "...............", "...............", "..............."}));
   text->SetText("ab cd ef gh ij kl mn");
   EXPECT_EQ(text->Lines(), (std::vector<std::string>{"ab cd", "ef gh", "ij kl", "mn"}));
   EXPECT_TRUE(Shows(0, 11, {"...............", "...............", "..............."}))

@@ -154,13 +154,7 @@ TEST_F(ScriptDialogTest, ThePanel) {
   dialog->Show();
   Stage().Update();
   const ZQCanvas& canvas = *Stage().OffscreenCanvas();
-  EXPECT_TRUE(PixelsAre(canvas, 2, 2,
-                        {"gggggggK",
-                         "gWWWWWGK",
-                         "gWggggGK",
-                         "gWggggGK",
-                         "gGGGGGGK",
-                         "KKKKKKKK"},
+  EXPECT_TRUE(PixelsAre(canvas, 2, 2, {"gggggggK", "gWWWWWGK", "gWggggGK", "gWggggGK", "gGGGGGGK", "KKKKKKKK"},
                         BevelLegend(canvas)));
   DestroyObject(dialog);
 }
@@ -180,8 +174,7 @@ TEST_F(ScriptDialogTest, TemplatesGiveCentredDialogsOfTheirButtonsTextsAndPictur
     ASSERT_NE(dialog, nullptr) << c.id;
     EXPECT_TRUE(dialog->IsVisible()) << "shown at once";
     EXPECT_TRUE(task_->IsSuspended());
-    const host::DialogLayout layout =
-        host::LayOutDialog(*host::LoadProgramDialog(static_cast<uint16_t>(c.id)));
+    const host::DialogLayout layout = host::LayOutDialog(*host::LoadProgramDialog(static_cast<uint16_t>(c.id)));
     const ZQRect& bounds = dialog->Bounds();
     EXPECT_EQ(bounds.Width(), layout.width);
     EXPECT_EQ(bounds.Left(), (640 - layout.width) / 2);
@@ -467,7 +460,8 @@ TEST_F(ScriptDialogTest, SpriteButtonsMarkedDefaultAndEscapeAnswerTheirKeys) {
     uint32_t character;
     const char* dismissed;
   };
-  const Case cases[] = {{' ', ' ', "dismissed 50"}, {host::kVkReturn, 13, "dismissed 50"}, {host::kVkEscape, 27, "dismissed 51"}};
+  const Case cases[] = {
+      {' ', ' ', "dismissed 50"}, {host::kVkReturn, 13, "dismissed 50"}, {host::kVkEscape, 27, "dismissed 51"}};
   for (const Case& c : cases) {
     log_.clear();
     ZQTrinketDialog* dialog = ScriptDialog({"100", "100", "300", "200"});

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/platform/ne_reader.h"
-#include "engine/script/dialog_controls.h"
 #include "engine/platform/resource_registry.h"
 #include "engine/platform/search_path.h"
+#include "engine/script/dialog_controls.h"
 #include "host/files.h"
 #include "tests/support/nfnt_test_font.h"
 #include "tools/nfnt/nfnt_writer.h"
@@ -14,7 +14,8 @@
 std::unique_ptr<ZQNFNTFont> BlockFont() {
   NfntFont font = TestNfntFont(255, 3, 1);
   // kernMax is -1: an offset of 1 puts each image at the pen.
-  for (int c = 0x21; c <= 0xFF; ++c) font.glyphs[static_cast<size_t>(c)] = TestNfntGlyph(3, 1, {"##", "##", "##", ".."});
+  for (int c = 0x21; c <= 0xFF; ++c)
+    font.glyphs[static_cast<size_t>(c)] = TestNfntGlyph(3, 1, {"##", "##", "##", ".."});
   font.glyphs[' '] = TestNfntGlyph(3, 1, {"..", "..", "..", ".."});
   return std::make_unique<ZQNFNTFont>(WriteNfnt(font, false));
 }

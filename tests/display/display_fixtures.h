@@ -30,7 +30,6 @@ uint32_t PaletteIndexOf(const ZQCanvas& canvas, const ZQColor& color);
 // The bevel colours of dialogs as picture symbols: 'K' black, 'G' grey, 'g' light grey, 'W' white.
 std::map<char, uint32_t> BevelLegend(const ZQCanvas& canvas);
 
-
 // A resource file written into a folder that stands for drive D (on the
 // search path), opened and activated while the object lives.
 class ResourceFileScope {

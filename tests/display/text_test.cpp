@@ -96,16 +96,8 @@ TEST_F(TextTest, BoxTextsAreCentredAndWrappedLineByLine) {
   RText* wrapped = BoxText("ab cd", ZQRect(0, 0, 12, 10), 1);
   wrapped->DrawInto(canvas.get());
   EXPECT_TRUE(PixelsAre(*canvas, 0, 0,
-                        {"...##.##....",
-                         "...##.##....",
-                         "...##.##....",
-                         "............",
-                         "............",
-                         "...##.##....",
-                         "...##.##....",
-                         "...##.##....",
-                         "............",
-                         "............"},
+                        {"...##.##....", "...##.##....", "...##.##....", "............", "............", "...##.##....",
+                         "...##.##....", "...##.##....", "............", "............"},
                         kInk));
 
   // Without wrap the baseline is centred whatever the centre flag says; the
@@ -114,8 +106,8 @@ TEST_F(TextTest, BoxTextsAreCentredAndWrappedLineByLine) {
   RText* single = BoxText("ab", ZQRect(0, 0, 12, 10), 0);
   single->SetCenter(0);
   single->DrawInto(canvas.get());
-  EXPECT_TRUE(PixelsAre(*canvas, 0, 2, {"............", "##.##.......", "##.##.......", "##.##.......", "............"},
-                        kInk));
+  EXPECT_TRUE(
+      PixelsAre(*canvas, 0, 2, {"............", "##.##.......", "##.##.......", "##.##.......", "............"}, kInk));
 
   // A line wider than the box is drawn whole, past both sides.
   canvas = PlainCanvas(12, 10);
@@ -144,7 +136,8 @@ TEST_F(TextTest, WrappedAccentsDigitsAndLineEndsAreDrawnWhole) {
     text->DrawInto(canvas.get());
     for (size_t line = 0; line < c.rows.size(); ++line) {
       const std::string& ink = c.rows[line];
-      EXPECT_TRUE(PixelsAre(*canvas, 0, static_cast<int>(line) * 5, {ink, ink, ink}, kInk)) << c.text << " line " << line;
+      EXPECT_TRUE(PixelsAre(*canvas, 0, static_cast<int>(line) * 5, {ink, ink, ink}, kInk))
+          << c.text << " line " << line;
     }
     DestroyObject(text);
   }
@@ -247,7 +240,8 @@ TEST_F(TextTest, CopiesHoldTheirOwnReferenceToTheFont) {
   auto* named_copy = static_cast<RText*>(by_name->Clone());
   DestroyObject(by_name);
   EXPECT_EQ(named_copy->Font()->Size(), 12);
-  EXPECT_STREQ(named_copy->GetScriptProperty("textWidth"), std::to_string(named_copy->Font()->TextWidth("abc")).c_str());
+  EXPECT_STREQ(named_copy->GetScriptProperty("textWidth"),
+               std::to_string(named_copy->Font()->TextWidth("abc")).c_str());
 
   // A font the maker handed in is the maker's reference, given back once.
   auto* given = new RText("abc", ZQRect(0, 0, 40, 10), CachedFont(3), 20, 0, &Stage());

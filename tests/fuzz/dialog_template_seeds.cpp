@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   std::ifstream in(TAMSEL_TEST_DIALOGS_RES, std::ios::binary);
   const std::vector<uint8_t> fixture{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const bool ok = WriteDialogs(fixture, folder + "/fixture_") && WriteDialogs(EmbeddedProgramResources(), folder + "/program_");
+  const bool ok =
+      WriteDialogs(fixture, folder + "/fixture_") && WriteDialogs(EmbeddedProgramResources(), folder + "/program_");
   return ok ? 0 : 1;
 }

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto frames = ParseLipTable(bytes);
   if (frames && (frames->empty() || size < 6 + 6 * frames->size())) std::abort();
   // A part of three frames whose sequence is hold, frames 0 to 2, loop.
-  const std::vector<ZQAseqEntry> part{{0, 0, kAseqHold, 0}, {1, 2, 0, 0}, {3, 4, 1, 0}, {5, 6, 2, 0}, {0, 0, kAseqLoop, 0}};
+  const std::vector<ZQAseqEntry> part{
+      {0, 0, kAseqHold, 0}, {1, 2, 0, 0}, {3, 4, 1, 0}, {5, 6, 2, 0}, {0, 0, kAseqLoop, 0}};
   for (int32_t settle : {0, 2, 40}) {
     const std::vector<ZQAseqEntry> built = BuildLipSequence(frames, part, 3, settle, settle == 2);
     if (built.size() < 4 || built.front().code != kAseqHold || built.back().code != kAseqEnd) std::abort();

@@ -11,7 +11,8 @@
 namespace {
 
 void CheckInside(const NEResourceLocation& location, size_t size) {
-  if (location.length > 0 && (location.offset > size || size - location.offset < static_cast<size_t>(location.length))) {
+  if (location.length > 0 &&
+      (location.offset > size || size - location.offset < static_cast<size_t>(location.length))) {
     std::abort();
   }
 }

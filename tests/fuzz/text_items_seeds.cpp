@@ -26,8 +26,12 @@ int main(int argc, char** argv) {
       {"formula.txt", "C10H22"},
       {"formula_edges.txt", "2H2O H0 Fe2(SO4)3"},
       {"problem.txt", "12+7"},
-      {"division.txt", "84\xD6" "4"},
-      {"problem_edges.txt", "3\xE1" "4-x5\xA5"},
+      {"division.txt",
+       "84\xD6"
+       "4"},
+      {"problem_edges.txt",
+       "3\xE1"
+       "4-x5\xA5"},
   };
   for (const auto& [name, text] : seeds) {
     const std::span bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());

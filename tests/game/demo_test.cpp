@@ -147,9 +147,8 @@ TEST(DemoTree, TheGardenAsksItsQuestionAndTheProgramsOwnDialogLetsThePlayerLeave
   const std::string input =
       "5000 move 540 436\n5000 down 540 436\n5010 up 540 436\n6500 char s\n"
       "7000 down 540 436\n7010 up 540 436\n8000 char n\n9000 char s\n";
-  const std::string said = RunDemo(output, input, 12000,
-                                   {{4500, "garden.png"}, {5800, "question.png"}, {8500, "leave.png"},
-                                    {11000, "after.png"}});
+  const std::string said = RunDemo(
+      output, input, 12000, {{4500, "garden.png"}, {5800, "question.png"}, {8500, "leave.png"}, {11000, "after.png"}});
   EXPECT_EQ(said, "Bem-vindo ao jardim!\nQue bom!\n");
   EXPECT_FALSE(std::ifstream(output.File("after.png")).good()) << "the game ended on leaving";
 
@@ -196,8 +195,8 @@ TEST(DemoTree, ReturnAndEscAnswerTheQuestionBeforeLeaving) {
   for (const Case& c : cases) {
     TempFolder output;
     // The button, answered "Não": the program's own question comes up.
-    const std::string input = "5000 move 540 436\n5000 down 540 436\n5010 up 540 436\n6500 char n\n7500 key " +
-                              std::string(c.key) + "\n";
+    const std::string input =
+        "5000 move 540 436\n5000 down 540 436\n5010 up 540 436\n6500 char n\n7500 key " + std::string(c.key) + "\n";
     RunDemo(output, input, 10000, {{7000, "leave.png"}, {9000, "after.png"}});
     ASSERT_TRUE(IsLightGrey(Shot(output, "leave.png"), 470, 290)) << c.key << ": no question before leaving";
     const bool went_on = std::ifstream(output.File("after.png")).good();
@@ -299,8 +298,12 @@ TEST(DemoTree, ThePlayerStampsPausesAndWatchesTheSunrise) {
 
   host::Bitmap stamped, paused, still, moving, movie, after_movie;
   std::string error;
-  for (auto [name, picture] : {std::pair{"stamped.png", &stamped}, {"paused.png", &paused}, {"still.png", &still},
-                               {"moving.png", &moving}, {"movie.png", &movie}, {"after_movie.png", &after_movie}}) {
+  for (auto [name, picture] : {std::pair{"stamped.png", &stamped},
+                               {"paused.png", &paused},
+                               {"still.png", &still},
+                               {"moving.png", &moving},
+                               {"movie.png", &movie},
+                               {"after_movie.png", &after_movie}}) {
     ASSERT_TRUE(ReadIndexedPng(output.File(name), *picture, error)) << error;
   }
   // The draw gave a ball or a frog, stamped with its corner on the click.

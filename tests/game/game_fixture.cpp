@@ -29,7 +29,8 @@ std::vector<uint8_t> ScenePicture(uint8_t left, uint8_t right) {
 std::vector<uint8_t> PaletteData(uint8_t shade) {
   std::vector<uint8_t> data;
   for (int i = 0; i < 256; ++i) {
-    for (int channel : {i, 255 - i, static_cast<int>(shade)}) host::AppendBe(data, static_cast<uint32_t>(channel) * 257, 2);
+    for (int channel : {i, 255 - i, static_cast<int>(shade)})
+      host::AppendBe(data, static_cast<uint32_t>(channel) * 257, 2);
   }
   return data;
 }

@@ -49,22 +49,26 @@ SystemProbe GoodComputer() {
   return probe;
 }
 
-const std::vector<std::string> kStartUp = {
-    "step install the memory and palette hooks",
-    "step check the system",
-    "step set up the resource folders",
-    "step seed the random generator",
-    "step create the application",
-    "step create the stage",
-    "step install the resource hooks",
-    "step install the application hooks",
-    "step register the game's classes and commands",
-    "step run the loop"};
-const std::vector<std::string> kShutdown = {"step delete the start-up script", "step destroy the font cache",
-                                            "step release the action types",   "step release the progress tables",
-                                            "step stop the sound",             "step restore the scene cursor",
-                                            "step clear the player list",      "step release the resource files",
-                                            "step delete the stage",           "step destroy the cursor cache",
+const std::vector<std::string> kStartUp = {"step install the memory and palette hooks",
+                                           "step check the system",
+                                           "step set up the resource folders",
+                                           "step seed the random generator",
+                                           "step create the application",
+                                           "step create the stage",
+                                           "step install the resource hooks",
+                                           "step install the application hooks",
+                                           "step register the game's classes and commands",
+                                           "step run the loop"};
+const std::vector<std::string> kShutdown = {"step delete the start-up script",
+                                            "step destroy the font cache",
+                                            "step release the action types",
+                                            "step release the progress tables",
+                                            "step stop the sound",
+                                            "step restore the scene cursor",
+                                            "step clear the player list",
+                                            "step release the resource files",
+                                            "step delete the stage",
+                                            "step destroy the cursor cache",
                                             "step delete the application"};
 
 std::vector<std::string> Joined(std::vector<std::vector<std::string>> parts) {
@@ -285,7 +289,8 @@ TEST_F(GameMainTest, EachChangeOfScriptStartsOnABlackStageOffTheWindow) {
   std::vector<std::string> seen;
   Run([&](int pass) {
     GameStage* stage = TheGameStage();
-    const std::string state = std::to_string(host::TheScreen().PixelAt(630, 470)) + (stage->BlitEnabled() ? " on" : " off");
+    const std::string state =
+        std::to_string(host::TheScreen().PixelAt(630, 470)) + (stage->BlitEnabled() ? " on" : " off");
     if (seen.empty() || seen.back() != state) seen.push_back(state);
     if (pass == 150) host::RequestClose();
   });

@@ -69,9 +69,7 @@ class GameStageTest : public GameFolderTest {
   }
 
   SceneBackground& Background() { return *static_cast<SceneBackground*>(stage_->Backdrop()); }
-  uint32_t PictureAt(int x, int y) {
-    return static_cast<ZQMemCanvas*>(Background().Canvas())->Pixels().PixelAt(x, y);
-  }
+  uint32_t PictureAt(int x, int y) { return static_cast<ZQMemCanvas*>(Background().Canvas())->Pixels().PixelAt(x, y); }
   // Paints the stamp's picture into the background, as a stamped sprite would.
   void Paint(const ZQRect& rect, uint8_t index) {
     ZQCanvas& canvas = *Background().Canvas();
@@ -109,7 +107,8 @@ TEST_F(GameStageTest, ASceneFillsTheStageInItsFilteredPalette) {
   ZQPalette expected;
   GetDefaultPalette(expected);
   for (int i = 10; i <= 245; ++i) {
-    expected[static_cast<size_t>(i)] = ZQColor(static_cast<uint16_t>(i * 257), static_cast<uint16_t>((255 - i) * 257), 0);
+    expected[static_cast<size_t>(i)] =
+        ZQColor(static_cast<uint16_t>(i * 257), static_cast<uint16_t>((255 - i) * 257), 0);
   }
   BrightenPalette(expected, 0);
   const host::Rgb shown = host::TheScreen().SystemPalette()[20];

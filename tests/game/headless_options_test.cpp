@@ -56,9 +56,10 @@ TEST(HeadlessOptions, BadOptionsSayWhatIsWrong) {
 TEST(HeadlessInput, LinesBecomeEventsInTimeOrder) {
   std::vector<HeadlessInput> inputs;
   std::string error;
-  ASSERT_TRUE(ParseHeadlessInput("# a comment\r\n500 key Escape\n\n  100 down 10 20\n100 up 10 20\n"
-                                 "200 move -3 479\n300 char é\n300 char  \n400 key q\n450 key F12\n600 close",
-                                 inputs, error))
+  ASSERT_TRUE(
+      ParseHeadlessInput("# a comment\r\n500 key Escape\n\n  100 down 10 20\n100 up 10 20\n"
+                         "200 move -3 479\n300 char é\n300 char  \n400 key q\n450 key F12\n600 close",
+                         inputs, error))
       << error;
   ASSERT_EQ(inputs.size(), 9u);
   EXPECT_EQ(inputs[0].kind, HeadlessInput::kDown);
@@ -76,8 +77,8 @@ TEST(HeadlessInput, LinesBecomeEventsInTimeOrder) {
 }
 
 TEST(HeadlessInput, ABadLineIsRefusedWithItsNumber) {
-  for (const char* text : {"100 jump 1 2", "100 down 1", "x down 1 2", "100 key Hyper", "100 close now", "100 char",
-                           "100 down 1 99999"}) {
+  for (const char* text :
+       {"100 jump 1 2", "100 down 1", "x down 1 2", "100 key Hyper", "100 close now", "100 char", "100 down 1 99999"}) {
     std::vector<HeadlessInput> inputs;
     std::string error;
     EXPECT_FALSE(ParseHeadlessInput(std::string("# first\n") + text, inputs, error)) << text;

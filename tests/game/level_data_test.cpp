@@ -23,8 +23,8 @@ std::string Records(const LevelFields& data) {
   std::string out;
   for (size_t r = 0; r < data.record_starts.size(); ++r) {
     if (r > 0) out += " | ";
-    const size_t end = r + 1 < data.record_starts.size() ? static_cast<size_t>(data.record_starts[r + 1])
-                                                           : data.fields.size();
+    const size_t end =
+        r + 1 < data.record_starts.size() ? static_cast<size_t>(data.record_starts[r + 1]) : data.fields.size();
     std::string fields = data.fields.substr(static_cast<size_t>(data.record_starts[r]),
                                             end - static_cast<size_t>(data.record_starts[r]));
     for (char& c : fields) {
@@ -48,23 +48,23 @@ class LevelFieldReading : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(LevelFieldReading, SplitsFieldsAndRecords) {
   const FieldCase& c = GetParam();
-  const LevelFields data = c.group_size == 0 ? ReadCliffFields(Bytes(c.text)) : ReadNestFields(Bytes(c.text), c.group_size);
+  const LevelFields data =
+      c.group_size == 0 ? ReadCliffFields(Bytes(c.text)) : ReadNestFields(Bytes(c.text), c.group_size);
   EXPECT_EQ(Records(data), c.records);
   EXPECT_EQ(data.record_count, c.record_count);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelFieldReading,
-    ::testing::Values(
-        FieldCase{"CliffThreeRecords", "a b \r;\rc d \r;\re \r;\r", 0, "a b | c d | e | ", 3},
-        FieldCase{"CliffRunsOfSeparatorsAreOne", "  a  b\r\r c ;\r", 0, "a b c | ", 1},
-        FieldCase{"CliffSemicolonDoesNotEndAField", "a b;\rc \r;\r", 0, "a b | c | ", 2},
-        FieldCase{"CliffLineFeedIsNoSeparator", "a\nb c ;\r", 0, "a\nb c | ", 1},
-        FieldCase{"CliffSemicolonLastIsNotReadPast", "a ;", 0, "a | ", 1},
-        FieldCase{"CliffEmpty", "", 0, "", 0},
-        FieldCase{"NestFivePerRecord", "1 2 3 4 5\t6 7 8 9 10\r11", 1, "1 2 3 4 5 | 6 7 8 9 10 | 11", 2},
-        FieldCase{"NestLeadingSeparators", "\t\r  1 2", 1, "1 2", 0},
-        FieldCase{"NestBadGroupSizeIsOne", "1 2 3 4 5 6", -3, "1 2 3 4 5 | 6", 1}),
+    ::testing::Values(FieldCase{"CliffThreeRecords", "a b \r;\rc d \r;\re \r;\r", 0, "a b | c d | e | ", 3},
+                      FieldCase{"CliffRunsOfSeparatorsAreOne", "  a  b\r\r c ;\r", 0, "a b c | ", 1},
+                      FieldCase{"CliffSemicolonDoesNotEndAField", "a b;\rc \r;\r", 0, "a b | c | ", 2},
+                      FieldCase{"CliffLineFeedIsNoSeparator", "a\nb c ;\r", 0, "a\nb c | ", 1},
+                      FieldCase{"CliffSemicolonLastIsNotReadPast", "a ;", 0, "a | ", 1},
+                      FieldCase{"CliffEmpty", "", 0, "", 0},
+                      FieldCase{"NestFivePerRecord", "1 2 3 4 5\t6 7 8 9 10\r11", 1, "1 2 3 4 5 | 6 7 8 9 10 | 11", 2},
+                      FieldCase{"NestLeadingSeparators", "\t\r  1 2", 1, "1 2", 0},
+                      FieldCase{"NestBadGroupSizeIsOne", "1 2 3 4 5 6", -3, "1 2 3 4 5 | 6", 1}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(LevelFields, GroupsOfTwoHold22Fields) {

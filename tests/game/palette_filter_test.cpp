@@ -32,19 +32,18 @@ TEST_P(Brightening, AddsToTheValueOnly) {
   EXPECT_EQ(palette[100].Index(), ZQColor::kUseChannels);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Brightening,
-    ::testing::Values(
-        // Black has no hue and no saturation: it becomes a dark grey.
-        BrightCase{"Black", ZQColor(0, 0, 0), ZQColor(8519, 8519, 8519)},
-        // Red keeps its hue and saturation; only the value grows.
-        BrightCase{"DarkRed", ZQColor(0x8000, 0, 0), ZQColor(41287, 0, 0)},
-        // A value at 1 stays; full white is kept just below white.
-        BrightCase{"White", ZQColor(0xFFFF, 0xFFFF, 0xFFFF), ZQColor(0xFE00, 0xFE00, 0xFE00)},
-        BrightCase{"NearWhite", ZQColor(0xF000, 0xF000, 0xF000), ZQColor(0xFE00, 0xFE00, 0xFE00)},
-        BrightCase{"BrightBlue", ZQColor(0, 0, 0xF000), ZQColor(0, 0, 0xFFFF)},
-        // A hue just below 360 stays on the circle.
-        BrightCase{"AlmostRed", ZQColor(0xFFFF, 0, 1), ZQColor(0xFFFF, 0, 0)}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Brightening,
+                         ::testing::Values(
+                             // Black has no hue and no saturation: it becomes a dark grey.
+                             BrightCase{"Black", ZQColor(0, 0, 0), ZQColor(8519, 8519, 8519)},
+                             // Red keeps its hue and saturation; only the value grows.
+                             BrightCase{"DarkRed", ZQColor(0x8000, 0, 0), ZQColor(41287, 0, 0)},
+                             // A value at 1 stays; full white is kept just below white.
+                             BrightCase{"White", ZQColor(0xFFFF, 0xFFFF, 0xFFFF), ZQColor(0xFE00, 0xFE00, 0xFE00)},
+                             BrightCase{"NearWhite", ZQColor(0xF000, 0xF000, 0xF000), ZQColor(0xFE00, 0xFE00, 0xFE00)},
+                             BrightCase{"BrightBlue", ZQColor(0, 0, 0xF000), ZQColor(0, 0, 0xFFFF)},
+                             // A hue just below 360 stays on the circle.
+                             BrightCase{"AlmostRed", ZQColor(0xFFFF, 0, 1), ZQColor(0xFFFF, 0, 0)}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

@@ -79,7 +79,8 @@ TEST_F(ResourceFolderTest, TheDataRootsResourceFilesOpenInNameOrder) {
   for (bool a_first : {true, false}) {
     std::filesystem::remove_all(Folder().File("Data"));
     const std::vector<rsc::NEResource> a = {GameResource("TEXT", 5, Text("from a"))};
-    const std::vector<rsc::NEResource> b = {GameResource("TEXT", 5, Text("from b")), GameResource("TEXT", 6, Text("b6"))};
+    const std::vector<rsc::NEResource> b = {GameResource("TEXT", 5, Text("from b")),
+                                            GameResource("TEXT", 6, Text("b6"))};
     WriteResourceFile(a_first ? "Data/RSC/a.rsc" : "Data/RSC/B.RSC", a_first ? a : b);
     WriteResourceFile(a_first ? "Data/RSC/B.RSC" : "Data/RSC/a.rsc", a_first ? b : a);
     WriteResourceFile("Data/RSC/c.rsc.old", {GameResource("TEXT", 7, Text("old"))});
@@ -183,14 +184,15 @@ TEST_F(ResourceFolderTest, ALocalCopyIsNeverMadeOntoItsOwnSource) {
 }
 
 TEST_F(ResourceFolderTest, TheLoadersOpenResourcesByTypeAndId) {
-  WriteResourceFile("Data/RSC/all.rsc",
-                    {GameResource("ASEQ", 1, Text("aseq")), GameResource("WAVE", 1, Text("wave")),
-                     GameResource("NFNT", 1, Text("nfnt")), GameResource("RRGB", 1, Text("rrgb")),
-                     GameResource("TEXT", 1, Text("text"))});
+  WriteResourceFile("Data/RSC/all.rsc", {GameResource("ASEQ", 1, Text("aseq")), GameResource("WAVE", 1, Text("wave")),
+                                         GameResource("NFNT", 1, Text("nfnt")), GameResource("RRGB", 1, Text("rrgb")),
+                                         GameResource("TEXT", 1, Text("text"))});
   ASSERT_TRUE(SetUpResourceFolders());
-  const std::pair<ZQIStream* (*)(int16_t), const char*> loaders[] = {
-      {LoadAseqResource, "aseq"}, {LoadWaveResource, "wave"}, {LoadNfntResource, "nfnt"},
-      {LoadRrgbResource, "rrgb"}, {LoadTextResource, "text"}};
+  const std::pair<ZQIStream* (*)(int16_t), const char*> loaders[] = {{LoadAseqResource, "aseq"},
+                                                                     {LoadWaveResource, "wave"},
+                                                                     {LoadNfntResource, "nfnt"},
+                                                                     {LoadRrgbResource, "rrgb"},
+                                                                     {LoadTextResource, "text"}};
   for (const auto& [load, text] : loaders) {
     std::unique_ptr<ZQIStream> stream(load(1));
     ASSERT_NE(stream, nullptr) << text;
@@ -259,9 +261,9 @@ class CursorCacheTest : public ResourceFolderTest {
   void SetUp() override {
     ResourceFolderTest::SetUp();
     made.clear();
-    WriteResourceFile("Data/RSC/cursors.rsc", {GameResource("ASEQ", 1000, Text("arrow")),
-                                               GameResource("ASEQ", 1002, Text("hand")),
-                                               GameResource("ASEQ", 1005, Text("pencil"))});
+    WriteResourceFile("Data/RSC/cursors.rsc",
+                      {GameResource("ASEQ", 1000, Text("arrow")), GameResource("ASEQ", 1002, Text("hand")),
+                       GameResource("ASEQ", 1005, Text("pencil"))});
     ASSERT_TRUE(SetUpResourceFolders());
     SetAnimatedCursorMaker(MakeCursor);
   }

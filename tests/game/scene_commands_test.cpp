@@ -116,14 +116,13 @@ TEST_F(SceneCommandTest, RandomDrawsOutsideItsExclusions) {
     std::initializer_list<const char*> args;
     std::set<int> results;
   };
-  const Case cases[] = {
-      {{"3", "3", "9", "0"}, {3}},
-      {{"1", "4", "2", "3", "0"}, {1, 4}},
-      {{"1", "4", "9", "0"}, {1, 2, 3, 4}},
-      {{"1", "2", "1", "2", "0"}, {1, 2}},                       // every value excluded: the exclusions go
-      {{"1", "7", "1", "2", "3", "4", "5", "0"}, {6, 7}},        // more than four exclusions
-      {{"10", "12", "-4", "0"}, {10, 11, 12}},
-      {{"2147483647", "-5"}, {2147483647}}};                     // a range the wrong way round is its low end
+  const Case cases[] = {{{"3", "3", "9", "0"}, {3}},
+                        {{"1", "4", "2", "3", "0"}, {1, 4}},
+                        {{"1", "4", "9", "0"}, {1, 2, 3, 4}},
+                        {{"1", "2", "1", "2", "0"}, {1, 2}},                 // every value excluded: the exclusions go
+                        {{"1", "7", "1", "2", "3", "4", "5", "0"}, {6, 7}},  // more than four exclusions
+                        {{"10", "12", "-4", "0"}, {10, 11, 12}},
+                        {{"2147483647", "-5"}, {2147483647}}};  // a range the wrong way round is its low end
   for (const Case& c : cases) {
     std::set<int> seen;
     for (int draw = 0; draw < 200; ++draw) {
@@ -268,8 +267,8 @@ TEST_F(SceneCommandTest, FileNamesStayInsideTheCurrentFolder) {
     const char* name;
     const char* exists;
   };
-  const Case cases[] = {{"a.dat", "1"},  {"Users\\a.dat", "1"}, {"..\\a", "0"},     {"/tmp/a", "0"},
-                        {"C:\\a", "0"},  {"folder", "0"},       {"link\\a", "0"},  {"missing", "0"}};
+  const Case cases[] = {{"a.dat", "1"}, {"Users\\a.dat", "1"}, {"..\\a", "0"},   {"/tmp/a", "0"},
+                        {"C:\\a", "0"}, {"folder", "0"},       {"link\\a", "0"}, {"missing", "0"}};
   for (const Case& c : cases) {
     RunCommand("FileExist", {c.name});
     EXPECT_EQ(Result(), c.exists) << c.name;

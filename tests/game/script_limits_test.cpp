@@ -84,9 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ScriptLimitReadingsTest,
     ::testing::Values(
         // The bird is 48 by 36 pixels.
-        LimitCase{"set bird x 2147483647\nget bird x v\nsay v\nget bird width v\nsay v\nset bird x 10\nget bird width v\n"
-                  "say v",
-                  "2147483599 | 48 | 48"},
+        LimitCase{
+            "set bird x 2147483647\nget bird x v\nsay v\nget bird width v\nsay v\nset bird x 10\nget bird width v\n"
+            "say v",
+            "2147483599 | 48 | 48"},
         LimitCase{"set bird y -2147483648\nget bird y v\nsay v\nget bird height v\nsay v", "-2147483648 | 36"},
         // A move by an offset is held inside the stage by the move limits.
         LimitCase{"set bird x 2147483647\nset bird y 2147483647\nplay bird offset 2147483647 0\nget bird x v\nsay v\n"

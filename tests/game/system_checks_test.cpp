@@ -101,19 +101,44 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"NoSound", "", With([](Computer& c) { c.sound = false; }), {}, 0, 0, {"fatal 1019"}},
         CheckCase{"ExclusiveFullScreen", "UseDirectDraw=1\nDisplayFullScreen=1\n", {}, {}, 1, 4, {}},
         CheckCase{"ExclusiveInAWindow", "UseDirectDraw=1\n", {}, {}, 1, 2, {}},
-        CheckCase{"ExclusiveModeMissing", "UseDirectDraw=1\n", With([](Computer& c) { c.direct_draw_mode = false; }),
-                  {2}, 1, 2, {"warning 1001"}},
-        CheckCase{"ExclusiveModeMissingAndLeave", "UseDirectDraw=1\n",
-                  With([](Computer& c) { c.direct_draw_mode = false; }), {3}, 0, 0, {"warning 1001"}},
+        CheckCase{"ExclusiveModeMissing",
+                  "UseDirectDraw=1\n",
+                  With([](Computer& c) { c.direct_draw_mode = false; }),
+                  {2},
+                  1,
+                  2,
+                  {"warning 1001"}},
+        CheckCase{"ExclusiveModeMissingAndLeave",
+                  "UseDirectDraw=1\n",
+                  With([](Computer& c) { c.direct_draw_mode = false; }),
+                  {3},
+                  0,
+                  0,
+                  {"warning 1001"}},
         // The exclusive display's key is also the library warning's flag, which it sets.
-        CheckCase{"ExclusiveLibraryMissing", "UseDirectDraw=1\n",
-                  With([](Computer& c) { c.direct_draw_library = false; }), {}, 1, 2, {}},
-        CheckCase{"LargeDeepScreen", "", With([](Computer& c) { c.width = 800, c.height = 600, c.depth = 16; }), {2, 2},
-                  1, 2, {"warning 1015", "warning 1017"}},
-        CheckCase{"LargeScreenLeave", "", With([](Computer& c) { c.width = 800, c.height = 600; }), {3}, 0, 0,
+        CheckCase{"ExclusiveLibraryMissing",
+                  "UseDirectDraw=1\n",
+                  With([](Computer& c) { c.direct_draw_library = false; }),
+                  {},
+                  1,
+                  2,
+                  {}},
+        CheckCase{"LargeDeepScreen",
+                  "",
+                  With([](Computer& c) { c.width = 800, c.height = 600, c.depth = 16; }),
+                  {2, 2},
+                  1,
+                  2,
+                  {"warning 1015", "warning 1017"}},
+        CheckCase{"LargeScreenLeave",
+                  "",
+                  With([](Computer& c) { c.width = 800, c.height = 600; }),
+                  {3},
+                  0,
+                  0,
                   {"warning 1015"}},
-        CheckCase{"LargeScreenSuppressed", "DefaultResolution=1\n", With([](Computer& c) { c.width = 1024; }), {}, 1,
-                  2, {}},
+        CheckCase{
+            "LargeScreenSuppressed", "DefaultResolution=1\n", With([](Computer& c) { c.width = 1024; }), {}, 1, 2, {}},
         CheckCase{"SmallScreen", "", With([](Computer& c) { c.height = 400; }), {}, 0, 0, {"fatal 1016"}},
         CheckCase{"FewColours", "", With([](Computer& c) { c.depth = 4; }), {}, 0, 0, {"fatal 1018"}},
         CheckCase{"JustEnoughDisk", "", With([](Computer& c) { c.disk = 4194304; }), {}, 1, 2, {}},
@@ -136,8 +161,9 @@ TEST_F(SystemCheckTest, TheDiskMessageIsJoinedWithBlanks) {
   const std::string folder = SettingsFolder();
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0], host::Utf8ToMacRoman("Não há espaço suficiente no drive. " + folder +
-                                            " para executar Clube dos Brelvanos . Favor verificar se há pelo menos 4 MB "
-                                            "livres na unidade " + folder + " e reinicie o programa."));
+                                           " para executar Clube dos Brelvanos . Favor verificar se há pelo menos 4 MB "
+                                           "livres na unidade " +
+                                           folder + " e reinicie o programa."));
 }
 
 TEST(Messages, TheTitleGoesInAsTextAndMissingTextsSaySo) {

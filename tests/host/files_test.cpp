@@ -38,9 +38,8 @@ TEST_F(FilesTest, EnginePathsResolveWithoutRegardToCaseOrSeparator) {
   for (const Case& c : {
            Case{"D:\\DATA\\rsc\\SOUNDS.RSC", root + "/Data/RSC/Sounds.rsc"},
            Case{"d:/data/scripts/Startup.MPS", root + "/Data/Scripts/startup.mps"},
-           Case{"D:\\Data\\Users\\new.dat", root + "/Data/Users/new.dat"},  // missing parts kept as written
-           Case{"D:\\Data\\RSC\\", root + "/Data/RSC/"},
-           Case{"E:\\Data\\x", ""},  // unmapped drive
+           Case{"D:\\Data\\Users\\new.dat", root + "/Data/Users/new.dat"},         // missing parts kept as written
+           Case{"D:\\Data\\RSC\\", root + "/Data/RSC/"}, Case{"E:\\Data\\x", ""},  // unmapped drive
        }) {
     EXPECT_EQ(host::NativePath(c.engine_path), c.native) << c.engine_path;
   }
@@ -265,13 +264,11 @@ TEST(UsersHomeTest, UsersPathsLandInTheUsersHome) {
     std::string native;
   };
   for (const Case& c : {
-           Case{"Users\\Tamsel.dat", home + "Tamsel.dat"},
-           Case{"USERS\\USER1.DAT", home + "USER1.DAT"},
-           Case{"users/x/y.dat", home + "x/y.dat"},
-           Case{"Users\\", home},
-           Case{"Userside\\a.dat", "Userside/a.dat"},  // not the folder's name
+           Case{"Users\\Tamsel.dat", home + "Tamsel.dat"}, Case{"USERS\\USER1.DAT", home + "USER1.DAT"},
+           Case{"users/x/y.dat", home + "x/y.dat"}, Case{"Users\\", home},
+           Case{"Userside\\a.dat", "Userside/a.dat"},       // not the folder's name
            Case{"Data\\Users\\a.dat", "Data/Users/a.dat"},  // not the first component
-           Case{"/Users/a.dat", "/Users/a.dat"},  // not relative
+           Case{"/Users/a.dat", "/Users/a.dat"},            // not relative
        }) {
     EXPECT_EQ(host::NativePath(c.engine_path), c.native) << c.engine_path;
     EXPECT_EQ(host::IsInUsersHome(c.engine_path), c.native.starts_with(home)) << c.engine_path;

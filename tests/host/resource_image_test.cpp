@@ -8,8 +8,8 @@ TEST(ResourceImageTest, ReadsTheProgramsVersionStrings) {
   EXPECT_EQ(host::ProgramVersionString("ProductName"), "Quorvane 6th Grade");
   EXPECT_EQ(host::ProgramVersionString("productversion"), "1.0");
   EXPECT_EQ(host::ProgramVersionString("NoSuchKey"), std::nullopt);
-  const auto* version = host::ProgramResources().Find(host::ResourceName::Number(host::kResVersion),
-                                                      host::ResourceName::Number(1));
+  const auto* version =
+      host::ProgramResources().Find(host::ResourceName::Number(host::kResVersion), host::ResourceName::Number(1));
   ASSERT_NE(version, nullptr);
   EXPECT_EQ(host::QueryVersionString(version->data, "041604E4", "ProductName"), std::nullopt);
 }

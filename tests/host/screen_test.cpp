@@ -83,8 +83,9 @@ TEST_F(ScreenTest, BlitsAtTheEndsOfTheIntRangeDrawNothing) {
     host::IntPoint source_origin;
   };
   const std::vector<FarBlit> blits = {
-      {INT_MIN + 1, 0, 300, 0, {}},     {INT_MAX - 1, 0, 300, 0, {}},      {0, INT_MIN + 1, 0, 300, {}},
-      {0, INT_MAX - 1, 0, 300, {}},     {INT_MIN, INT_MIN, 600, 400, {}},  {0, 0, INT_MAX, INT_MAX, {INT_MAX, INT_MAX}},
+      {INT_MIN + 1, 0, 300, 0, {}},       {INT_MAX - 1, 0, 300, 0, {}},
+      {0, INT_MIN + 1, 0, 300, {}},       {0, INT_MAX - 1, 0, 300, {}},
+      {INT_MIN, INT_MIN, 600, 400, {}},   {0, 0, INT_MAX, INT_MAX, {INT_MAX, INT_MAX}},
       {10, 10, INT_MIN, 0, {INT_MIN, 0}}, {INT_MAX, INT_MAX, -1, -1, {0, 0}},
   };
   host::Screen& screen = host::TheScreen();
@@ -97,8 +98,8 @@ TEST_F(ScreenTest, BlitsAtTheEndsOfTheIntRangeDrawNothing) {
   host::TargetScreen(context);
   for (const FarBlit& blit : blits) {
     screen.TakeChanges();
-    EXPECT_TRUE(context.BitBlt(blit.x, blit.y, 40, 30, picture, blit.source_origin, blit.sx, blit.sy,
-                               host::kRopSourceCopy));
+    EXPECT_TRUE(
+        context.BitBlt(blit.x, blit.y, 40, 30, picture, blit.source_origin, blit.sx, blit.sy, host::kRopSourceCopy));
     EXPECT_FALSE(screen.HasChanges()) << blit.x << " " << blit.y << " from " << blit.sx << " " << blit.sy;
   }
 }

@@ -23,6 +23,9 @@ TEST(TextEncodingTest, PortugueseLettersMapBothWays) {
 TEST(TextEncodingTest, UnmappableAndMalformedInputBecomesTheReplacement) {
   EXPECT_EQ(host::Utf8ToMacRoman("a\xE4\xB8\xADz"), "a?z");  // a CJK letter
   EXPECT_EQ(host::Utf8ToMacRoman("a\xC3"), "a?");            // cut sequence
-  EXPECT_EQ(host::Utf8ToMacRoman("\xFF" "b", '#'), "#b");
+  EXPECT_EQ(host::Utf8ToMacRoman("\xFF"
+                                 "b",
+                                 '#'),
+            "#b");
   EXPECT_EQ(host::UnicodeToMacRoman(0x4E2D), -1);
 }

@@ -188,21 +188,21 @@ TEST_F(WindowTest, ShowingATopLevelWindowActivatesTheProgram) {
   EXPECT_TRUE(host::IsApplicationActive());
   EXPECT_EQ(host::GetActiveWindow(), top);
   EXPECT_EQ(host::GetFocus(), top);
-  EXPECT_EQ(SeenNumbers(top), (std::vector<uint32_t>{host::kWmActivateApp, host::kWmNcActivate, host::kWmActivate,
-                                                     host::kWmSetFocus}));
+  EXPECT_EQ(SeenNumbers(top),
+            (std::vector<uint32_t>{host::kWmActivateApp, host::kWmNcActivate, host::kWmActivate, host::kWmSetFocus}));
   EXPECT_TRUE(Display().IsShown());
   EXPECT_EQ(Display().Title(), "top");
 
   seen.clear();
   host::SetApplicationActive(false);
-  EXPECT_EQ(SeenNumbers(top), (std::vector<uint32_t>{host::kWmNcActivate, host::kWmActivate, host::kWmActivateApp,
-                                                     host::kWmKillFocus}));
+  EXPECT_EQ(SeenNumbers(top),
+            (std::vector<uint32_t>{host::kWmNcActivate, host::kWmActivate, host::kWmActivateApp, host::kWmKillFocus}));
   EXPECT_EQ(seen[2].wparam, 0u);
   EXPECT_FALSE(host::IsApplicationActive());
   seen.clear();
   host::SetApplicationActive(true);
-  EXPECT_EQ(SeenNumbers(top), (std::vector<uint32_t>{host::kWmActivateApp, host::kWmNcActivate, host::kWmActivate,
-                                                     host::kWmSetFocus}));
+  EXPECT_EQ(SeenNumbers(top),
+            (std::vector<uint32_t>{host::kWmActivateApp, host::kWmNcActivate, host::kWmActivate, host::kWmSetFocus}));
   EXPECT_EQ(seen[0].wparam, 1u);
 }
 
@@ -216,11 +216,10 @@ TEST_F(WindowTest, MousePressesAskForActivationAndArriveInClientCoordinates) {
 
   host::DeliverMouseMove({150, 120});
   host::DeliverMouseButton(host::MouseButton::kLeft, true);
-  EXPECT_EQ(SeenNumbers(child), (std::vector<uint32_t>{host::kWmSetCursor, host::kWmMouseActivate,
-                                                       host::kWmSetCursor}));
+  EXPECT_EQ(SeenNumbers(child),
+            (std::vector<uint32_t>{host::kWmSetCursor, host::kWmMouseActivate, host::kWmSetCursor}));
   // The default procedure of a child asks its parent.
-  EXPECT_EQ(SeenNumbers(top), (std::vector<uint32_t>{host::kWmSetCursor, host::kWmMouseActivate,
-                                                     host::kWmSetCursor}));
+  EXPECT_EQ(SeenNumbers(top), (std::vector<uint32_t>{host::kWmSetCursor, host::kWmMouseActivate, host::kWmSetCursor}));
   std::vector<host::Message> taken = Drain();
   EXPECT_EQ(Numbers(taken), (std::vector<uint32_t>{host::kWmMouseMove, host::kWmLButtonDown}));
   EXPECT_EQ(taken[1].window, child);
@@ -343,7 +342,7 @@ TEST_F(WindowTest, TranslatedCharactersComeBeforeLaterInput) {
 TEST_F(WindowTest, RemovingMessagesByNumberRangeKeepsTheOthers) {
   host::Window* top = TopLevel();
   for (uint32_t n : std::vector<uint32_t>{host::kWmUser, host::kWmKeyDown, host::kWmMouseMove, host::kWmLButtonUp,
-                                         host::kWmUser + 1}) {
+                                          host::kWmUser + 1}) {
     host::PostMessage(top, n);
   }
   host::RemoveMessages(host::kWmMouseMove, host::kWmMButtonDoubleClick);

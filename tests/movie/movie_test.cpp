@@ -30,9 +30,10 @@ namespace {
 
 // A wave sound playing from memory, as the game's other sounds would.
 struct PlayingSound {
-  PlayingSound() : bytes(RiffWave(std::vector<uint8_t>(200000, 140), 22050)),
-                   stream(static_cast<int32_t>(bytes.size()), bytes.data()),
-                   sound(&stream, true) {
+  PlayingSound()
+      : bytes(RiffWave(std::vector<uint8_t>(200000, 140), 22050)),
+        stream(static_cast<int32_t>(bytes.size()), bytes.data()),
+        sound(&stream, true) {
     sound.Play(1);
   }
   std::vector<uint8_t> bytes;
@@ -112,10 +113,9 @@ TEST_F(MovieTest, SignalsFireOnTheirFramesButNeverOnTheLast) {
     std::vector<std::string> log;
   };
   const std::string path = File({.frames = 4});
-  for (const Case& c : {Case{{"2", "4"}, {"signal 1", "finished"}},
-                        Case{{"1", "3"}, {"signal 0", "signal 2", "finished"}},
-                        Case{{"-1"}, {"signal 0", "signal 1", "signal 2", "finished"}},
-                        Case{{"0", "-5"}, {"signal 0", "finished"}}}) {
+  for (const Case& c :
+       {Case{{"2", "4"}, {"signal 1", "finished"}}, Case{{"1", "3"}, {"signal 0", "signal 2", "finished"}},
+        Case{{"-1"}, {"signal 0", "signal 1", "signal 2", "finished"}}, Case{{"0", "-5"}, {"signal 0", "finished"}}}) {
     SCOPED_TRACE(c.arguments.front());
     log_.clear();
     RSmackerMovie* movie = Movie(path);
@@ -194,7 +194,8 @@ TEST_F(MovieTest, OtherSoundsStayPausedUntilTheLastMovieGoes) {
 TEST_F(MovieTest, SummaryPropertiesReadOnEntryAfterAnother) {
   RSmackerMovie* movie = Movie(File({.frames = 2, .fps = 15}));
   ClearScriptArgs();
-  EXPECT_STREQ(movie->GetScriptProperty("summaryText"), "Total playback time in milliseconds (not including open time)");
+  EXPECT_STREQ(movie->GetScriptProperty("summaryText"),
+               "Total playback time in milliseconds (not including open time)");
   EXPECT_STREQ(movie->GetScriptProperty("summaryText"), "Milliseconds*100 per frame (15 frames/sec = 6666)");
   EXPECT_STREQ(movie->GetScriptProperty("summaryText"), "Time to open the file");
   EXPECT_STREQ(movie->GetScriptProperty("summary"), "0");

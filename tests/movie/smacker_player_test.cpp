@@ -127,8 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RoundTripCase{"Silent", {.frames = 5}},
                       RoundTripCase{"PaletteChanges", {.frames = 7, .palette_changes = {2, 3, 6}}},
                       RoundTripCase{"EightBitMono", {.frames = 6, .sound_bits = 8}},
-                      RoundTripCase{"SixteenBitStereo", {.frames = 6, .fps = 15, .sound_bits = 16, .sound_channels = 2,
-                                                         .sound_rate = 11025}},
+                      RoundTripCase{
+                          "SixteenBitStereo",
+                          {.frames = 6, .fps = 15, .sound_bits = 16, .sound_channels = 2, .sound_rate = 11025}},
                       RoundTripCase{"Small", {.width = 8, .height = 4, .frames = 3}},
                       RoundTripCase{"Wide", {.width = 640, .height = 48, .frames = 4, .palette_changes = {1}}}),
     [](const auto& test) { return std::string(test.param.name); });

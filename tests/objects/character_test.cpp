@@ -39,10 +39,10 @@ constexpr int16_t kHeadId = 10;
 constexpr int16_t kArmId = 11;
 constexpr int16_t kBodyId = 12;
 constexpr int16_t kTwoSequenceHeadId = 13;
-constexpr int16_t kWaveId = 40;       // a recording with a head table
-constexpr int16_t kShortWaveId = 41;  // a recording without tables
-constexpr int16_t kWholeBodyId = 20;  // two frames, played once
-constexpr int16_t kLongFidgetId = 21; // eight frames
+constexpr int16_t kWaveId = 40;        // a recording with a head table
+constexpr int16_t kShortWaveId = 41;   // a recording without tables
+constexpr int16_t kWholeBodyId = 20;   // two frames, played once
+constexpr int16_t kLongFidgetId = 21;  // eight frames
 constexpr int32_t kNumberBase = 500;
 constexpr int32_t kOperatorBase = 600;
 constexpr uint32_t kRate = 22050;
@@ -569,8 +569,8 @@ TEST_F(CharacterTest, HoverHandlersChangeTheGroupWhileATurnStarts) {
     const char* entry;
     bool remove;  // removes the group; otherwise adds a fidget to it
   };
-  for (const Row& row : {Row{"sinal flyOn", true}, Row{"sinal flyOn", false}, Row{"sinal flyOff", true},
-                         Row{"sinal flyOff", false}}) {
+  for (const Row& row :
+       {Row{"sinal flyOn", true}, Row{"sinal flyOn", false}, Row{"sinal flyOff", true}, Row{"sinal flyOff", false}}) {
     const bool fly_on = std::string(row.entry) == "sinal flyOn";
     SCOPED_TRACE(std::string(row.entry) + (row.remove ? ", removeFidgetGroup" : ", addFidget"));
     PointAt(300, 300);  // away from everything while the scene is set up

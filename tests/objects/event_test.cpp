@@ -42,8 +42,8 @@ class EventTest : public ObjectsTest {
   REvent* MakeEvent(const std::string& name) {
     auto* event = static_cast<REvent*>(CreateScriptObject(REvent::kClassName));
     Hold(name, event);
-    Log(event, name, {"quit", "chooseESC", "mouseDown", "keyPressed", "spaceBar", "leftArrow", "rightArrow",
-                      "timeOutEvent"});
+    Log(event, name,
+        {"quit", "chooseESC", "mouseDown", "keyPressed", "spaceBar", "leftArrow", "rightArrow", "timeOutEvent"});
     return event;
   }
   void Drop(const std::string& name) { DestroyObject(ZQScriptVariableTable::Get().FindObject(name, true)); }
@@ -59,9 +59,8 @@ TEST_F(EventTest, KeysAndClicksReachTheScriptWhileItRuns) {
 
   event->CallScriptMethod("start");
   const std::vector<std::pair<uintptr_t, const char*>> cases = {
-      {' ', "ev spaceBar"},       {kKeyLeft, "ev leftArrow"},   {kKeyRight, "ev rightArrow"},
-      {kKeyEscape, "ev chooseESC"}, {'a', "ev keyPressed"},     {kKeyEnter, "ev keyPressed"},
-      {kKeyUp, "ev keyPressed"}};
+      {' ', "ev spaceBar"},   {kKeyLeft, "ev leftArrow"},   {kKeyRight, "ev rightArrow"}, {kKeyEscape, "ev chooseESC"},
+      {'a', "ev keyPressed"}, {kKeyEnter, "ev keyPressed"}, {kKeyUp, "ev keyPressed"}};
   for (const auto& [key, fired] : cases) {
     Key(key);
     EXPECT_EQ(TakeEvents(), Lines{fired}) << key;
@@ -104,9 +103,12 @@ TEST_F(EventTest, TheQuitRequestGoesToTheScriptUnlessADialogIsUp) {
 TEST_F(EventTest, KeyNamesAndCtrlWithALetterReadTheSameTwice) {
   REvent* event = MakeEvent("ev");
   event->CallScriptMethod("start");
-  const std::vector<std::pair<uintptr_t, const char*>> names = {
-      {kKeyBackspace, "Backspace"}, {kKeyEnter, "Enter"}, {kKeyPageDown, "PageDown"},
-      {kKeyF1, "F1"},               {kKeyF12, "F12"},     {'x', "x"}};
+  const std::vector<std::pair<uintptr_t, const char*>> names = {{kKeyBackspace, "Backspace"},
+                                                                {kKeyEnter, "Enter"},
+                                                                {kKeyPageDown, "PageDown"},
+                                                                {kKeyF1, "F1"},
+                                                                {kKeyF12, "F12"},
+                                                                {'x', "x"}};
   for (const auto& [key, name] : names) {
     Key(key);
     EXPECT_EQ(Get(*event, "key"), name);

@@ -137,8 +137,7 @@ TEST_F(GameAnimationTest, ReplaceColorTakesAPairOrACountedList) {
 }
 
 TEST_F(GameAnimationTest, AttachSoundCuesInTheChosenSequenceAndKeepsTheCurrentOne) {
-  RAnimation* a = MakeSprite(
-      TestAseq({kThreeFrames, {Show(2), Show(1), Show(0), kLoop, kEnd}, {Show(1), kEnd}}));
+  RAnimation* a = MakeSprite(TestAseq({kThreeFrames, {Show(2), Show(1), Show(0), kLoop, kEnd}, {Show(1), kEnd}}));
   Set(*a, "attachSound", {"3", "77"});
   Set(*a, "attachSound", {"3", "78", "2"});
   Set(*a, "attachSound", {"1", "79", "0"});

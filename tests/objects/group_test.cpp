@@ -226,7 +226,8 @@ TEST_F(GroupTest, MembersDestroyedByAnyoneLeaveEveryWalk) {
 TEST_F(GroupTest, TextMembersLeaveWhenDestroyedAndAreNeverDestroyedTwice) {
   // The stage's font, in which every character is 2 pixels of ink 3 apart.
   NfntFont blocks = TestNfntFont(255, 3, 1);
-  for (int c = 'a'; c <= 'z'; ++c) blocks.glyphs[static_cast<size_t>(c)] = TestNfntGlyph(3, 1, {"##", "##", "##", ".."});
+  for (int c = 'a'; c <= 'z'; ++c)
+    blocks.glyphs[static_cast<size_t>(c)] = TestNfntGlyph(3, 1, {"##", "##", "##", ".."});
   ZQNFNTFont font(WriteNfnt(blocks, false));
   Stage().OffscreenCanvas()->SetFont(&font);
   Start("g=RMultiTrinket\nplay g addText \"hi\" 100 50 20 0\nplay g addText \"ho\" 300 50 20 0\nwait");
@@ -251,13 +252,13 @@ TEST_F(GroupTest, TextMembersLeaveWhenDestroyedAndAreNeverDestroyedTwice) {
   EXPECT_EQ(ho->MoveLimits()->Left(), 0);
   group->RemoveAll();
   EXPECT_EQ(Stage().Trinkets().Count(), 0) << "the owned text went with the group's removal";
-
 }
 
 TEST_F(GroupTest, ScriptsBuildGroupsByVariableNames) {
   AddResource(5, TestAseq({{Show(0), Show(1), kLoop, kEnd}}, 10, {30, 40, 2}));
   Start(
-      "g=RMultiTrinket\na=RAnimation 5\nplay g addTrinket \"a\" 1\nplay g addAO 5 100 100 9 0\nplay g addTrinket nothing\n"
+      "g=RMultiTrinket\na=RAnimation 5\nplay g addTrinket \"a\" 1\nplay g addAO 5 100 100 9 0\nplay g addTrinket "
+      "nothing\n"
       "set g userData hello\nget g userData u\nget g x first\nplay g move 10 0\nget g x moved\nplay g pause\n"
       "play g remove \"a\"\nget g x left\nsay u first moved left\nwait");
   Passes(20);

@@ -95,14 +95,14 @@ TEST_F(HotSpotListTest, IsCollidedFindsTheFirstGroupThatACircleOrARectangleTouch
     int32_t index;
   };
   const Case cases[] = {
-      {100, 100, 40, 0, false, 0},     // a circle of radius 20: the card lies in its box's corner only
-      {100, 100, 60, 0, true, 7},      // radius 30 reaches it: "card.7"
-      {100, 100, 140, 120, true, 7},   // a 40 by 20 rectangle
-      {295, 295, 301, 301, true, 0},   // "a.b": no number after the dot
-      {5, 5, 3, 0, true, 0},           // an odd diameter: radius 1
-      {5, 5, 1, 0, false, 0},          // radius 0
-      {5, 5, -10, 0, false, 0},        // a negative diameter
-      {10, 10, 0, 5, false, 0},        // a rectangle turned inside out
+      {100, 100, 40, 0, false, 0},    // a circle of radius 20: the card lies in its box's corner only
+      {100, 100, 60, 0, true, 7},     // radius 30 reaches it: "card.7"
+      {100, 100, 140, 120, true, 7},  // a 40 by 20 rectangle
+      {295, 295, 301, 301, true, 0},  // "a.b": no number after the dot
+      {5, 5, 3, 0, true, 0},          // an odd diameter: radius 1
+      {5, 5, 1, 0, false, 0},         // radius 0
+      {5, 5, -10, 0, false, 0},       // a negative diameter
+      {10, 10, 0, 5, false, 0},       // a rectangle turned inside out
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.a) + " " + std::to_string(c.b) + " " + std::to_string(c.c) + " " +

@@ -51,7 +51,7 @@ std::string Render(const std::vector<ZQAseqEntry>& entries) {
 }
 
 // A part of five frames whose sequence shows each once after a hold; frame n lies at x = 10 n.
-const std::vector<ZQAseqEntry> kPart{{0, 0, kAseqHold, 0}, {0, 0, 0, 50},  {10, 0, 1, 50}, {20, 0, 2, 50},
+const std::vector<ZQAseqEntry> kPart{{0, 0, kAseqHold, 0}, {0, 0, 0, 50},  {10, 0, 1, 50},      {20, 0, 2, 50},
                                      {30, 0, 3, 50},       {40, 0, 4, 50}, {0, 0, kAseqLoop, 0}};
 
 struct LipCase {
@@ -68,7 +68,8 @@ TEST(LipSyncTest, TablesBecomePartSequences) {
   const LipCase cases[] = {
       {"five records give four entries, the first always entry 1", Table(5, {3, 1, 2, 4, 0}), kPart, 2, false,
        "hold 0@0 1@10 2@20 4@40 loop end"},
-      {"frames outside the animation show entry 1", Table(4, {0, 5, -3, 0}), kPart, 1, false, "hold 0@0 0@0 0@0 loop end"},
+      {"frames outside the animation show entry 1", Table(4, {0, 5, -3, 0}), kPart, 1, false,
+       "hold 0@0 0@0 0@0 loop end"},
       {"big-endian", Table(5, {3, 1, 2, 4, 0}, true), kPart, 2, false, "hold 0@0 1@10 2@20 4@40 loop end"},
       {"the settle entry ends a number's word", Table(3, {1, 3, 0}), kPart, 3, true, "hold 0@0 3@30 2@20 loop end"},
       {"one record is used", Table(1, {4}), kPart, 1, false, "hold 0@0 loop end"},
@@ -103,8 +104,6 @@ TEST(LipSyncTest, NumbersBecomeWords) {
   for (const auto& [text, ids] : cases) EXPECT_EQ(NumberToSoundIds(text, 100, 200), ids) << '"' << text << '"';
 }
 
-TEST(LipSyncTest, BasesStartAtZero) {
-  EXPECT_EQ(NumberToSoundIds("2*", 0, 0), (std::vector<int32_t>{2, 2}));
-}
+TEST(LipSyncTest, BasesStartAtZero) { EXPECT_EQ(NumberToSoundIds("2*", 0, 0), (std::vector<int32_t>{2, 2})); }
 
 }  // namespace

@@ -186,8 +186,8 @@ TEST_F(MotionPathTest, ACurveHopsAlongAHalfSineWaveStepsFramesAndFinishesPastIts
   auto* curve = Keep("curve", new RCurve(0, 100, 20, 4));
   curve->SetStepInterval(100);
   curve->SetEndStep(6);
-  RAnimation* sprite = MakeSprite(
-      TestAseq({{Show(0), Show(1), Show(2), Show(3), Show(4), Show(5), Show(6), kEnd}}, 10, {}, 7), 0, 100);
+  RAnimation* sprite =
+      MakeSprite(TestAseq({{Show(0), Show(1), Show(2), Show(3), Show(4), Show(5), Show(6), kEnd}}, 10, {}, 7), 0, 100);
   sprite->Stop();
   curve->AddMember(sprite, false, false, false);
   Passes(20);

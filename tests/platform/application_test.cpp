@@ -357,7 +357,8 @@ TEST_F(ApplicationTest, AStandingLoopSleepsBetweenPassesAndInputEndsTheSleep) {
     // One pass a frame of the clock: the loop sleeps in between, and
     // animations, cursors and the sound pump still get their turn every frame.
     std::set<uint64_t> every_frame;
-    for (uint64_t frame = first_frame; frame <= first_frame + host::kFramesPerSecond; ++frame) every_frame.insert(frame);
+    for (uint64_t frame = first_frame; frame <= first_frame + host::kFramesPerSecond; ++frame)
+      every_frame.insert(frame);
     EXPECT_EQ(second.Frames(), every_frame);
     EXPECT_EQ(second.Passes(), static_cast<int>(every_frame.size()));
   }
@@ -709,9 +710,9 @@ TEST_F(ApplicationTest, WithoutASafeFolderForTheLockTheProgramSaysSoAndRuns) {
   folder.Write("plain-file", "x");
   testing::internal::CaptureStderr();
   EXPECT_EQ(ZQWinMain(RecordGame, folder.File("plain-file")), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Tamsel: single-instance lock: no safe folder (" + folder.File("plain-file") +
-                ": not a folder); this copy runs unguarded\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tamsel: single-instance lock: no safe folder (" +
+                                                        folder.File("plain-file") +
+                                                        ": not a folder); this copy runs unguarded\n");
   EXPECT_EQ(events, (std::vector<std::string>{"game"}));
 }
 

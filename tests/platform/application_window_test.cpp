@@ -41,7 +41,9 @@ TEST_F(ApplicationWindowTest, KeysReachTheActiveWindowAsEngineCodesWithOneReleas
         {host::kVkLeft, 75, true, true, true, 0},
         {host::kVkLeft, 75, true, false, false, 0}},
        {"A key down E809", "A key down E809", "A key down E809", "A key up E809"}},
-      {"a letter", {{'A', 30, false, true, false, 'a'}, {'A', 30, false, false, false, 0}}, {"A key down 61", "A key up 61"}},
+      {"a letter",
+       {{'A', 30, false, true, false, 'a'}, {'A', 30, false, false, false, 0}},
+       {"A key down 61", "A key up 61"}},
       {"Ctrl+A",
        {{host::kVkControl, 29, false, true, false, 0},
         {'A', 30, false, true, false, 1},
@@ -51,11 +53,14 @@ TEST_F(ApplicationWindowTest, KeysReachTheActiveWindowAsEngineCodesWithOneReleas
       {"an accented letter (Mac Roman)",
        {{'E', 18, false, true, false, 0x8E}, {'E', 18, false, false, false, 0}},
        {"A key down 8E", "A key up 8E"}},
-      {"Enter", {{host::kVkReturn, 28, false, true, false, 13}, {host::kVkReturn, 28, false, false, false, 0}},
+      {"Enter",
+       {{host::kVkReturn, 28, false, true, false, 13}, {host::kVkReturn, 28, false, false, false, 0}},
        {"A key down E802", "A key up E802"}},
-      {"F5", {{host::kVkF1 + 4, 63, false, true, false, 0}, {host::kVkF1 + 4, 63, false, false, false, 0}},
+      {"F5",
+       {{host::kVkF1 + 4, 63, false, true, false, 0}, {host::kVkF1 + 4, 63, false, false, false, 0}},
        {"A key down E813", "A key up E813"}},
-      {"a key that types nothing", {{host::kVkShift, 42, false, true, false, 0}, {host::kVkShift, 42, false, false, false, 0}},
+      {"a key that types nothing",
+       {{host::kVkShift, 42, false, true, false, 0}, {host::kVkShift, 42, false, false, false, 0}},
        {}},
   };
   App();
@@ -102,7 +107,9 @@ TEST_F(ApplicationWindowTest, APressOnTheCaptionRunsTheModalHooksAroundIt) {
   InstallModalHooks(app);
   Child("A")->Activate();
   Run({[] { events.clear(); },
-       [] { Click({200, 10}); },  // the caption of the framed window
+       [] {
+         Click({200, 10});
+       },  // the caption of the framed window
        [] {
          Click({200, 10}, host::MouseButton::kRight);
          Click({200, 10}, host::MouseButton::kMiddle);

@@ -101,8 +101,8 @@ TEST(BitmapTest, TopDownPicturesKeepTheirOrientation) {
   EXPECT_EQ(bitmap.Height(), -2);
   auto canvas = Canvas8(3, 2);
   canvas->DrawBitmap(0, 0, bitmap);
-  EXPECT_TRUE(PixelsAre(*canvas, 0, 0, {"abc", "def"},
-                        {{'a', 12}, {'b', 13}, {'c', 14}, {'d', 200}, {'e', 201}, {'f', 5}}));
+  EXPECT_TRUE(
+      PixelsAre(*canvas, 0, 0, {"abc", "def"}, {{'a', 12}, {'b', 13}, {'c', 14}, {'d', 200}, {'e', 201}, {'f', 5}}));
 }
 
 TEST(BitmapTest, DepthRulesForDrawing) {
@@ -162,7 +162,8 @@ TEST(BitmapTest, TruncatedOrCorruptResourcesAreRefused) {
                               Corruption{"huge height", 8, 0x7FFFFFFF}, Corruption{"run-length compressed", 16, 1},
                               Corruption{"3 bits per pixel", 14, 3}}) {
     std::vector<uint8_t> resource = Dib(EightBit(256, 256));
-    for (size_t i = 0; i < (c.offset == 14 ? 2u : 4u); ++i) resource[c.offset + i] = static_cast<uint8_t>(c.value >> (8 * i));
+    for (size_t i = 0; i < (c.offset == 14 ? 2u : 4u); ++i)
+      resource[c.offset + i] = static_cast<uint8_t>(c.value >> (8 * i));
     ZQBitmap bitmap;
     EXPECT_FALSE(bitmap.Load(resource)) << c.what;
   }

@@ -172,10 +172,8 @@ TEST(CanvasTest, LinesIncludeBothEndPoints) {
     std::vector<std::string> picture;
   };
   const Case cases[] = {
-      {1, 1, 4, 1, {"......", ".####.", "......", "......"}},
-      {4, 1, 1, 1, {"......", ".####.", "......", "......"}},
-      {2, 0, 2, 3, {"..#...", "..#...", "..#...", "..#..."}},
-      {0, 0, 3, 3, {"#.....", ".#....", "..#...", "...#.."}},
+      {1, 1, 4, 1, {"......", ".####.", "......", "......"}}, {4, 1, 1, 1, {"......", ".####.", "......", "......"}},
+      {2, 0, 2, 3, {"..#...", "..#...", "..#...", "..#..."}}, {0, 0, 3, 3, {"#.....", ".#....", "..#...", "...#.."}},
       {5, 3, 0, 0, {"#.....", ".##...", "...##.", ".....#"}},
   };
   for (const Case& c : cases) {
@@ -274,7 +272,13 @@ TEST(CanvasTest, CopyRectCutsTheSourceAndShiftsTheDestination) {
       {"nothing left", 3, 0, 2, 2, 0, 0, {"......", "......", "......", "......"}},
       // Positions plus sizes beyond 32 bits are cut, not wrapped.
       {"a width past the range", 1, 0, INT32_MAX, 2, 0, 0, {"bc....", "ef....", "......", "......"}},
-      {"a size past the range at the destination", 0, 0, INT32_MAX, INT32_MAX, 1, 1,
+      {"a size past the range at the destination",
+       0,
+       0,
+       INT32_MAX,
+       INT32_MAX,
+       1,
+       1,
        {"......", ".abc..", ".def..", "......"}},
       {"a destination at the end of the range", 0, 0, 3, 2, INT32_MAX - 1, 0, {"......", "......", "......", "......"}},
   };

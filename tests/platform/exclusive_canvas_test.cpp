@@ -17,7 +17,8 @@ namespace {
 ZQPalette DistinctPalette() {
   ZQPalette palette;
   for (int i = 0; i < 256; ++i) {
-    palette[static_cast<size_t>(i)] = ZQColor(static_cast<uint16_t>(i << 8), static_cast<uint16_t>((255 - i) << 8), 0x4000);
+    palette[static_cast<size_t>(i)] =
+        ZQColor(static_cast<uint16_t>(i << 8), static_cast<uint16_t>((255 - i) << 8), 0x4000);
   }
   return palette;
 }

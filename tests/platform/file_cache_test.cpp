@@ -330,11 +330,11 @@ TEST_F(FileCacheTest, EntryReadByAStreamIsDeletedOnlyAfterTheStream) {
   ASSERT_NE(entry, nullptr);
   auto stream = std::make_unique<ZQIStreamFile>(path, 0);
   ReleaseCachedFile(path);
-  EXPECT_FALSE(IsFileCached(path));          // released ...
-  EXPECT_EQ(FindCachedFile(path), entry);    // ... but kept for its stream
+  EXPECT_FALSE(IsFileCached(path));        // released ...
+  EXPECT_EQ(FindCachedFile(path), entry);  // ... but kept for its stream
   EXPECT_EQ(entry->OpenStreamCount(), 1);
   ASSERT_TRUE(host::RemoveFile(path));
-  EXPECT_EQ(ReadAll(*stream), contents);     // still the memory image
+  EXPECT_EQ(ReadAll(*stream), contents);  // still the memory image
   stream.reset();
   EXPECT_EQ(FindCachedFile(path), nullptr);
 

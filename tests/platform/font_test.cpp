@@ -35,7 +35,8 @@ std::unique_ptr<ZQMemCanvas> Canvas8(int width, int height) {
   auto canvas = std::make_unique<ZQMemCanvas>(width, height, 8);
   ZQPalette palette;
   GetDefaultPalette(palette);
-  for (int i = 10; i < 246; ++i) palette[static_cast<size_t>(i)] = ZQColor(static_cast<uint16_t>(i << 8), 0x4000, 0x8000);
+  for (int i = 10; i < 246; ++i)
+    palette[static_cast<size_t>(i)] = ZQColor(static_cast<uint16_t>(i << 8), 0x4000, 0x8000);
   canvas->SetPalette(palette);
   canvas->Erase(ZQColor(30));
   canvas->SetTextColor(ZQColor(20));
@@ -430,8 +431,8 @@ TEST(NfntToolTest, RasterisedFontsMeasureLikeTheirFace) {
 TEST(NfntToolTest, TheCommandWritesTheSameRecord) {
   TempFolder folder;
   const std::string out = folder.File("font.nfnt");
-  const std::string command = std::string(NFNTTOOL_PATH) + " " + kDejaVuSans + " 10 " + out +
-                              " --first 32 --last 127 --big-endian";
+  const std::string command =
+      std::string(NFNTTOOL_PATH) + " " + kDejaVuSans + " 10 " + out + " --first 32 --last 127 --big-endian";
   ASSERT_EQ(std::system(command.c_str()), 0);
   NfntRasterRequest request;
   request.face_path = kDejaVuSans;

@@ -56,29 +56,48 @@ TEST_F(ListWalkTest, WalkSurvivesChangesMadeDuringIt) {
     std::string after;
   };
   const std::vector<Case> cases = {
-      {"remove the current element",
-       [](ListWalkTest& t, Item* item) { t.list_.Remove(item); }, "abcde", ""},
+      {"remove the current element", [](ListWalkTest& t, Item* item) { t.list_.Remove(item); }, "abcde", ""},
       {"remove the next element at c",
-       [](ListWalkTest& t, Item* item) { if (item->name == "c") t.list_.Remove(t.Find("d")); }, "abce", "abce"},
+       [](ListWalkTest& t, Item* item) {
+         if (item->name == "c") t.list_.Remove(t.Find("d"));
+       },
+       "abce", "abce"},
       {"remove the last element while on it",
-       [](ListWalkTest& t, Item* item) { if (item->name == "e") t.list_.Remove(item); }, "abcde", "abcd"},
+       [](ListWalkTest& t, Item* item) {
+         if (item->name == "e") t.list_.Remove(item);
+       },
+       "abcde", "abcd"},
       {"append while on the last element",
-       [](ListWalkTest& t, Item* item) { if (item->name == "e") t.list_.Append(&t.extra_); }, "abcdex", "abcdex"},
+       [](ListWalkTest& t, Item* item) {
+         if (item->name == "e") t.list_.Append(&t.extra_);
+       },
+       "abcdex", "abcdex"},
       {"append after removing the last element",
        [](ListWalkTest& t, Item* item) {
-         if (item->name == "e") { t.list_.Remove(item); t.list_.Append(&t.extra_); }
-       }, "abcdex", "abcdx"},
+         if (item->name == "e") {
+           t.list_.Remove(item);
+           t.list_.Append(&t.extra_);
+         }
+       },
+       "abcdex", "abcdx"},
       {"prepend is not visited",
-       [](ListWalkTest& t, Item* item) { if (item->name == "b") t.list_.Prepend(&t.extra_); }, "abcde", "xabcde"},
+       [](ListWalkTest& t, Item* item) {
+         if (item->name == "b") t.list_.Prepend(&t.extra_);
+       },
+       "abcde", "xabcde"},
       {"insert after the current element is visited",
        [](ListWalkTest& t, Item* item) {
          if (item->name != "b") return;
          ZQListIterator<Item> it(t.list_);
          it.Find(item);
          it.InsertAfter(&t.extra_);
-       }, "abxcde", "abxcde"},
+       },
+       "abxcde", "abxcde"},
       {"clear during the walk ends it",
-       [](ListWalkTest& t, Item* item) { if (item->name == "b") t.list_.RemoveAll(); }, "ab", ""},
+       [](ListWalkTest& t, Item* item) {
+         if (item->name == "b") t.list_.RemoveAll();
+       },
+       "ab", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
@@ -102,7 +121,10 @@ TEST_F(ListWalkTest, NestedWalksEachFollowRemovals) {
     outer += item->name;
     if (item->name == "a") {
       list_.ForEach([&](Item* inner) {
-        if (inner->name == "c") { (void)inner; list_.Remove(Find("b")); };
+        if (inner->name == "c") {
+          (void)inner;
+          list_.Remove(Find("b"));
+        };
       });
     }
   });

@@ -110,8 +110,8 @@ TEST(NETableTest, DamagedHeadersAreNotResourceFiles) {
     size_t offset;
     uint16_t value;
   };
-  for (const Damage& damage : {Damage{0, 0x4D5B}, Damage{24, 0x3F}, Damage{0x80, 0x4E46}, Damage{0x3C, 0xFFF0},
-                               Damage{0x80 + 38, 0x40}}) {
+  for (const Damage& damage :
+       {Damage{0, 0x4D5B}, Damage{24, 0x3F}, Damage{0x80, 0x4E46}, Damage{0x3C, 0xFFF0}, Damage{0x80 + 38, 0x40}}) {
     std::vector<uint8_t> bytes = FileBytes({Resource("ASEQ", 1, "one")});
     Patch(bytes, damage.offset, damage.value);
     EXPECT_FALSE(ReadNEResourceTable(bytes)) << damage.offset;
@@ -126,8 +126,8 @@ TEST(NETableTest, ResourcesOutsideTheFileAreMissing) {
     size_t offset;
     uint16_t value;
   };
-  for (const Damage& damage : {Damage{second_record, 0xFFFF}, Damage{second_record + 2, 0x200},
-                               Damage{kTableAt, 31}, Damage{kTableAt + 4, 0xFFFF}}) {
+  for (const Damage& damage : {Damage{second_record, 0xFFFF}, Damage{second_record + 2, 0x200}, Damage{kTableAt, 31},
+                               Damage{kTableAt + 4, 0xFFFF}}) {
     std::vector<uint8_t> bytes = FileBytes(resources);
     Patch(bytes, damage.offset, damage.value);
     const std::optional<NEResourceTable> table = ReadNEResourceTable(bytes);
@@ -175,7 +175,8 @@ TEST_F(NEReaderTest, ShiftFourPlacesAndSizesResources) {
 
 TEST_F(NEReaderTest, ChoosesTheShiftThatFits) {
   // 2 MB of data cannot be addressed in 16-byte units.
-  const std::string path = WriteResourceFile("big.rsc", {Resource("WAVE", 1, Pattern(2 << 20)), Resource("WAVE", 2, "x")});
+  const std::string path =
+      WriteResourceFile("big.rsc", {Resource("WAVE", 1, Pattern(2 << 20)), Resource("WAVE", 2, "x")});
   EXPECT_EQ(ReadFile("big.rsc")[kTableAt], 6);
   ZQIStreamDLL16 stream(2, "WAVE", path);
   EXPECT_EQ(stream.TotalSize(), 64);

@@ -110,8 +110,8 @@ TEST_F(ResourceRegistryTest, OneFileForNamesDifferingInCase) {
 
 TEST_F(ResourceRegistryTest, FileStaysWhileOpenOrActivated) {
   WriteResourceFile("RSC/a.rsc", {Resource("TEXT", 7, "seven")});
-  Open("a.rsc");                    // open 1, active 1
-  ActivateResourceFile("a.rsc");    // another user: active 2
+  Open("a.rsc");                  // open 1, active 1
+  ActivateResourceFile("a.rsc");  // another user: active 2
   std::unique_ptr<ZQIStream> early(OpenResourceStream(7, "TEXT", -1));
   CloseResourceFile("a.rsc", true);  // open 0, active 1
   ZQResourceFile* file = FindResourceFile("a.rsc");

@@ -67,7 +67,8 @@ TEST(SearchFolderTest, PathsEndWithOneBackslash) {
 }
 
 TEST(SearchFolderTest, BareFileNamesStayInTheirFolder) {
-  for (const char* name : {"startup.mps", "user1.dat", "a..b.rsc", ".hidden"}) EXPECT_TRUE(IsBareFileName(name)) << name;
+  for (const char* name : {"startup.mps", "user1.dat", "a..b.rsc", ".hidden"})
+    EXPECT_TRUE(IsBareFileName(name)) << name;
   for (const char* name : {"", ".", "..", "..\\Tamsel.ini", "Scripts\\x.mps", "sub/x", "C:x", "D:\\Data\\x"}) {
     EXPECT_FALSE(IsBareFileName(name)) << name;
   }

@@ -186,7 +186,7 @@ TEST_F(SoundTest, VolumeScalesThroughTheTableAndReachesQueuedBuffers) {
   EXPECT_EQ(first[128], 128);
   EXPECT_EQ(first[129], 128);  // (1 * 50 / 100) truncates to 0
   EXPECT_EQ(first[127], 128);
-  EXPECT_EQ(first[1], 65);     // -127 * 50 / 100 = -63
+  EXPECT_EQ(first[1], 65);  // -127 * 50 / 100 = -63
   EXPECT_EQ(device_.Played()[1], Slice(samples, kBuffer, kBuffer));
 
   test.sound->SetVolume(-5);
@@ -364,7 +364,7 @@ TEST_F(SoundTest, PausingOneOfTwoSoundsRemixesTheOther) {
   TestSound paused(samples, 22050, "paused");
   steady.sound->Play(1);
   paused.sound->Play(1);  // enters at buffer 4
-  PlayAndPump(5);          // its first chunk has been heard
+  PlayAndPump(5);         // its first chunk has been heard
   EXPECT_EQ(paused.sound->Pause(), 1);
   PlayAndPump(8);
   paused.sound->Resume();  // enters four buffers after the one playing

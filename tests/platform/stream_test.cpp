@@ -160,8 +160,8 @@ TEST_F(StreamTest, CloneRereadsTheLastChunk) {
 
 TEST_F(StreamTest, MissingFilesAndBadChunkSizesDeliverNothing) {
   const std::string path = WriteFile("data.bin", "abc");
-  for (auto* stream : {new ZQIStreamFile("D:\\missing.bin", 0), new ZQIStreamFile("", -1),
-                       new ZQIStreamFile(path, -2)}) {
+  for (auto* stream :
+       {new ZQIStreamFile("D:\\missing.bin", 0), new ZQIStreamFile("", -1), new ZQIStreamFile(path, -2)}) {
     EXPECT_EQ(stream->TotalSize(), 0);
     EXPECT_EQ(stream->ReadChunk(), 0);
     delete stream;

@@ -274,8 +274,8 @@ TEST_F(WindowChildTest, PaintingCallsThePaintHook) {
   App();
   RecordingChild* a = Child("A");
   int painted = 0;
-  a->SetPaintHook(Pass(ZQFunctionBinder([](ZQValue n) { ++*reinterpret_cast<int*>(n); },
-                                        reinterpret_cast<ZQValue>(&painted))));
+  a->SetPaintHook(
+      Pass(ZQFunctionBinder([](ZQValue n) { ++*reinterpret_cast<int*>(n); }, reinterpret_cast<ZQValue>(&painted))));
   a->Activate();
   Run();
   EXPECT_EQ(painted, 1);

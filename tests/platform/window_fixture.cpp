@@ -72,7 +72,8 @@ void WindowFixture::Run(std::vector<std::function<void()>> steps) {
 std::vector<std::string> WindowFixture::TopToBottom() {
   std::vector<std::string> names;
   ZQListIterator<ZQWindowChild> walk(ChildWindowZOrder());
-  for (walk.ToLast(); !walk.AtEnd(); walk.Previous()) names.push_back(static_cast<RecordingChild*>(walk.Current())->Name());
+  for (walk.ToLast(); !walk.AtEnd(); walk.Previous())
+    names.push_back(static_cast<RecordingChild*>(walk.Current())->Name());
   return names;
 }
 

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "engine/platform/stream.h"
 #include "engine/script/compiled_form.h"
 #include "engine/script/dump.h"
 #include "engine/script/loader.h"
 #include "engine/script/variable.h"
-#include "engine/platform/stream.h"
 #include "host/files.h"
 #include "tests/script/script_test_support.h"
 #include "tests/script/test_objects.h"
@@ -45,7 +45,8 @@ TEST_F(CompilerTest, BlocksCompileIntoItems) {
       {"if x\n[\nsay a\n]\nelse\n[\nsay b\n]\n", "if(x) jump-if-false->4 say(a) jump->6 nothing say(b) end"},
       {"for i 1 3\n[\nsay i\n]\n", "for-start(i 1 3) for-step(i 1 3) jump-if-false->5 say(i) jump->1 end"},
       {"for i 1 9\n[\nif i=3\nbreak\ncontinue\n]\n",
-       "for-start(i 1 9) for-step(i 1 9) jump-if-false->9 if(i=3) jump-if-false->7 jump->9 nothing jump->1 jump->1 end"},
+       "for-start(i 1 9) for-step(i 1 9) jump-if-false->9 if(i=3) jump-if-false->7 jump->9 nothing jump->1 jump->1 "
+       "end"},
       {"procedure greet who\n[\nsay who\n]\ncall greet me\n",
        "procedure(greet who) say(who) return call(greet me) end"},
       // Without brackets around the first else body, the second else belongs
@@ -91,7 +92,9 @@ TEST_F(CompilerTest, StatementForms) {
       {"a=b=c\n", "assign(a b=c) end"},
       {"say a ;comment\nsay b\n", "say(a) say(b) end"},
       {"; only a comment\n", "end"},
-      {"say a\x8E" "b \"caf\x8E\"\n", "say(a b \"caf\x8E\") end"},
+      {"say a\x8E"
+       "b \"caf\x8E\"\n",
+       "say(a b \"caf\x8E\") end"},
       {"say a\nsay b\n", "say(a) say(b) end"},
       {"say a\rsay b", "say(a) say(b) end"},
       {"say a\r\nsay b", "say(a) say(b) end"},
@@ -116,8 +119,9 @@ TEST_F(CompilerTest, StatementForms) {
 TEST_F(CompilerTest, LineFeedsAloneMakeOneLine) {
   CompiledScript compiled;
   std::string text = "say a\nsay b";  // given as it is: no carriage returns
-  compiled.result = CompileScript("lf.mps", std::vector<uint8_t>(text.begin(), text.end()),
-                                  [](const std::string&) { return ZQScriptRead{}; }, compiled.program);
+  compiled.result = CompileScript(
+      "lf.mps", std::vector<uint8_t>(text.begin(), text.end()), [](const std::string&) { return ZQScriptRead{}; },
+      compiled.program);
   EXPECT_EQ(ItemShape(compiled.program), "say(a say b) end");
   ASSERT_EQ(compiled.result.diagnostics.size(), 1u);
   EXPECT_FALSE(compiled.result.diagnostics[0].is_error);
@@ -147,9 +151,11 @@ TEST_F(CompilerTest, LettersOutsideAsciiAndAStrayBracketAreWarnedAbout) {
   };
   const std::string letter_warning =
       "a letter outside ASCII outside quotes is dropped and cuts its word there; put the text in quotes";
-  const std::string bracket_warning = "a \"]\" outside every block ends the script here: the lines after it are ignored";
+  const std::string bracket_warning =
+      "a \"]\" outside every block ends the script here: the lines after it are ignored";
   const Case cases[] = {
-      {"say Ol\x87 x\x87y\nsay \"Ol\x87\"\n; \x87 in a comment\n", "say(Ol x y) say(\"Ol\x87\") end",
+      {"say Ol\x87 x\x87y\nsay \"Ol\x87\"\n; \x87 in a comment\n",
+       "say(Ol x y) say(\"Ol\x87\") end",
        {"1: " + letter_warning}},
       {"\x87gua=1\nsay ok\n", "assign(gua 1) say(ok) end", {"1: " + letter_warning}},
       {"say a\n]\nsay b\n", "say(a) end", {"2: " + bracket_warning}},
@@ -246,8 +252,8 @@ TEST_F(CompilerTest, WorkAreasAreBounded) {
 }
 
 TEST_F(CompilerTest, IncludesCompileInPlace) {
-  CompiledScript compiled = CompileText("say one\ninclude part.mps\nsay four\n]\n",
-                                        {{"part.mps", "say two\n[\nsay three\n"}});
+  CompiledScript compiled =
+      CompileText("say one\ninclude part.mps\nsay four\n]\n", {{"part.mps", "say two\n[\nsay three\n"}});
   ASSERT_EQ(compiled.result.outcome, ZQScriptCompilation::kCompiled);
   EXPECT_EQ(ItemShape(compiled.program), "say(one) say(two) say(three) say(four) end");
 
@@ -267,11 +273,17 @@ TEST_F(CompilerTest, IncludeFailures) {
   for (int i = 1; i <= 20; ++i) chain["d" + std::to_string(i)] = "include d" + std::to_string(i + 1) + "\n";
   const Case cases[] = {
       {"include missing.mps\n", {}, ZQScriptCompilation::kFatal, "can't find missing.mps"},
-      {"include self.mps\n", {{"self.mps", "include MAIN.mps\n"}}, ZQScriptCompilation::kError,
+      {"include self.mps\n",
+       {{"self.mps", "include MAIN.mps\n"}},
+       ZQScriptCompilation::kError,
        "self.mps:1: include cycle: MAIN.mps: include MAIN.mps"},
-      {"include a\n", {{"a", "include b\n"}, {"b", "include a\n"}}, ZQScriptCompilation::kError,
+      {"include a\n",
+       {{"a", "include b\n"}, {"b", "include a\n"}},
+       ZQScriptCompilation::kError,
        "b:1: include cycle: a: include a"},
-      {"include compiled\n", {{"compiled", std::string("\x02\0\0\0\0", 5)}}, ZQScriptCompilation::kError,
+      {"include compiled\n",
+       {{"compiled", std::string("\x02\0\0\0\0", 5)}},
+       ZQScriptCompilation::kError,
        "main.mps:1: an included script must be a text: compiled: include compiled"},
       {deep.c_str(), chain, ZQScriptCompilation::kError, "d16:1: includes nested too deeply: include d17"},
       {"include big\n", {{"big", std::string(70000, ' ')}}, ZQScriptCompilation::kFatal, "Script too long"},

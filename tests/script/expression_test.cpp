@@ -34,8 +34,8 @@ TEST_F(ExpressionTest, CodeIsPrefixWithOperandsTakenFromTheEnd) {
     const char* word;
     const char* code;
   };
-  const Case cases[] = {{"a-b*c", "s-s*ttt"}, {"a-b-c", "s-ts-tt"}, {"-x", "s-tz"}, {"~abc", "s~t"},
-                        {"(a+b)*c", "s*ts+tt"}, {"x", "t"}};
+  const Case cases[] = {{"a-b*c", "s-s*ttt"}, {"a-b-c", "s-ts-tt"},   {"-x", "s-tz"},
+                        {"~abc", "s~t"},      {"(a+b)*c", "s*ts+tt"}, {"x", "t"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
     std::string code;

@@ -100,8 +100,7 @@ TEST_F(InterpreterTest, StatementsTable) {
       {"for i 1 9 3\n[\nsay i\n]", {"1", "4", "7"}},
       {"for i 1 10 3\n[\nsay i\n]", {"1", "4", "7", "10"}},
       {"n=3\nfor n\n[\nsay n\nn=n-1\n]", {"3", "2", "1"}},
-      {"if 0.9\nsay yes\nif maybe\nsay maybe\nif 007\nsay no\nif -1\nsay minus",
-       {"maybe", "minus"}},
+      {"if 0.9\nsay yes\nif maybe\nsay maybe\nif 007\nsay no\nif -1\nsay minus", {"maybe", "minus"}},
       {"x=1\nif x=1\nsay one\nelse\nsay other\nif x=2\nsay two\nelse\nsay not-two", {"one", "not-two"}},
       {"for i 1 5\n[\nif i=3\nbreak\nsay i\n]\nsay done", {"1", "2", "done"}},
       {"for i 1 4\n[\nif i=2\ncontinue\nsay i\n]", {"1", "3", "4"}},
@@ -332,8 +331,9 @@ TEST_F(InterpreterTest, PlayWaitEndsWhenTheObjectIsGone) {
 }
 
 TEST_F(InterpreterTest, EventHandlersRunSynchronously) {
-  Start("b=TestObject\nset b hit onhit\nsay ready\nwait\nsay never\n"
-        "procedure onhit\n[\nget RECEIVER name n\nsay hit n RECEIVER.value\n]\n");
+  Start(
+      "b=TestObject\nset b hit onhit\nsay ready\nwait\nsay never\n"
+      "procedure onhit\n[\nget RECEIVER name n\nsay hit n RECEIVER.value\n]\n");
   Passes(5);
   EXPECT_EQ(said, Lines{"ready"});
   const int32_t position = interpreter_->Position();
@@ -349,8 +349,9 @@ TEST_F(InterpreterTest, EventHandlersRunSynchronously) {
 
 TEST_F(InterpreterTest, WithoutSyncModeAHandlerRunsOverPassesAndASecondEventAbandonsIt) {
   SetSyncEventHandlers(false);
-  Start("b=TestObject\nset b hit onhit\nset b done ondone\nwait\n"
-        "procedure onhit\n[\nsay hit-1\nsay hit-2\nsay hit-3\n]\nprocedure ondone\n[\nsay done\n]\n");
+  Start(
+      "b=TestObject\nset b hit onhit\nset b done ondone\nwait\n"
+      "procedure onhit\n[\nsay hit-1\nsay hit-2\nsay hit-3\n]\nprocedure ondone\n[\nsay done\n]\n");
   Passes(5);
   TestObject* b = TestObjectNamed("b");
   ASSERT_NE(b, nullptr);
@@ -378,13 +379,13 @@ TEST_F(InterpreterTest, EventsAreDroppedWhileEndingSuspendedOrPlayWaiting) {
   b->FireScriptEvent("hit");
   EXPECT_TRUE(said.empty()) << "refused after suspend";
   EXPECT_EQ(interpreter_->Status(), status) << "the status is given back in sync mode";
-
 }
 
 TEST_F(InterpreterTest, EventsAreDroppedWhileAScriptEnds) {
   folder_.WriteScript("next.mps", "wait\n");
-  Start("b=TestObject\nset b hit onhit\nset b done ondone\nwait\n"
-        "procedure onhit\n[\nrelay next.mps\n]\nprocedure ondone\n[\nsay done\n]\n");
+  Start(
+      "b=TestObject\nset b hit onhit\nset b done ondone\nwait\n"
+      "procedure onhit\n[\nrelay next.mps\n]\nprocedure ondone\n[\nsay done\n]\n");
   Passes(5);
   TestObject* b = TestObjectNamed("b");
   ASSERT_NE(b, nullptr);
@@ -422,7 +423,9 @@ TEST_F(InterpreterTest, DropForms) {
       {"x=5\ndrop x\nsay x", {"x"}, 0},
       {"o=TestObject\nb=&o\nb=o\ndrop b\nsay o b", {"o b"}, 1},
       {"o=TestObject\nwhich=\"o\"\ndrop var which\nsay o", {"o"}, 1},
-      {"l=[ a b c\nl.x=gone\nl.1.deep=keep\nl.2=TestObject\ndrop [ l\nsay l.1 l.2 l.3 l.x l.1.deep", {"l.1 l.2 l.3 l.x keep"}, 1},
+      {"l=[ a b c\nl.x=gone\nl.1.deep=keep\nl.2=TestObject\ndrop [ l\nsay l.1 l.2 l.3 l.x l.1.deep",
+       {"l.1 l.2 l.3 l.x keep"},
+       1},
       {"a=TestObject\nb=TestObject\nc=&a\ndrop trinkets\nsay a b c", {"a b c"}, 2},
       {"procedure p\n[\ndrop stack\nsay in\n]\ncall p\nsay never", {"in"}, 0},
   };
@@ -543,8 +546,9 @@ TEST_F(InterpreterTest, CopiesBindTheSameProcedureWithTheirOwnName) {
 }
 
 TEST_F(InterpreterTest, ClassInitHandlersRunForCopies) {
-  Start("set TestObject born init\no=TestObject\nset o value original\nc=o\nsay done\nwait\n"
-        "procedure init\n[\nget RECEIVER value v\nsay copied v\n]\n");
+  Start(
+      "set TestObject born init\no=TestObject\nset o value original\nc=o\nsay done\nwait\n"
+      "procedure init\n[\nget RECEIVER value v\nsay copied v\n]\n");
   Passes(8);
   EXPECT_EQ(said, (Lines{"copied original", "done"})) << "creation does not run it; the copy does";
   SetClassInitHandler(TestObject::kClassName, nullptr);
@@ -589,8 +593,8 @@ TEST_F(InterpreterTest, TheTickSaysWhenItNextHasWork) {
   };
   const Case cases[] = {
       {"say a\nwait", kIdleNotDue},
-      {"say a", kIdleNotDue},    // the script has run out
-      {"pause 1\nsay b", 851},  // 900 ms from the first pass
+      {"say a", kIdleNotDue},                                     // the script has run out
+      {"pause 1\nsay b", 851},                                    // 900 ms from the first pass
       {"idle 1 beat\nwait\nprocedure beat\n[\nsay tick\n]", 51},  // the next scheduler tick
       {"schedule 1 beat\npause 5\nprocedure beat\n[\nsay tick\n]", 51},
       {"for i 1 100\n[\nx=i\n]", kIdleDueNextFrame},  // statements left

@@ -21,15 +21,14 @@ class Gauge : public ZQScriptObject {
     ZQScriptMembers<Gauge> members(*this);
     members.Property("label", &Gauge::SetLabel, &Gauge::Label)
         .Property("level", &Gauge::SetLevel, &Gauge::Level)
-        .Property("name", [](Gauge& gauge, std::string_view text) { gauge.label_ = "name:" + std::string(text); },
-                  [](Gauge& gauge) { return gauge.label_.c_str(); })
+        .Property(
+            "name", [](Gauge& gauge, std::string_view text) { gauge.label_ = "name:" + std::string(text); },
+            [](Gauge& gauge) { return gauge.label_.c_str(); })
         .ReadOnlyProperty("ratio", [](const Gauge& gauge) { return gauge.level_ / 4.0; })
         .ReadOnlyProperty("full", [](const Gauge& gauge) { return gauge.level_ >= 100; })
         .WriteOnlyProperty("reset", [](Gauge& gauge, int32_t level) { gauge.level_ = level; })
-        .Method("raise",
-                [](Gauge& gauge, const RaiseArgs& args) {
-                  gauge.level_ += args.by * (args.times == 0 ? 1 : args.times);
-                })
+        .Method("raise", [](Gauge& gauge,
+                            const RaiseArgs& args) { gauge.level_ += args.by * (args.times == 0 ? 1 : args.times); })
         .DefaultMethod([](Gauge& gauge) { gauge.label_ = "played"; })
         .Event("changed");
   }

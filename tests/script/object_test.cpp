@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/script/command.h"
 #include "engine/platform/lifetime.h"
+#include "engine/script/command.h"
 #include "engine/script/object.h"
 #include "tests/script/test_objects.h"
 

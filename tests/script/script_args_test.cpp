@@ -79,9 +79,8 @@ class Counter : public ZQScriptObject {
   void RegisterMembers() override {
     ZQScriptMembers<Counter> members(*this);
     members.Method("add", [](Counter& counter, const PairArgs& args) { counter.total += args.first * args.second; })
-        .WriteOnlyProperty("pair", [](Counter& counter, const PairArgs& args) {
-          counter.total = args.first * 100 + args.second;
-        });
+        .WriteOnlyProperty(
+            "pair", [](Counter& counter, const PairArgs& args) { counter.total = args.first * 100 + args.second; });
   }
   int32_t total = 0;
 };
@@ -124,8 +123,8 @@ TEST(ScriptArgs, AnObjectArgumentIsWhatTheNamedVariableHolds) {
   auto* held = new TestObject;
   scope.Var("bird").BindObject(held);
   scope.Var("word").SetText("sky");
-  for (const auto& [name, expected] : {std::pair<const char*, ZQScriptObject*>{"bird", held},
-                                       {"word", nullptr}, {"nobody", nullptr}, {"", nullptr}}) {
+  for (const auto& [name, expected] :
+       {std::pair<const char*, ZQScriptObject*>{"bird", held}, {"word", nullptr}, {"nobody", nullptr}, {"", nullptr}}) {
     PushArgs({name});
     EXPECT_EQ(ReadScriptArgs<ObjectArgs>().object, expected) << name;
   }

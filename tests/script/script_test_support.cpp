@@ -27,7 +27,8 @@ CompiledScript CompileText(const std::string& text, const std::map<std::string, 
   };
   CompiledScript compiled;
   std::string source = WithCarriageReturns(text);
-  compiled.result = CompileScript("main.mps", std::vector<uint8_t>(source.begin(), source.end()), reader, compiled.program);
+  compiled.result =
+      CompileScript("main.mps", std::vector<uint8_t>(source.begin(), source.end()), reader, compiled.program);
   return compiled;
 }
 
@@ -38,9 +39,7 @@ std::string ItemShape(const ZQScriptProgram& program) {
     if (!shape.empty()) shape += ' ';
     shape += ScriptOperationName(item.code);
     switch (OperandKindOf(item.code)) {
-      case ZQOperandKind::kTarget:
-        shape += "->" + std::to_string(item.operand);
-        break;
+      case ZQOperandKind::kTarget: shape += "->" + std::to_string(item.operand); break;
       case ZQOperandKind::kWordList: {
         shape += '(';
         for (size_t s = static_cast<size_t>(item.operand); program.symbols[s] != -1; ++s) {
@@ -50,8 +49,7 @@ std::string ItemShape(const ZQScriptProgram& program) {
         shape += ')';
         break;
       }
-      case ZQOperandKind::kNone:
-        break;
+      case ZQOperandKind::kNone: break;
     }
   }
   return shape;

@@ -90,8 +90,8 @@ const std::vector<std::string>& BoxTrinket::LoggedEvents() {
   return events;
 }
 
-BoxTrinket::BoxTrinket(ZQTrinketStage* stage, std::string box_name, const ZQRect& bounds, uint8_t box_color,
-                       int32_t z, int32_t redraw_mode)
+BoxTrinket::BoxTrinket(ZQTrinketStage* stage, std::string box_name, const ZQRect& bounds, uint8_t box_color, int32_t z,
+                       int32_t redraw_mode)
     : ZQTrinket(stage, redraw_mode), name(std::move(box_name)), color(box_color) {
   ++alive;
   SetClassName(kClassName);
@@ -179,8 +179,8 @@ ZQTrinketStage& StageTest::MakeStage(const ZQRect& rect, int32_t width, int32_t 
   stage_.reset();
   const int32_t canvas_width = width < 0 ? rect.Width() : width;
   const int32_t canvas_height = height < 0 ? rect.Height() : height;
-  stage_ = MakeOwned<ZQTrinketStage>(rect, new PatternBackdrop(canvas_width, canvas_height), kFramePlain,
-                                            width, height, page_flip);
+  stage_ = MakeOwned<ZQTrinketStage>(rect, new PatternBackdrop(canvas_width, canvas_height), kFramePlain, width, height,
+                                     page_flip);
   stage_->Activate();
   stage_->SetPalette(TestPalette(), false);
   return *stage_;
@@ -283,8 +283,8 @@ namespace {
       if (actual.PixelAt(x, y) == expected.PixelAt(x, y)) continue;
       WritePng(actual, FailurePath(what + ".actual"));
       WritePng(expected, FailurePath(what + ".expected"));
-      return ::testing::AssertionFailure() << what << ": pixel (" << x << ", " << y << ") is "
-                                           << actual.PixelAt(x, y) << ", expected " << expected.PixelAt(x, y);
+      return ::testing::AssertionFailure() << what << ": pixel (" << x << ", " << y << ") is " << actual.PixelAt(x, y)
+                                           << ", expected " << expected.PixelAt(x, y);
     }
   }
   return ::testing::AssertionSuccess();

@@ -37,8 +37,8 @@ class StageRecompositionTest : public StageTest {
 
   // A box whose handlers and ticks create and destroy trinkets, itself included.
   BoxTrinket* NewBox() {
-    auto* box = new BoxTrinket(&Stage(), "box", RandomRect(), static_cast<uint8_t>(Random(30, 200)),
-                               Random(-3, 3), Chance(50) ? kRedrawBoundingRect : kRedrawExactRegion);
+    auto* box = new BoxTrinket(&Stage(), "box", RandomRect(), static_cast<uint8_t>(Random(30, 200)), Random(-3, 3),
+                               Chance(50) ? kRedrawBoundingRect : kRedrawExactRegion);
     if (Chance(20)) box->on_event["mouseUp"] = [](BoxTrinket& self) { DestroyObject(&self); };
     if (Chance(20)) box->on_event["mouseDown"] = [this](BoxTrinket&) { NewBox(); };
     if (Chance(10)) box->on_event["flyOn"] = [this](BoxTrinket& self) { self.SetX(self.X() + Random(-20, 20)); };
@@ -110,8 +110,7 @@ class StageRecompositionTest : public StageTest {
 // Forty boxes, then frames of a few random operations each; `check` judges
 // every frame. Like a pass of the application's loop, a frame deletes what
 // was destroyed meanwhile at its end.
-void RunFrames(StageRecompositionTest& test, int frames,
-               const std::function<::testing::AssertionResult()>& check) {
+void RunFrames(StageRecompositionTest& test, int frames, const std::function<::testing::AssertionResult()>& check) {
   for (int i = 0; i < 40; ++i) test.NewBox();
   for (int frame = 0; frame < frames; ++frame) {
     ZQDispatchScope pass;

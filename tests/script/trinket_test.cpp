@@ -39,18 +39,48 @@ struct MoveCase {
 
 TEST_F(TrinketTest, ConstrainedMoves) {
   const MoveCase cases[] = {
-      {"held at the right limit until the pointer comes back", ZQRect(0, 0, 640, 480), ZQRect(530, 10, 630, 60),
-       {{50, 0}, {-30, 0}, {-20, 0}, {-5, 0}}, true, true, "10,0>540,10 0,0>540,10 -10,0>530,10 -5,0>525,10"},
-      {"held at the top-left corner", ZQRect(0, 0, 640, 480), ZQRect(10, 5, 60, 25),
-       {{-30, -10}, {10, 0}, {15, 20}}, true, true, "-10,-5>0,0 0,0>0,0 5,15>5,15"},
-      {"limits narrower than the trinket hold that axis", ZQRect(100, 0, 150, 480), ZQRect(80, 0, 180, 40),
-       {{10, 5}, {-200, 5}}, true, true, "0,5>80,5 0,5>80,10"},
-      {"limits without area hold both axes", ZQRect(0, 0, -1, -1), ZQRect(0, 0, 10, 10), {{3, 3}}, true, true,
+      {"held at the right limit until the pointer comes back",
+       ZQRect(0, 0, 640, 480),
+       ZQRect(530, 10, 630, 60),
+       {{50, 0}, {-30, 0}, {-20, 0}, {-5, 0}},
+       true,
+       true,
+       "10,0>540,10 0,0>540,10 -10,0>530,10 -5,0>525,10"},
+      {"held at the top-left corner",
+       ZQRect(0, 0, 640, 480),
+       ZQRect(10, 5, 60, 25),
+       {{-30, -10}, {10, 0}, {15, 20}},
+       true,
+       true,
+       "-10,-5>0,0 0,0>0,0 5,15>5,15"},
+      {"limits narrower than the trinket hold that axis",
+       ZQRect(100, 0, 150, 480),
+       ZQRect(80, 0, 180, 40),
+       {{10, 5}, {-200, 5}},
+       true,
+       true,
+       "0,5>80,5 0,5>80,10"},
+      {"limits without area hold both axes",
+       ZQRect(0, 0, -1, -1),
+       ZQRect(0, 0, 10, 10),
+       {{3, 3}},
+       true,
+       true,
        "0,0>0,0"},
-      {"a trinket exempt from limits moves freely", ZQRect(0, 0, 640, 480), ZQRect(530, 0, 630, 50), {{500, -90}},
-       false, true, "500,-90>1030,-90"},
-      {"the engine switch off lets every move through", ZQRect(0, 0, 640, 480), ZQRect(530, 0, 630, 50),
-       {{500, 0}}, true, false, "500,0>1030,0"},
+      {"a trinket exempt from limits moves freely",
+       ZQRect(0, 0, 640, 480),
+       ZQRect(530, 0, 630, 50),
+       {{500, -90}},
+       false,
+       true,
+       "500,-90>1030,-90"},
+      {"the engine switch off lets every move through",
+       ZQRect(0, 0, 640, 480),
+       ZQRect(530, 0, 630, 50),
+       {{500, 0}},
+       true,
+       false,
+       "500,0>1030,0"},
   };
   for (const MoveCase& c : cases) {
     BoxTrinket* box = Box("A", c.bounds);
@@ -85,8 +115,8 @@ TEST_F(TrinketTest, DepthAndOrder) {
          a.SetZ(0);
        },
        "B:0 C:0 A:0"},
-      {"z above the ordinary range is stored as its top", [](BoxTrinket& a, BoxTrinket&, BoxTrinket&) { a.SetZ(40000); },
-       "B:0 C:0 A:32764"},
+      {"z above the ordinary range is stored as its top",
+       [](BoxTrinket& a, BoxTrinket&, BoxTrinket&) { a.SetZ(40000); }, "B:0 C:0 A:32764"},
       {"top layers leave the stage's range to ordinary trinkets",
        [](BoxTrinket&, BoxTrinket& b, BoxTrinket& c) {
          b.SetTopLayer(kTopLayerCursor);
@@ -130,9 +160,12 @@ struct SameValueCase {
 
 TEST_F(TrinketTest, SettingAnAttributeToItsValueLeavesNothingPending) {
   const SameValueCase cases[] = {
-      {"x", kAttributeX, 30, 0},         {"y", kAttributeY, 40, 0},
-      {"position", kAttributePosition, 30, 40}, {"z", kAttributeZ, 3, 0},
-      {"visible", kAttributeVisible, 1, 0},     {"z clamped to its stored top", kAttributeZ, 50000, 0},
+      {"x", kAttributeX, 30, 0},
+      {"y", kAttributeY, 40, 0},
+      {"position", kAttributePosition, 30, 40},
+      {"z", kAttributeZ, 3, 0},
+      {"visible", kAttributeVisible, 1, 0},
+      {"z clamped to its stored top", kAttributeZ, 50000, 0},
   };
   for (const SameValueCase& c : cases) {
     BoxTrinket* box = Box("A", ZQRect(30, 40, 60, 70), 40, c.attribute == kAttributeZ && c.value > 40000 ? 32764 : 3);

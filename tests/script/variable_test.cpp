@@ -114,9 +114,9 @@ TEST_F(VariableTest, SubstringForms) {
     const char* text;
   };
   const Case cases[] = {
-      {"s|3", "cdef"}, {"s|2|3", "bcd"}, {"s||2", "ef"},   {"s|7", ""},     {"s|6", "f"},    {"s|0", "abcdef"},
-      {"s|1", "abcdef"}, {"s|0|2", "ab"}, {"s|5|9", "ef"}, {"s|7|1", ""},   {"s|2|0", ""},   {"s||9", "abcdef"},
-      {"s|two|two", "bc"}, {"'xyz'|2", "yz"},
+      {"s|3", "cdef"},   {"s|2|3", "bcd"},   {"s||2", "ef"},      {"s|7", ""},       {"s|6", "f"},
+      {"s|0", "abcdef"}, {"s|1", "abcdef"},  {"s|0|2", "ab"},     {"s|5|9", "ef"},   {"s|7|1", ""},
+      {"s|2|0", ""},     {"s||9", "abcdef"}, {"s|two|two", "bc"}, {"'xyz'|2", "yz"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
@@ -132,9 +132,12 @@ TEST_F(VariableTest, SettingTextClassifiesNumbers) {
     double number;
   };
   const Case cases[] = {
-      {"12", ZQScriptVariable::kInteger, 12},  {"abc", ZQScriptVariable::kText, 0},
-      {"2.5", ZQScriptVariable::kReal, 2.5},   {"-7", ZQScriptVariable::kInteger, -7},
-      {"1e3", ZQScriptVariable::kInteger, 1000}, {"+x", ZQScriptVariable::kInteger, 0},
+      {"12", ZQScriptVariable::kInteger, 12},
+      {"abc", ZQScriptVariable::kText, 0},
+      {"2.5", ZQScriptVariable::kReal, 2.5},
+      {"-7", ZQScriptVariable::kInteger, -7},
+      {"1e3", ZQScriptVariable::kInteger, 1000},
+      {"+x", ZQScriptVariable::kInteger, 0},
       {"12345678901", ZQScriptVariable::kReal, 12345678901.0},
   };
   for (const Case& c : cases) {
@@ -167,8 +170,8 @@ TEST_F(VariableTest, IntegerReadingRoundsHalfDownAndSaturates) {
     double real;
     int32_t integer;
   };
-  const Case cases[] = {{2.5, 2},   {-2.5, -3},         {-0.5, -1},          {2.6, 3},         {2.4, 2},
-                        {1e300, INT32_MAX}, {-1e300, INT32_MIN}, {NAN, 0}};
+  const Case cases[] = {{2.5, 2}, {-2.5, -3},         {-0.5, -1},          {2.6, 3},
+                        {2.4, 2}, {1e300, INT32_MAX}, {-1e300, INT32_MIN}, {NAN, 0}};
   ZQScriptVariable& v = Var("v");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.real);

@@ -49,8 +49,7 @@ uint32_t ColorAt(const cVSXDecodedImage& image, uint32_t x, uint32_t y_from_top)
       EXPECT_EQ(v & 0x8000, 0u);
       return (v >> 10 & 31) << 19 | (v >> 5 & 31) << 11 | (v & 31) << 3;
     }
-    default:
-      return static_cast<uint32_t>(row[3 * x + 2]) << 16 | row[3 * x + 1] << 8 | row[3 * x];
+    default: return static_cast<uint32_t>(row[3 * x + 2]) << 16 | row[3 * x + 1] << 8 | row[3 * x];
   }
 }
 

@@ -73,8 +73,8 @@ TEST_F(SplashBesideAnSdlHost, EachTakesOnlyItsOwnWindowsEvents) {
   spec.duration_ms = 30000;
   spec.hotspots = {{"1", "http://splash.example/", {{0, 0}, {40, 0}, {40, 40}, {0, 40}}, std::nullopt, std::nullopt}};
   ASSERT_TRUE(lumiscreen::WriteRecord(f.store.Registry(), spec));
-  lumiscreen::cVSXObject library({[] { return std::make_unique<lumiscreen::cVSXSdlBackend>(); },
-                                  [&f] { return f.StorePath(); }});
+  lumiscreen::cVSXObject library(
+      {[] { return std::make_unique<lumiscreen::cVSXSdlBackend>(); }, [&f] { return f.StorePath(); }});
   char address[64];
   int size = sizeof address;
   library.HandleHotspotsLocally(address, &size);

@@ -46,105 +46,139 @@ const ChoiceCase kCases[] = {
        Add(f, f.Eligible("B"));
        SetVsx(f, "RecentlySeen", "A");
      },
-     "B", {"A", "B"}, "A"},
+     "B",
+     {"A", "B"},
+     "A"},
     {"FirstNeverSeenInOrder",
      [](StoreFixture& f) {
        Add(f, f.Eligible("A"));
        Add(f, f.Eligible("B"));
        SetVsx(f, "RecentlySeen", "X");
      },
-     "A", {"A", "B"}, "X"},
+     "A",
+     {"A", "B"},
+     "X"},
     {"SeenLongestAgo",
      [](StoreFixture& f) {
        Add(f, f.Eligible("A"));
        Add(f, f.Eligible("B"));
        SetVsx(f, "RecentlySeen", "B,Z,A");
      },
-     "B", {"A", "B"}, "B,Z,A"},
+     "B",
+     {"A", "B"},
+     "B,Z,A"},
     {"NeverDisplay",
      [](StoreFixture& f) { Add(f, With(f.Eligible("A"), [](RecordSpec& s) { s.never_display = true; })); },
-     "DEF", {"A"}, "", {"A"}},
+     "DEF",
+     {"A"},
+     "",
+     {"A"}},
     {"NotInShowAppList",
      [](StoreFixture& f) { Add(f, With(f.Eligible("A"), [](RecordSpec& s) { s.show_apps = {"Other"}; })); },
-     "DEF", {"A"}, ""},
+     "DEF",
+     {"A"},
+     ""},
     {"StopDateYesterdaySkippedTodayShown",
      [](StoreFixture& f) {
        Add(f, With(f.Eligible("A"), [](RecordSpec& s) { s.stop_date = kToday - 1; }));
        Add(f, With(f.Eligible("B"), [](RecordSpec& s) { s.stop_date = kToday; }));
      },
-     "B", {"A", "B"}, ""},
+     "B",
+     {"A", "B"},
+     ""},
     {"StartDateTomorrowSkippedTodayShown",
      [](StoreFixture& f) {
        Add(f, With(f.Eligible("A"), [](RecordSpec& s) { s.start_date = kToday + 1; }));
        Add(f, With(f.Eligible("B"), [](RecordSpec& s) { s.start_date = kToday; }));
      },
-     "B", {"A", "B"}, ""},
+     "B",
+     {"A", "B"},
+     ""},
     {"SkipListNamingRegisteredAppMarksNeverDisplay",
      [](StoreFixture& f) { Add(f, With(f.Eligible("A"), [](RecordSpec& s) { s.skip_apps = {"Other"}; })); },
-     "DEF", {"A"}, "", {"A"}},
+     "DEF",
+     {"A"},
+     "",
+     {"A"}},
     {"SkipListNamingUnregisteredApp",
      [](StoreFixture& f) { Add(f, With(f.Eligible("A"), [](RecordSpec& s) { s.skip_apps = {"Nobody"}; })); },
-     "A", {"A"}, ""},
+     "A",
+     {"A"},
+     ""},
     {"ViewsUsedUp",
      [](StoreFixture& f) {
        Add(f, With(f.Eligible("A"), [](RecordSpec& s) {
-         s.max_views = 2;
-         s.num_views = {2};
-       }));
+             s.max_views = 2;
+             s.num_views = {2};
+           }));
        Add(f, With(f.Eligible("B"), [](RecordSpec& s) {
-         s.show_apps = {"Other", "App"};
-         s.max_views = 2;
-         s.num_views = {9, 1};
-       }));
+             s.show_apps = {"Other", "App"};
+             s.max_views = 2;
+             s.num_views = {9, 1};
+           }));
      },
-     "B", {"A", "B"}, ""},
+     "B",
+     {"A", "B"},
+     ""},
     {"ViewsMissingOrShorterThanTheirLayout",
      [](StoreFixture& f) {
        Add(f, With(f.Eligible("A"), [](RecordSpec& s) { s.write_num_views = false; }));
        Add(f, With(f.Eligible("B"), [](RecordSpec& s) {
-         s.show_apps = {"Other", "App"};
-         s.raw_num_views = std::vector<uint8_t>{0, 0, 0, 0};
-       }));
+             s.show_apps = {"Other", "App"};
+             s.raw_num_views = std::vector<uint8_t>{0, 0, 0, 0};
+           }));
      },
-     "DEF", {"A", "B"}, ""},
+     "DEF",
+     {"A", "B"},
+     ""},
     {"VersionAboveSupported",
      [](StoreFixture& f) {
        Add(f, With(f.Eligible("A"), [](RecordSpec& s) { s.version = 257; }));
        Add(f, With(f.Eligible("B"), [](RecordSpec& s) { s.version = 256; }));
      },
-     "B", {"A", "B"}, ""},
+     "B",
+     {"A", "B"},
+     ""},
     {"PartialDownloads",
      [](StoreFixture& f) {
        Add(f, f.Eligible("A"));
        Add(f, With(f.Eligible("B"), [](RecordSpec& s) {
-         s.num_pieces = 4;
-         s.next_piece = 3;
-       }));
+             s.num_pieces = 4;
+             s.next_piece = 3;
+           }));
        Add(f, With(f.Eligible("C"), [](RecordSpec& s) {
-         s.num_pieces = 4;
-         s.next_piece = 4;
-       }));
+             s.num_pieces = 4;
+             s.next_piece = 4;
+           }));
        SetVsx(f, "PartialDownload", "A");
      },
-     "C", {"A", "B", "C"}, "", {}, "A"},
+     "C",
+     {"A", "B", "C"},
+     "",
+     {},
+     "A"},
     {"InactiveShowsDefault",
      [](StoreFixture& f) {
        Add(f, f.Eligible("A"));
        ASSERT_TRUE(lumiscreen::WriteApp(f.store.Registry(), "App", 0x10000));  // low 16 bits are 0
      },
-     "DEF", {"A"}, ""},
+     "DEF",
+     {"A"},
+     ""},
     {"PurgeRecordsWithoutPictures",
      [](StoreFixture& f) {
        Add(f, With(f.Eligible("A"), [&](RecordSpec& s) { s.image_name = f.folder.File("gone.jpg"); }));
        Add(f, With(f.Eligible("B"), [&](RecordSpec& s) {
-         s.image_name = f.folder.File("coming.jpg");
-         s.not_retrieving_image = true;
-       }));
+             s.image_name = f.folder.File("coming.jpg");
+             s.not_retrieving_image = true;
+           }));
        Add(f, f.Eligible("C"));
        SetVsx(f, "RecentlySeen", "C,A,B");
        SetVsx(f, "PartialDownload", "A");
      },
-     "C", {"B", "C"}, "C,B"},
+     "C",
+     {"B", "C"},
+     "C,B"},
     // Only a picture known to be gone removes its record: a relative path says
     // nothing about the folder the downloader meant, and other errors may pass.
     {"PictureNotKnownToBeGoneKeepsItsRecord",
@@ -155,17 +189,21 @@ const ChoiceCase kCases[] = {
        Add(f, With(f.Eligible("C"), [&](RecordSpec& s) { s.image_name = f.folder.File("loop"); }));
        SetVsx(f, "RecentlySeen", "A,B,C");
      },
-     "A", {"A", "B", "C"}, "A,B,C"},
+     "A",
+     {"A", "B", "C"},
+     "A,B,C"},
     // An empty entry of ShowAppList still has its view count.
     {"EmptyListEntriesKeepTheirPlace",
      [](StoreFixture& f) {
        Add(f, With(f.Eligible("A"), [](RecordSpec& s) {
-         s.show_apps = {"X", "", "App"};
-         s.max_views = 2;
-         s.num_views = {5, 5, 1};
-       }));
+             s.show_apps = {"X", "", "App"};
+             s.max_views = 2;
+             s.num_views = {5, 5, 1};
+           }));
      },
-     "A", {"A"}, ""},
+     "A",
+     {"A"},
+     ""},
     {"RecordWithoutRequiredSubkeyIsSkipped",
      [](StoreFixture& f) {
        Add(f, f.Eligible("A"));
@@ -173,14 +211,18 @@ const ChoiceCase kCases[] = {
            f.store.Registry().OpenKey(lumiscreen::kRootKey, std::string(lumiscreen::kVsxKeyPath) + "\\SSIDs\\A");
        ASSERT_TRUE(f.store.Registry().DeleteKeyTree(*ssid, "ImagePieces"));
      },
-     "DEF", {"A"}, ""},
+     "DEF",
+     {"A"},
+     ""},
     {"NothingEligibleAndNoDefault",
      [](StoreFixture& f) {
        auto app =
            f.store.Registry().OpenKey(lumiscreen::kRootKey, std::string(lumiscreen::kVsxKeyPath) + "\\AppList\\App");
        ASSERT_TRUE(f.store.Registry().DeleteKeyTree(*app, "Default"));
      },
-     "", {}, ""},
+     "",
+     {},
+     ""},
 };
 
 class StoreChoice : public testing::TestWithParam<ChoiceCase> {};

@@ -20,12 +20,8 @@ std::vector<uint8_t> Dib(const DibSpec& spec) {
     for (size_t x = 0; x < row.size(); ++x) {
       const uint32_t v = row[x];
       switch (spec.bits) {
-        case 4:
-          bytes[x / 2] = static_cast<uint8_t>(bytes[x / 2] | (x % 2 ? v : v << 4));
-          break;
-        case 8:
-          bytes[x] = static_cast<uint8_t>(v);
-          break;
+        case 4: bytes[x / 2] = static_cast<uint8_t>(bytes[x / 2] | (x % 2 ? v : v << 4)); break;
+        case 8: bytes[x] = static_cast<uint8_t>(v); break;
         case 24:
           for (size_t b = 0; b < 3; ++b) bytes[3 * x + b] = static_cast<uint8_t>(v >> (8 * b));
           break;

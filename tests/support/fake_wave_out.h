@@ -20,8 +20,8 @@ class FakeWaveOut {
   void PlayWhenPolled(bool play);
 
   bool IsOpen() const;
-  uint32_t Rate() const;   // of the open device, 0 when closed
-  int Opens() const;       // devices opened so far
+  uint32_t Rate() const;  // of the open device, 0 when closed
+  int Opens() const;      // devices opened so far
   bool IsPaused() const;
   int Pauses() const;
   int Resets() const;

@@ -39,8 +39,8 @@ void RunKillLoop(const KillLoop& loop, const TempFolder& folder, std::set<size_t
     const std::string text = folder.Read(loop.file);
     const std::vector<uint8_t> left(text.begin(), text.end());
     const auto found = std::find(loop.whole.begin(), loop.whole.end(), left);
-    ASSERT_TRUE(found != loop.whole.end()) << "kill " << kill << " left " << left.size() << " bytes of "
-                                           << loop.file << " that are no whole file";
+    ASSERT_TRUE(found != loop.whole.end())
+        << "kill " << kill << " left " << left.size() << " bytes of " << loop.file << " that are no whole file";
     const auto state = static_cast<size_t>(found - loop.whole.begin());
     seen.insert(state);
     unchanged = state == last_state ? unchanged + 1 : 0;

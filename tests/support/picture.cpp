@@ -68,8 +68,8 @@ host::Bitmap CanvasPicture(const ZQCanvas& canvas) {
   const bool written = WritePng(bitmap, path);
   return ::testing::AssertionFailure() << "pixels from (" << left << ", " << top << ") differ\nexpected:\n"
                                        << expected_picture << "actual ('?' = a value the legend lacks):\n"
-                                       << actual_picture << (written ? "picture written to " + path
-                                                                     : "the picture could not be written");
+                                       << actual_picture
+                                       << (written ? "picture written to " + path : "the picture could not be written");
 }
 
 ::testing::AssertionResult PixelsAre(const ZQCanvas& canvas, int left, int top, const std::vector<std::string>& rows,

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/png_file.h"
 #include "common/command_line.h"
 #include "common/manifest_lines.h"
+#include "common/png_file.h"
 #include "common/tool_files.h"
 #include "engine/script/aseq_writer.h"
 
@@ -201,9 +201,9 @@ std::optional<AseqManifest> ReadAseqManifest(const std::string& path, std::strin
   std::vector<int32_t> slots;
   for (const FrameSource& source : description.frames) slots.push_back(source.picture);
   std::string why;
-  std::optional<ZQAseq> aseq = ZQAseq::ComposeShared(description.fps, description.position,
-                                                     std::move(description.sequences),
-                                                     std::move(description.pictures), std::move(slots), &why);
+  std::optional<ZQAseq> aseq =
+      ZQAseq::ComposeShared(description.fps, description.position, std::move(description.sequences),
+                            std::move(description.pictures), std::move(slots), &why);
   if (!aseq) {
     error = path + ": " + why;
     return std::nullopt;

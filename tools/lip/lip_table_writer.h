@@ -14,9 +14,9 @@
 namespace lip {
 
 struct LipOptions {
-  int32_t fps = 10;     // the part animation's frames per second
-  int32_t frames = 4;   // mouth frames to choose from
-  int32_t first = 1;    // the first of them (the closed mouth)
+  int32_t fps = 10;    // the part animation's frames per second
+  int32_t frames = 4;  // mouth frames to choose from
+  int32_t first = 1;   // the first of them (the closed mouth)
   bool big_endian = false;
 };
 

@@ -1,8 +1,8 @@
 #include "tools/lumiscreen/jpeg_writer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 
 #include <jpeglib.h>

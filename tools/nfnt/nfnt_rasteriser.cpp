@@ -35,7 +35,8 @@ std::optional<Raster> Render(FT_Face face, FT_UInt glyph_index) {
   raster.left = slot->bitmap_left;
   raster.top = slot->bitmap_top;
   const FT_Bitmap& bitmap = slot->bitmap;
-  if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) return raster.ink.empty() && bitmap.rows == 0 ? std::optional(raster) : std::nullopt;
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO)
+    return raster.ink.empty() && bitmap.rows == 0 ? std::optional(raster) : std::nullopt;
   for (unsigned y = 0; y < bitmap.rows; ++y) {
     const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
     std::string line;

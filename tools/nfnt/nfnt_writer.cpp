@@ -48,7 +48,8 @@ std::vector<uint8_t> WriteNfnt(const NfntFont& font, bool big_endian) {
     for (const std::string& row : glyph.rows) {
       if (static_cast<int>(row.size()) != width) return {};
     }
-    if (glyph.present && (glyph.advance < 0 || glyph.advance > 255 || glyph.offset < 0 || glyph.offset > 254)) return {};
+    if (glyph.present && (glyph.advance < 0 || glyph.advance > 255 || glyph.offset < 0 || glyph.offset > 254))
+      return {};
     locations.push_back(static_cast<uint16_t>(strike_width));
     strike_width += width;
     if (strike_width > 65535) return {};

@@ -11,7 +11,7 @@
 struct NfntGlyph {
   bool present = false;  // absent characters get the entry 0xFFFF
   int advance = 0;
-  int offset = 0;        // added to kernMax to place the image from the pen position
+  int offset = 0;  // added to kernMax to place the image from the pen position
   // The image: ascent + descent rows of equal length, '#' for ink.
   std::vector<std::string> rows;
 };

@@ -112,7 +112,8 @@ std::optional<std::vector<uint8_t>> WriteNEResourceFile(const std::vector<NEReso
       error = "a file with a name table holds numbered ids only";
       return std::nullopt;
     }
-    auto group = std::find_if(groups.begin(), groups.end(), [&](const TypeGroup& g) { return g.type == resource.type; });
+    auto group =
+        std::find_if(groups.begin(), groups.end(), [&](const TypeGroup& g) { return g.type == resource.type; });
     if (group == groups.end()) group = groups.insert(groups.end(), TypeGroup{resource.type, 0, {}});
     group->resources.push_back(&resource);
   }
@@ -230,8 +231,8 @@ std::optional<std::vector<uint8_t>> WriteNEResourceFile(const std::vector<NEReso
   out.U8(5);  // linker version
   out.U8(1);
   out.U16(relative(entries_at));
-  out.U16(1);  // entry table length
-  out.U32(0);  // checksum
+  out.U16(1);       // entry table length
+  out.U32(0);       // checksum
   out.U16(0x8000);  // a library
   out.PadTo(kNeHeaderOffset + 0x20);
   out.U16(static_cast<uint16_t>(nonresident_size));
@@ -311,8 +312,8 @@ std::optional<Manifest> ReadManifest(const std::filesystem::path& manifest, uint
   }
   std::map<std::pair<NEName, uint16_t>, int> first_lines;
   uint64_t total = 0;  // bytes of the resources read so far
-  for (const cli::ManifestLine& line : cli::ManifestLines(std::string_view(
-           reinterpret_cast<const char*>(text->data()), text->size()))) {
+  for (const cli::ManifestLine& line :
+       cli::ManifestLines(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()))) {
     const int number = line.number;
     error.what = manifest.string() + ":" + std::to_string(number);
     const std::string& type = line.words[0];

@@ -58,8 +58,7 @@ HuffmanCode::HuffmanCode(const std::map<uint32_t, uint64_t>& counts, int max_len
   LayOut(sorted, next, 0, 0);
 }
 
-void HuffmanCode::LayOut(const std::vector<std::pair<int, uint32_t>>& sorted, size_t& next, int depth,
-                         uint32_t path) {
+void HuffmanCode::LayOut(const std::vector<std::pair<int, uint32_t>>& sorted, size_t& next, int depth, uint32_t path) {
   const auto& [length, symbol] = sorted[next];
   if (length == depth) {
     pre_order_.push_back(symbol);

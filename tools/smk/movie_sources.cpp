@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "common/png_file.h"
 #include "common/command_line.h"
 #include "common/manifest_lines.h"
+#include "common/png_file.h"
 #include "common/tool_files.h"
 #include "host/bitmap.h"
 #include "host/byte_order.h"
@@ -187,8 +187,7 @@ std::optional<Manifest> ReadManifest(const std::string& path, std::string& error
       }
       const uint64_t frame_pixels = uint64_t{movie.width} * movie.height;
       if ((movie.frames.size() + static_cast<uint64_t>(count)) * frame_pixels > kLargestMoviePixels) {
-        error = where + "the movie's frames would come to more than " + std::to_string(kLargestMoviePixels) +
-                " pixels";
+        error = where + "the movie's frames would come to more than " + std::to_string(kLargestMoviePixels) + " pixels";
         return std::nullopt;
       }
       for (int64_t i = 0; i < count; ++i) movie.frames.push_back(Frame{picture->pixels, picture->palette});

@@ -1,8 +1,8 @@
 #include "tools/smk/smk_writer.h"
 
 #include <algorithm>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -21,10 +21,10 @@ constexpr int kValueTreeDepth = 24;
 // Block types, in the two low bits of a type value.
 enum BlockType : uint16_t { kBlockFull = 1, kBlockSkip = 2, kBlockFill = 3 };
 // The block counts a type value's run field (bits 2 to 7) stands for.
-constexpr uint32_t kRunLengths[64] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10,  11,  12,  13,   14,   15,  16,
-                                      17, 18, 19, 20, 21, 22, 23, 24, 25, 26,  27,  28,  29,   30,   31,  32,
-                                      33, 34, 35, 36, 37, 38, 39, 40, 41, 42,  43,  44,  45,   46,   47,  48,
-                                      49, 50, 51, 52, 53, 54, 55, 56, 57, 58,  59,  128, 256, 512, 1024, 2048};
+constexpr uint32_t kRunLengths[64] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,  13,  14,  15,   16,
+                                      17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,  29,  30,  31,   32,
+                                      33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44,  45,  46,  47,   48,
+                                      49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 128, 256, 512, 1024, 2048};
 
 // Frame flag bits: a palette chunk, and the sound chunk of track 0.
 constexpr uint8_t kFramePalette = 0x01;
@@ -147,9 +147,7 @@ class ValueTree {
   // Whether three values are left for the escapes.
   bool Fits() const { return escapes_.size() == 3; }
   // What the header's size field for the tree says: room for its entries and the three escapes.
-  uint32_t SizeField() const {
-    return Empty() ? 0 : static_cast<uint32_t>((code_.PreOrder().size() + 3) * 4);
-  }
+  uint32_t SizeField() const { return Empty() ? 0 : static_cast<uint32_t>((code_.PreOrder().size() + 3) * 4); }
   const HuffmanPath& PathOf(uint16_t value) const { return code_.PathOf(value); }
 
   // A presence bit, then the tree when there is one.
@@ -328,9 +326,8 @@ std::optional<std::vector<uint8_t>> WriteMovie(const Movie& movie, std::string& 
       largest_chunk = std::max(largest_chunk, static_cast<uint32_t>(sound_chunks[i].size()));
     }
     BitWriter bits;
-    coder.Tokens(i, [&](Tree tree, uint16_t value) {
-      bits.Put((tree == Tree::kFull ? full_tree : type_tree).PathOf(value));
-    });
+    coder.Tokens(
+        i, [&](Tree tree, uint16_t value) { bits.Put((tree == Tree::kFull ? full_tree : type_tree).PathOf(value)); });
     out.insert(out.end(), bits.Bytes().begin(), bits.Bytes().end());
     // Readers want some block data in every frame, and frame sizes are multiples of 4.
     out.push_back(0);
