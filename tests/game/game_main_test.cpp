@@ -300,15 +300,18 @@ TEST_F(GameMainTest, EachChangeOfScriptStartsOnABlackStageOffTheWindow) {
   EXPECT_EQ(events, Joined({kStartUp, {"say second", "say after"}, kShutdown}));
 }
 
+// What stands still, 1 each while held: the sound device, motion paths,
+// simple lines and timers.
+std::string HeldFlags(const FakeWaveOut& device) {
+  return std::to_string(device.IsPaused()) + std::to_string(ArePathsPaused()) + std::to_string(AreSimpleLinesPaused()) +
+         std::to_string(!AreTimersRunning());
+}
+
 TEST_F(GameMainTest, TheGameHoldsStillWhileItIsNotInFront) {
   FakeWaveOut device;
   Script("startup.mps", "wait\n");
-  // Sound, motion paths, simple lines and timers: 1 while held.
   std::vector<std::string> held;
-  auto note = [&] {
-    held.push_back(std::to_string(device.IsPaused()) + std::to_string(ArePathsPaused()) +
-                   std::to_string(AreSimpleLinesPaused()) + std::to_string(!AreTimersRunning()));
-  };
+  auto note = [&] { held.push_back(HeldFlags(device)); };
   Run([&](int pass) {
     if (pass != 5) return;
     GetApplication()->OnDeactivateApp();
@@ -328,10 +331,7 @@ TEST_F(GameMainTest, TheProgramComingBackToTheFrontEndsOnlyItsOwnPause) {
   FakeWaveOut device;
   Script("startup.mps", "wait\n");
   std::vector<std::string> held;
-  auto note = [&] {
-    held.push_back(std::to_string(device.IsPaused()) + std::to_string(ArePathsPaused()) +
-                   std::to_string(AreSimpleLinesPaused()) + std::to_string(!AreTimersRunning()));
-  };
+  auto note = [&] { held.push_back(HeldFlags(device)); };
   Run([&](int pass) {
     if (pass != 5) return;
     // The scripts' pause stops what moves, not the device; leaving and
