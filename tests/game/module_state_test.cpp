@@ -15,6 +15,7 @@
 #include "game/app/system_checks.h"
 #include "game/objects/timer.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/reset_cases.h"
 
 namespace {
 
@@ -46,11 +47,7 @@ class GameStateTest : public HeadlessTest {
 
 TEST_F(GameStateTest, OneResetPutsTheGameAndTheLayersBelowBackAsAtStart) {
   ZQCursor cursor;
-  struct Case {
-    const char* value;
-    std::function<void()> change;
-  };
-  const Case cases[] = {
+  const ResetCase cases[] = {
       {"scene cursor", [&] { SetSceneCursorObject(&cursor); }},
       {"music switch", [] { SetMusicFlag(false); }},
       {"pause of everything", [] { PauseEverything(false); }},
@@ -63,12 +60,7 @@ TEST_F(GameStateTest, OneResetPutsTheGameAndTheLayersBelowBackAsAtStart) {
   };
   const std::string start = Describe();
   EXPECT_EQ(start, "no-scene-cursor music paused 0 print-errors timers players 0 locations 0 current -1 fonts 0");
-  for (const Case& c : cases) {
-    c.change();
-    EXPECT_NE(Describe(), start) << c.value << " changed nothing";
-    ResetGameState();
-    EXPECT_EQ(Describe(), start) << c.value;
-  }
+  ExpectEachChangeUndoneByTheReset(cases, Describe, ResetGameState);
 }
 
 }  // namespace

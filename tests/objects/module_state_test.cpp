@@ -14,6 +14,7 @@
 #include "game/objects/object_handles.h"
 #include "game/objects/timer.h"
 #include "tests/script/test_objects.h"
+#include "tests/support/reset_cases.h"
 
 namespace {
 
@@ -37,11 +38,7 @@ class ObjectsStateTest : public ::testing::Test {
 
 TEST_F(ObjectsStateTest, OneResetPutsTheObjectsAndTheLayersBelowBackAsAtStart) {
   ZQCursor cursor;
-  struct Case {
-    const char* value;
-    std::function<void()> change;
-  };
-  const Case cases[] = {
+  const ResetCase cases[] = {
       {"paths", [] { PauseAllPaths(); }},
       {"simple lines", [] { PauseSimpleLines(); }},
       {"fidgets", [] { PauseFidgets(); }},
@@ -52,12 +49,7 @@ TEST_F(ObjectsStateTest, OneResetPutsTheObjectsAndTheLayersBelowBackAsAtStart) {
   };
   const std::string start = Describe();
   EXPECT_EQ(start, "paths lines fidgets timers no-grab no-hover limits");
-  for (const Case& c : cases) {
-    c.change();
-    EXPECT_NE(Describe(), start) << c.value << " changed nothing";
-    ResetObjectsState();
-    EXPECT_EQ(Describe(), start) << c.value;
-  }
+  ExpectEachChangeUndoneByTheReset(cases, Describe, ResetObjectsState);
 }
 
 TEST_F(ObjectsStateTest, HandlesStartAtOneAgainAfterTheReset) {

@@ -15,6 +15,7 @@
 #include "engine/platform/search_path.h"
 #include "host/message.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/reset_cases.h"
 
 namespace {
 
@@ -66,11 +67,7 @@ TEST_F(PlatformStateTest, OneResetPutsEachModuleBackAsAtStart) {
   ZQCursor cursor;
   ZQMenuBar bar;
   std::optional<ZQDispatchScope> scope;
-  struct Case {
-    const char* module;
-    std::function<void()> change;
-  };
-  const Case cases[] = {
+  const ResetCase cases[] = {
       {"event",
        [] {
          host::Message key;
@@ -89,12 +86,7 @@ TEST_F(PlatformStateTest, OneResetPutsEachModuleBackAsAtStart) {
   };
   const std::string start = Describe();
   EXPECT_EQ(start, "key 0 unhooked arrow shown no-bar windowed gdi class '' print-defaults path a.rsc idle");
-  for (const Case& c : cases) {
-    c.change();
-    EXPECT_NE(Describe(), start) << c.module << " changed nothing";
-    ResetPlatformState();
-    EXPECT_EQ(Describe(), start) << c.module;
-  }
+  ExpectEachChangeUndoneByTheReset(cases, Describe, ResetPlatformState);
   scope.reset();
   EXPECT_EQ(Describe(), start);
 }

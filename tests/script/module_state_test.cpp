@@ -12,6 +12,7 @@
 #include "engine/script/stage.h"
 #include "engine/script/trinket.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/reset_cases.h"
 
 namespace {
 
@@ -49,11 +50,7 @@ class ScriptStateTest : public HeadlessTest {
 
 TEST_F(ScriptStateTest, OneResetPutsTheScriptAndPlatformModulesBackAsAtStart) {
   ZQCursor cursor;
-  struct Case {
-    const char* value;
-    std::function<void()> change;
-  };
-  const Case cases[] = {
+  const ResetCase cases[] = {
       {"stage cursor", [&] { ZQTrinketStage::SetStageDefaultCursor(&cursor, false); }},
       {"visibility", [] { SetDefaultTrinketVisibility(0); }},
       {"move limits", [] { SetMoveLimitsEnabled(false); }},
@@ -62,8 +59,11 @@ TEST_F(ScriptStateTest, OneResetPutsTheScriptAndPlatformModulesBackAsAtStart) {
       {"animation loader", [] { ZQAnimation::SetLoaderHook(NoStream); }},
       {"sound loader", [] { ZQAnimation::SetSoundLoaderHook(NoStream); }},
       {"embedded position", [] { ZQAnimation::SetUseEmbeddedPosition(false); }},
+      // Describing reads the next argument and so uses it up: two are set,
+      // one for the description, one for the reset to clear.
       {"arguments",
        [] {
+         PushScriptArg("left");
          PushScriptArg("left");
          RewindScriptArgs();
        }},
@@ -72,14 +72,7 @@ TEST_F(ScriptStateTest, OneResetPutsTheScriptAndPlatformModulesBackAsAtStart) {
   const std::string start = Describe();
   EXPECT_EQ(start,
             "stage-cursor none visible 1 limits grab none hover none loaders none,none embedded argument '' windowed");
-  for (const Case& c : cases) {
-    c.change();
-    EXPECT_NE(Describe(), start) << c.value << " changed nothing";
-    // Reading the next argument used it up: the list is set again for the reset to clear.
-    c.change();
-    ResetScriptState();
-    EXPECT_EQ(Describe(), start) << c.value;
-  }
+  ExpectEachChangeUndoneByTheReset(cases, Describe, ResetScriptState);
 }
 
 }  // namespace
