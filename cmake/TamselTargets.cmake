@@ -9,9 +9,10 @@ function(tamsel_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tamsel_test_support GTest::gmock GTest::gtest_main)
   # The test programs' own code is mostly GoogleTest's expanded assertions:
-  # optimising it further costs a third more compile time and speeds up nothing
-  # the tests measure. The code under test keeps the tree's optimisation.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
+  # optimising it doubles its compile time (under the sanitizers too) and
+  # speeds up nothing the tests measure. The code under test keeps the tree's
+  # optimisation.
+  target_compile_options(${name} PRIVATE -O0)
   # Listing a program's tests can take seconds on a loaded machine; the
   # default limit of five would fail the whole program's run.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
