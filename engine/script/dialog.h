@@ -112,7 +112,7 @@ class ZQTrinketDialog : public ZQTrinketContainer {
   void AddChild(ZQTrinket* child) override;
 
   // Shows the dialog and its children, takes the keys and pauses the game if that is still to come.
-  void Show();
+  void Show() override;
   // Ends the dialog with an id (see the top of this file). Deletion waits
   // for the dispatch in progress, so the button whose click dismissed the
   // dialog may still be on the stack.

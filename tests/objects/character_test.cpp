@@ -48,10 +48,6 @@ constexpr int32_t kOperatorBase = 600;
 constexpr uint32_t kRate = 22050;
 constexpr size_t kSlice = kRate / 10;
 
-// Levels of the recording's six slices of 1/10 s, loudest 100: the table
-// names frames 1, 4, 3, 2, 4 and 1 of four mouth frames from 1.
-const int kLevels[] = {0, 100, 50, 30, 100, 0};
-
 std::vector<uint8_t> Recording(std::initializer_list<int> levels) {
   std::vector<uint8_t> samples;
   for (int level : levels) {
@@ -94,6 +90,8 @@ class CharacterTest : public ObjectsTest {
     AddResource(kTwoSequenceHeadId, PartAseq(5, 2));
     AddResource(kWholeBodyId, OnceAseq(2));
     AddResource(kLongFidgetId, OnceAseq(8));
+    // Six slices of 1/10 s, loudest 100: the table names frames 1, 4, 3, 2, 4
+    // and 1 of four mouth frames from 1.
     const std::vector<uint8_t> speech = Recording({0, 100, 50, 30, 100, 0});
     std::string error;
     const auto table = lip::WriteLipTable(speech, kRate, lip::LipOptions{}, error);
