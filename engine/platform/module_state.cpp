@@ -10,6 +10,7 @@
 #include "engine/platform/print.h"
 #include "engine/platform/resource_module.h"
 #include "engine/platform/search_path.h"
+#include "engine/platform/sound.h"
 #include "engine/platform/window_child.h"
 
 void ResetPlatformState() {
@@ -24,4 +25,5 @@ void ResetPlatformState() {
   FreeResourceTypeTables();
   ClearSearchPath();
   ReleaseEveryPause();
+  ResetSoundDevice();
 }

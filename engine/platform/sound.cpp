@@ -104,6 +104,7 @@ void PumpSound() { ZQSoundMixer::Instance().Pump(); }
 uint32_t MillisecondsUntilSoundPump() { return ZQSoundMixer::Instance().MillisecondsUntilPump(); }
 int OpenWaveOut(uint32_t rate) { return ZQSoundMixer::Instance().OpenDevice(rate) ? 1 : 0; }
 void CloseWaveOut() { ZQSoundMixer::Instance().CloseDevice(); }
+void ResetSoundDevice() { ZQSoundMixer::Instance().ResetDevice(); }
 int TestAudioDevice(int keep_open) { return ZQSoundMixer::Instance().TestDevice(keep_open); }
 void PauseAllSounds() { ZQSoundMixer::Instance().PauseAll(); }
 void ResumeAllSounds() { ZQSoundMixer::Instance().ResumeAll(); }

@@ -157,6 +157,9 @@ uint32_t MillisecondsUntilSoundPump();
 int OpenWaveOut(uint32_t rate);
 // Stops and closes the device (sound's shutdown; movies take the device with it).
 void CloseWaveOut();
+// Closes the device and forgets TestAudioDevice's `keep_open` and PauseAudio,
+// as at the program's start (tests, between cases, when no sound is alive).
+void ResetSoundDevice();
 // Non-zero when a device can be opened; with `keep_open` it stays open at
 // 22050 Hz after the test and when the last sound ends.
 int TestAudioDevice(int keep_open);

@@ -507,6 +507,13 @@ void ZQSoundMixer::CloseDevice() {
   device_.reset();
 }
 
+void ZQSoundMixer::ResetDevice() {
+  CloseDevice();
+  keep_open_ = false;
+  audio_paused_ = false;
+  audio_paused_at_ = 0;
+}
+
 int ZQSoundMixer::TestDevice(int keep_open) {
   keep_open_ = keep_open != 0;
   if (device_) return 1;

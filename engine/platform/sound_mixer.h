@@ -42,6 +42,9 @@ class ZQSoundMixer {
 
   bool OpenDevice(uint32_t rate);
   void CloseDevice();
+  // Closes the device and forgets the choice to keep it open and a pause of
+  // it, as at the program's start; the sounds' lists are theirs.
+  void ResetDevice();
   int TestDevice(int keep_open);
   void PauseAll();
   void ResumeAll();

@@ -12,6 +12,7 @@
 #include "game/app/scene_cursor.h"
 #include "game/app/settings.h"
 #include "game/app/sound_commands.h"
+#include "game/app/sound_effects.h"
 #include "game/app/system_checks.h"
 #include "game/objects/module_state.h"
 
@@ -24,7 +25,10 @@ void ResetGameState() {
   ReleaseLedgerTables();
   ReleaseResourceFiles();
   DestroyFontCache();
+  StopAllSoundEffects();
   DestroyCursorCache();
+  ClearCursorHotSpots();
+  SetAnimatedCursorMaker(nullptr);
   ResetObjectsState();
   ForgetSceneCursor();
   ResetMusicSettings();

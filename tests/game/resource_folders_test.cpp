@@ -23,6 +23,7 @@
 #include "game/app/cursor_cache.h"
 #include "game/app/font_cache.h"
 #include "game/app/game_services.h"
+#include "game/app/module_state.h"
 #include "game/app/settings.h"
 #include "game/app/text_resource.h"
 #include "host/files.h"
@@ -299,6 +300,18 @@ TEST_F(CursorCacheTest, AMissingCursorIsNotKept) {
   EXPECT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0].hot_spot, std::nullopt);
   EXPECT_NE(arrow, nullptr);
+}
+
+TEST_F(CursorCacheTest, TheGamesResetForgetsTheMakerAndTheHotSpots) {
+  RunCommand("HotSpot", {"1005", "3", "4"});
+  ResetGameState();
+  RegisterResourceFileCommands();
+  ASSERT_TRUE(SetUpResourceFolders());
+  EXPECT_EQ(GetCursorById(1000), nullptr) << "no maker";
+  SetAnimatedCursorMaker(MakeCursor);
+  EXPECT_NE(GetCursorById(1005), nullptr);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].hot_spot, std::nullopt);
 }
 
 TEST_F(CursorCacheTest, TheDefaultCursorsAreTakenBackBeforeTheCursorsGo) {

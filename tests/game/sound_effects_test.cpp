@@ -10,6 +10,7 @@
 #include "engine/platform/ne_reader.h"
 #include "engine/platform/search_path.h"
 #include "engine/platform/sound.h"
+#include "game/app/module_state.h"
 #include "game/app/resource_folders.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/fake_wave_out.h"
@@ -63,6 +64,15 @@ TEST_F(SoundEffectTest, WaitingEndsWithTheSoundAndNeverOnALoop) {
   EXPECT_EQ(SoundEffectCount(), 1) << "a loop returns at once and plays on";
   StopAllSoundEffects();
   EXPECT_EQ(SoundEffectCount(), 0);
+}
+
+TEST_F(SoundEffectTest, TheGamesResetStopsEveryEffectAndClosesTheDevice) {
+  TestAudioDevice(1);
+  PlaySoundEffect(21, true, -1);
+  ASSERT_EQ(SoundEffectCount(), 1);
+  ResetGameState();
+  EXPECT_EQ(SoundEffectCount(), 0);
+  EXPECT_FALSE(device_.IsOpen()) << "not kept open any more";
 }
 
 TEST_F(SoundEffectTest, AnEffectThatCannotPlayIsDropped) {

@@ -13,7 +13,9 @@
 #include "engine/platform/menu_bar.h"
 #include "engine/platform/print.h"
 #include "engine/platform/search_path.h"
+#include "engine/platform/sound.h"
 #include "host/message.h"
+#include "tests/support/fake_wave_out.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/reset_cases.h"
 
@@ -32,7 +34,7 @@ class Counted : public ZQLifetime {
 };
 
 // What the platform modules hold, one word group per module.
-std::string Describe() {
+std::string Describe(const FakeWaveOut& device) {
   const ZQPrintOptions& print = GetPrintOptions();
   std::string text = "key " + std::to_string(GetEventKey());
   text += GetEventPointHook() ? " hooked" : " unhooked";
@@ -48,6 +50,8 @@ std::string Describe() {
               : " print-set";
   text += " path " + ResolvePath("a.rsc");
   text += ZQDispatchScope::IsDispatching() ? " dispatching" : " idle";
+  text += device.IsOpen() ? " sound-open" : " sound-closed";
+  text += IsAudioPaused() ? " sound-paused" : " sound-running";
   return text;
 }
 
@@ -83,12 +87,18 @@ TEST_F(PlatformStateTest, OneResetPutsEachModuleBackAsAtStart) {
       {"print", [] { SetPrintOptions(0, ZQRect(0, 0, 10, 10), 0, 1, ZQRect::kEmpty); }},
       {"search path", [] { AddSearchFolder("D:\\data"); }},
       {"dispatch", [&] { scope.emplace(); }},
+      {"sound device kept open", [] { TestAudioDevice(1); }},
+      {"sound device paused", [] { PauseAudio(); }},
   };
-  const std::string start = Describe();
-  EXPECT_EQ(start, "key 0 unhooked arrow shown no-bar windowed gdi class '' print-defaults path a.rsc idle");
-  ExpectEachChangeUndoneByTheReset(cases, Describe, ResetPlatformState);
+  FakeWaveOut device;
+  const auto describe = [&] { return Describe(device); };
+  const std::string start = describe();
+  EXPECT_EQ(start,
+            "key 0 unhooked arrow shown no-bar windowed gdi class '' print-defaults path a.rsc idle sound-closed "
+            "sound-running");
+  ExpectEachChangeUndoneByTheReset(cases, describe, ResetPlatformState);
   scope.reset();
-  EXPECT_EQ(Describe(), start);
+  EXPECT_EQ(describe(), start);
 }
 
 TEST_F(PlatformStateTest, ObjectsAwaitingTheEndOfADispatchAreDeletedByTheReset) {
