@@ -39,7 +39,8 @@ set(TAMSEL_SHUFFLE_SEED 11 CACHE STRING "The seed of the shuffled runs")
 # A libFuzzer target. Built with clang and the sanitizers it is a real fuzzer that
 # CTest runs for a short, bounded time, on inputs up to MAX_LEN bytes (the size
 # its format needs to reach its limits) and under a memory limit of MEMORY_MB
-# (for one allocation and for the whole process); otherwise it is linked to a
+# (for one allocation, and for the whole process beside the sanitizer's
+# quarantine); otherwise it is linked to a
 # replay driver that CTest runs over the seed inputs and a set of generated ones.
 # OPTIONS are further flags for the fuzzer.
 function(tamsel_add_fuzzer name)
@@ -58,9 +59,14 @@ function(tamsel_add_fuzzer name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}.corpus)
     file(MAKE_DIRECTORY ${corpus})
+    # AddressSanitizer keeps up to 256 MB of freed blocks in quarantine, which
+    # stay resident with their redzones: the store's fuzzer, 60 MB with a small
+    # quarantine, peaked at 400 MB with the default one. The whole process's
+    # limit allows for it; one allocation keeps the target's own limit.
+    math(EXPR rss_limit "${ARG_MEMORY_MB} + 384")
     add_test(NAME ${name}
              COMMAND ${name} -max_total_time=${TAMSEL_FUZZ_SECONDS} -timeout=20 -max_len=${ARG_MAX_LEN}
-                     -rss_limit_mb=${ARG_MEMORY_MB} -malloc_limit_mb=${ARG_MEMORY_MB} ${ARG_OPTIONS} -print_final_stats=1
+                     -rss_limit_mb=${rss_limit} -malloc_limit_mb=${ARG_MEMORY_MB} ${ARG_OPTIONS} -print_final_stats=1
                      ${corpus}
                      ${seed_args})
   else()
