@@ -1,5 +1,6 @@
 #include "engine/platform/lifetime.h"
 
+#include <cassert>
 #include <vector>
 
 namespace {
@@ -24,7 +25,13 @@ void ZQDispatchScope::DeleteDeferredObjects() {
   deferred.clear();
 }
 
-ZQLifetime::~ZQLifetime() { MarkGone(); }
+ZQLifetime::~ZQLifetime() {
+  // A plain delete would skip OnDestroy, the teardown that takes the object
+  // out of whatever reaches it by plain pointers. A class that declares no
+  // destructor has a public one, so only this check catches such a delete.
+  assert(IsGone() && "a lifetime object is deleted through DestroyObject");
+  MarkGone();
+}
 
 const std::shared_ptr<bool>& ZQLifetime::AliveFlag() const {
   if (!alive_) alive_ = std::make_shared<bool>(true);

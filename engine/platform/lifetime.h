@@ -28,6 +28,8 @@ class ZQLifetime {
  protected:
   // Only DestroyObject deletes: classes keep their destructors protected, and
   // owners hold them in ZQOwned, so OnDestroy has run before any destructor.
+  // Builds with assertions check it here, also for a class whose destructor
+  // the language made public (none declared), or one made on the stack.
   virtual ~ZQLifetime();
 
   // The one teardown, called by DestroyObject once the object is marked gone

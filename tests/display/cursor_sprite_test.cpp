@@ -156,7 +156,7 @@ TEST_F(CursorSpriteTest, TheCacheMakesForeverAnimatingPointersThatOutliveTheStag
   made->Select(nullptr);
   // The game deletes the stage first, then its cursor cache.
   stage_.reset();
-  delete made;
+  DeleteCursor(made);
   EXPECT_EQ(GetCurrentCursor(), nullptr);
 }
 

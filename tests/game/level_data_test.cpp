@@ -149,25 +149,25 @@ TEST_F(LevelDataTest, AWordCountPastTheTextTakesWhatIsLeft) {
   std::string record;
   for (int i = 1; i <= 28; ++i) record += "m ";
   TextResources()[1] = record + "a 9999 w1 w2";
-  RCliffData cliff;
-  cliff.Load(1);
-  cliff.Dataset(0);
+  const auto cliff = MakeOwned<RCliffData>();
+  cliff->Load(1);
+  cliff->Dataset(0);
   EXPECT_EQ(Value("kLevelWord.1.2"), "w2");
   EXPECT_EQ(Value("kLevelWord.1.3"), "<unset>");
   EXPECT_EQ(Value("kLevelAnswer.3.2"), "");
 }
 
 TEST_F(LevelDataTest, MissingResourcesAndRecordsLoadAndPublishNothing) {
-  RCliffData cliff;
-  cliff.Load(99);
-  EXPECT_EQ(cliff.RecordCount(), 0);
-  cliff.Dataset(5);
-  cliff.Dataset(-1);
+  const auto cliff = MakeOwned<RCliffData>();
+  cliff->Load(99);
+  EXPECT_EQ(cliff->RecordCount(), 0);
+  cliff->Dataset(5);
+  cliff->Dataset(-1);
   EXPECT_EQ(Value("kLevelMatrix.1"), "<unset>");
-  RNestData nest;
-  nest.Load(99, "2");
-  nest.Dataset(0, 1);
-  nest.Dataset(7, 1);
+  const auto nest = MakeOwned<RNestData>();
+  nest->Load(99, "2");
+  nest->Dataset(0, 1);
+  nest->Dataset(7, 1);
   EXPECT_EQ(Value("kLevelData.1.1.1"), "<unset>");
 }
 
@@ -192,16 +192,16 @@ TEST_F(LevelDataTest, NestRecordsByGroupsUnderTheLevel) {
 
 TEST_F(LevelDataTest, NumbersStayNumbers) {
   TextResources()[2] = "12 7.5 abc 0 1";
-  RNestData nest;
-  nest.Load(2, "");
-  nest.Dataset(1, 1);
+  const auto nest = MakeOwned<RNestData>();
+  nest->Load(2, "");
+  nest->Dataset(1, 1);
   ZQScriptVariableTable& table = ZQScriptVariableTable::Get();
   EXPECT_EQ(table.At(table.Find("kLevelData.1.1"))->ValueState(), ZQScriptVariable::kInteger);
   EXPECT_EQ(table.At(table.Find("kLevelData.1.1"))->Integer(), 12);
   EXPECT_EQ(table.At(table.Find("kLevelData.1.3"))->ValueState(), ZQScriptVariable::kText);
   // A variable that exists takes the new value.
   table.At(table.Find("kLevelData.1.3"))->SetText("old");
-  nest.Dataset(1, 1);
+  nest->Dataset(1, 1);
   EXPECT_EQ(Value("kLevelData.1.3"), "abc");
 }
 

@@ -54,53 +54,53 @@ class Gauge : public ZQScriptObject {
 };
 
 TEST(TypedMembers, PropertiesTakeTextOrIntegersAndGiveTextOrNumbers) {
-  Gauge gauge;
-  gauge.RegisterMembers();
-  EXPECT_EQ(gauge.SetScriptProperty("label", "warm"), 1);
-  EXPECT_STREQ(gauge.GetScriptProperty("label"), "warm");
+  const auto gauge = MakeOwned<Gauge>();
+  gauge->RegisterMembers();
+  EXPECT_EQ(gauge->SetScriptProperty("label", "warm"), 1);
+  EXPECT_STREQ(gauge->GetScriptProperty("label"), "warm");
   // Integers are read as atoi reads them.
   struct Case {
     const char* text;
     const char* read_back;
   };
   for (const Case& c : {Case{"42", "42"}, Case{"  -7x", "-7"}, Case{"abc", "0"}, Case{"+3", "3"}}) {
-    gauge.SetScriptProperty("level", c.text);
-    EXPECT_STREQ(gauge.GetScriptProperty("level"), c.read_back) << c.text;
+    gauge->SetScriptProperty("level", c.text);
+    EXPECT_STREQ(gauge->GetScriptProperty("level"), c.read_back) << c.text;
   }
-  gauge.SetScriptProperty("level", "10");
-  EXPECT_STREQ(gauge.GetScriptProperty("ratio"), "2.5");
-  EXPECT_STREQ(gauge.GetScriptProperty("full"), "0");
-  EXPECT_EQ(gauge.SetScriptProperty("ratio", "1"), 0) << "a read-only property takes nothing";
-  EXPECT_EQ(gauge.SetScriptProperty("reset", "100"), 1);
-  EXPECT_STREQ(gauge.GetScriptProperty("full"), "1");
+  gauge->SetScriptProperty("level", "10");
+  EXPECT_STREQ(gauge->GetScriptProperty("ratio"), "2.5");
+  EXPECT_STREQ(gauge->GetScriptProperty("full"), "0");
+  EXPECT_EQ(gauge->SetScriptProperty("ratio", "1"), 0) << "a read-only property takes nothing";
+  EXPECT_EQ(gauge->SetScriptProperty("reset", "100"), 1);
+  EXPECT_STREQ(gauge->GetScriptProperty("full"), "1");
   // Lambdas with a text view and a C string getter.
-  gauge.SetScriptProperty("name", "dial");
-  EXPECT_STREQ(gauge.GetScriptProperty("name"), "name:dial");
+  gauge->SetScriptProperty("name", "dial");
+  EXPECT_STREQ(gauge->GetScriptProperty("name"), "name:dial");
   // A getter's long text is cut to what the shared buffer holds.
-  gauge.SetScriptProperty("label", std::string(3000, 'x').c_str());
-  EXPECT_EQ(std::string(gauge.GetScriptProperty("label")).size(), kScriptMemberBufferSize - 1);
+  gauge->SetScriptProperty("label", std::string(3000, 'x').c_str());
+  EXPECT_EQ(std::string(gauge->GetScriptProperty("label")).size(), kScriptMemberBufferSize - 1);
 }
 
 TEST(TypedMembers, MethodsReadTheirArgumentsAndEventsAreDeclared) {
-  Gauge gauge;
-  gauge.RegisterMembers();
-  EXPECT_EQ(gauge.CallScriptMethod("raise", {"5", "3"}), 1);
-  EXPECT_STREQ(gauge.GetScriptProperty("level"), "15");
-  EXPECT_EQ(gauge.CallScriptMethod("raise", {"2"}), 1) << "a missing argument reads 0";
-  EXPECT_STREQ(gauge.GetScriptProperty("level"), "17");
-  EXPECT_EQ(gauge.CallScriptMethod("default"), 1);
-  EXPECT_STREQ(gauge.GetScriptProperty("label"), "played");
-  EXPECT_NE(gauge.FindMember("changed", ZQScriptMember::kEvent), nullptr);
+  const auto gauge = MakeOwned<Gauge>();
+  gauge->RegisterMembers();
+  EXPECT_EQ(gauge->CallScriptMethod("raise", {"5", "3"}), 1);
+  EXPECT_STREQ(gauge->GetScriptProperty("level"), "15");
+  EXPECT_EQ(gauge->CallScriptMethod("raise", {"2"}), 1) << "a missing argument reads 0";
+  EXPECT_STREQ(gauge->GetScriptProperty("level"), "17");
+  EXPECT_EQ(gauge->CallScriptMethod("default"), 1);
+  EXPECT_STREQ(gauge->GetScriptProperty("label"), "played");
+  EXPECT_NE(gauge->FindMember("changed", ZQScriptMember::kEvent), nullptr);
 }
 
 TEST(TypedMembers, ACopysMembersServeTheCopy) {
-  Gauge gauge;
-  gauge.RegisterMembers();
-  gauge.SetScriptProperty("level", "4");
-  ZQOwned<ZQScriptObject> copy(gauge.Clone());
+  const auto gauge = MakeOwned<Gauge>();
+  gauge->RegisterMembers();
+  gauge->SetScriptProperty("level", "4");
+  ZQOwned<ZQScriptObject> copy(gauge->Clone());
   copy->SetScriptProperty("level", "9");
   copy->CallScriptMethod("raise", {"1"});
-  EXPECT_STREQ(gauge.GetScriptProperty("level"), "4");
+  EXPECT_STREQ(gauge->GetScriptProperty("level"), "4");
   EXPECT_STREQ(copy->GetScriptProperty("level"), "10");
 }
 

@@ -27,67 +27,68 @@ ZQFunctionBinder Handler(const char* tag) { return ZQFunctionBinder(RecordHandle
 }  // namespace
 
 TEST_F(ObjectTest, MemberNamesAreUniqueAcrossKinds) {
-  TestObject object;
-  object.RegisterMembers();
-  ASSERT_NE(object.FindMember("born", ZQScriptMember::kEvent), nullptr);
-  ASSERT_NE(object.FindMember("ping", ZQScriptMember::kMethod), nullptr);
+  const auto object = MakeOwned<TestObject>();
+  object->RegisterMembers();
+  ASSERT_NE(object->FindMember("born", ZQScriptMember::kEvent), nullptr);
+  ASSERT_NE(object->FindMember("ping", ZQScriptMember::kMethod), nullptr);
   ZQFunctionBinder setter = Handler("setter");
-  object.AddProperty("ping", &setter, nullptr);
-  EXPECT_EQ(object.FindMember("ping", ZQScriptMember::kMethod), nullptr);
-  EXPECT_NE(object.FindMember("ping", ZQScriptMember::kProperty), nullptr);
-  object.RemoveScriptMember("ping");
-  EXPECT_EQ(object.FindMember("ping"), nullptr);
-  object.RemoveScriptMember("nothing");
+  object->AddProperty("ping", &setter, nullptr);
+  EXPECT_EQ(object->FindMember("ping", ZQScriptMember::kMethod), nullptr);
+  EXPECT_NE(object->FindMember("ping", ZQScriptMember::kProperty), nullptr);
+  object->RemoveScriptMember("ping");
+  EXPECT_EQ(object->FindMember("ping"), nullptr);
+  object->RemoveScriptMember("nothing");
 }
 
 TEST_F(ObjectTest, PropertiesAndMethods) {
-  TestObject object;
-  object.RegisterMembers();
-  EXPECT_EQ(object.SetScriptProperty("value", "seven"), 1);
-  EXPECT_STREQ(object.GetScriptProperty("value"), "seven");
-  EXPECT_EQ(object.GetScriptProperty("ping"), nullptr) << "a method is no property";
-  EXPECT_EQ(object.SetScriptProperty("ping", "x"), 0) << "found, but a method takes no text";
-  EXPECT_EQ(object.SetScriptProperty("missing", "x"), 0);
-  EXPECT_EQ(object.SetScriptProperty("value", nullptr), 0);
+  const auto object = MakeOwned<TestObject>();
+  object->RegisterMembers();
+  EXPECT_EQ(object->SetScriptProperty("value", "seven"), 1);
+  EXPECT_STREQ(object->GetScriptProperty("value"), "seven");
+  EXPECT_EQ(object->GetScriptProperty("ping"), nullptr) << "a method is no property";
+  EXPECT_EQ(object->SetScriptProperty("ping", "x"), 0) << "found, but a method takes no text";
+  EXPECT_EQ(object->SetScriptProperty("missing", "x"), 0);
+  EXPECT_EQ(object->SetScriptProperty("value", nullptr), 0);
 
   // Values longer than the shared buffer are cut to 1,023 characters.
-  object.value = std::string(2000, 'v');
-  EXPECT_EQ(std::string(object.GetScriptProperty("value")).size(), 1023u);
+  object->value = std::string(2000, 'v');
+  EXPECT_EQ(std::string(object->GetScriptProperty("value")).size(), 1023u);
 
-  EXPECT_EQ(object.CallScriptMethod("ping", {"a", "b"}), 1);
-  EXPECT_EQ(object.calls.back(), "ping:a,b");
-  EXPECT_EQ(object.CallScriptMethod("ping"), 1) << "arguments already in the list are read again";
-  EXPECT_EQ(object.calls.back(), "ping:a,b");
-  EXPECT_EQ(object.CallScriptMethod("missing", {"a"}), 0);
-  EXPECT_EQ(object.CallScriptMethod("value"), 0);
+  EXPECT_EQ(object->CallScriptMethod("ping", {"a", "b"}), 1);
+  EXPECT_EQ(object->calls.back(), "ping:a,b");
+  EXPECT_EQ(object->CallScriptMethod("ping"), 1) << "arguments already in the list are read again";
+  EXPECT_EQ(object->calls.back(), "ping:a,b");
+  EXPECT_EQ(object->CallScriptMethod("missing", {"a"}), 0);
+  EXPECT_EQ(object->CallScriptMethod("value"), 0);
 }
 
 TEST_F(ObjectTest, EventsAndTheMemberCallGuard) {
-  TestObject object;
-  object.RegisterMembers();
-  EXPECT_EQ(object.FireScriptEvent("hit"), 0) << "no handler";
-  EXPECT_EQ(object.FireScriptEvent("missing"), 0);
+  const auto object = MakeOwned<TestObject>();
+  object->RegisterMembers();
+  EXPECT_EQ(object->FireScriptEvent("hit"), 0) << "no handler";
+  EXPECT_EQ(object->FireScriptEvent("missing"), 0);
   ZQFunctionBinder handler = Handler("hit");
-  EXPECT_EQ(object.SetScriptEventHandler("hit", &handler, nullptr), 1);
-  EXPECT_EQ(object.SetScriptEventHandler("missing", &handler, nullptr), 0);
-  EXPECT_EQ(object.FireScriptEvent("hit"), 1);
+  EXPECT_EQ(object->SetScriptEventHandler("hit", &handler, nullptr), 1);
+  EXPECT_EQ(object->SetScriptEventHandler("missing", &handler, nullptr), 0);
+  EXPECT_EQ(object->FireScriptEvent("hit"), 1);
   EXPECT_EQ(handled, std::vector<std::string>{"hit"});
 
   // Fired from inside a method: dropped.
-  EXPECT_EQ(object.CallScriptMethod("fire"), 1);
+  EXPECT_EQ(object->CallScriptMethod("fire"), 1);
   EXPECT_EQ(handled.size(), 1u);
 
-  object.SetScriptEventHandler("hit", nullptr, nullptr);
-  EXPECT_EQ(object.FireScriptEvent("hit"), 0);
+  object->SetScriptEventHandler("hit", nullptr, nullptr);
+  EXPECT_EQ(object->FireScriptEvent("hit"), 0);
 }
 
 // A nested member call must not clear the guard while the outer call still runs.
 TEST_F(ObjectTest, NestedMemberCallKeepsTheGuard) {
-  TestObject inner, outer;
-  inner.RegisterMembers();
-  outer.RegisterMembers();
+  const auto inner = MakeOwned<TestObject>();
+  const auto outer = MakeOwned<TestObject>();
+  inner->RegisterMembers();
+  outer->RegisterMembers();
   ZQFunctionBinder handler = Handler("outer hit");
-  outer.SetScriptEventHandler("hit", &handler, nullptr);
+  outer->SetScriptEventHandler("hit", &handler, nullptr);
   struct Nest {
     TestObject* inner;
     TestObject* outer;
@@ -95,16 +96,16 @@ TEST_F(ObjectTest, NestedMemberCallKeepsTheGuard) {
       inner->CallScriptMethod("ping");
       outer->FireScriptEvent("hit");  // still inside the outer method call
     }
-  } nest{&inner, &outer};
+  } nest{inner.get(), outer.get()};
   ZQMemberBinder<Nest> run(&nest, &Nest::Run);
-  outer.AddMethod("nest", &run);
-  outer.CallScriptMethod("nest");
+  outer->AddMethod("nest", &run);
+  outer->CallScriptMethod("nest");
   EXPECT_TRUE(handled.empty());
   EXPECT_FALSE(IsScriptMemberCallRunning());
 }
 
 TEST_F(ObjectTest, CompletionRunsOnceAndMayInstallAnother) {
-  TestObject object;
+  const auto object = MakeOwned<TestObject>();
   struct Counter {
     TestObject* object;
     int runs = 0;
@@ -114,14 +115,14 @@ TEST_F(ObjectTest, CompletionRunsOnceAndMayInstallAnother) {
         object->SetCompletion(&again);
       }
     }
-  } counter{&object};
+  } counter{object.get()};
   ZQMemberBinder<Counter> callback(&counter, &Counter::Run);
-  object.SetCompletion(&callback);
-  object.RunCompletion();
+  object->SetCompletion(&callback);
+  object->RunCompletion();
   EXPECT_EQ(counter.runs, 1);
-  EXPECT_TRUE(object.HasCompletion()) << "installed by the callback";
-  object.RunCompletion();
-  object.RunCompletion();
+  EXPECT_TRUE(object->HasCompletion()) << "installed by the callback";
+  object->RunCompletion();
+  object->RunCompletion();
   EXPECT_EQ(counter.runs, 2);
 }
 
@@ -146,12 +147,12 @@ TEST_F(ObjectTest, ClassRegistryCreatesAndBinds) {
   ZQMemberBinder<Init> init_handler(&init, &Init::Run);
   EXPECT_EQ(SetClassInitHandler("testobject", &init_handler), 1);
   EXPECT_EQ(SetClassInitHandler("Unknown", &init_handler), 0);
-  TestObject bound;
-  BindScriptClass(&bound, "TestObject");
-  EXPECT_STREQ(bound.ClassName(), TestObject::kClassName);
-  EXPECT_NE(bound.FindMember("ping"), nullptr);
+  const auto bound = MakeOwned<TestObject>();
+  BindScriptClass(bound.get(), "TestObject");
+  EXPECT_STREQ(bound->ClassName(), TestObject::kClassName);
+  EXPECT_NE(bound->FindMember("ping"), nullptr);
   ZQScriptObject* copy = object->Clone();
-  EXPECT_EQ(init.seen, (std::vector<ZQScriptObject*>{&bound, copy}));
+  EXPECT_EQ(init.seen, (std::vector<ZQScriptObject*>{bound.get(), copy}));
   EXPECT_EQ(CurrentScriptObject(), copy);
   BindScriptClass(copy, "TestObject");  // already bound: only made current
   EXPECT_EQ(init.seen.size(), 2u);
@@ -164,10 +165,10 @@ TEST_F(ObjectTest, ClassRegistryCreatesAndBinds) {
 TEST_F(ObjectTest, FactoryReturningNullLeavesTheCurrentObject) {
   ZQScriptClassRecord failing;
   RegisterScriptClass(&failing, "Failing", [] { return static_cast<ZQScriptObject*>(nullptr); });
-  TestObject current;
-  BindScriptClass(&current, nullptr);
+  const auto current = MakeOwned<TestObject>();
+  BindScriptClass(current.get(), nullptr);
   EXPECT_EQ(CreateScriptObject("Failing"), nullptr);
-  EXPECT_EQ(CurrentScriptObject(), &current);
+  EXPECT_EQ(CurrentScriptObject(), current.get());
   UnregisterScriptClass(&failing);
   EXPECT_EQ(FindScriptClass("Failing"), nullptr);
 }
@@ -183,12 +184,12 @@ TEST_F(ObjectTest, CloneHookGivesTheFirstCopyAHandlerOfItsOwn) {
       EXPECT_NE(clone->handler, nullptr);
     }
   } hook;
-  TestObject original;
-  original.RegisterMembers();
+  const auto original = MakeOwned<TestObject>();
+  original->RegisterMembers();
   ZQFunctionBinder handler = Handler("copied");
   ZQMemberBinder<Hook> clone_hook(&hook, &Hook::Run);
-  original.SetScriptEventHandler("hit", &handler, &clone_hook);
-  ZQOwned<ZQScriptObject> copy(original.Clone());
+  original->SetScriptEventHandler("hit", &handler, &clone_hook);
+  ZQOwned<ZQScriptObject> copy(original->Clone());
   ZQOwned<ZQScriptObject> copy_of_copy(copy->Clone());
   EXPECT_EQ(hook.owners, std::vector<ZQScriptObject*>{copy.get()});
   EXPECT_EQ(copy_of_copy->FireScriptEvent("hit"), 1) << "the handler itself is copied";
@@ -196,12 +197,12 @@ TEST_F(ObjectTest, CloneHookGivesTheFirstCopyAHandlerOfItsOwn) {
 }
 
 TEST_F(ObjectTest, PropertyCopiesAreRetargeted) {
-  TestObject original;
-  original.RegisterMembers();
-  original.value = "original";
-  ZQOwned<TestObject> copy(static_cast<TestObject*>(original.Clone()));
+  const auto original = MakeOwned<TestObject>();
+  original->RegisterMembers();
+  original->value = "original";
+  ZQOwned<TestObject> copy(static_cast<TestObject*>(original->Clone()));
   copy->SetScriptProperty("value", "changed");
-  EXPECT_EQ(original.value, "original");
+  EXPECT_EQ(original->value, "original");
   EXPECT_EQ(copy->value, "changed");
 }
 
@@ -263,6 +264,12 @@ TEST(LifetimeTest, DestructorsMayDestroyMoreAtTheEndOfADispatch) {
     DestroyObject(first);
   }
   EXPECT_EQ(TestObject::destroyed, 2);
+}
+
+TEST(LifetimeTest, APlainDeleteIsCaughtWhereAssertionsAreOn) {
+  // No destructor declared: the language makes it public, so this compiles.
+  struct Plain : ZQLifetime {};
+  EXPECT_DEBUG_DEATH(delete new Plain, "deleted through DestroyObject");
 }
 
 TEST(CommandTest, TheRegistryIsReleasedAtExit) {

@@ -89,19 +89,19 @@ int32_t command_total = 0;
 void AddCommand(const PairArgs& args) { command_total = args.first + args.second; }
 
 TEST(ScriptArgs, CommandsMethodsAndSettersReadTheirStructs) {
-  Counter counter;
-  counter.RegisterMembers();
+  const auto counter = MakeOwned<Counter>();
+  counter->RegisterMembers();
   PushArgs({"3", "4"});
-  counter.CallScriptMethod("add");
-  EXPECT_EQ(counter.total, 12);
+  counter->CallScriptMethod("add");
+  EXPECT_EQ(counter->total, 12);
 
   // A setter's struct takes the earlier values from the list, then the one it received.
   PushArgs({"5"});
-  counter.SetScriptProperty("pair", "6");
-  EXPECT_EQ(counter.total, 506);
+  counter->SetScriptProperty("pair", "6");
+  EXPECT_EQ(counter->total, 506);
   PushArgs({});
-  counter.SetScriptProperty("pair", "6");
-  EXPECT_EQ(counter.total, 599);
+  counter->SetScriptProperty("pair", "6");
+  EXPECT_EQ(counter->total, 599);
 
   RegisterScriptCommand("AddPair", AddCommand);
   PushArgs({"20"});

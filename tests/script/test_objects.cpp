@@ -1,6 +1,7 @@
 #include "tests/script/test_objects.h"
 
 #include <set>
+#include <vector>
 
 #include "engine/script/command.h"
 
@@ -91,7 +92,9 @@ void TestObject::Complete() {
 }
 
 void TestObject::DeleteSurvivors() {
-  while (!LiveObjects().empty()) delete *LiveObjects().begin();
+  // Held weakly: destroying one may destroy others.
+  const std::vector<ZQWeak<TestObject>> survivors(LiveObjects().begin(), LiveObjects().end());
+  for (const ZQWeak<TestObject>& survivor : survivors) DestroyObject(survivor.Get());
 }
 
 ScriptTableScope::ScriptTableScope() {

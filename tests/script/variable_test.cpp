@@ -251,7 +251,7 @@ TEST_F(VariableTest, ReleaseObjectUnsetsEveryHolderAndTheOwnerDeletes) {
   Var("holder").BindObject(kept);
   table().ReleaseObject(kept, false);
   EXPECT_EQ(TestObject::destroyed, 1);
-  delete kept;
+  DestroyObject(kept);
 }
 
 TEST_F(VariableTest, TakingAnObjectLeavesItToTheCaller) {
@@ -260,7 +260,7 @@ TEST_F(VariableTest, TakingAnObjectLeavesItToTheCaller) {
   EXPECT_EQ(table().FindObject("mine", true), object);
   Var("mine").Unset();
   EXPECT_EQ(TestObject::destroyed, 0);
-  delete object;
+  DestroyObject(object);
   EXPECT_EQ(table().FindObject("nothing", false), nullptr);
 }
 
