@@ -91,7 +91,9 @@ TEST(DemoGreeting, AClickWhileTheGuideGreetsPutsItAtOnceWhereTheGreetingLeavesIt
   const std::string point = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
   std::vector<std::pair<uint32_t, std::string>> shots;
   for (uint32_t at = 5000; at <= 7000; at += 250) shots.emplace_back(at, "after_" + std::to_string(at) + ".png");
-  RunDemo(output, "4900 move" + point + "4900 down" + point + "4910 up" + point, 7100, shots);
+  // A fixed seed: once the guide stands, its idle fidgets start at random
+  // times, and with some seeds (154, 209) one moves the head before 7000 ms.
+  RunDemo(output, "4900 move" + point + "4900 down" + point + "4910 up" + point, 7100, shots, TAMSEL_GARDEN_TREE, 1);
   for (const auto& [at, name] : shots) {
     const host::Bitmap screen = Shot(output, name);
     EXPECT_FALSE(WalksElsewhere(screen)) << at;
