@@ -42,8 +42,7 @@ class SoundCommandTest : public GameFolderTest {
     ShutDownGameSound();
     app_.reset();
     ReleaseScriptCommands();
-    TestAudioDevice(0);
-    CloseWaveOut();
+    ResetSoundDevice();
     // The folder's own tear-down releases the resource files.
     GameFolderTest::TearDown();
     DeleteFileCacheLock();

@@ -28,8 +28,7 @@ class SoundEffectTest : public GameFolderTest {
   }
   void TearDown() override {
     StopAllSoundEffects();
-    TestAudioDevice(0);
-    CloseWaveOut();
+    ResetSoundDevice();
     ReleaseResourceFiles();
     ClearSearchPath();
     FreeNETableCache();

@@ -103,8 +103,7 @@ void ActionsTest::TearDown() {
   probes.clear();
   probe_log = nullptr;
   ObjectsTest::TearDown();
-  TestAudioDevice(0);
-  CloseWaveOut();
+  ResetSoundDevice();
 }
 
 ProbeAction* ActionsTest::HeldProbe(const std::string& name, int32_t interruptible) {

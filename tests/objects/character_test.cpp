@@ -112,8 +112,7 @@ class CharacterTest : public ObjectsTest {
     ObjectsTest::TearDown();
     CloseResourceFile(files_.File("speech.rsc"), true);
     FreeNETableCache();
-    TestAudioDevice(0);
-    CloseWaveOut();
+    ResetSoundDevice();
   }
 
   // A shown character with a head, an arm and a body, held by a script

@@ -92,8 +92,7 @@ class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override { host::UseFakeClock(); }
   void TearDown() override {
-    TestAudioDevice(0);
-    CloseWaveOut();
+    ResetSoundDevice();
     host::UseRealClock();
   }
 
