@@ -9,7 +9,7 @@ function(tamsel_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tamsel_test_support GTest::gmock GTest::gtest_main)
   # The test programs' own code is mostly GoogleTest's expanded assertions:
-  # optimising it doubles its compile time (under the sanitizers too) and
+  # optimising it nearly doubles its compile time, under the sanitizers too, and
   # speeds up nothing the tests measure. The code under test keeps the tree's
   # optimisation.
   target_compile_options(${name} PRIVATE -O0)

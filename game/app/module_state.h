@@ -6,6 +6,6 @@
 // shown, the run's start settings and start-up script, the stage pointer (the
 // stage itself belongs to its maker), the player list, the progress tables,
 // the resource files, the sound effects, the cached fonts and cursors, the
-// cursors' hot spots and their maker. Tests call it between
-// cases, when no game object is alive.
+// cursors' hot spots and their maker. Tests call it between cases, when no
+// game object is alive.
 void ResetGameState();
