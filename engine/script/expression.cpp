@@ -153,6 +153,8 @@ class ExpressionEvaluator {
     if (code_.size() > kLongestExpressionCode) return kExpressionTooLong;
     Temporary value;
     Evaluate(value);
+    // A budget spent in this evaluation, or in a text that "$" evaluated for it, fails it.
+    if (ZQEvaluationBudget::Spent()) Fail(kExpressionTooLong);
     if (!error_) result = value.Text();
     return error_;
   }
@@ -164,6 +166,7 @@ class ExpressionEvaluator {
 
   void Evaluate(ZQScriptVariable& result) {
     if (error_) return;
+    if (ZQEvaluationBudget::Spent()) return Fail(kExpressionTooLong);
     if (cursor_ >= code_.size()) return Fail(kExpressionTooLong);  // code cut short (a damaged file)
     const char c = code_[cursor_++];
     if (c == 'z') return result.SetInteger(0);
@@ -306,5 +309,6 @@ int CompileWord(std::string_view text, int& index) {
 }
 
 int EvaluateExpression(ZQScriptVariable& record, std::string& result) {
+  const ZQEvaluationBudget budget(ZQEvaluationBudget::kUnlessOpen);
   return ExpressionEvaluator(record).Evaluate(result);
 }

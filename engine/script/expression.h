@@ -20,7 +20,8 @@ class ZQScriptVariable;
 enum ZQExpressionError : int {
   kExpressionOk = 0,
   kExpressionUnbalanced = 1,      // parentheses or quotes
-  kExpressionTooLong = 2,         // empty text, 1,024 characters or more, a joined text too long, a work area exceeded
+  kExpressionTooLong = 2,         // empty text, 1,024 characters or more, a joined text too long, a work area
+                                  // or the evaluation budget exceeded
   kExpressionDoubleOperator = 3,  // an operator right after another of the same level
   kExpressionIntegerDivide = 4,   // integer division or remainder by zero
   kExpressionBadReal = 5,         // division by a tiny number, a negative number to a fractional power

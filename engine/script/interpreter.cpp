@@ -428,6 +428,9 @@ bool ZQScriptInterpreter::ProcedureEntry(const std::string& reference, int32_t& 
 
 void ZQScriptInterpreter::ExecuteStatement(ZQScriptEventBinding* binding) {
   ZQDispatchScope dispatch;
+  // The words of one statement share one budget: an expression that would
+  // never end fails, and the statement goes on with its source text.
+  ZQEvaluationBudget budget;
   if (play_waiting_ && !play_object_.Get()) play_waiting_ = false;  // the object waited for is gone
   if (!started_ || play_waiting_) {
     status_ = kScriptStopped;

@@ -14,6 +14,16 @@ namespace {
 constexpr int kDeepestEvaluation = 32;
 int evaluation_depth = 0;
 
+// The evaluation budget in force: how many scopes are open, the steps left.
+struct BudgetState {
+  int open = 0;
+  size_t left = ZQEvaluationBudget::kSteps;
+  bool spent = false;
+};
+BudgetState budget;
+
+// One computed text being evaluated; one outside every budget scope brings
+// a budget of its own, which the texts nested in it share.
 class EvaluationLevel {
  public:
   EvaluationLevel() { ++evaluation_depth; }
@@ -21,6 +31,9 @@ class EvaluationLevel {
   EvaluationLevel(const EvaluationLevel&) = delete;
   EvaluationLevel& operator=(const EvaluationLevel&) = delete;
   bool TooDeep() const { return evaluation_depth > kDeepestEvaluation; }
+
+ private:
+  ZQEvaluationBudget budget_{ZQEvaluationBudget::kUnlessOpen};
 };
 
 // A reference to a reference... is followed this far at most.
@@ -41,6 +54,32 @@ std::string PartText(int index) {
 }
 
 }  // namespace
+
+// ---- ZQEvaluationBudget ----
+
+ZQEvaluationBudget::ZQEvaluationBudget(Opening opening)
+    : opened_(opening == kFresh || budget.open == 0), saved_left_(budget.left), saved_spent_(budget.spent) {
+  if (!opened_) return;
+  ++budget.open;
+  budget.left = kSteps;
+  budget.spent = false;
+}
+
+ZQEvaluationBudget::~ZQEvaluationBudget() {
+  if (!opened_) return;
+  --budget.open;
+  budget.left = saved_left_;
+  budget.spent = saved_spent_;
+}
+
+bool ZQEvaluationBudget::TakeStep() {
+  if (budget.left == 0) budget.spent = true;
+  if (budget.spent) return false;
+  --budget.left;
+  return true;
+}
+
+bool ZQEvaluationBudget::Spent() { return budget.spent; }
 
 // ---- ZQScriptVariable ----
 
@@ -200,7 +239,7 @@ int ZQScriptVariable::Evaluate(std::string& text) {
 
 std::string ZQScriptVariable::ComputedText(int* resolved) {
   EvaluationLevel level;
-  if (level.TooDeep()) return name_;
+  if (level.TooDeep() || !ZQEvaluationBudget::TakeStep()) return name_;
   switch (kind_) {
     case kDottedName: {
       std::string name = name_.substr(0, name_.find('.'));

@@ -97,6 +97,37 @@ class ZQScriptVariable {
   bool changed_ = false;
 };
 
+// The work that one evaluation may do, counted in computed texts (each
+// expression, dotted name and substring form read, and each text that "$"
+// evaluates). Depth alone does not bound it: a text that holds "$" of
+// itself twice doubles its work at every level. Once the budget is spent,
+// every computed text fails at once until it is refilled; an expression
+// then yields its own source text with kExpressionTooLong.
+class ZQEvaluationBudget {
+ public:
+  static constexpr size_t kSteps = 10000;
+
+  enum Opening { kFresh, kUnlessOpen };
+
+  // The evaluations made while the scope lives share a fresh budget (the
+  // executor opens one for each statement); the one before comes back when
+  // it ends. With kUnlessOpen the scope opens one only when none is open, so
+  // that an evaluation outside every statement has a budget of its own.
+  explicit ZQEvaluationBudget(Opening opening = kFresh);
+  ~ZQEvaluationBudget();
+  ZQEvaluationBudget(const ZQEvaluationBudget&) = delete;
+  ZQEvaluationBudget& operator=(const ZQEvaluationBudget&) = delete;
+
+  // Counts one computed text; false when none is left.
+  static bool TakeStep();
+  static bool Spent();
+
+ private:
+  bool opened_;
+  size_t saved_left_;
+  bool saved_spent_;
+};
+
 class ZQScriptVariableTable {
  public:
   static constexpr int kSystem = 0;

@@ -73,4 +73,18 @@ void ScriptObjectCreation(benchmark::State& state) {
 }
 BENCHMARK(ScriptObjectCreation)->Unit(benchmark::kMillisecond);
 
+// What a statement costs whose expression runs into the evaluation budget: a
+// text that evaluates itself twice (or four times) over, evaluated anew by
+// each statement of a loop.
+void SpentEvaluationBudget(benchmark::State& state) {
+  ScriptRun run;
+  std::string self = "$x";
+  for (int64_t i = 1; i < state.range(0); ++i) self += "+$x";
+  constexpr int kStatements = 20;
+  UseScript("x=\"" + self + "\"\nfor i 1 " + std::to_string(kStatements) + "\n[\n  y=$x\n]\nexit\n");
+  for (auto _ : state) RunToItsEnd();
+  state.SetItemsProcessed(state.iterations() * kStatements);
+}
+BENCHMARK(SpentEvaluationBudget)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
 }  // namespace

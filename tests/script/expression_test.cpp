@@ -165,3 +165,46 @@ TEST_F(ExpressionTest, DollarRecursionIsBounded) {
   scope_.Var("b").SetText("$a");
   Evaluate("$a");  // must come back
 }
+
+// A text that evaluates itself more than once doubles (or more) its work at
+// each level of the depth limit: the budget ends it with the runtime's error,
+// and the expression yields its own source text. Texts that nest within the
+// budget still evaluate.
+TEST_F(ExpressionTest, SelfReferencesEndWithinTheBudget) {
+  struct Case {
+    const char* x;
+    const char* text;
+    int error;
+  };
+  const Case cases[] = {
+      {"$x+$x", "$x", kExpressionTooLong},
+      {"$x+$x+$x", "$x", kExpressionTooLong},
+      {"$x+$x+$x+$x", "$x", kExpressionTooLong},
+      {"$x*2+$x", "$x", kExpressionTooLong},
+      {"$y+$y", "4", kExpressionOk},  // y holds $z+$z: seven texts in all
+  };
+  scope_.Var("y").SetText("$z+$z");
+  scope_.Var("z").SetText("1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    scope_.Var("x").SetText(c.x);
+    int error = -1;
+    EXPECT_EQ(Evaluate("$x", &error), c.text);
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+// The words evaluated in one budget scope share it; a new scope starts afresh.
+TEST_F(ExpressionTest, AStatementsWordsShareOneBudget) {
+  scope_.Var("x").SetText("$x+$x");
+  scope_.Var("n").SetText("2");
+  {
+    ZQEvaluationBudget statement;
+    EXPECT_EQ(Evaluate("$x"), "$x");
+    EXPECT_TRUE(ZQEvaluationBudget::Spent());
+    EXPECT_EQ(Evaluate("n+1"), "n+1") << "the spent budget fails the statement's next word";
+  }
+  ZQEvaluationBudget next_statement;
+  EXPECT_FALSE(ZQEvaluationBudget::Spent());
+  EXPECT_EQ(Evaluate("n+1"), "3");
+}
