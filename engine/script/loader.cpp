@@ -13,21 +13,21 @@ namespace {
 constexpr int64_t kLargestScriptFile = 16 * 1024 * 1024;
 
 // What kept a script from being read.
-enum class ReadProblem { kNone, kMissing, kEmpty, kTooLarge, kUnreadable };
+enum class ReadProblem { kNone, kMissing, kTooLarge, kUnreadable };
 
 std::string Describe(const std::string& name, ReadProblem problem, const std::string& reason) {
   switch (problem) {
-    case ReadProblem::kEmpty: return name + " is empty";
     case ReadProblem::kTooLarge: return name + " is too large";
     case ReadProblem::kUnreadable: return name + " cannot be read" + (reason.empty() ? "" : " (" + reason + ")");
     default: return name + " not found";
   }
 }
 
-// The whole payload of a stream.
+// The whole payload of a stream (nothing for an empty one).
 ReadProblem ReadWholeStream(ZQIStream& stream, std::vector<uint8_t>& contents) {
   if (stream.TotalSize() > kLargestScriptFile) return ReadProblem::kTooLarge;
-  if (stream.TotalSize() <= 0) return ReadProblem::kEmpty;
+  if (stream.TotalSize() == 0) return ReadProblem::kNone;
+  if (stream.TotalSize() < 0) return ReadProblem::kUnreadable;
   stream.SetBuffer(ZQIStream::kWholeData, nullptr);
   const int32_t size = stream.ReadChunk();
   if (size <= 0 || !stream.Data()) return ReadProblem::kUnreadable;
@@ -35,20 +35,36 @@ ReadProblem ReadWholeStream(ZQIStream& stream, std::vector<uint8_t>& contents) {
   return ReadProblem::kNone;
 }
 
-// The script file of that name, read whole (through the file cache and the
-// search path); `reason` gets the system's word on a file that does not open.
-ReadProblem ReadScriptFile(const std::string& name, std::vector<uint8_t>& contents, std::string& reason) {
-  if (!GetFileInfo(name).found) {
-    // Not opened: no such file, one too large for a stream, or one that does not open.
-    const std::string path = ResolvePath(name);
-    if (!host::PathExists(path)) return ReadProblem::kMissing;
-    const std::optional<host::FileStatus> status = host::GetFileStatus(path);
-    if (status && status->size > kLargestScriptFile) return ReadProblem::kTooLarge;
-    reason = host::UnreadableReason(path).value_or("");
-    return ReadProblem::kUnreadable;
-  }
+// Why the file at `path` gave nothing: it is not there, too large, or does
+// not read (`reason` gets the system's word).
+ReadProblem ProblemOf(const std::string& path, std::string& reason) {
+  if (!host::PathExists(path)) return ReadProblem::kMissing;
+  const std::optional<host::FileStatus> status = host::GetFileStatus(path);
+  if (status && status->size > kLargestScriptFile) return ReadProblem::kTooLarge;
+  reason = host::UnreadableReason(path).value_or("");
+  return ReadProblem::kUnreadable;
+}
+
+// The script file of that name in the current folder, read whole.
+ReadProblem ReadCurrentFolderFile(const std::string& name, std::vector<uint8_t>& contents, std::string& reason) {
+  const std::optional<host::FileStatus> status = host::FileExists(name) ? host::GetFileStatus(name) : std::nullopt;
+  if (status && status->size <= kLargestScriptFile && host::ReadWholeFile(name, contents)) return ReadProblem::kNone;
+  return ProblemOf(name, reason);
+}
+
+// The script file of that name along the search path, read whole through a
+// file stream (so that the file cache applies).
+ReadProblem ReadSearchPathFile(const std::string& name, std::vector<uint8_t>& contents, std::string& reason) {
+  // Not opened: no such file, one too large for a stream, or one that does not open.
+  if (!GetFileInfo(name).found) return ProblemOf(ResolvePath(name), reason);
   ZQIStreamFile file(name);
   return ReadWholeStream(file, contents);
+}
+
+// The current folder first, then the search path.
+ReadProblem ReadScriptFile(const std::string& name, std::vector<uint8_t>& contents, std::string& reason) {
+  const ReadProblem problem = ReadCurrentFolderFile(name, contents, reason);
+  return problem == ReadProblem::kMissing ? ReadSearchPathFile(name, contents, reason) : problem;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/platform/search_path.h"
 #include "engine/platform/stream.h"
 #include "engine/script/compiled_form.h"
 #include "engine/script/dump.h"
@@ -453,13 +454,19 @@ TEST(ScriptSourceTest, FindingScripts) {
   std::filesystem::resize_file(folder.Path() + "/huge.bin", 16 * 1024 * 1024 + 1);  // sparse: quick to make
   folder.Write("gone.bin", "say gone\n");
   std::filesystem::create_directory(folder.Path() + "/folder.mps");
-  // The factory's streams: a script found elsewhere, and the ones it cannot deliver.
+  // Along the search path: one script that the current folder holds too, one it does not.
+  std::filesystem::create_directory(folder.Path() + "/Scripts");
+  folder.Write("Scripts/here.mps", "say searched\n");
+  folder.Write("Scripts/searched.mps", "say searched\n");
+  AddSearchFolder("Scripts\\");
+  // The factory's streams (of files named past the search path): a script
+  // found elsewhere, and the ones it cannot deliver.
   ZQScriptStreamFactory factory = [](const std::string& name) -> std::unique_ptr<ZQIStream> {
-    if (name == "elsewhere.mps") return std::make_unique<ZQIStreamFile>("here.mps");
-    if (name == "elsewhere-empty.mps") return std::make_unique<ZQIStreamFile>("empty.mps");
-    if (name == "elsewhere-huge.mps") return std::make_unique<ZQIStreamFile>("huge.bin");
+    if (name == "elsewhere.mps") return std::make_unique<ZQIStreamFile>(".\\here.mps");
+    if (name == "elsewhere-empty.mps") return std::make_unique<ZQIStreamFile>(".\\empty.mps");
+    if (name == "elsewhere-huge.mps") return std::make_unique<ZQIStreamFile>(".\\huge.bin");
     if (name == "elsewhere-gone.mps") {
-      auto stream = std::make_unique<ZQIStreamFile>("gone.bin");  // measured, then taken away
+      auto stream = std::make_unique<ZQIStreamFile>(".\\gone.bin");  // measured, then taken away
       host::RemoveFile("gone.bin");
       return stream;
     }
@@ -470,31 +477,38 @@ TEST(ScriptSourceTest, FindingScripts) {
     bool with_factory;
     ZQScriptReadStatus status;
     std::string alert;
+    std::string contents;  // of a text
   };
   const Case cases[] = {
-      {"here.mps", false, ZQScriptReadStatus::kText, ""},
-      {"HERE.MPS", false, ZQScriptReadStatus::kText, ""},
-      {"compiled.mps", false, ZQScriptReadStatus::kCompiled, ""},
-      {"missing.mps", false, ZQScriptReadStatus::kFatal, "can't find missing.mps"},
-      {"missing.mps", true, ZQScriptReadStatus::kFatal, "missing.mps not found"},
-      {"elsewhere.mps", true, ZQScriptReadStatus::kText, ""},
-      {"empty.mps", false, ZQScriptReadStatus::kFatal, "empty.mps is empty"},
-      {"empty.mps", true, ZQScriptReadStatus::kFatal, "empty.mps is empty"},
-      {"elsewhere-empty.mps", true, ZQScriptReadStatus::kFatal, "elsewhere-empty.mps is empty"},
-      {"huge.bin", false, ZQScriptReadStatus::kFatal, "huge.bin is too large"},
-      {"elsewhere-huge.mps", true, ZQScriptReadStatus::kFatal, "elsewhere-huge.mps is too large"},
-      {"elsewhere-gone.mps", true, ZQScriptReadStatus::kFatal, "elsewhere-gone.mps cannot be read"},
-      {"folder.mps", false, ZQScriptReadStatus::kFatal, "folder.mps cannot be read (Is a directory)"},
-      {"folder.mps", true, ZQScriptReadStatus::kFatal, "folder.mps cannot be read (Is a directory)"},
-      {"big.mps", false, ZQScriptReadStatus::kFatal, "Script too long"},
-      {"../here.mps", false, ZQScriptReadStatus::kFatal, "can't find ../here.mps"},
-      {folder.Path() + "/here.mps", false, ZQScriptReadStatus::kFatal, "can't find " + folder.Path() + "/here.mps"},
-      {"", false, ZQScriptReadStatus::kFatal, "can't find "},
+      {"here.mps", false, ZQScriptReadStatus::kText, "", "say here\n"},
+      {"HERE.MPS", false, ZQScriptReadStatus::kText, "", "say here\n"},
+      {"here.mps", true, ZQScriptReadStatus::kText, "", "say here\n"},
+      {"searched.mps", false, ZQScriptReadStatus::kText, "", "say searched\n"},
+      {"compiled.mps", false, ZQScriptReadStatus::kCompiled, "", ""},
+      {"missing.mps", false, ZQScriptReadStatus::kFatal, "can't find missing.mps", ""},
+      {"missing.mps", true, ZQScriptReadStatus::kFatal, "missing.mps not found", ""},
+      {"elsewhere.mps", true, ZQScriptReadStatus::kText, "", "say here\n"},
+      {"empty.mps", false, ZQScriptReadStatus::kText, "", ""},
+      {"empty.mps", true, ZQScriptReadStatus::kText, "", ""},
+      {"elsewhere-empty.mps", true, ZQScriptReadStatus::kText, "", ""},
+      {"huge.bin", false, ZQScriptReadStatus::kFatal, "huge.bin is too large", ""},
+      {"elsewhere-huge.mps", true, ZQScriptReadStatus::kFatal, "elsewhere-huge.mps is too large", ""},
+      {"elsewhere-gone.mps", true, ZQScriptReadStatus::kFatal, "elsewhere-gone.mps cannot be read", ""},
+      {"folder.mps", false, ZQScriptReadStatus::kFatal, "folder.mps cannot be read (Is a directory)", ""},
+      {"folder.mps", true, ZQScriptReadStatus::kFatal, "folder.mps cannot be read (Is a directory)", ""},
+      {"big.mps", false, ZQScriptReadStatus::kFatal, "Script too long", ""},
+      {"../here.mps", false, ZQScriptReadStatus::kFatal, "can't find ../here.mps", ""},
+      {folder.Path() + "/here.mps", false, ZQScriptReadStatus::kFatal, "can't find " + folder.Path() + "/here.mps", ""},
+      {"", false, ZQScriptReadStatus::kFatal, "can't find ", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.name + (c.with_factory ? " with the factory" : ""));
     ZQScriptRead read = ReadScriptSource(c.name, c.with_factory ? factory : nullptr);
     EXPECT_EQ(read.status, c.status);
     EXPECT_EQ(read.alert, c.alert);
+    if (c.status == ZQScriptReadStatus::kText) {
+      EXPECT_EQ(std::string(read.contents.begin(), read.contents.end()), c.contents);
+    }
   }
+  ClearSearchPath();
 }

@@ -113,6 +113,11 @@ TEST_F(InterpreterTest, StatementsTable) {
       {"debug anything at all\nsay after", {"after"}},
       {"Unknown command words\nsay after", {"after"}},
       {"x = 5\nsay x", {"x"}},
+      // A text that evaluates itself twice or more fails within the
+      // statement's budget; the script goes on, and the next statement has a budget of its own.
+      {"x=\"$x+$x\"\nsay $x\nsay ~x", {"$x", "5"}},
+      {"x=\"$x+$x+$x\"\nsay $x $x\nsay after", {"$x $x", "after"}},
+      {"x=\"$x+$x+$x+$x\"\ny=$x\nsay y", {"$x"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -234,11 +239,20 @@ TEST_F(InterpreterTest, ScriptsThatDoNotLoad) {
   EXPECT_FALSE(interpreter_->IsLoaded());
   EXPECT_EQ(alerts_.Texts().back(), "can't find absent.mps");
   EXPECT_EQ(quits, std::vector<int>{1});
+}
 
+// An empty text compiles to an empty program, which loads and runs: by
+// name and when another script relays to it.
+TEST_F(InterpreterTest, AnEmptyScriptRunsAndEnds) {
   folder_.Write("empty.mps", "");
   interpreter_ = MakeOwned<ZQScriptInterpreter>("empty.mps");
-  EXPECT_FALSE(interpreter_->IsLoaded()) << "an empty script is not loaded as an empty program";
-  EXPECT_EQ(alerts_.Texts().back(), "empty.mps is empty");
+  interpreter_->Start();
+  EXPECT_TRUE(interpreter_->IsLoaded());
+  Passes(5);
+  EXPECT_EQ(Said("say before\nrelay empty.mps"), Lines{"before"});
+  EXPECT_TRUE(interpreter_->IsLoaded());
+  EXPECT_TRUE(alerts_.Texts().empty());
+  EXPECT_TRUE(quits.empty());
 }
 
 TEST_F(InterpreterTest, YieldSetsTheStatusAndCallsBack) {

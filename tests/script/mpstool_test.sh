@@ -57,6 +57,19 @@ out=$("$mpstool" run --run-for 1000 waits.mps); status=$?
 expect "waiting script" "waiting" "$out"
 expect "waiting status" 0 "$status"
 
+# An empty script is an empty program: it runs and ends, saying nothing.
+: >empty.mps
+out=$("$mpstool" run --run-for 1000 empty.mps 2>err.txt); status=$?
+expect "empty script status" 0 "$status"
+expect "empty script output" "" "$out$(cat err.txt)"
+
+# A text that evaluates itself twice over fails within its statement's budget
+# and yields its own source text; the script goes on.
+script itself.mps 'x="$x+$x"' 'say $x' 'say after'
+out=$(timeout 60 "$mpstool" run itself.mps 2>err.txt); status=$?
+expect "self-reference status" 0 "$status"
+expect "self-reference output" $'$x\nafter' "$out$(cat err.txt)"
+
 # lint: the traps as warnings with their lines, errors with status 1.
 script traps.mps 'x = 5' 'if	x' 'say ok' 'x=1'$'\n''say joined'
 out=$("$mpstool" lint traps.mps); status=$?
