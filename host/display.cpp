@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
@@ -12,6 +11,7 @@
 
 #include "host/headless_display.h"
 #include "host/message_queue.h"
+#include "host/termination.h"
 #include "host/user_output.h"
 #include "host/window.h"
 #include "host/window_constants.h"
@@ -31,22 +31,12 @@ DisplayState& State() {
   return state;
 }
 
-std::atomic<bool> close_signalled{false};
 std::atomic<int> wake_descriptor{-1};
 
 // The open display, for threads that wake it; the user-interface thread
 // changes it only under the lock.
 std::mutex waking_mutex;
 DisplayBackend* waking_display = nullptr;
-
-// Only what is safe in a signal handler: a flag and a write to the wake counter.
-extern "C" void OnTerminationSignal(int) {
-  close_signalled = true;
-  if (const int fd = wake_descriptor.load(); fd >= 0) {
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof(one));
-  }
-}
 
 }  // namespace
 
@@ -102,8 +92,8 @@ void PumpDisplay(int timeout_ms) {
   DisplayState& state = State();
   auto tasks = state.tasks;  // a task may add or remove tasks
   for (auto& [id, task] : tasks) task();
-  // A signal that comes before there is a window waits for one.
-  if (close_signalled && RequestClose(true)) close_signalled = false;
+  // A termination request that comes before there is a window waits for one.
+  if (IsTerminationRequested() && RequestClose(true)) TerminationRequestTaken();
   if (state.open) {
     Screen& screen = TheScreen();
     state.backend->Present(screen, screen.TakeChanges());
@@ -118,6 +108,13 @@ int WakeDescriptor() {
     return made;
   }();
   return fd;
+}
+
+void RaiseWakeCounter() {
+  if (const int fd = wake_descriptor.load(); fd >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof(one));
+  }
 }
 
 void WakeDisplay() {
@@ -138,16 +135,6 @@ void RemovePumpTask(int id) {
 bool IsWindowedRequested() {
   const char* windowed = std::getenv("TAMSEL_WINDOWED");
   return windowed && std::string_view(windowed) == "1";
-}
-
-void HandleTerminationSignals() {
-  WakeDescriptor();  // made before a signal can need it
-  struct sigaction action = {};
-  action.sa_handler = OnTerminationSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
 }
 
 bool RequestClose(bool forced) {

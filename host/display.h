@@ -87,17 +87,20 @@ bool IsDisplayOpen();
 // Closes the display at the end of the program.
 void CloseDisplay();
 
-// One turn of the display: runs the pump tasks, turns a termination signal
-// into a close request, presents the screen when it changed and takes device
-// events, waiting up to `timeout_ms` for one (DisplayBackend::kWaitForInput: blocking).
+// One turn of the display: runs the pump tasks, turns a termination request
+// (host/termination.h) into the forced close request, presents the screen
+// when it changed and takes device events, waiting up to `timeout_ms` for one
+// (DisplayBackend::kWaitForInput: blocking).
 void PumpDisplay(int timeout_ms);
 
 // Ends the open display's wait for input; safe from any thread.
 void WakeDisplay();
 // An event counter that a display's wait for input watches, so that a long
-// wait ends at once: raised by a wake or a termination signal. One per
+// wait ends at once: raised by a wake or a termination request. One per
 // process, made at first use; -1 when the system gives none.
 int WakeDescriptor();
+// Raises the counter once it is made; safe in a signal handler.
+void RaiseWakeCounter();
 
 // Work done at every pump (such as answering a second instance). Returns an id for RemovePumpTask.
 int AddPumpTask(std::function<void()> task);
@@ -106,8 +109,6 @@ void RemovePumpTask(int id);
 // TAMSEL_WINDOWED=1 asks for a window instead of covering the screen.
 bool IsWindowedRequested();
 
-// SIGTERM and SIGINT become the forced close request of the program's window.
-void HandleTerminationSignals();
 // Posts the close request (kWmClose) to the active top-level window, or to
 // the first visible one; false when there is none. A forced request carries
 // kCloseForced: the program ends whatever its scripts want.

@@ -5,6 +5,7 @@
 #include "host/display.h"
 #include "host/random.h"
 #include "host/single_instance.h"
+#include "host/termination.h"
 #include "host/user_output.h"
 #include "host/window.h"
 #include "host/window_constants.h"
@@ -43,5 +44,7 @@ int ZQWinMain(ZQGameMain game_main, const std::string& instance_folder, bool sin
   }
   SetApplicationClassName({});
   host::CloseDisplay();
+  // Ended in order: a termination request no longer needs its grace time.
+  host::TerminationCompleted();
   return status;
 }

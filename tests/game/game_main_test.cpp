@@ -30,6 +30,7 @@
 #include "host/random.h"
 #include "host/resource_image.h"
 #include "host/screen.h"
+#include "host/termination.h"
 #include "host/window_constants.h"
 #include "resources/program_resources.h"
 #include "tests/game/game_fixture.h"
@@ -181,7 +182,6 @@ TEST_F(GameMainTest, AStartUpScriptThatDoesNotLoadAlertsAndEndsTheGame) {
   };
   const Case cases[] = {
       {nullptr, "startup.mps not found"},
-      {"", "startup.mps is empty"},
       {"say (1+2\n", "startup.mps:1: unbalanced parentheses or quotes: say (1+2"},
   };
   for (const Case& c : cases) {
@@ -192,6 +192,27 @@ TEST_F(GameMainTest, AStartUpScriptThatDoesNotLoadAlertsAndEndsTheGame) {
     EXPECT_EQ(Run([](int) { ADD_FAILURE() << "the loop ran"; }), 1);
     EXPECT_EQ(events, Joined({until_commands, {"alert " + c.alert}, kShutdown}));
   }
+}
+
+// An empty start-up script is an empty program: the game runs until it is closed.
+TEST_F(GameMainTest, AnEmptyStartUpScriptRunsTheGame) {
+  Script("startup.mps", "");
+  int passes = 0;
+  EXPECT_EQ(Run([&](int pass) {
+              passes = pass;
+              if (pass == 20) host::RequestClose();
+            }),
+            0);
+  EXPECT_EQ(events, Joined({kStartUp, kShutdown}));
+  EXPECT_GE(passes, 20);
+}
+
+// A start-up script beside the game comes before the one in Scripts/.
+TEST_F(GameMainTest, AStartUpScriptBesideTheGameComesFirst) {
+  Script("startup.mps", "say searched\nquit\n");
+  Write("startup.mps", "say beside\rquit\r");
+  EXPECT_EQ(Run([](int) {}), 0);
+  EXPECT_EQ(events, Joined({kStartUp, {"say beside"}, kShutdown}));
 }
 
 TEST_F(GameMainTest, AFatalScriptErrorInPlayEndsTheGameWithFailure) {

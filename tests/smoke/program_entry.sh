@@ -154,6 +154,14 @@ printf 'say "one"\r\nsay (1+2\r\n' >broken/Scripts/startup.mps
 row "a start-up script that does not compile" broken 1 SDL_VIDEODRIVER=offscreen "$program"
 stderr_is "Alert: startup.mps:2: unbalanced parentheses or quotes: say (1+2"
 
+# An expression that evaluates itself twice over fails within its statement's
+# budget and says its own text; the script goes on to its end.
+demo_copy self-reference
+printf '%s\r\n' 'x="$x+$x"' 'say $x' 'quit' >self-reference/Scripts/startup.mps
+row "an expression that evaluates itself twice" self-reference 0 timeout 60 "$program" --headless --say
+said_is '$x'
+stderr_is
+
 # No screen: one line; a display that is named but not there is named.
 row "no display" plain 1 "$program"
 stderr_is "Tamsel: display: no screen can be reached (neither DISPLAY nor WAYLAND_DISPLAY is set); SDL_VIDEODRIVER=offscreen runs without one"
@@ -184,5 +192,50 @@ stderr_is "Tamsel: no-such-folder/shot.png: cannot make a file beside it: No suc
 # Asked for by name, the run without a display goes ahead.
 until_terminated "offscreen run" plain SDL_VIDEODRIVER=offscreen
 stderr_is
+
+# SIGTERM while a script runs on: the start-up script beside the game (which
+# comes before the garden's) saves a new player in the index, then loops over
+# a statement whose expression spends its whole evaluation budget each time,
+# so that the game's loop does not come back for minutes. The game ends by
+# itself within two seconds of the signal, with status 0, and the players'
+# index reads back whole.
+demo_copy spinning
+mkdir spinning/Users
+printf '%s\r\n' "quem=WorldPort" "play quem add Ana" "play quem save" "yield run" 'x="$x+$x"' "say spinning" \
+  "for 1" "[" "  y=\$x" "]" >spinning/startup.mps
+current="SIGTERM while a script runs on"
+(cd spinning && exec env SDL_VIDEODRIVER=offscreen XDG_RUNTIME_DIR="$(mktemp -d "$work/run.XXXXXX")" "$program") \
+  >"$work/out.txt" 2>"$work/err.txt" </dev/null &
+running=$!
+for _ in $(seq 300); do
+  grep -qs spinning spinning/debug.txt && break
+  kill -0 "$running" 2>/dev/null || break
+  sleep 0.1
+done
+if grep -qs spinning spinning/debug.txt && kill -0 "$running" 2>/dev/null; then
+  sleep 0.5
+  start=$(date +%s%N)
+  kill -TERM "$running"
+  for _ in $(seq 1000); do
+    kill -0 "$running" 2>/dev/null || break
+    sleep 0.01
+  done
+  elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+  kill -KILL "$running" 2>/dev/null
+  status=0
+  wait "$running" || status=$?
+  expect "$current: status" 0 "$status"
+  [ "$elapsed_ms" -lt 2000 ] || fail "$current: the game ended ${elapsed_ms} ms after the signal"
+  stderr_is
+  printf '%s\r\n' "quem=WorldPort" "get quem count n" "play quem head" "get quem player nome" "say n nome" "quit" \
+    >spinning/startup.mps
+  row "the index after the signal" spinning 0 "$program" --headless --say
+  said_is "1 Ana"
+  stderr_is
+else
+  kill -KILL "$running" 2>/dev/null
+  wait "$running"
+  fail "$current: the script never started its loop ($(cat "$work/err.txt"))"
+fi
 
 finish Tamsel
