@@ -111,33 +111,34 @@ bool cVSXDisplay::ShowSplashScreen() {
   if (!store_.IsOpen()) return false;
   std::unique_ptr<cVSXWindowBackend> backend = make_backend_ ? make_backend_() : nullptr;
   if (!backend || !backend->Open()) return false;
-  if (!ChooseRecordAndPicture(ColorDepth(*backend))) return false;
-
+  const int depth = ColorDepth(*backend);
   {
     std::lock_guard<std::mutex> lock(window_mutex_);
     window_ = std::make_unique<cVSXWindow>(std::move(backend), [this](const std::string& url) { ActivateUrl(url); });
   }
-  bool inactive = !store_.ReadActive();
-  if (!window_->CreateSplashWindow(static_cast<int>(picture_->Width()), static_cast<int>(picture_->Height()),
-                                   inactive)) {
-    return false;
-  }
+  if (!ChooseAndMakeWindow(depth)) return false;
   window_->ShowSplashWindow(picture_.get());
   window_->BuildHotspots(record_);
   window_->EnableKeyboardDismissal();
   return true;
 }
 
-bool cVSXDisplay::ChooseRecordAndPicture(int depth) {
-  // The view is recorded before the splash shows, in a transaction that checks
-  // the record again: when another host has taken its last view since the
-  // choice, it is not shown and the choice runs again.
+bool cVSXDisplay::ChooseAndMakeWindow(int depth) {
+  // The view is recorded once the window is made, just before it shows, in a
+  // transaction that checks the record again: when another host has taken
+  // its last view since the choice, it is not shown and the choice runs again.
   for (int attempt = 0; attempt < kChoiceAttempts; ++attempt) {
     bool chosen = last_mode_ ? store_.ChooseLastSeen(record_) : store_.ChooseCandidate(record_);
     if (!chosen) return false;
     picture_ = std::make_unique<cVSXPicture>();
     if (!picture_->LoadJpegPicture(record_.image_path, depth)) return false;
+    const bool inactive = !store_.ReadActive();
+    if (!window_->CreateSplashWindow(static_cast<int>(picture_->Width()), static_cast<int>(picture_->Height()),
+                                     inactive)) {
+      return false;
+    }
     if (last_mode_ || store_.RecordView(record_)) return true;
+    window_->Close();
   }
   return false;
 }

@@ -78,7 +78,9 @@ class cVSXDisplay {
  private:
   int DisplayThreadMain();
   bool ShowSplashScreen();
-  bool ChooseRecordAndPicture(int depth);
+  // Chooses the record, decodes its picture, makes the hidden window for it
+  // and records the view.
+  bool ChooseAndMakeWindow(int depth);
   // False when the ticked check box could not be applied.
   bool CloseWindow();
   void ActivateUrl(const std::string& url);

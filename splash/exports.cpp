@@ -8,8 +8,8 @@
 
 namespace {
 
-// Built when the library is loaded; destroyed when it is unloaded, which ends
-// a splash still shown rather than leaving its thread running in freed code.
+// Built when the library is loaded; destroyed when the process exits (dlclose
+// leaves the library loaded), which ends a splash still shown.
 lumiscreen::cVSXObject library({[] { return std::make_unique<lumiscreen::cVSXSdlBackend>(); }});
 
 }  // namespace

@@ -232,6 +232,24 @@ TEST_F(SplashDisplay, FailedDisplayReturnsAndRemoveReturnsAtOnce) {
   EXPECT_TRUE(backend_.frames.empty());
 }
 
+// A view is counted only for a splash whose window was made.
+TEST_F(SplashDisplay, AWindowThatCannotBeMadeCountsNoView) {
+  backend_.create_fails = true;
+  library_->DisplaySplashScreen("App", false);
+  library_->RemoveSplashScreen();
+  EXPECT_EQ(library_->LastDisplayResult(), -1);
+  EXPECT_EQ(ViewsOfA(), 0u);
+  EXPECT_TRUE(f_.store.RecentlySeen().empty());
+  EXPECT_EQ(f_.store.ReadLastSeen(), "");
+
+  backend_.create_fails = false;
+  library_->DisplaySplashScreen("App", false);
+  ASSERT_TRUE(backend_.WaitForWindow());
+  backend_.Key(27);
+  library_->RemoveSplashScreen();
+  EXPECT_EQ(ViewsOfA(), 1u);
+}
+
 TEST_F(SplashDisplay, SecondDisplayBeforeTheRemovalDoesNothing) {
   library_->DisplaySplashScreen("App", false);
   ASSERT_TRUE(backend_.WaitForWindow());

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Shows a splash in a real SDL window (run under with_xvfb.sh, on an X server
 # of its own) through lumiscreen-host, and checks that the splash ran its time
-# and was recorded.
+# and was recorded. Then a host leaves a splash shown and unloads the library,
+# or exits without removing the splash: either way it ends, and no later than
+# the splash's time and a second.
 set -euo pipefail
-store_tool=${1:?usage: host_under_xvfb_test.sh LUMISCREEN_STORE LUMISCREEN_HOST}
-host=${2:?usage: host_under_xvfb_test.sh LUMISCREEN_STORE LUMISCREEN_HOST}
+usage="usage: host_under_xvfb_test.sh LUMISCREEN_STORE LUMISCREEN_HOST UNLOAD_HOST LIBRARY"
+store_tool=${1:?$usage}
+host=${2:?$usage}
+unload_host=${3:?$usage}
+library=${4:?$usage}
 
 # In the sanitizer build, leak checking is off for this run only: SDL connects
 # to D-Bus and loads the X libraries itself and unloads them at its end, so
@@ -36,4 +41,20 @@ echo "$listing" | grep -q 'NumViews = bytes(4) 1' || { echo "view count not 1"; 
 # The last splash again: shown, but not counted.
 "$host" Demo --last
 "$store_tool" list | grep -q 'NumViews = bytes(4) 1' || { echo "the last splash was counted"; exit 1; }
+
+duration=3000
+"$store_tool" add S2 --image "$work/splash.jpg" --show Other --duration "$duration"
+"$store_tool" app Other --active 1
+for mode in dlclose exit; do
+  start=$(date +%s%N)
+  # A host that hangs is ended well after the longest it may take.
+  status=0
+  timeout 20 "$unload_host" "$library" Other "$mode" || status=$?
+  elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+  echo "$mode while the splash shows: status $status after ${elapsed_ms} ms"
+  [ "$status" -eq 0 ] || { echo "the host ended with status $status"; exit 1; }
+  [ "$elapsed_ms" -le $((duration + 1000)) ] || { echo "the host took longer than the splash's time and a second"; exit 1; }
+done
+# Both splashes were shown: each counted its view.
+"$store_tool" list | grep -q 'NumViews = bytes(4) 2' || { echo "the unloaded splashes were not both shown"; exit 1; }
 echo "splash under Xvfb: passed"

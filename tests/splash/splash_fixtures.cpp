@@ -45,6 +45,7 @@ bool FakeBackend::Shared::WaitForWindow(int timeout_ms) {
 
 bool FakeBackend::CreateWindow(int width, int height) {
   std::lock_guard<std::mutex> lock(shared_.mutex);
+  if (shared_.create_fails) return false;
   shared_.width = width;
   shared_.height = height;
   shared_.window_open = true;

@@ -46,6 +46,7 @@ class FakeBackend : public lumiscreen::cVSXWindowBackend {
     int height = 0;
     bool window_open = false;
     bool open_fails = false;
+    bool create_fails = false;
     int depth = 24;
 
     void Send(const lumiscreen::cVSXInputEvent& event);
