@@ -194,13 +194,19 @@ TEST_F(CompositeTest, AForeverQueueOfImmediateChildrenRunsAPassPerLoopPass) {
   EXPECT_EQ(TakeEvents(), Events{}) << "halted";
 }
 
-TEST_F(CompositeTest, AQueueOfManyImmediatePassesRunsThemInALoop) {
-  auto* queue = Make<RQueue>("q", "RQueue", {"100000"});
-  Add(*queue, {"Probe", "a", "1", "now"});
+TEST_F(CompositeTest, ImmediateChildrenRunInALoopAndEachFurtherPassAtTheNextLoopPass) {
+  // Children that end inside their Start follow each other in a loop, not by recursion.
+  auto* queue = Make<RQueue>("q", "RQueue", {"3"});
+  constexpr size_t kChildren = 10000;
+  for (size_t i = 0; i < kChildren; ++i) Add(*queue, {"Probe", "a", "1", "now"});
   queue->Start();
-  const Events events = TakeEvents();
-  ASSERT_EQ(events.size(), 100001u);
-  EXPECT_EQ(events.back(), "q finished");
+  EXPECT_EQ(TakeEvents().size(), kChildren);
+  Passes(1);
+  EXPECT_EQ(TakeEvents().size(), kChildren);
+  Passes(1);
+  const Events last = TakeEvents();
+  ASSERT_EQ(last.size(), kChildren + 1);
+  EXPECT_EQ(last.back(), "q finished");
 }
 
 TEST_F(CompositeTest, FactoriesAndSettings) {
