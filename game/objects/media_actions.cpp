@@ -77,7 +77,7 @@ void AnimAction::OnDestroy() {
 PlayAnimAction::PlayAnimAction(RAnimation* animation, int32_t sequence_index, int32_t interruptible)
     : Action(interruptible), animation_(animation), sequence_index_(sequence_index) {
   const ZQActionCallback<Action> gone = GoneWatcher();
-  animation->AddDestroyWatcher(this, &gone);
+  if (animation) animation->AddDestroyWatcher(this, &gone);
 }
 
 PlayAnimAction* PlayAnimAction::PlayerOf(const RAnimation& animation) {
@@ -179,7 +179,7 @@ class CharacterAction::DoneNotice final : public ZQFunctor {
 CharacterAction::CharacterAction(RCharacter* character, int32_t interruptible)
     : Action(interruptible), character_(character) {
   const ZQActionCallback<Action> gone = GoneWatcher();
-  character->AddDestroyWatcher(this, &gone);
+  if (character) character->AddDestroyWatcher(this, &gone);
 }
 
 RCharacter* CharacterAction::CharacterOfRun() const {

@@ -132,7 +132,7 @@ MoveAction::MoveAction(const char* type, RAnimation* clock, ZQTrinket* moved, st
     : Action(interruptible), type_(type), clock_(clock), moved_(moved), x_(x), y_(y) {
   // Without its clock the move would never step again.
   const ZQActionCallback<Action> gone = GoneWatcher();
-  clock->AddDestroyWatcher(this, &gone);
+  if (clock) clock->AddDestroyWatcher(this, &gone);
 }
 
 void MoveAction::Start() {

@@ -392,6 +392,25 @@ TEST_F(LeafActionTest, AMoveGivesTheClockItsFrameNotificationBack) {
   EXPECT_EQ(clock->State(), kAnimationPaused) << "the clock stopped";
 }
 
+TEST_F(LeafActionTest, AMoveHeldByAPauseGoesOnFromWhereItStood) {
+  Sprite("relogio", ClockAseq());
+  RAnimation* ball = Sprite("bola", OnceAseq(1), 5, 5);
+  RQueue* queue = Queue();
+  Add(*queue, {"MoveYAction", "relogio", "bola", "0", "30", "0", "100"});
+  queue->Start();
+  Tick(100);
+  EXPECT_EQ(ball->Y(), 30);
+  queue->Pause();
+  Tick(100);
+  Tick(100);
+  EXPECT_EQ(ball->Y(), 30) << "paused";
+  EXPECT_EQ(ball->X(), 5) << "only y moves";
+  queue->Resume();
+  EXPECT_EQ(Positions(*ball, false), "5") << "x stays";
+  EXPECT_EQ(ball->Y(), 100);
+  EXPECT_EQ(TakeEvents(), Events{"q finished"});
+}
+
 // ---- Changes ----
 
 TEST_F(LeafActionTest, ChangesHappenAtTheStartAndAgainWhenHalted) {
@@ -766,8 +785,29 @@ const EndCase kEndCases[] = {
      1000, "q finished\n"},
 };
 
+void PrintTo(const EndCase& row, std::ostream* os) { *os << row.name; }
+
 INSTANTIATE_TEST_SUITE_P(Rows, ActionEndTest, ::testing::ValuesIn(kEndCases),
                          [](const ::testing::TestParamInfo<EndCase>& row) { return std::string(row.param.name); });
+
+TEST_F(CharacterActionTest, AWholeBodyAnimationAndANumberRunToTheirEnds) {
+  // The number words start at 33: "7" is recording 40.
+  guide_->SetNumberBase(33);
+  RQueue* queue = Queue();
+  Add(*queue, {"CharacterAnimAction", "guia", "1200", "1", "1"});
+  Add(*queue, {"CharacterSayNumberAction", "guia", "7"});
+  queue->Start();
+  EXPECT_EQ(guide_->CurrentState(), RCharacter::kAnimating);
+  ASSERT_NE(guide_->SpecialAnimation(), nullptr);
+  EXPECT_FALSE(guide_->PartAt(RCharacter::kBody)->IsVisible()) << "the parts hide under the animation";
+  Hear(10);
+  EXPECT_EQ(guide_->CurrentState(), RCharacter::kSpeaking) << "the animation ended and the number is said";
+  EXPECT_TRUE(guide_->PartAt(RCharacter::kBody)->IsVisible());
+  EXPECT_EQ(TakeEvents(), Events{});
+  Hear(40);
+  EXPECT_EQ(TakeEvents(), Events{"q finished"});
+  EXPECT_EQ(guide_->CurrentState(), RCharacter::kIdle);
+}
 
 // ---- Movies ----
 
@@ -798,6 +838,20 @@ TEST_F(MovieActionTest, AMovieThatCannotOpenEndsOnItsNextTick) {
   queue->Start();
   EXPECT_EQ(TakeEvents(), Events{});
   Passes(1);
+  EXPECT_EQ(Compact(TakeEvents()), "a");
+  EXPECT_EQ(GetCurrentMovie(), nullptr);
+}
+
+TEST_F(MovieActionTest, AMoviePlayedToItsEndEndsTheAction) {
+  RQueue* queue = Queue();
+  Add(*queue, {"MovieAction", folder_.File(kMovieName)});
+  Add(*queue, {"Probe", "a"});
+  queue->Start();
+  ASSERT_NE(GetCurrentMovie(), nullptr);
+  // Thirty frames at ten a second.
+  Passes(250);
+  EXPECT_EQ(TakeEvents(), Events{});
+  Passes(100);
   EXPECT_EQ(Compact(TakeEvents()), "a");
   EXPECT_EQ(GetCurrentMovie(), nullptr);
 }
