@@ -16,9 +16,18 @@ namespace cli {
 // or one larger than the memory that can be had).
 std::optional<std::vector<uint8_t>> ReadInputFile(const std::string& path, uint64_t largest, std::string& reason);
 
+// Why `path` cannot be read as an input: the system's reason, or that it is
+// a folder or not a regular file (a device, a named pipe); nothing when it can.
+// Never waits on a named pipe.
+std::optional<std::string> NotReadableReason(const std::string& path);
+
 // Writes `bytes` as the file `path` (with the mode a new file gets): to a
 // temporary file in the same folder, flushed to the disk, then renamed over
 // `path`. False with the reason when any step fails; `path` is then untouched.
+// A symbolic link is followed: its target is written so, the link stays. A
+// character device or a named pipe (/dev/null, a pipe with a reader) is
+// written into as it is; a pipe without a reader, a folder and anything else
+// that is not a regular file are refused.
 bool WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::string& reason);
 
 // True when `output` names an existing file that is also one of `inputs`
