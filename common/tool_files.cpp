@@ -99,12 +99,9 @@ std::optional<std::vector<uint8_t>> ReadInputFile(const std::string& path, uint6
   return bytes;
 }
 
-std::optional<std::string> NotReadableReason(const std::string& path) {
+bool IsSpecialFile(const std::string& path) {
   struct stat info {};
-  std::string reason;
-  Descriptor file(OpenRegularFile(path, info, reason));
-  if (file.Get() < 0) return reason;
-  return std::nullopt;
+  return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
 
 namespace {

@@ -16,10 +16,9 @@ namespace cli {
 // or one larger than the memory that can be had).
 std::optional<std::vector<uint8_t>> ReadInputFile(const std::string& path, uint64_t largest, std::string& reason);
 
-// Why `path` cannot be read as an input: the system's reason, or that it is
-// a folder or not a regular file (a device, a named pipe); nothing when it can.
-// Never waits on a named pipe.
-std::optional<std::string> NotReadableReason(const std::string& path);
+// True when `path` names something that is neither a regular file nor a
+// folder: a device or a named pipe, whose reading may wait for ever.
+bool IsSpecialFile(const std::string& path);
 
 // Writes `bytes` as the file `path` (with the mode a new file gets): to a
 // temporary file in the same folder, flushed to the disk, then renamed over

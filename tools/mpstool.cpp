@@ -49,8 +49,8 @@ std::string script_path;
 // beside it, and returns the script's bare name.
 bool EnterScriptFolder(const cli::CommandLine& tool, std::string& name) {
   // A named pipe or a device would hold the script's reading for ever.
-  if (const std::optional<std::string> reason = cli::NotReadableReason(script_path)) {
-    tool.Failure(script_path, *reason);
+  if (cli::IsSpecialFile(script_path)) {
+    tool.Failure(script_path, "not a regular file");
     return false;
   }
   const std::filesystem::path script(script_path);

@@ -199,8 +199,9 @@ DatasetFile ReadDatasetFile(std::span<const uint8_t> text) {
     }
   }
   for (const DatasetLevel& each : file.levels) {
-    for (const DatasetLines& lines_of : each.datasets)
-      file.line_positions = std::max(file.line_positions, lines_of.size());
+    for (const DatasetLines& each_dataset : each.datasets) {
+      file.line_positions = std::max(file.line_positions, each_dataset.size());
+    }
   }
   file.default_filter = LineFilter::FromSpecification(markers.default_filter);
   for (auto& [position, filter] : position_filters) {

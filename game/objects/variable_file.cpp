@@ -38,6 +38,11 @@ std::string AscTime(const host::LocalTime& time) {
   return text;
 }
 
+// The stderr line of a file left as it was.
+void SayNotWritten(std::string_view path, std::string_view reason) {
+  std::fprintf(stderr, "Tamsel: %s not written: %s\n", host::MacRomanToUtf8(path).c_str(), std::string(reason).c_str());
+}
+
 // A text padded with spaces to 32 characters, as "%-32s" prints it.
 std::string Padded(std::string_view text) {
   std::string padded(text);
@@ -123,11 +128,12 @@ VariableFile::SaveOutcome VariableFile::Save(std::string& reason) {
   // The file as it is now: another object may have saved since it was read.
   host::File file;
   if (!file.Open(path_, host::OpenMode::kRead)) {
+    const int error = errno;
     if (!host::PathExists(path_)) {
       reason = "no such file";
       return SaveOutcome::kDeleted;
     }
-    reason = "cannot be read";
+    reason = "cannot be opened for reading: " + std::string(std::strerror(error));
     return SaveOutcome::kFailed;
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(file.Size(), 0)));
@@ -156,9 +162,7 @@ void VariableFile::SaveOrReport() {
   std::string reason;
   switch (Save(reason)) {
     case SaveOutcome::kWritten: break;
-    case SaveOutcome::kDeleted:
-      std::fprintf(stderr, "Tamsel: %s not written: %s\n", host::MacRomanToUtf8(path_).c_str(), reason.c_str());
-      break;
+    case SaveOutcome::kDeleted: SayNotWritten(path_, reason); break;
     case SaveOutcome::kFailed: ReportUnsavedFile(path_, reason); break;
   }
 }
@@ -229,7 +233,7 @@ void ReportUnopenableDataFile() {
 }
 
 void ReportUnsavedFile(std::string_view path, std::string_view reason) {
-  std::fprintf(stderr, "Tamsel: %s not written: %s\n", host::MacRomanToUtf8(path).c_str(), std::string(reason).c_str());
+  SayNotWritten(path, reason);
   ShowAlert("Cannot save " + std::string(path) + ": " + std::string(reason), kAlertFlags);
 }
 
