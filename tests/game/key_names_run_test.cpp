@@ -1,0 +1,48 @@
+// Keys as a headless run presses them, with the modifiers held around them,
+// reach a start-up script of the test's own (in a copy of the demo's tree) by
+// the names its REvent gives them: the engine's own key codes (Pause) and the
+// Ctrl prefix of a letter typed with Ctrl.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/game/demo_run.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+TEST(KeyNames, KeysAndModifiersOfTheInputReachTheScriptsAsOnADisplay) {
+  std::string script =
+      "Scene 100\nyield go\nkeys=REvent\n"
+      "set keys keyPressed onkey\nset keys leftArrow onkey\nset keys rightArrow onkey\nset keys spaceBar onkey\n"
+      "play keys start\nwait\n"
+      "procedure onkey\n[\n  get keys key name\n  say name\n]\n";
+  for (size_t at = 0; (at = script.find('\n', at)) != std::string::npos; at += 2) script.replace(at, 1, "\r\n");
+  const struct {
+    const char* key;
+    const char* said;
+  } rows[] = {
+      {"Pause", "Pause"},
+      {"ctrl+a", "Ctrl-A"},
+      {"ctrl+shift+z", "Ctrl-Z"},
+      {"alt+x", "x"},
+      {"shift+Left", "Left"},
+      {"shift+q", "Q"},
+      {"ctrl+Left", "Ctrl-Left"},
+      {"ctrl+F5", "Ctrl-F5"},
+      {"a", "a"},
+  };
+  std::string input, said;
+  int at = 500;
+  for (const auto& row : rows) {
+    input += std::to_string(at) + " key " + row.key + "\n";
+    said += std::string(row.said) + "\n";
+    at += 100;
+  }
+  TempFolder output;
+  const std::string tree = CopyDemoTree(output);
+  output.Write("tree/Scripts/startup.mps", script);
+  EXPECT_EQ(RunDemo(output, input, static_cast<uint32_t>(at + 100), {}, tree), said);
+}
+
+}  // namespace
