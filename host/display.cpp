@@ -151,10 +151,7 @@ void HandleTerminationSignals() {
 }
 
 bool RequestClose(bool forced) {
-  Window* target = GetActiveWindow();
-  for (Window* w : TopLevelWindows()) {
-    if (!target && IsWindowVisible(w)) target = w;
-  }
+  Window* target = MainTopLevelWindow();
   if (!target) return false;
   PostMessage(target, kWmClose, forced ? kCloseForced : 0);
   return true;

@@ -127,10 +127,33 @@ struct KeyInfo {
   bool extended = false;
 };
 
+// The key that a keypad key is with NumLock off: the arrow block's keys
+// (outside that block, so not extended), and Clear for the middle one.
+KeyInfo KeypadNavigationKey(SDL_Keycode code) {
+  switch (code) {
+    case SDLK_KP_0: return {kVkInsert};
+    case SDLK_KP_1: return {kVkEnd};
+    case SDLK_KP_2: return {kVkDown};
+    case SDLK_KP_3: return {kVkNext};
+    case SDLK_KP_4: return {kVkLeft};
+    case SDLK_KP_5: return {kVkClear};
+    case SDLK_KP_6: return {kVkRight};
+    case SDLK_KP_7: return {kVkHome};
+    case SDLK_KP_8: return {kVkUp};
+    case SDLK_KP_9: return {kVkPrior};
+    case SDLK_KP_PERIOD: return {kVkDelete};
+    default: return {};
+  }
+}
+
 // The virtual key of a key: letters, digits and named keys by what the key
-// means in the user's layout, punctuation by where the key lies.
+// means in the user's layout, punctuation by where the key lies; the keypad's
+// digits as NumLock makes them.
 KeyInfo VirtualKeyOf(const SDL_Keysym& key) {
   const SDL_Keycode code = key.sym;
+  if ((key.mod & KMOD_NUM) == 0) {
+    if (const KeyInfo navigation = KeypadNavigationKey(code); navigation.virtual_key != 0) return navigation;
+  }
   if (code >= SDLK_a && code <= SDLK_z) return {static_cast<uint32_t>(kVkA + (code - SDLK_a))};
   if (code >= SDLK_0 && code <= SDLK_9) return {static_cast<uint32_t>(kVk0 + (code - SDLK_0))};
   if (code >= SDLK_F1 && code <= SDLK_F12) return {static_cast<uint32_t>(kVkF1 + (code - SDLK_F1))};
@@ -193,19 +216,6 @@ std::string TypedText(const char* utf8) {
   std::string text = Utf8ToMacRoman(utf8, '\0');
   std::erase(text, '\0');
   return text;
-}
-
-// The control code a key types by itself, as the keyboard driver makes them.
-uint32_t ControlCharacter(uint32_t virtual_key, bool control, bool alt) {
-  switch (virtual_key) {
-    case kVkBack: return 8;
-    case kVkTab: return 9;
-    case kVkReturn: return 13;
-    case kVkEscape: return 27;
-    default: break;
-  }
-  if (control && !alt && virtual_key >= kVkA && virtual_key < kVkA + 26) return virtual_key - kVkA + 1;
-  return 0;
 }
 
 class SdlDisplay : public DisplayBackend {
@@ -300,7 +310,8 @@ class SdlDisplay : public DisplayBackend {
   }
 
   void Minimize() override {
-    if (window_) SDL_MinimizeWindow(window_);
+    // Minimised by the desktop, the window is already where it should be.
+    if (window_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(window_);
   }
 
   void Raise() override {
@@ -341,6 +352,7 @@ class SdlDisplay : public DisplayBackend {
     }
     if (width <= 0 || height <= 0) return;
     if (picture_.Resize(width, height) || !frame_) {
+      cursor_.SetScale(picture_.Placement().Width(), Screen::kWidth);
       if (!MakeFrame(width, height, surface)) return;
       redraw_ = true;
     }
@@ -596,9 +608,15 @@ class SdlDisplay : public DisplayBackend {
       case SDL_WINDOWEVENT_CLOSE: RequestClose(); break;
       case SDL_WINDOWEVENT_FOCUS_GAINED: SetApplicationActive(true); break;
       case SDL_WINDOWEVENT_FOCUS_LOST: SetApplicationActive(false); break;
+      // SDL reports the program's own minimise and hiding too, which the
+      // program's window has already followed.
+      case SDL_WINDOWEVENT_MINIMIZED: FollowDisplayMinimized(true); break;
+      case SDL_WINDOWEVENT_RESTORED:
+        redraw_ = true;
+        FollowDisplayMinimized(false);
+        break;
       case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_SHOWN:
-      case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_SIZE_CHANGED: redraw_ = true; break;
       default: break;
     }
@@ -616,7 +634,7 @@ class SdlDisplay : public DisplayBackend {
     key.repeat = event.repeat != 0;
     if (key.down) {
       const bool control = event.keysym.mod & KMOD_CTRL, alt = event.keysym.mod & KMOD_ALT;
-      key.character = ControlCharacter(info.virtual_key, control, alt);
+      key.character = ControlCharacterOf(info.virtual_key, control, alt);
       // SDL reports the typed text as an event of its own right after the key.
       SDL_Event next;
       if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT) {
