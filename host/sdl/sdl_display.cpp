@@ -223,6 +223,8 @@ class SdlDisplay : public DisplayBackend {
   ~SdlDisplay() override { Close(); }
 
   bool Open(std::string& reason) override {
+    // SDL's video cannot start again on a display whose server went away.
+    if (lost_) return Fail(reason, "the connection to the display was lost");
     {
       std::lock_guard lock(SdlStartLock());
       SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -250,7 +252,7 @@ class SdlDisplay : public DisplayBackend {
     window_ = SDL_CreateWindow("", place.x, place.y, place.w, place.h, flags);
     if (!window_) return Fail(reason, SDL_GetError());
     wake_event_ = SDL_RegisterEvents(1);
-    if (x11_.Attach(window_)) connection_fd_ = x11_.ConnectionDescriptor();
+    if (x11_.Attach(window_, [this] { OnConnectionLost(); })) connection_fd_ = x11_.ConnectionDescriptor();
     if (connection_fd_ >= 0) {
       wake_fd_ = WakeDescriptor();
       if (wake_fd_ < 0) connection_fd_ = -1;  // SDL's own wait and wake serve
@@ -272,19 +274,21 @@ class SdlDisplay : public DisplayBackend {
     connection_fd_ = -1;
     if (frame_) SDL_FreeSurface(frame_);
     x11_.Detach();
-    if (window_) SDL_DestroyWindow(window_);
+    // After the server went away SDL's window and video are left as they are:
+    // taking them down waits for the server's answers, which never come.
+    if (window_ && !lost_) SDL_DestroyWindow(window_);
     frame_ = nullptr;
     window_ = nullptr;
     picture_ = ScaledPicture();
     std::lock_guard lock(SdlStartLock());
-    if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (video_started_ && !lost_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_started_ = false;
     // The last part of SDL to go takes SDL's own helpers (D-Bus and the like) with it.
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   }
 
   void Show(bool visible) override {
-    if (!window_ || visible == shown_) return;
+    if (!Usable() || visible == shown_) return;
     shown_ = visible;
     if (visible) {
       SDL_ShowWindow(window_);
@@ -296,11 +300,11 @@ class SdlDisplay : public DisplayBackend {
   }
 
   void SetTitle(std::string_view utf8) override {
-    if (window_) SDL_SetWindowTitle(window_, std::string(utf8).c_str());
+    if (Usable()) SDL_SetWindowTitle(window_, std::string(utf8).c_str());
   }
 
   void SetIcon(const IconImage* icon) override {
-    if (!window_ || !icon) return;
+    if (!Usable() || !icon) return;
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon->pixels.data()), icon->width, icon->height, 32,
                                            icon->width * 4, SDL_PIXELFORMAT_ARGB8888);
@@ -311,17 +315,17 @@ class SdlDisplay : public DisplayBackend {
 
   void Minimize() override {
     // Minimised by the desktop, the window is already where it should be.
-    if (window_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(window_);
+    if (Usable() && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(window_);
   }
 
   void Raise() override {
-    if (!window_) return;
+    if (!Usable()) return;
     if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
     SDL_RaiseWindow(window_);
   }
 
   bool SetFullScreen(bool full_screen) override {
-    if (!window_) return false;
+    if (!Usable()) return false;
     // A window was asked for: full screen is granted in name and shown in the window.
     if (!IsWindowedRequested() &&
         SDL_SetWindowFullscreen(window_, full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
@@ -333,9 +337,12 @@ class SdlDisplay : public DisplayBackend {
 
   bool IsFullScreen() const override { return full_screen_; }
 
-  void CaptureMouse(bool capture) override { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
+  void CaptureMouse(bool capture) override {
+    if (Usable()) SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+  }
 
   void Present(const Screen& screen, const ScreenChanges& changes) override {
+    if (!Usable()) return;
     pending_.Add(changes);
     if (!shown_) {
       if (pending_.Any()) redraw_ = true;  // shown later, the whole screen must be converted
@@ -369,7 +376,7 @@ class SdlDisplay : public DisplayBackend {
   }
 
   void PumpEvents(int timeout_ms) override {
-    if (!window_) {
+    if (!Usable()) {
       if (timeout_ms != 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(Slice(timeout_ms), kWaitSliceMilliseconds)));
       }
@@ -406,10 +413,11 @@ class SdlDisplay : public DisplayBackend {
   }
 
   void ShowCursor(const Cursor* cursor, bool visible) override {
-    if (video_started_) cursor_.Show(cursor, visible);
+    if (video_started_ && !lost_) cursor_.Show(cursor, visible);
   }
 
   bool ShowsWindows() const override {
+    if (lost_) return false;
     if (window_) {
       const char* driver = SDL_GetCurrentVideoDriver();
       return driver && !ShowsNothing(driver);
@@ -419,6 +427,7 @@ class SdlDisplay : public DisplayBackend {
   }
 
   int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t flags) override {
+    if (lost_) return 0;
     return ShowSdlMessageBox(shown_ ? window_ : nullptr, text, caption, flags);
   }
 
@@ -435,6 +444,16 @@ class SdlDisplay : public DisplayBackend {
   }
 
  private:
+  // Whether the window may be asked anything: it is open and its server is there.
+  bool Usable() const { return window_ && !lost_; }
+
+  // Runs inside the call that found the connection gone: from now on nothing
+  // goes to the server, and the program ends as a termination signal ends it.
+  void OnConnectionLost() {
+    lost_ = true;
+    EndForLostDisplay(x11_.DisplayName());
+  }
+
   bool Fail(std::string& reason, std::string_view why) {
     reason = why;
     Close();
@@ -462,7 +481,7 @@ class SdlDisplay : public DisplayBackend {
     const bool held_for_server = pending_.Any() && shown_ && x11_.PictureMayBeRead();
     const auto server_done = [&] { return held_for_server && !x11_.PictureMayBeRead(); };
     bool input = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x11_.HasEvents();
-    while (!input && !server_done()) {
+    while (!input && !server_done() && !x11_.ConnectionLost()) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd waits[] = {{connection_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
       if (left.count() <= 0 || ::poll(waits, 2, static_cast<int>(left.count())) <= 0) break;
@@ -473,7 +492,7 @@ class SdlDisplay : public DisplayBackend {
       }
       input = x11_.HasEvents();
     }
-    if (input) SDL_PumpEvents();
+    if (input && !x11_.ConnectionLost()) SDL_PumpEvents();
     last_pump_ = std::chrono::steady_clock::now();
   }
 
@@ -671,6 +690,7 @@ class SdlDisplay : public DisplayBackend {
   bool drop_key_text_ = false;
   bool shown_ = false;
   bool full_screen_ = false;
+  bool lost_ = false;  // the connection to the display's server is gone
   bool redraw_ = true;
   bool presented_ = false;
   // Input that comes within this of a pump waits for the next one.
