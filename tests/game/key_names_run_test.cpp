@@ -1,5 +1,5 @@
 // Keys as a headless run presses them, with the modifiers held around them,
-// reach a start-up script of the test's own (in a copy of the demo's tree) by
+// reach a start-up script of the tests' own (in a copy of the demo's tree) by
 // the names its REvent gives them: the engine's own key codes (Pause) and the
 // Ctrl prefix of a letter typed with Ctrl.
 #include <gtest/gtest.h>
@@ -7,17 +7,12 @@
 #include <string>
 
 #include "tests/game/demo_run.h"
+#include "tests/support/key_saying_script.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 TEST(KeyNames, KeysAndModifiersOfTheInputReachTheScriptsAsOnADisplay) {
-  std::string script =
-      "Scene 100\nyield go\nkeys=REvent\n"
-      "set keys keyPressed onkey\nset keys leftArrow onkey\nset keys rightArrow onkey\nset keys spaceBar onkey\n"
-      "play keys start\nwait\n"
-      "procedure onkey\n[\n  get keys key name\n  say name\n]\n";
-  for (size_t at = 0; (at = script.find('\n', at)) != std::string::npos; at += 2) script.replace(at, 1, "\r\n");
   const struct {
     const char* key;
     const char* said;
@@ -32,7 +27,7 @@ TEST(KeyNames, KeysAndModifiersOfTheInputReachTheScriptsAsOnADisplay) {
       {"ctrl+F5", "Ctrl-F5"},
       {"a", "a"},
   };
-  std::string input, said;
+  std::string input, said = "ready\n";
   int at = 500;
   for (const auto& row : rows) {
     input += std::to_string(at) + " key " + row.key + "\n";
@@ -41,7 +36,7 @@ TEST(KeyNames, KeysAndModifiersOfTheInputReachTheScriptsAsOnADisplay) {
   }
   TempFolder output;
   const std::string tree = CopyDemoTree(output);
-  output.Write("tree/Scripts/startup.mps", script);
+  output.Write("tree/Scripts/startup.mps", KeySayingScript());
   EXPECT_EQ(RunDemo(output, input, static_cast<uint32_t>(at + 100), {}, tree), said);
 }
 

@@ -18,17 +18,11 @@
 #include "host/window.h"
 #include "host/window_constants.h"
 #include "resources/program_resources.h"
+#include "tests/smoke/the_sdl_window.h"
 
 namespace {
 
 const ZQFunctor* Pass(const ZQFunctor& functor) { return &functor; }
-
-SDL_Window* TheSdlWindow() {
-  for (Uint32 id = 1; id < 16; ++id) {
-    if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
-  }
-  return nullptr;
-}
 
 std::vector<std::string> hooks_run;
 void LogHook(ZQValue name) { hooks_run.emplace_back(reinterpret_cast<const char*>(name)); }
