@@ -72,9 +72,8 @@ struct X11Window::Picture {
   XImage* image = nullptr;
   XShmSegmentInfo segment{};
   bool shared = false;
+  bool server_gone = false;  // the memory is left to go with the process
   std::vector<uint32_t> own_pixels;
-
-  bool server_gone = false;
 
   ~Picture() {
     if (shared) {
@@ -142,7 +141,10 @@ struct X11Window::Connection {
   }
 
   ~Connection() {
-    if (Watch().lost == &lost) Watch() = {Watch().display, nullptr, nullptr, Watch().xlib_handler};
+    if (LostConnectionWatch& watch = Watch(); watch.lost == &lost) {
+      watch.lost = nullptr;
+      watch.on_lost = nullptr;
+    }
     if (picture) picture->server_gone = lost;
     picture.reset();
     if (lost) return;  // what the server held went with it
