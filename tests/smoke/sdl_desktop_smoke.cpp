@@ -109,14 +109,14 @@ TEST_F(SdlDesktopSmokeTest, KeypadKeysAreDigitsWithNumLockAndTheArrowBlockWithou
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(SDL_GetKeyName(row.key)) + (row.num_lock ? " with NumLock" : " without NumLock"));
-    std::vector<SDL_Event> events(1);
-    SDL_Event& key = events.back();
+    SDL_Event key{};
     key.type = SDL_KEYDOWN;
     key.key.windowID = SDL_GetWindowID(window_);
     key.key.state = SDL_PRESSED;
     key.key.keysym.sym = row.key;
     key.key.keysym.scancode = SDL_GetScancodeFromKey(row.key);
     key.key.keysym.mod = row.num_lock ? KMOD_NUM : KMOD_NONE;
+    std::vector<SDL_Event> events = {key};
     if (row.text) {
       SDL_Event text{};
       text.type = SDL_TEXTINPUT;
