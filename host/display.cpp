@@ -31,6 +31,7 @@ DisplayState& State() {
   return state;
 }
 
+std::atomic<bool> display_lost{false};
 std::atomic<int> wake_descriptor{-1};
 
 // The open display, for threads that wake it; the user-interface thread
@@ -137,11 +138,16 @@ bool IsWindowedRequested() {
   return windowed && std::string_view(windowed) == "1";
 }
 
+void EndForLostDisplay(std::string_view display_name) {
+  if (display_lost.exchange(true)) return;
+  ReportProblem("display: the connection to the display " + std::string(display_name) + " was lost");
+  RequestTermination(EXIT_FAILURE);
+}
+
+bool WasDisplayLost() { return display_lost; }
+
 bool RequestClose(bool forced) {
-  Window* target = GetActiveWindow();
-  for (Window* w : TopLevelWindows()) {
-    if (!target && IsWindowVisible(w)) target = w;
-  }
+  Window* target = MainTopLevelWindow();
   if (!target) return false;
   PostMessage(target, kWmClose, forced ? kCloseForced : 0);
   return true;

@@ -109,6 +109,12 @@ void RemovePumpTask(int id);
 // TAMSEL_WINDOWED=1 asks for a window instead of covering the screen.
 bool IsWindowedRequested();
 
+// The display's connection to its server is lost (the server ended): says so
+// on stderr, naming the display, and ends the program in order as SIGTERM
+// does (a termination request, host/termination.h). Once per run.
+void EndForLostDisplay(std::string_view display_name);
+// Whether the display was lost in this run (the program then ends with status 1).
+bool WasDisplayLost();
 // Posts the close request (kWmClose) to the active top-level window, or to
 // the first visible one; false when there is none. A forced request carries
 // kCloseForced: the program ends whatever its scripts want.

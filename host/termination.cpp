@@ -15,6 +15,7 @@ namespace {
 // wake counter, the timer's setting and _exit.
 std::atomic<bool> requested{false};
 std::atomic<bool> grace_running{false};
+std::atomic<int> grace_exit_status{0};
 // The grace timer, made by HandleTerminationSignals; it raises SIGALRM.
 std::atomic<bool> timer_made{false};
 timer_t grace_timer;
@@ -30,7 +31,7 @@ extern "C" void OnTerminationSignal(int) { RequestTermination(); }
 
 // The grace time is over and the program has not ended in order: it ends
 // here, without running anything more of its own.
-extern "C" void OnGraceOver(int) { _exit(0); }
+extern "C" void OnGraceOver(int) { _exit(grace_exit_status); }
 
 }  // namespace
 
@@ -54,7 +55,8 @@ void HandleTerminationSignals() {
   sigaction(SIGINT, &action, nullptr);
 }
 
-void RequestTermination() {
+void RequestTermination(int exit_status) {
+  if (exit_status != 0) grace_exit_status = exit_status;
   requested = true;
   RaiseWakeCounter();
   if (timer_made && !grace_running.exchange(true)) SetGraceTimer(kTerminationGraceMs);
@@ -66,6 +68,7 @@ void TerminationRequestTaken() { requested = false; }
 
 void TerminationCompleted() {
   requested = false;
+  grace_exit_status = 0;
   if (timer_made && grace_running.exchange(false)) SetGraceTimer(0);
 }
 

@@ -5,8 +5,8 @@
 // window, so that the program ends in order. When the program has not ended
 // within kTerminationGraceMs of the request, because its loop does not come
 // back to the pump (a script that runs on and on), the process ends at once
-// with status 0: every file that holds a user's data is written whole and
-// renamed into place, so nothing is left half-written.
+// with the request's status: every file that holds a user's data is written
+// whole and renamed into place, so nothing is left half-written.
 namespace host {
 
 inline constexpr int kTerminationGraceMs = 1500;
@@ -15,10 +15,11 @@ inline constexpr int kTerminationGraceMs = 1500;
 // grace time.
 void HandleTerminationSignals();
 
-// Requests termination and ends the display's wait for input. Safe in a
-// signal handler and from any thread. A request while one is under way
-// keeps its grace time.
-void RequestTermination();
+// Requests termination and ends the display's wait for input; a process that
+// does not end in order ends with `exit_status` (0 for a signal), or with a
+// failure status another request gave. Safe in a signal handler and from any
+// thread. A request while one is under way keeps its grace time.
+void RequestTermination(int exit_status = 0);
 
 // True from a request until the pump has taken it.
 bool IsTerminationRequested();
