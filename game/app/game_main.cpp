@@ -218,12 +218,9 @@ void SetGameStart(GameStart start) { Start() = std::move(start); }
 
 void OnOutOfMemory() {
   // A handler that returns would be called again for the same request; the
-  // message shows once and the game ends.
-  static bool shown = false;
-  if (!shown) {
-    shown = true;
-    ShowFatalMessage(kMessageOutOfMemory);
-  }
+  // message shows once (a fatal message marks itself shown before it loads
+  // its text) and the game ends.
+  if (!FatalMessageShown()) ShowFatalMessage(kMessageOutOfMemory);
   host::EndProcessAtOnce();
 }
 
