@@ -1,12 +1,12 @@
 #include "game/app/ledger.h"
 
 #include <algorithm>
-#include <climits>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/platform/geometry.h"
 #include "engine/platform/search_path.h"
 #include "engine/script/members.h"
 #include "engine/script/script_args.h"
@@ -21,8 +21,6 @@ ZQScriptClassRecord ledger_class;
 
 // The player whose answers make a super user, in any case.
 constexpr std::string_view kSuperUserName = "Quillfern";
-
-int32_t Saturated(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -245,7 +243,7 @@ bool FillLabSlot(LedgerState& ledger, TokenGroup& group, int32_t row, int32_t co
   const int32_t value = LabGridValue(ledger, group, row, column);
   if (!slot || value == 0) return false;
   *slot = value;
-  group.rewarded = Saturated(int64_t{group.rewarded} + 1);
+  group.rewarded = ZQSaturatedSum(group.rewarded, 1);
   return column == group.total - 1;
 }
 
@@ -277,12 +275,12 @@ void NewTokenSet(LedgerState& ledger) {
       int32_t* slot = LabSlot(ledger, *group, here->background, i);
       if (!slot || *slot == 0) continue;
       *slot = 0;
-      group->rewarded = Saturated(int64_t{group->rewarded} - 1);
+      group->rewarded = ZQSaturatedSum(group->rewarded, -1);
     }
     return;
   }
   group->rewarded = 0;
-  group->tile_index = Saturated(int64_t{group->tile_index} + 1);
+  group->tile_index = ZQSaturatedSum(group->tile_index, 1);
   for (LocationEntry& location : ledger.locations) {
     if (EarnsTokensOfGroup(ledger, location, group->id)) location.token_to_earn = true;
   }
@@ -599,8 +597,8 @@ void RLedger::RegisterMembers() {
                 ActivityEntry* activity = Ledger().CurrentActivity();
                 LevelRecord* level = activity ? activity->Level(activity->current_level) : nullptr;
                 if (!level) return;
-                level->attempts = Saturated(int64_t{level->attempts} + args.attempts);
-                level->correct = Saturated(int64_t{level->correct} + args.correct);
+                level->attempts = ZQSaturatedSum(level->attempts, args.attempts);
+                level->correct = ZQSaturatedSum(level->correct, args.correct);
               })
       .Method("rewardToken", [](RLedger&) { RewardToken(Ledger()); })
       .Method("newTokenSet", [](RLedger&) { NewTokenSet(Ledger()); })
