@@ -24,7 +24,7 @@
 #include "game/app/font_cache.h"
 #include "game/app/game_services.h"
 #include "game/app/game_stage.h"
-#include "game/app/ledger.h"
+#include "game/app/ledger_class.h"
 #include "game/app/level_data.h"
 #include "game/app/messages.h"
 #include "game/app/pause_everything.h"

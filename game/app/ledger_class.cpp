@@ -1,4 +1,4 @@
-#include "game/app/ledger.h"
+#include "game/app/ledger_class.h"
 
 #include <algorithm>
 #include <optional>
