@@ -49,7 +49,7 @@ struct ActivityEntry {
   std::vector<LevelRecord> levels;
   int32_t current_level = 0;  // from 0
   int32_t points = 0;
-  // An exit number whose exit leads back the way the player came (ledger_class.h).
+  // An exit number whose exit leads back the way the player came (ledger_rules.h).
   int32_t special_exit = 0;
   // A level chosen for this activity while the player is in it, taken up at
   // the next commit.
