@@ -13,7 +13,11 @@
 //
 // The stage clock is the host clock less the time the stage was suspended
 // and the time the sound system reports (a paused audio device, a mixer that
-// fell behind); animations time themselves by it. It never runs backwards.
+// fell behind); animations time themselves by it. While the device is paused
+// (a dialog is up) the clock runs on for what ticks meanwhile, the dialog's
+// own trinkets; the device's resume takes the time back, so that after the
+// dialog the game's clock reads as if no time had passed, and what stood
+// still goes on without catching up or waiting.
 //
 // Input: a mouse down goes to the topmost trinket that accepts the point
 // (touchy, visible, not ignoring mouse downs, at or above the lowest drawn z,
@@ -174,8 +178,8 @@ class ZQTrinketStage : public ZQWindowChild {
   // `now`: at the next frame while anything is to be drawn or a hook runs
   // after the ticks, else when the first ticking trinket has work.
   uint32_t MillisecondsUntilUpdate(uint32_t now);
-  // The stage clock of the last tick pass, in milliseconds.
-  uint32_t Clock() const { return clock_; }
+  // The stage clock now, in milliseconds; it stands still while the stage is suspended.
+  uint32_t Clock() const;
   // Milliseconds the clock has been held back so far.
   uint32_t PausedTotal() const { return paused_total_; }
   // The sound system's report of audio time lost; held back only while the stage holds trinkets.
@@ -307,7 +311,6 @@ class ZQTrinketStage : public ZQWindowChild {
   int32_t scroll_y_ = 0;
   const int32_t lowest_drawn_z_ = kLowestDrawnZ;
   std::unique_ptr<ZQFunctor> time_shift_listener_;
-  uint32_t clock_ = 0;
   uint32_t paused_total_ = 0;
   uint32_t pause_start_ = 0;
   bool suspended_ = false;

@@ -209,6 +209,12 @@ void ZQTrinket::SetAttribute(int32_t attribute, int32_t value, int32_t second_va
   }
 }
 
+void ZQTrinket::ChangeFlags(int32_t flags) {
+  const bool was_held = HasFlag(kTrinketNoTick);
+  flags_ = flags;
+  if (HasFlag(kTrinketNoTick) != was_held) TicksHeld(!was_held);
+}
+
 void ZQTrinket::SetX(int32_t x) { SetAttribute(kAttributeX, x); }
 void ZQTrinket::SetY(int32_t y) { SetAttribute(kAttributeY, y); }
 void ZQTrinket::MoveTo(int32_t x, int32_t y) { SetAttribute(kAttributePosition, x, y); }
