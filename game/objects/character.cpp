@@ -129,6 +129,7 @@ RCharacter::RCharacter(int32_t x, int32_t y, int32_t z)
   const Callback run = Bind(&RCharacter::RunFidgetsTask);
   fidget_task_ = StartIdleTask(run);
   fidget_task_->SetDue([this](uint32_t now) { return MillisecondsUntilFidget(now); });
+  JoinFidgetPause(this);
 }
 
 RCharacter::~RCharacter() = default;
@@ -138,6 +139,7 @@ void RCharacter::OnDestroy() {
   if (Shared().last_finished.Get() == this) Shared().last_finished.Reset();
   if (Shared().speaker.Get() == this) Shared().speaker.Reset();
   destroy_watchers_.RunOnce();
+  LeaveFidgetPause(this);
   fidget_task_.reset();
   DestroyObject(special_.Get());
   speech_.clear();

@@ -54,7 +54,9 @@ class ZQWaveSound;
 // the operator words follow `operator_base` in the order of that list.
 std::vector<int32_t> NumberToSoundIds(std::string_view text, int32_t number_base, int32_t operator_base);
 
-// The game's pause of new fidgets (the game's focus and modal loops, and PauseEverything).
+// The game's pause of fidgets (the game's focus and modal loops, PauseEverything
+// and dialogs): no turn starts, and at its end every group's next turn moves
+// on by the pause, so that it comes with the time it had left.
 void PauseFidgets();
 void ResumeFidgets();
 bool AreFidgetsPaused();
@@ -161,6 +163,8 @@ class RCharacter : public ZQScriptObject {
   using Method = void (RCharacter::*)(intptr_t);
 
   static void SetSpeaker(RCharacter* character);
+  // Moves the character's turns on at the end of the fidget pause.
+  friend void ResumeFidgets();
 
   // A functor that calls `method` with `value` while the character lives.
   Callback Bind(Method method, intptr_t value = 0);

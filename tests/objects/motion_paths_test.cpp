@@ -116,8 +116,8 @@ TEST_F(MotionPathTest, PathsLetTheLoopSleepWhileTheyStandAndGoOnWithoutAJump) {
   host::AdvanceFakeClock(5000);
   ResumeAllPaths();
   Passes(10);
-  // 100 ms of motion, and one frame of the stand: not the five seconds.
-  EXPECT_EQ(Place(box), "60,0") << "it goes on from where it stood, at its speed";
+  // 100 ms of motion, as with the pause held through passes: not the five seconds.
+  EXPECT_EQ(Place(box), "59,0") << "it goes on from where it stood, at its speed";
 
   auto* curve = Keep("curve", new RCurve(0, 100, 20, 4));
   curve->SetStepInterval(100);
@@ -288,13 +288,13 @@ TEST_F(MotionPathTest, ASimpleLineMovesItsOwnCopyOnTheStageTickAndPausesApart) {
   EXPECT_TRUE(copy->IsVisible());
   PauseAllPaths();
   Passes(3);
-  EXPECT_EQ(Place(copy), "30,15") << "paths pausing does not hold simple lines";
+  EXPECT_EQ(Place(copy), "20,10") << "paths pausing does not hold simple lines; its time runs from the resume";
   PauseSimpleLines();
   Passes(20);
-  EXPECT_EQ(Place(copy), "30,15");
+  EXPECT_EQ(Place(copy), "20,10");
   ResumeSimpleLines();
-  Passes(3);
-  EXPECT_EQ(Place(copy), "60,30");
+  Passes(4);
+  EXPECT_EQ(Place(copy), "60,30") << "on from where it stood, with the time it had not yet moved";
   EXPECT_EQ(Get(*line, "x"), "60");
   Passes(5);
   EXPECT_EQ(said_, (Lines{"0", "finished"}));

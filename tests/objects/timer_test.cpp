@@ -1,5 +1,5 @@
 // RTimer on the fake clock, ticked by the application's loop: firing strictly
-// after its period, StopTimers and StartTimers, palette colour cycling, and
+// after its period, StopTimers and StartTimers (the time held not counted), palette colour cycling, and
 // a script that drops the timer from its own "execute".
 #include <gtest/gtest.h>
 
@@ -47,11 +47,15 @@ TEST_F(TimerTest, ItFiresAtTheFirstPassPastItsPeriod) {
   Passes(1);
   EXPECT_EQ(TakeEvents(), Lines{"timer execute"});
 
-  // Held by StopTimers, it fires at once when started again after its period.
+  // Held by StopTimers for longer than its period, it goes on after
+  // StartTimers with the part of its period it had left when it was stopped.
+  Passes(1);
   StopTimers();
   Passes(300);
   EXPECT_TRUE(events_.empty());
   StartTimers();
+  Passes(99);
+  EXPECT_TRUE(events_.empty()) << "the time it was held does not count";
   Passes(1);
   EXPECT_EQ(TakeEvents(), Lines{"timer execute"});
 
