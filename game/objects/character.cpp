@@ -464,6 +464,9 @@ void RCharacter::EndAtOnce(bool speech) {
 }
 
 bool RCharacter::BeginAction(const ZQFunctor* done, bool speech) {
+  // A paused character takes nothing new: what it holds keeps its done
+  // handler, and ends (firing "finished") after the resume.
+  if (paused_ && visible_) return false;
   // Stopped before the new handler is stored, so that the old activity ends with its own.
   Stop();
   if (IsGone()) return false;
@@ -472,7 +475,7 @@ bool RCharacter::BeginAction(const ZQFunctor* done, bool speech) {
     if (done_) EndAtOnce(speech);
     return false;
   }
-  return !paused_;
+  return true;
 }
 
 void RCharacter::PlaySpeech(int32_t id, const ZQFunctor* done, int32_t stream_flag) {
@@ -630,6 +633,14 @@ void RCharacter::HoldStill(bool pause) {
       group_->Pause();
     } else {
       group_->Resume();
+    }
+  }
+  // A whole-body animation stands with the parts it hides, its cue sounds too.
+  if (RAnimation* special = state_ == kAnimating ? special_.Get() : nullptr) {
+    if (pause) {
+      special->PauseAll();
+    } else {
+      special->ResumeAll();
     }
   }
   if (state_ == kFidgeting) PauseFidgetAnimations(pause);

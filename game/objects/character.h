@@ -203,7 +203,8 @@ class RCharacter : public ZQScriptObject {
   void EndAtOnce(bool speech);
   // Stops what runs and stores the new done handler; false when the new
   // speech (or animation) goes no further: the character is gone, hidden
-  // (it has then ended at once when there is a handler) or paused.
+  // (it has then ended at once when there is a handler) or paused (nothing
+  // is stopped or stored then).
   bool BeginAction(const ZQFunctor* done, bool speech);
 
   // Fidgets.

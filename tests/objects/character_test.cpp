@@ -382,6 +382,51 @@ TEST_F(CharacterTest, HiddenAndPausedCharacters) {
   EXPECT_EQ(TakeEvents(), std::vector<std::string>{"guia finished"});
 }
 
+// A paused character holds what it does: a new request plays nothing and
+// stops nothing, a whole-body animation stands with its parts, and after the
+// resume what it held ends with its own handler and "finished".
+TEST_F(CharacterTest, APausedCharacterHoldsWhatItDoes) {
+  const CallFunction held_done = Done("held");
+  const CallFunction request_done = Done("request");
+  struct Row {
+    const char* what;
+    std::function<void(RCharacter&)> start;
+    std::function<void(RCharacter&)> request;
+  };
+  const auto speak = [&](RCharacter& guide) { guide.PlaySpeech(kWaveId, &held_done, 0); };
+  const auto point = [&](RCharacter& guide) { guide.PlayAnim(kLongFidgetId, &held_done, 1, 1, 0, 2); };
+  const Row rows[] = {
+      {"a speech, asked for a number", speak, [](RCharacter& guide) { guide.SayNumber("7", nullptr, 0); }},
+      {"a speech, asked for an animation", speak,
+       [&](RCharacter& guide) { guide.PlayAnim(kWholeBodyId, &request_done, 1, 1, 0, 2); }},
+      {"a speech, asked for another speech", speak,
+       [&](RCharacter& guide) { guide.PlaySpeech(kShortWaveId, &request_done, 0); }},
+      {"a whole-body animation, asked for a number", point,
+       [&](RCharacter& guide) { guide.SayNumber("7", &request_done, 0); }},
+  };
+  for (const Row& row : rows) {
+    RCharacter* guide = MakeCharacter("guia");
+    row.start(*guide);
+    Hear(2);
+    const RCharacter::State state = guide->CurrentState();
+    RAnimation* special = guide->SpecialAnimation();
+    const int32_t frame = special ? special->ShownFrame() : -1;
+    guide->Pause();
+    row.request(*guide);
+    Hear(40);
+    EXPECT_TRUE(TakeEvents().empty()) << row.what << ": nothing ends while paused";
+    EXPECT_EQ(guide->CurrentState(), state) << row.what;
+    if (special) {
+      EXPECT_EQ(special->ShownFrame(), frame) << row.what << ": the animation stands";
+    }
+    guide->Resume();
+    Hear(40);
+    EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"done held", "guia finished"})) << row.what;
+    EXPECT_EQ(guide->CurrentState(), RCharacter::kIdle) << row.what;
+    DestroyObject(guide);
+  }
+}
+
 TEST_F(CharacterTest, ANewActionEndsTheOldOneWithItsOwnHandler) {
   RCharacter* guide = MakeCharacter("guia");
   const CallFunction speech_done = Done("speech");
