@@ -233,6 +233,7 @@ void ZQTrinketStage::Suspend() {
   suspended_ = true;
   if (ZQApplication* app = GetApplication()) app->RemoveIdleTask(frame_task_.get());
   pause_start_ = host::NowMilliseconds();
+  DropStaleHolder();
 }
 
 void ZQTrinketStage::Resume() {

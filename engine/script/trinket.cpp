@@ -311,7 +311,7 @@ bool ZQTrinket::IntersectsRect(const ZQRect& rect) {
 
 bool ZQTrinket::AcceptsPoint(const ZQPoint& point) {
   ZQTrinketStage* stage = Stage();
-  return stage && touchy_ && visible_ && !HasFlag(kTrinketIgnoresMouseDown) && z_ >= stage->LowestDrawnZ() &&
+  return stage && touchy_ && visible_ && !HasFlag(kTrinketIgnoresMouseDown) && z_ >= stage->LowestMouseZ() &&
          HitTest(point);
 }
 
