@@ -187,15 +187,18 @@ void ZQTrinket::SetAttribute(int32_t attribute, int32_t value, int32_t second_va
       ZQTrinket::Resort();
       if (stage) stage->NoteZ(value);
       return;
-    case kAttributeVisible:
+    case kAttributeVisible: {
+      const bool showing = !visible_ && value;
       if (visible_ && !value) {
         Invalidate();
         if (ZQTrinketStage::HoveredTrinket() == this) ZQTrinketStage::ClearHoveredTrinket();
-      } else if (!visible_ && value) {
-        MarkForRedraw();
       }
       visible_ = value;
+      // Repainted from the backdrop up: what the area shows now (a colour
+      // effect's tint over it) is not drawn over a second time.
+      if (showing) Invalidate();
       return;
+    }
     case kAttributeMovable: movable_ = value; return;
     case kAttributeStamped: stamped_ = value; return;
     case kAttributeTouchy:

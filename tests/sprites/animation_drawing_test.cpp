@@ -3,6 +3,9 @@
 // pictures of deep stages, and replacing colours in frames.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "engine/platform/canvas.h"
 #include "engine/script/sprite_renderer.h"
 #include "tests/sprites/animation_fixture.h"
@@ -71,6 +74,44 @@ TEST_F(AnimationTest, ColourEffectsRecolourWhatLiesBeneathOnce) {
   shade->SetColorEffects(0, {});
   Tick();
   EXPECT_EQ(Stage().AfterTickHook(), nullptr) << "the stage's own hook is back";
+}
+
+// A trinket shown again under a colour effect is repainted from the backdrop
+// up, so that the effect tints what lies beneath it once.
+TEST_F(AnimationTest, ATrinketShownAgainUnderAColourEffectIsTintedOnce) {
+  const ZQTintShift darker{0, 0, 0, -0.5};
+  ZQPalette palette;
+  Stage().OffscreenCanvas()->GetPalette(palette);
+  const ZQTintTable table = BuildTintTable(palette, darker);
+  const int32_t x = kLeft, y = kTop;
+  const uint8_t beneath = PatternBackdrop::PixelAt(x, y);
+  ASSERT_NE(table[table[beneath]], table[beneath]) << "a second tint would show";
+  const std::pair<const char*, std::function<void(ZQAnimation&)>> rows[] = {
+      {"hidden and shown in one frame",
+       [](ZQAnimation& below) {
+         below.SetVisible(0);
+         below.SetVisible(1);
+       }},
+      {"hidden for a frame, then shown",
+       [this](ZQAnimation& below) {
+         below.SetVisible(0);
+         Tick();
+         below.SetVisible(1);
+       }},
+  };
+  for (const auto& [what, hide_and_show] : rows) {
+    ZQAnimation* below = Make(TestAseq({{kHold, Show(0), kLoop, kEnd}}), kLeft, kTop);
+    ZQAnimation* shade = Make(TestAseq({{kHold, Show(1), kLoop, kEnd}}), kLeft - 1, kTop);
+    shade->SetColorEffects(-1, std::span(&darker, 1));
+    Tick();
+    hide_and_show(*below);
+    Tick();
+    EXPECT_EQ(CanvasPixel(Stage(), x, y), table[beneath]) << what << ": the backdrop under its corner";
+    EXPECT_EQ(CanvasPixel(Stage(), x + 1, y), table[kFrameIndex]) << what;
+    DestroyObject(shade);
+    DestroyObject(below);
+    Tick();
+  }
 }
 
 // A backdrop that keeps the patches of its picture that stamps cover.
