@@ -230,11 +230,11 @@ void ZQTrinket::GetPosition(int32_t& x, int32_t& y) const {
 void ZQTrinket::SetZ(int32_t z) { SetAttribute(kAttributeZ, z); }
 
 void ZQTrinket::BringToFront() {
-  if (ZQTrinketStage* stage = Stage()) SetAttribute(kAttributeZ, stage->HighestZ() + 1);
+  if (ZQTrinketStage* stage = Stage()) SetAttribute(kAttributeZ, ZQSaturatedSum(stage->HighestZ(), 1));
 }
 
 void ZQTrinket::SendToBack() {
-  if (ZQTrinketStage* stage = Stage()) SetAttribute(kAttributeZ, stage->LowestZ() - 1);
+  if (ZQTrinketStage* stage = Stage()) SetAttribute(kAttributeZ, ZQSaturatedSum(stage->LowestZ(), -1));
 }
 
 void ZQTrinket::SetVisible(int32_t visible) { SetAttribute(kAttributeVisible, visible); }

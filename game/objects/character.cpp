@@ -218,7 +218,7 @@ void RCharacter::SetHeadBodyArm(int32_t part, int32_t id) {
   made->SelectSequence(0, true);
   if (settle >= made->FrameCount()) settle = 1;
   made->GoToFrame(settle, true);
-  made->SetZ(base_z_ + Shared().part_z_offsets[static_cast<size_t>(part)]);
+  made->SetZ(ZQSaturatedSum(base_z_, Shared().part_z_offsets[static_cast<size_t>(part)]));
   made->SetMovable(0);
   // A hidden character's new part stays hidden until the character is shown.
   if (!visible_) made->SetVisible(0);
@@ -253,10 +253,10 @@ void RCharacter::SetSettlePose(int32_t head, int32_t body, int32_t arm) {
 }
 
 void RCharacter::SetBaseZ(int32_t z) {
-  const int32_t change = z - base_z_;
+  const int64_t change = int64_t{z} - base_z_;
   base_z_ = z;
   for (ZQWeak<RAnimation>& part : parts_) {
-    if (RAnimation* animation = part.Get()) animation->SetZ(animation->Z() + change);
+    if (RAnimation* animation = part.Get()) animation->SetZ(ZQSaturatedSum(animation->Z(), change));
   }
 }
 

@@ -248,7 +248,7 @@ ZQTrinket* RCharacter::FidgetObject(const Fidget& fidget) const {
 
 bool RCharacter::StartFidget(FidgetGroup& group, size_t index) {
   Fidget& fidget = group.fidgets[index];
-  int32_t z = base_z_ + kFidgetZ;
+  int32_t z = ZQSaturatedSum(base_z_, kFidgetZ);
   int32_t movable = movable_;
   if (fidget.object) {
     ZQTrinket* object = FidgetObject(fidget);

@@ -427,6 +427,29 @@ TEST_F(CharacterTest, APausedCharacterHoldsWhatItDoes) {
   }
 }
 
+// Depths at the ends of the range stay there, from the layer offsets and
+// from the character's z alike.
+TEST_F(CharacterTest, DepthsStopAtTheEndsOfTheRange) {
+  RCharacter::SetPartZOffsets(INT32_MAX, INT32_MIN, 5);
+  RCharacter* guide = MakeCharacter("guia");
+  const auto depths = [guide] {
+    std::string text;
+    for (const RCharacter::Part part : {RCharacter::kHead, RCharacter::kBody, RCharacter::kArm}) {
+      text += (text.empty() ? "" : " ") + std::to_string(guide->PartAt(part)->Z());
+    }
+    return text;
+  };
+  EXPECT_EQ(depths(), "32764 -2147483638 15") << "head, body, arm over the base 10";
+  guide->SetBaseZ(INT32_MIN);
+  EXPECT_EQ(depths(), "-2147450894 -2147483648 -2147483643");
+  guide->SetBaseZ(INT32_MAX);
+  EXPECT_EQ(depths(), "32764 32764 32764");
+  guide->AddFidgetGroup(1, 1, 1, false);
+  guide->AddFidget(1, "1", std::to_string(kLongFidgetId), 0, 0);
+  Passes(101, 10);
+  ASSERT_EQ(guide->CurrentState(), RCharacter::kFidgeting);
+}
+
 TEST_F(CharacterTest, ANewActionEndsTheOldOneWithItsOwnHandler) {
   RCharacter* guide = MakeCharacter("guia");
   const CallFunction speech_done = Done("speech");

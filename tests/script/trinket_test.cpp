@@ -127,6 +127,12 @@ TEST_F(TrinketTest, DepthAndOrder) {
        "A:0 B:0 C:0"},
       {"send to back goes below the lowest z", [](BoxTrinket&, BoxTrinket&, BoxTrinket& c) { c.SendToBack(); },
        "C:-1 A:0 B:0"},
+      {"send to back at the bottom of the range stays there",
+       [](BoxTrinket& a, BoxTrinket&, BoxTrinket& c) {
+         a.SetZ(INT32_MIN);
+         c.SendToBack();
+       },
+       "A:-2147483648 C:-2147483648 B:0"},
       {"the script property z", [](BoxTrinket& a, BoxTrinket&, BoxTrinket&) { a.SetScriptProperty("z", "2"); },
        "B:0 C:0 A:2"},
   };
