@@ -71,18 +71,7 @@ play saudacao add CharacterAnimAction "guia" 3001 1 1
 play saudacao add SoundAction 3002
 play saudacao add DelayAction 1000
 play saudacao start
-; The player's keys and clicks on the garden: Esc goes back to the map,
-; closing the window ends the game, Space stops and starts everything, F
-; shows the sunrise, 1 to 5 open the activities "Ponte", "Notação", "Ligar",
-; "Lacunas" and "Escolha", 6 the quiz and 7 the players' list (whose Esc
-; comes back here), and a click on the grass stamps a ball or a frog there.
-teclas=REvent
-set teclas chooseESC onvoltar
-set teclas quit onsair
-set teclas spaceBar onpausa
-set teclas keyPressed ontecla
-set teclas mouseDown onchao
-play teclas start
+call ouvir
 pausado=0
 wait
 ; The answer was "Não": the question before leaving, from the program's own
@@ -214,7 +203,26 @@ procedure onfilmefim
 [
   sol=
   Scene 100 100
+  call ouvir
   yield go
+]
+
+; The player's keys and clicks on the garden: Esc goes back to the map,
+; closing the window ends the game, Space stops and starts everything, F
+; shows the sunrise, 1 to 5 open the activities "Ponte", "Notação", "Ligar",
+; "Lacunas" and "Escolha", 6 the quiz and 7 the players' list (whose Esc
+; comes back here), and a click on the grass stamps a ball or a frog there.
+; Made again after each scene: loading a scene takes the clicks on the grass
+; from the REvent made before it.
+procedure ouvir
+[
+  teclas=REvent
+  set teclas chooseESC onvoltar
+  set teclas quit onsair
+  set teclas spaceBar onpausa
+  set teclas keyPressed ontecla
+  set teclas mouseDown onchao
+  play teclas start
 ]
 
 ; A ball or a frog, whichever the draw gives, stamped into the grass where the player clicked.
