@@ -206,17 +206,19 @@ TEST_F(MotionPathTest, EveryPathGoesOnAfterEveryPauseFromWhereItStood) {
       {"the program out of the front", [] { HoldPause(kPauseForApplication); },
        [] { ReleasePause(kPauseForApplication); }},
   };
-  for (const auto& [path, make] : paths) {
-    for (const auto& [pause, hold, release] : pauses) {
+  for (const auto& path_row : paths) {
+    for (const auto& pause_row : pauses) {
+      const char* path = path_row.first;
+      const char* pause = std::get<0>(pause_row);
       std::string start;
       const auto run = [&](bool paused) {
-        const Made made = make();
+        const Made made = path_row.second();
         start = made.where();
         Passes(37);
         if (paused) {
-          hold();
+          std::get<1>(pause_row)();
           Passes(300);
-          release();
+          std::get<2>(pause_row)();
         }
         Passes(45);
         const std::string at = made.where();

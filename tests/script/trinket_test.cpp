@@ -195,14 +195,15 @@ TEST_F(TrinketTest, MovesAndVisibility) {
   EXPECT_EQ(box->UpdateState(0), kUpdateWhole);
   Stage().Update();
 
-  // A hidden trinket changes nothing on the stage; showing it draws it whole.
+  // A hidden trinket changes nothing on the stage; showing it draws it
+  // whole, over its area repainted from the backdrop up.
   box->Hide();
   Stage().Update();
   box->MoveTo(0, 0);
   EXPECT_FALSE(Stage().IsDirty());
   box->Show();
   EXPECT_EQ(box->UpdateState(0), kUpdateWhole);
-  EXPECT_TRUE(IsEmptyRegion(Stage().PendingRegion(0)));
+  EXPECT_EQ(Stage().PendingRegion(0).Bounds(), ZQRect(0, 0, 30, 30));
 
   // A trinket without bounds keeps them when moved.
   BoxTrinket* empty = Box("E", ZQRect::kEmpty);
