@@ -235,6 +235,16 @@ TEST(DemoJourney, NoActivityLeavesAnythingOfItsOwnBehind) {
   EXPECT_NE(said.find("visitadas 0 1 0 0 0"), std::string::npos) << said;
 }
 
+// The temporary files a writer left in the players' folder.
+std::vector<std::string> Temporaries(const TempFolder& players) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(players.Path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".tmp") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
 // Starts Tamsel headless in `tree` with the input file, saying nothing; its process id.
 pid_t StartDemo(const std::string& tree, const std::string& input) {
   const pid_t child = ::fork();
@@ -252,7 +262,8 @@ pid_t StartDemo(const std::string& tree, const std::string& input) {
 // A run that saves the player's progress again and again (each check of the
 // lines of "Ligar" that is not right counts and is saved), killed at a
 // random moment: the next run finds the player with the progress of the
-// last save that finished, or with none, never a broken file.
+// last save that finished, or with none, never a broken file, and its own
+// save removes what the killed run left beside the files.
 TEST(DemoJourney, ARunKilledWhileItSavesLeavesTheOldOrTheNewProgress) {
   TempFolder output;
   std::string input = OpenFromTheMap(3);
@@ -278,8 +289,8 @@ TEST(DemoJourney, ARunKilledWhileItSavesLeavesTheOldOrTheNewProgress) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended by itself (" << status << ") at kill " << kill;
 
-    // The progress file is whole: none yet, the empty one made when the
-    // player was chosen, or one that a save finished.
+    // The progress file is whole: none yet, the empty one the first save
+    // makes before it writes the records, or one that a save finished.
     const std::string progress = players.File("USER1.DAT");
     bool found = false;
     if (std::filesystem::exists(progress)) {
@@ -290,13 +301,18 @@ TEST(DemoJourney, ARunKilledWhileItSavesLeavesTheOldOrTheNewProgress) {
     }
     saved += found;
     if (!found && kill >= 3 && saved == 0 && longest < 30000) longest *= 2;
+    // At most the killed run's own file is left beside the players' files.
+    EXPECT_LE(Temporaries(players).size(), 1u) << "kill " << kill;
     // The next run finds Ana (or makes her again when the index had not been
-    // saved yet), with the place of "Ligar" visited once a save finished.
-    const std::string said = RunDemo(output, "1000 key a\n1100 key n\n1200 key a\n1300 key Return\n", 2000, {}, tree);
+    // saved yet), with the place of "Ligar" visited once a save finished;
+    // it saves her progress again, which leaves nothing beside the files.
+    const std::string said = RunDemo(output, OpenFromTheMap(3) + Click(3000, ZQPoint(320, 400)), 4000, {}, tree);
     const std::string map = std::string("Ana níveis 1 1 1 1 1 visitadas 0 0 ") + (found ? "1" : "0") + " 0 0 fichas " +
                             (found ? "1" : "0") + " certas 0 0 0 0 0\n";
     EXPECT_NE(said.find(map), std::string::npos) << "kill " << kill << ": " << said;
     EXPECT_NE(said.find(found ? "Lugar salvo: 13\n" : "Lugar salvo: 10\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("Progresso salvo.\n"), std::string::npos) << said;
+    EXPECT_EQ(Temporaries(players), std::vector<std::string>{}) << "kill " << kill;
   }
   EXPECT_GT(saved, 0) << "no kill fell after a save";
 }
