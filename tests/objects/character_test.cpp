@@ -15,10 +15,8 @@
 #include "engine/platform/cursor.h"
 #include "engine/platform/input.h"
 #include "engine/platform/ne_reader.h"
-#include "engine/platform/pause.h"
 #include "engine/platform/resource_registry.h"
 #include "engine/platform/sound.h"
-#include "engine/script/dialog.h"
 #include "engine/script/variable.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/group.h"
@@ -571,20 +569,18 @@ TEST_F(CharacterTest, GroupsWaitWhileTheCharacterSpeaksOrTheGamePauses) {
 // number of the group's turns, so that a turn put off by a whole turn at a
 // time could not pass for one moved on.
 TEST_F(CharacterTest, AFidgetTurnComesAfterEveryPauseWithTheTimeItHadLeft) {
-  ZQTrinketDialog* dialog = nullptr;
-  using Pause = std::pair<std::function<void()>, std::function<void()>>;
   // The pass, not counting the pause's, after which the first turn began.
-  const auto turn = [&](const Pause* pause) {
+  const auto turn = [&](const GamePause* pause) {
     RCharacter* guide = MakeCharacter("guia");
     guide->AddFidgetGroup(1, 1, 1, false);
     guide->AddFidget(1, "1", std::to_string(kLongFidgetId), 0, 0);
     int began = 0;
     for (int pass = 1; pass <= 150 && !began; ++pass) {
       if (pause && pass == 37) {
-        pause->first();
+        pause->hold();
         Passes(250);
         EXPECT_EQ(guide->CurrentState(), RCharacter::kIdle) << "no turn starts";
-        pause->second();
+        pause->release();
       }
       Passes(1);
       if (guide->CurrentState() == RCharacter::kFidgeting) began = pass;
@@ -592,28 +588,9 @@ TEST_F(CharacterTest, AFidgetTurnComesAfterEveryPauseWithTheTimeItHadLeft) {
     DestroyObject(guide);
     return began;
   };
-  const std::pair<const char*, Pause> pauses[] = {
-      {"the scripts' pause",
-       {[&] {
-          Stage().SetFlags(kTrinketStandStill);
-          HoldPause(kPauseForScripts);
-        },
-        [&] {
-          Stage().ClearFlags(kTrinketStandStill);
-          ReleasePause(kPauseForScripts);
-        }}},
-      {"a dialog",
-       {[&] {
-          dialog = ZQTrinketDialog::FromRect(ZQRect(300, 300, 500, 400), &Stage());
-          dialog->Show();
-        },
-        [&] { DestroyObject(dialog); }}},
-      {"the program out of the front",
-       {[] { HoldPause(kPauseForApplication); }, [] { ReleasePause(kPauseForApplication); }}},
-  };
   const int unpaused = turn(nullptr);
   EXPECT_GT(unpaused, 37);
-  for (const auto& [what, pause] : pauses) EXPECT_NEAR(turn(&pause), unpaused, 1) << what;
+  for (const GamePause& pause : GamePauses()) EXPECT_NEAR(turn(&pause), unpaused, 1) << pause.name;
 }
 
 TEST_F(CharacterTest, TogetherTheFirstToEndEndsBoth) {

@@ -6,12 +6,9 @@
 
 #include <functional>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
-#include "engine/platform/pause.h"
-#include "engine/script/dialog.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/motion_paths.h"
 #include "host/clock.h"
@@ -185,40 +182,18 @@ TEST_F(MotionPathTest, EveryPathGoesOnAfterEveryPauseFromWhereItStood) {
          return Made{{line}, [line] { return Place(line->Animation()); }};
        }},
   };
-  ZQTrinketDialog* dialog = nullptr;
-  // Each pause's hold and release, as the game takes them.
-  const std::tuple<const char*, std::function<void()>, std::function<void()>> pauses[] = {
-      {"the scripts' pause",
-       [&] {
-         Stage().SetFlags(kTrinketStandStill);
-         HoldPause(kPauseForScripts);
-       },
-       [&] {
-         Stage().ClearFlags(kTrinketStandStill);
-         ReleasePause(kPauseForScripts);
-       }},
-      {"a dialog",
-       [&] {
-         dialog = ZQTrinketDialog::FromRect(ZQRect(300, 300, 500, 400), &Stage());
-         dialog->Show();
-       },
-       [&] { DestroyObject(dialog); }},
-      {"the program out of the front", [] { HoldPause(kPauseForApplication); },
-       [] { ReleasePause(kPauseForApplication); }},
-  };
   for (const auto& path_row : paths) {
-    for (const auto& pause_row : pauses) {
+    for (const GamePause& pause : GamePauses()) {
       const char* path = path_row.first;
-      const char* pause = std::get<0>(pause_row);
       std::string start;
       const auto run = [&](bool paused) {
         const Made made = path_row.second();
         start = made.where();
         Passes(37);
         if (paused) {
-          std::get<1>(pause_row)();
+          pause.hold();
           Passes(300);
-          std::get<2>(pause_row)();
+          pause.release();
         }
         Passes(45);
         const std::string at = made.where();
@@ -227,7 +202,7 @@ TEST_F(MotionPathTest, EveryPathGoesOnAfterEveryPauseFromWhereItStood) {
       };
       const std::string unpaused = run(false);
       EXPECT_NE(unpaused, start) << path << " moves";
-      EXPECT_EQ(run(true), unpaused) << path << " under " << pause;
+      EXPECT_EQ(run(true), unpaused) << path << " under " << pause.name;
     }
   }
 }

@@ -3,13 +3,8 @@
 // a script that drops the timer from its own "execute".
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <tuple>
-#include <utility>
 #include <vector>
-
-#include "engine/platform/pause.h"
-#include "engine/script/dialog.h"
 
 #include "engine/platform/canvas.h"
 #include "engine/script/stage.h"
@@ -78,19 +73,17 @@ TEST_F(TimerTest, ItFiresAtTheFirstPassPastItsPeriod) {
 // with the part of its period it had left: counted in passes outside the
 // pause, it fires when a timer never paused does.
 TEST_F(TimerTest, ATimerGoesOnAfterEveryPauseWithThePeriodItHadLeft) {
-  ZQTrinketDialog* dialog = nullptr;
-  using Pause = std::pair<std::function<void()>, std::function<void()>>;
   // The passes, not counting the pause's, after which a timer of 500 ms fired.
-  const auto fired = [&](const Pause* pause) {
+  const auto fired = [&](const GamePause* pause) {
     RTimer* timer = MakeTimer(500);
     timer->Start();
     std::vector<int> passes;
     for (int pass = 1; pass <= 120; ++pass) {
       if (pause && pass == 37) {
-        pause->first();
+        pause->hold();
         Passes(300);
         EXPECT_TRUE(TakeEvents().empty()) << "it stands still";
-        pause->second();
+        pause->release();
       }
       Passes(1);
       if (!TakeEvents().empty()) passes.push_back(pass);
@@ -98,20 +91,9 @@ TEST_F(TimerTest, ATimerGoesOnAfterEveryPauseWithThePeriodItHadLeft) {
     DestroyObject(timer);
     return passes;
   };
-  const std::pair<const char*, Pause> pauses[] = {
-      {"the scripts' pause", {[] { HoldPause(kPauseForScripts); }, [] { ReleasePause(kPauseForScripts); }}},
-      {"a dialog",
-       {[&] {
-          dialog = ZQTrinketDialog::FromRect(ZQRect(300, 300, 500, 400), &Stage());
-          dialog->Show();
-        },
-        [&] { DestroyObject(dialog); }}},
-      {"the program out of the front",
-       {[] { HoldPause(kPauseForApplication); }, [] { ReleasePause(kPauseForApplication); }}},
-  };
   const std::vector<int> unpaused = fired(nullptr);
   EXPECT_EQ(unpaused.size(), 2u);
-  for (const auto& [what, pause] : pauses) EXPECT_EQ(fired(&pause), unpaused) << what;
+  for (const GamePause& pause : GamePauses()) EXPECT_EQ(fired(&pause), unpaused) << pause.name;
 }
 
 TEST_F(TimerTest, ColorCyclingRotatesARangeOfThePaletteInsteadOfFiring) {

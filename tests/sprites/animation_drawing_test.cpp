@@ -3,9 +3,6 @@
 // pictures of deep stages, and replacing colours in frames.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <utility>
-
 #include "engine/platform/canvas.h"
 #include "engine/script/sprite_renderer.h"
 #include "tests/sprites/animation_fixture.h"
@@ -43,7 +40,8 @@ TEST_F(AnimationTest, DrawsItsFrameInEachDirectionAndHitsOnlyItsPixels) {
 
 // With colour effects an animation recolours what lies beneath it, once:
 // when anything beneath may have been drawn again without what lies under
-// it, the animation's whole area is repainted before it recolours.
+// it, or shown again, the animation's whole area is repainted before it
+// recolours.
 TEST_F(AnimationTest, ColourEffectsRecolourWhatLiesBeneathOnce) {
   ZQAnimation* below = Make(TestAseq({{kHold, Show(0), kLoop, kEnd}}), kLeft, kTop);
   ZQAnimation* shade = Make(TestAseq({{kHold, Show(1), kLoop, kEnd}}), kLeft - 1, kTop);
@@ -71,47 +69,20 @@ TEST_F(AnimationTest, ColourEffectsRecolourWhatLiesBeneathOnce) {
   EXPECT_EQ(CanvasPixel(Stage(), x, y), table[beneath]);
   EXPECT_EQ(CanvasPixel(Stage(), x + 1, y), table[kFrameIndex]);
 
+  // Shown again after it was hidden, in the same frame or a frame later, the
+  // animation below is drawn over its area repainted from the backdrop up.
+  for (const bool frame_between : {false, true}) {
+    below->SetVisible(0);
+    if (frame_between) Tick();
+    below->SetVisible(1);
+    Tick();
+    EXPECT_EQ(CanvasPixel(Stage(), x, y), table[beneath]) << (frame_between ? "a frame between" : "in one frame");
+    EXPECT_EQ(CanvasPixel(Stage(), x + 1, y), table[kFrameIndex]);
+  }
+
   shade->SetColorEffects(0, {});
   Tick();
   EXPECT_EQ(Stage().AfterTickHook(), nullptr) << "the stage's own hook is back";
-}
-
-// A trinket shown again under a colour effect is repainted from the backdrop
-// up, so that the effect tints what lies beneath it once.
-TEST_F(AnimationTest, ATrinketShownAgainUnderAColourEffectIsTintedOnce) {
-  const ZQTintShift darker{0, 0, 0, -0.5};
-  ZQPalette palette;
-  Stage().OffscreenCanvas()->GetPalette(palette);
-  const ZQTintTable table = BuildTintTable(palette, darker);
-  const int32_t x = kLeft, y = kTop;
-  const uint8_t beneath = PatternBackdrop::PixelAt(x, y);
-  ASSERT_NE(table[table[beneath]], table[beneath]) << "a second tint would show";
-  const std::pair<const char*, std::function<void(ZQAnimation&)>> rows[] = {
-      {"hidden and shown in one frame",
-       [](ZQAnimation& below) {
-         below.SetVisible(0);
-         below.SetVisible(1);
-       }},
-      {"hidden for a frame, then shown",
-       [this](ZQAnimation& below) {
-         below.SetVisible(0);
-         Tick();
-         below.SetVisible(1);
-       }},
-  };
-  for (const auto& [what, hide_and_show] : rows) {
-    ZQAnimation* below = Make(TestAseq({{kHold, Show(0), kLoop, kEnd}}), kLeft, kTop);
-    ZQAnimation* shade = Make(TestAseq({{kHold, Show(1), kLoop, kEnd}}), kLeft - 1, kTop);
-    shade->SetColorEffects(-1, std::span(&darker, 1));
-    Tick();
-    hide_and_show(*below);
-    Tick();
-    EXPECT_EQ(CanvasPixel(Stage(), x, y), table[beneath]) << what << ": the backdrop under its corner";
-    EXPECT_EQ(CanvasPixel(Stage(), x + 1, y), table[kFrameIndex]) << what;
-    DestroyObject(shade);
-    DestroyObject(below);
-    Tick();
-  }
 }
 
 // A backdrop that keeps the patches of its picture that stamps cover.
