@@ -26,8 +26,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// Ana on the map after she checked her lines of "Ligar" once, which saved her progress there.
-constexpr char kAnaAfterLigar[] = "Ana níveis 1 1 1 1 1 visitadas 0 0 1 0 0 fichas 1 certas 0 0 0 0 0\n";
+// Ana on the map after she checked her lines of "Ligar" once, which saved her
+// progress there: the place visited, no token (the check found no line).
+constexpr char kAnaAfterLigar[] = "Ana níveis 1 1 1 1 1 visitadas 0 0 1 0 0 fichas 0 certas 0 0 0 0 0\n";
 // Ana, new, opens "Ligar" and checks her lines once; it counts and is saved.
 const std::string kAnaPlaysLigar = OpenFromTheMap(3) + Click(3000, ZQPoint(320, 400));
 // Ana, known, does the same.
