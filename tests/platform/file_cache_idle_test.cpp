@@ -1,7 +1,9 @@
 // The file cache's idle task on a running application's loop.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "engine/platform/application.h"
 #include "engine/platform/file_cache.h"
@@ -13,22 +15,28 @@ namespace {
 
 void QuitApplication(ZQValue) { GetApplication()->Quit(); }
 
-// Quits the loop after a number of passes, should the copy never end.
-class PassLimit {
+// Quits the loop should the copy not end within a minute. A count of passes
+// ran out on a busy machine, where the loop spins while the copying worker
+// waits for a core; each pass also lets the worker have one.
+class Deadline {
  public:
-  PassLimit(ZQApplication& app, int passes) : app_(app), left_(passes) {
-    const ZQMemberBinder<PassLimit> count(this, &PassLimit::Count);
-    task_ = MakeOwned<ZQIdleTask>(&count, 0);
+  explicit Deadline(ZQApplication& app) : app_(app), end_(std::chrono::steady_clock::now() + std::chrono::minutes(1)) {
+    const ZQMemberBinder<Deadline> check(this, &Deadline::Check);
+    task_ = MakeOwned<ZQIdleTask>(&check, 0);
     app.AddIdleTask(task_.get());
   }
-  int Left() const { return left_; }
+  bool Passed() const { return passed_; }
 
  private:
-  void Count() {
-    if (--left_ <= 0) app_.Quit();
+  void Check() {
+    std::this_thread::yield();
+    if (std::chrono::steady_clock::now() < end_) return;
+    passed_ = true;
+    app_.Quit();
   }
   ZQApplication& app_;
-  int left_;
+  std::chrono::steady_clock::time_point end_;
+  bool passed_ = false;
   ZQOwned<ZQIdleTask> task_;
 };
 
@@ -48,9 +56,9 @@ TEST_F(FileCacheIdleTest, TheLoopCopiesInTheBackground) {
   ZQCachedFile* entry = CopyFileToLocal("D:\\Data\\music.rsc", "D:\\Local\\music.rsc", &quit, 0, false);
   ASSERT_NE(entry, nullptr);
   {
-    PassLimit limit(*app, 1000000);
+    Deadline deadline(*app);
     app->Run();
-    EXPECT_GT(limit.Left(), 0);
+    EXPECT_FALSE(deadline.Passed());
   }
   EXPECT_TRUE(entry->IsDone());
   EXPECT_EQ(FileCacheIdleTask(), nullptr);
