@@ -325,7 +325,7 @@ void ZQTrinket::Invalidate() {
   ZQTrinketStage* stage = Stage();
   if (!stage || !visible_ || z_ < stage->LowestDrawnZ()) return;
   MarkForRedraw();
-  stage->AddPendingRegion(RegionOfRect(bounds_));
+  stage->AddPendingRegion(RegionOfRect(PaintedArea()));
 }
 
 void ZQTrinket::InvalidateRegion(const ZQRegion& region) {
@@ -336,7 +336,7 @@ void ZQTrinket::InvalidateRegion(const ZQRegion& region) {
 }
 
 void ZQTrinket::MarkForRedraw() {
-  SetUpdateRegion(RegionOfRect(bounds_));
+  SetUpdateRegion(RegionOfRect(PaintedArea()));
   SetUpdateState(kUpdateWhole);
   MarkStageDirty();
 }
@@ -526,13 +526,14 @@ ZQCanvas* ZQTrinket::StageCanvas() const {
 ZQTrinket::Repaint ZQTrinket::PlanRepaint(ZQTrinketStage& stage, int k) {
   if (update_state_[k] == kUpdateWhole) return Repaint::kWhole;
   const ZQRegion& frame = stage.FrameRegion(k);
-  if (update_state_[k] == kUpdateClean && !bounds_.IntersectsRegion(frame)) return Repaint::kNothing;
-  if (bounds_.IsInsideRegion(frame)) {
+  const ZQRect area = PaintedArea();
+  if (update_state_[k] == kUpdateClean && !area.IntersectsRegion(frame)) return Repaint::kNothing;
+  if (area.IsInsideRegion(frame)) {
     MarkForRedraw();
     return Repaint::kWhole;
   }
   // What the frame repaints under the trinket joins its update area.
-  const ZQRegion overlap = RegionOfRect(bounds_).Intersection(frame);
+  const ZQRegion overlap = RegionOfRect(area).Intersection(frame);
   if (!IsEmptyRegion(overlap)) {
     if (redraw_mode_ == kRedrawBoundingRect) {
       MarkRegionForRedraw(RegionOfRect(update_region_[k].Bounds().Union(overlap.Bounds())));
@@ -540,7 +541,7 @@ ZQTrinket::Repaint ZQTrinket::PlanRepaint(ZQTrinketStage& stage, int k) {
       AddRegionForRedraw(overlap);
     }
   }
-  if (bounds_.IsInside(update_region_[k].Bounds())) {
+  if (area.IsInside(update_region_[k].Bounds())) {
     MarkForRedraw();
     return Repaint::kWhole;
   }
@@ -557,7 +558,7 @@ void ZQTrinket::Redraw(int buffer) {
   stage->redrawing_ = nullptr;
   if (repaint == Repaint::kNothing) return;
   // What is repainted grows the frame region, so that trinkets above follow.
-  stage->AddDirtyRegion(repaint == Repaint::kWhole ? RegionOfRect(bounds_) : update_region_[k]);
+  stage->AddDirtyRegion(repaint == Repaint::kWhole ? RegionOfRect(PaintedArea()) : update_region_[k]);
 
   // The clip: the repainted part, within the move limits when the trinket clips to them.
   std::optional<ZQRegion> clip;

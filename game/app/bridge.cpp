@@ -78,15 +78,9 @@ FrameEntryOffsets ReadFrameEntryOffsets(int16_t id) {
   return read;
 }
 
-// Where a trinket of the size of `inner` stands centred on `outer`.
-ZQPoint CentredOn(const ZQRect& outer, const ZQRect& inner) {
-  return ZQPoint(outer.Left() + (outer.Width() - inner.Width()) / 2,
-                 outer.Top() + (outer.Height() - inner.Height()) / 2);
-}
-
 void CentreLabel(RText* label, const ZQRect& on) {
   if (!label) return;
-  const ZQPoint at = CentredOn(on, label->Region().Bounds());
+  const ZQPoint at = CentredIn(on, label->Region().Bounds());
   label->MoveTo(at.X(), at.Y());
 }
 

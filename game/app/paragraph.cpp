@@ -211,8 +211,8 @@ void WordBlock::Layout() {
   if (RText* label = label_.Get()) {
     const ZQRect& b = label->Bounds();
     const ZQRect under = pieces.IsNotEmpty() ? pieces : ZQRect(position_.X(), position_.Y(), x, position_.Y());
-    label->MoveTo(ZQSaturatedSum(under.Left(), (int64_t{under.Width()} - b.Width()) / 2),
-                  ZQSaturatedSum(under.Top(), (int64_t{under.Height()} - b.Height()) / 2));
+    const ZQPoint at = CentredIn(under, b);
+    label->MoveTo(at.X(), at.Y());
   }
   if (RMultiTrinket* group = group_.Get()) group->FitDragLimits();
   SetPriority(priority_);
