@@ -144,7 +144,7 @@ class ZQTrinketStage : public ZQWindowChild {
   virtual void SetBackdrop(ZQBackdrop* backdrop);
   // Marks the whole canvas for repainting (nothing without a backdrop).
   virtual void ResetRegions();
-  // Adds to the frame region of buffer 0 (and 1 when flipping pages).
+  // Adds to the frame region of buffer 0 (and 1 when flipping pages), within the canvas.
   virtual void AddDirtyRegion(const ZQRegion& region);
   virtual void TickTrinkets();
   virtual void DrawTrinkets();
@@ -214,6 +214,10 @@ class ZQTrinketStage : public ZQWindowChild {
   const ZQRegion& PendingRegion(int buffer) const { return pending_[buffer & 1]; }
   // Adds to the pending region of buffer 0 (and 1 when flipping pages).
   void AddPendingRegion(const ZQRegion& region);
+  // What of a region lies on the canvas. The pending and frame regions keep
+  // only that: an object far off the canvas adds nothing, and the regions'
+  // sizes stay within the coordinate range.
+  ZQRegion OnCanvas(const ZQRegion& region) const;
   // The area repainted in the frame being drawn.
   const ZQRegion& FrameRegion(int buffer) const { return frame_[buffer & 1]; }
   // The largest DesiredFrameRate of the last tick pass.

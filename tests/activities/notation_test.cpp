@@ -518,6 +518,50 @@ TEST_F(NotationTest, DrawnWholeWhereverItStands) {
   }
 }
 
+// Objects placed at the ends of the coordinate range lie off the stage: the
+// rest of the scene is drawn and shown as ever.
+TEST_F(NotationTest, ObjectsAtTheEndsOfTheRangeLeaveTheSceneShown) {
+  AddResource(kBracketId, TestAseq({{Show(0), kEnd}}, 10, {}, 1));
+  const auto centred = [](ZQTrinket* made, const char* x, const char* y) {
+    if (made) made->CallScriptMethod("center", {x, y});
+    return made;
+  };
+  for (const char* far : {"-2147483648", "-2147483647", "2147483647"}) {
+    const std::vector<std::function<ZQTrinket*()>> makers = {
+        [&] {
+          return Make<REquText>({"12+7", far, "50", "20", "200", "0"});
+        },
+        [&] {
+          return Make<REquText>({"12+7", "100", far, "20", "200", "0"});
+        },
+        [&] {
+          return Make<REquText>(
+              {"84\xD6"
+               "4",
+               far, far, "20", "200", "40"});
+        },
+        [&] {
+          return centred(Make<RFraction>({"2", "1", "3", "20", "20", "200"}), far, "50");
+        },
+        [&] {
+          return centred(Make<RChemical>({"C10H22", "20", "21", "200"}), "100", far);
+        },
+    };
+    for (size_t i = 0; i < makers.size(); ++i) {
+      // A scene shown whole, as a script's "yield go" shows it.
+      Stage().ResetRegions();
+      ZQTrinket* made = makers[i]();
+      ASSERT_NE(made, nullptr) << far << " " << i;
+      BoxTrinket* marker = Box("marker", ZQRect::Placed(10 + 20 * static_cast<int64_t>(i), 400, 15, 20), 90);
+      Frame();
+      EXPECT_TRUE(CanvasMatchesComposition(Stage())) << far << " " << i;
+      EXPECT_TRUE(WindowMatchesCanvas(Stage())) << far << " " << i;
+      DestroyObject(marker);
+      DestroyObject(made);
+    }
+  }
+}
+
 TEST_F(NotationTest, FactoriesWithoutTheirLastArgumentAlertAndGoOn) {
   AlertRecorder alerts;
   auto* fraction = Make<RFraction>({"1", "2", "3", "20", "20"});
