@@ -331,3 +331,16 @@ class ZQTrinketStage : public ZQWindowChild {
   // The trinket whose redraw step runs: its own marks need no further frame.
   ZQTrinket* redrawing_ = nullptr;
 };
+
+// Holds hover tracking back while it lives (holds nest); when the last one
+// ends, hover tracking runs once at the mouse on the current stage. For
+// native owners that make many trinkets at once, such as an activity's word
+// tiles: each new trinket would otherwise search the whole stage, and those
+// made later would not be found anyway.
+class ZQHoverHold {
+ public:
+  ZQHoverHold();
+  ~ZQHoverHold();
+  ZQHoverHold(const ZQHoverHold&) = delete;
+  ZQHoverHold& operator=(const ZQHoverHold&) = delete;
+};

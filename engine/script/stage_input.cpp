@@ -21,6 +21,8 @@ struct StageInputState {
   ZQTrinket* hovered = nullptr;
   // Set while a fly-on or fly-off is delivered: hover tracking waits.
   bool hover_guard = false;
+  // Living ZQHoverHolds: hover tracking waits too.
+  int hover_holds = 0;
   ZQStageEvent event_record;
   ZQPoint last_mouse_point;
   ZQCursor* stage_default_cursor = nullptr;
@@ -245,7 +247,7 @@ void ZQTrinketStage::RefreshHover(bool force) {
 }
 
 void ZQTrinketStage::UpdateHover(const ZQPoint& point, bool force) {
-  if (State().hover_guard) return;
+  if (State().hover_guard || State().hover_holds > 0) return;
   ZQTrinket* current = CurrentTrinket();
   if (current && current->MouseState() != kMouseCapturedHover) return;
   ZQTrinket* entered = FindTrinketAt(point);
@@ -268,4 +270,11 @@ void ZQTrinketStage::UpdateHover(const ZQPoint& point, bool force) {
     if (entered_alive) entered->FireScriptEvent("flyOn");
   }
   if (entered_alive) entered->ShowHoverCursor();
+}
+
+ZQHoverHold::ZQHoverHold() { ++State().hover_holds; }
+
+ZQHoverHold::~ZQHoverHold() {
+  if (--State().hover_holds > 0) return;
+  if (ZQTrinketStage* stage = ZQTrinketStage::CurrentStage()) stage->RefreshHover(true);
 }

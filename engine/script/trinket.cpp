@@ -304,9 +304,11 @@ bool ZQTrinket::IntersectsRect(const ZQRect& rect) {
 }
 
 bool ZQTrinket::AcceptsPoint(const ZQPoint& point) {
+  // The hit shape lies within the bounds: a point outside them is turned away
+  // before anything costlier is asked (the stage asks every trinket in turn).
+  if (!touchy_ || !visible_ || HasFlag(kTrinketIgnoresMouseDown) || !bounds_.ContainsPoint(point)) return false;
   ZQTrinketStage* stage = Stage();
-  return stage && touchy_ && visible_ && !HasFlag(kTrinketIgnoresMouseDown) && z_ >= stage->LowestDrawnZ() &&
-         HitTest(point);
+  return stage && z_ >= stage->LowestDrawnZ() && HitTest(point);
 }
 
 // ---- Invalidation ----

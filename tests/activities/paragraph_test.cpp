@@ -131,12 +131,29 @@ TEST_F(ParagraphTest, TheBankLiesInRandomOrderWithTheTilesOfATypeEquallyWide) {
             "dorme@283,10 w19 preto@302,10 w19 late@321,10 w19 gato@340,10 w16");
 }
 
+// A bank word without a marker, or made only of one, alerts and makes no tile.
 TEST_F(ParagraphTest, WordsWithoutAMarkerAlertAndMakeNoTile) {
-  AlertRecorder alerts;
-  Paragraph* paragraph = Make("gato* bonito dorme@", "*", "gato");
-  EXPECT_EQ(alerts.Texts(), std::vector<std::string>{"Distractor missing character type!"});
-  EXPECT_EQ(alerts.Alerts()[0].flags, 0x3000u);
-  EXPECT_EQ(paragraph->Bank().size(), 2u);
+  struct Case {
+    const char* bank;
+    size_t alerts;
+    const char* tiles;  // the bank's words, in the order drawn
+  };
+  const Case cases[] = {
+      {"gato* bonito dorme@", 1, "gato dorme"},
+      {"gato* * dorme@", 1, "gato dorme"},
+      {"@ & * late@", 3, "late"},
+  };
+  for (const Case& c : cases) {
+    host::SeedRandom(5);
+    AlertRecorder alerts;
+    Paragraph* paragraph = Make(c.bank, "*", "gato");
+    EXPECT_EQ(alerts.Texts(), std::vector<std::string>(c.alerts, "Distractor missing character type!")) << c.bank;
+    for (const host::MessageBoxRequest& alert : alerts.Alerts()) EXPECT_EQ(alert.flags, 0x3000u) << c.bank;
+    std::string words;
+    for (const auto& tile : paragraph->Bank()) words += (words.empty() ? "" : " ") + tile->Text();
+    EXPECT_EQ(words, c.tiles) << c.bank;
+    DestroyObject(paragraph);
+  }
 }
 
 TEST_F(ParagraphTest, AMissingLineGapAlertsAndTakesNoGap) {

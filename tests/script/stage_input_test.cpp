@@ -135,6 +135,27 @@ TEST_F(StageInputTest, HoverTrackingWaitsWhileAFlyHandlerRuns) {
   EXPECT_EQ(ZQTrinketStage::HoveredTrinket(), a);
 }
 
+// While a hold lives (holds nest), trinkets made or moved under the mouse
+// are not looked for; when the last hold ends, hover tracking runs once.
+TEST_F(StageInputTest, HoverTrackingWaitsForTheLastHold) {
+  ZQCursor cross(kCursorCross, nullptr);
+  Move(10, 10);
+  Take();
+  {
+    const ZQHoverHold outer;
+    BoxTrinket* a = Box("A", ZQRect(0, 0, 50, 50));
+    {
+      const ZQHoverHold inner;
+      a->SetHoverCursor(&cross);
+      Box("B", ZQRect(0, 0, 20, 20))->SetBounds(100, 100, 120, 120);
+    }
+    EXPECT_EQ(Take(), Log{});
+    EXPECT_EQ(ZQTrinketStage::HoveredTrinket(), nullptr);
+  }
+  EXPECT_EQ(Take(), Log{"A flyOn"});
+  EXPECT_EQ(Stage().Canvas()->Cursor(), &cross);
+}
+
 TEST_F(StageInputTest, CursorsStayWhileTheStageDoesNotManageThem) {
   ZQCursor cross(kCursorCross, nullptr);
   BoxTrinket* box = Box("A", ZQRect(0, 0, 50, 50));
