@@ -225,6 +225,12 @@ void ZQTrinketStage::MouseMove(const ZQPoint& point) {
 }
 
 void ZQTrinketStage::DoubleClick(const ZQPoint& point) {
+  // The second press of a quick pick-up: what can be dragged and takes no
+  // double click is pressed, as a first press would.
+  const ZQTrinket* under = CurrentTrinket() ? CurrentTrinket() : FindTrinketAt(point);
+  if (under && under->IsMovable() && !under->HasFlag(kTrinketIgnoresDoubleClick) && !under->TakesDoubleClick()) {
+    return MouseDown(point);
+  }
   ZQDispatchScope dispatch;
   ZQTrinket* trinket = ClickTarget(point, true);
   if (!trinket) return;

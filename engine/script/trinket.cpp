@@ -485,6 +485,11 @@ void ZQTrinket::MouseUp() { RunHandler(kHandlerMouseUp); }
 void ZQTrinket::MouseMove() { RunHandler(kHandlerMouseMove); }
 void ZQTrinket::DoubleClick() { RunHandler(kHandlerDoubleClick); }
 
+bool ZQTrinket::TakesDoubleClick() const {
+  const ZQFunctor* handler = Handler(kHandlerDoubleClick);
+  return (handler && handler->MayAct()) || HandlesScriptEvent("dblClick");
+}
+
 void ZQTrinket::ShowGrabCursor() {
   if (ZQTrinketStage* stage = Stage()) stage->ApplyCursor(grab_cursor_);
 }

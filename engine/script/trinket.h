@@ -22,8 +22,9 @@
 //   MouseUp, MouseMove, DoubleClick, KeyDown, FlyOn, FlyOff) to react to
 //   input; the base ones run the native handlers. The stage fires the script
 //   events after them.
-// - Override Region for a hit shape other than the bounds; HitTest and the
-//   intersection tests follow it.
+// - Override Region for a hit shape other than the bounds (within them: the
+//   stage's point search turns away points outside the bounds first);
+//   HitTest and the intersection tests follow it.
 // - RegisterMembers first calls the base class's, then declares the class's
 //   own members with ZQScriptMembers (engine/script/members.h).
 //
@@ -206,6 +207,10 @@ class ZQTrinket : public ZQScriptObject {
   virtual void MouseUp();
   virtual void MouseMove();
   virtual void DoubleClick();
+  // Whether a double click does anything here: a native handler that may act
+  // or a script's "dblClick" handler. Classes that act on double clicks of
+  // their own say so.
+  virtual bool TakesDoubleClick() const;
   // Called by the stage on mouse up before MouseUp: moves the trinket onto
   // its grid when grid steps are set.
   virtual void SnapToGrid();

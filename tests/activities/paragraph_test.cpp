@@ -17,6 +17,7 @@
 #include "game/app/font_cache.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/group.h"
+#include "host/input_events.h"
 #include "host/random.h"
 #include "tests/activities/activities_fixture.h"
 #include "tests/support/alert_recorder.h"
@@ -230,6 +231,29 @@ TEST_F(ParagraphTest, DropsOnTheWrongTypeOrTheBankGoBackAndAWordTakenOutLeavesAn
   EXPECT_EQ(bank_tile("gato").Priority(), 20);
   EXPECT_TRUE(blank(0).IsEmpty());
   EXPECT_EQ(paragraph->Bank().size(), 4u);
+}
+
+// A word let go where it was taken and pressed again at once (the device
+// reports that press as a double click) is picked up again and dragged.
+TEST_F(ParagraphTest, AWordLetGoIsPickedUpAgainAtOnce) {
+  Paragraph* paragraph = Make(kCatBank, kCatStory, kCatAnswers);
+  const WordBlock* gato = nullptr;
+  for (const auto& tile : paragraph->Bank()) {
+    if (tile->Text() == "gato") gato = tile.get();
+  }
+  ASSERT_NE(gato, nullptr);
+  const ZQPoint grip(gato->Bounds().Left() + 1, gato->Bounds().Top() + 1);
+  Deliver([grip] {
+    host::DeliverMouseMove({grip.X(), grip.Y()});
+    for (bool down : {true, false, true}) host::DeliverMouseButton(host::MouseButton::kLeft, down);
+  });
+  EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"p pickupBlock", "p returnedBlock", "p pickupBlock"}));
+  ASSERT_NE(paragraph->Carried(), nullptr);
+  MoveMouse(100, 100);
+  MoveMouse(29, 152);
+  Release(29, 152);
+  EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"p placedBlock"}));
+  EXPECT_EQ(paragraph->Blanks()[0]->Text(), "gato");
 }
 
 TEST_F(ParagraphTest, RightAnswersLockAndFireFilledSlotThenCompletedProblem) {
