@@ -140,6 +140,44 @@ TEST(DemoActivities, TheChalkboardShowsNotationAndAsksForASum) {
   EXPECT_GT(Differing(right, wrong, answer), 50);
 }
 
+// The sum and the long division are dragged across the board: each draws
+// whole where it lands (the division's bracket with it), and the board is
+// clean where each stood.
+TEST(DemoActivities, TheSumAndTheDivisionDrawWholeWhereTheyAreDragged) {
+  struct Dragged {
+    ZQRect area;  // where its writing lies before the drag
+    ZQPoint by;
+  };
+  const Dragged dragged[] = {{{145, 165, 200, 235}, {130, 10}}, {{435, 165, 505, 222}, {-70, 30}}};
+  std::string input = OpenFromTheMap(2);
+  for (size_t i = 0; i < std::size(dragged); ++i) {
+    const ZQRect& area = dragged[i].area;
+    const ZQPoint grip((area.Left() + area.Right()) / 2, (area.Top() + area.Bottom()) / 2);
+    input += Drag(3000 + 500 * static_cast<int>(i), grip,
+                  ZQPoint(grip.X() + dragged[i].by.X(), grip.Y() + dragged[i].by.Y()));
+  }
+  TempFolder output, players;
+  ScopedEnvironment users("TAMSEL_USERS", players.Path());
+  RunDemo(output, input, 5000, {{2900, "before.png"}, {4500, "after.png"}}, TAMSEL_DEMO_TREE);
+  const host::Bitmap board = DemoPicture("atividades1/notacao.png");
+  const host::Bitmap before = Shot(output, "before.png");
+  const host::Bitmap after = Shot(output, "after.png");
+  for (const Dragged& d : dragged) {
+    int written = 0, moved = 0, left_behind = 0;
+    for (int y = d.area.Top(); y < d.area.Bottom(); ++y) {
+      for (int x = d.area.Left(); x < d.area.Right(); ++x) {
+        left_behind += after.PixelAt(x, y) != board.PixelAt(x, y);
+        if (before.PixelAt(x, y) == board.PixelAt(x, y)) continue;
+        ++written;
+        moved += after.PixelAt(x + d.by.X(), y + d.by.Y()) == before.PixelAt(x, y);
+      }
+    }
+    EXPECT_GT(written, 30) << d.area.Left();
+    EXPECT_EQ(moved, written) << d.area.Left() << ": all of it where it lands";
+    EXPECT_EQ(left_behind, 0) << d.area.Left();
+  }
+}
+
 TEST(DemoActivities, ThePlayerLinksCountriesWithTheirCapitals) {
   // Rows of three, 60 pixels high from y 140: the countries on the left
   // (Brasil, Portugal, Argentina), the capitals on the right (Lisboa, Buenos

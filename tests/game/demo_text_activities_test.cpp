@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -230,3 +231,75 @@ TEST(DemoTextActivities, ThePlayerTurnsTheChoicesUntilTheRightFraction) {
 }
 
 }  // namespace
+
+namespace {
+
+// A copy of the demo's tree whose first scene is Escolha, and where its arrows and button stand.
+std::string EscolhaTree(const TempFolder& folder) {
+  const std::string tree = CopyDemoTree(folder);
+  std::filesystem::copy_file(tree + "/Scripts/escolha.mps", tree + "/Scripts/startup.mps",
+                             std::filesystem::copy_options::overwrite_existing);
+  return tree;
+}
+const ZQPoint kPrevious(166, 260);
+const ZQPoint kNext(474, 260);
+const ZQPoint kCheck(320, 340);
+// The choice window between the arrows, where a choice shows in its middle,
+// and the previous arrow (enabled once a step is taken).
+const ZQRect kChoiceWindow(190, 236, 450, 286);
+const ZQRect kShownChoice(280, 244, 360, 278);
+const ZQRect kPreviousArrow(146, 240, 186, 280);
+
+// Pixels that differ between two shots, inside `area`, or outside every one of `areas`.
+int Differing(const host::Bitmap& a, const host::Bitmap& b, const ZQRect& area) {
+  int differing = 0;
+  for (int y = area.Top(); y < area.Bottom(); ++y) {
+    for (int x = area.Left(); x < area.Right(); ++x) differing += a.PixelAt(x, y) != b.PixelAt(x, y);
+  }
+  return differing;
+}
+int DifferingOutside(const host::Bitmap& a, const host::Bitmap& b, const std::vector<ZQRect>& areas) {
+  int differing = 0;
+  for (int y = 0; y < a.Height(); ++y) {
+    for (int x = 0; x < a.Width(); ++x) {
+      const auto holds = [x, y](const ZQRect& area) { return area.ContainsPoint(ZQPoint(x, y)); };
+      differing += a.PixelAt(x, y) != b.PixelAt(x, y) && std::none_of(areas.begin(), areas.end(), holds);
+    }
+  }
+  return differing;
+}
+
+}  // namespace
+
+TEST(DemoTextActivities, TheButtonJudgesTheChoiceOnScreenAlsoWhileItSlides) {
+  // Seed 1 draws 2/4 (the answer) first and 1/3 second. The button is
+  // pressed while 1/3 slides in, then while 2/4 slides back in.
+  TempFolder folder, players;
+  ScopedEnvironment users("TAMSEL_USERS", players.Path());
+  const std::string input = Click(1000, kNext) + Click(2000, kCheck) + Click(5000, kPrevious) + Click(5500, kCheck);
+  const std::string said = RunDemo(folder, input, 9500, {{900, "start.png"}, {4900, "next.png"}, {9000, "locked.png"}},
+                                   EscolhaTree(folder), 1);
+  EXPECT_EQ(said,
+            "1/3\ncorrect 0\nTente de novo, você consegue.\n"
+            "2/4\ncorrect 1\nParabéns! Você acertou.\n");
+  // After the first slide another choice shows; the spinner locked on 2/4
+  // shows 2/4 where it stood at the start.
+  const host::Bitmap start = Shot(folder, "start.png");
+  EXPECT_GT(Differing(start, Shot(folder, "next.png"), kShownChoice), 20);
+  EXPECT_EQ(Differing(start, Shot(folder, "locked.png"), kChoiceWindow), 0);
+}
+
+// A slide leaves nothing behind: after "next" only the choice shown (and
+// the previous arrow, now enabled) changed, and after "previous" the screen
+// is as it was.
+TEST(DemoTextActivities, SlidingChoicesLeaveNoTrail) {
+  TempFolder folder, players;
+  ScopedEnvironment users("TAMSEL_USERS", players.Path());
+  RunDemo(folder, Click(1000, kNext) + Click(5000, kPrevious), 9500,
+          {{900, "start.png"}, {4900, "next.png"}, {9000, "back.png"}}, EscolhaTree(folder), 1);
+  const host::Bitmap start = Shot(folder, "start.png");
+  const host::Bitmap next = Shot(folder, "next.png");
+  EXPECT_GT(Differing(start, next, kShownChoice), 20);
+  EXPECT_EQ(DifferingOutside(start, next, {kShownChoice, kPreviousArrow}), 0);
+  EXPECT_EQ(Differing(start, Shot(folder, "back.png"), ZQRect(0, 0, 640, 480)), 0);
+}
