@@ -16,9 +16,17 @@ namespace cli {
 // or one larger than the memory that can be had).
 std::optional<std::vector<uint8_t>> ReadInputFile(const std::string& path, uint64_t largest, std::string& reason);
 
+// True when `path` names something that is neither a regular file nor a
+// folder: a device or a named pipe, whose reading may wait for ever.
+bool IsSpecialFile(const std::string& path);
+
 // Writes `bytes` as the file `path` (with the mode a new file gets): to a
 // temporary file in the same folder, flushed to the disk, then renamed over
 // `path`. False with the reason when any step fails; `path` is then untouched.
+// A symbolic link is followed: its target is written so, the link stays. A
+// character device or a named pipe (/dev/null, a pipe with a reader) is
+// written into as it is; a pipe without a reader, a folder and anything else
+// that is not a regular file are refused.
 bool WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::string& reason);
 
 // True when `output` names an existing file that is also one of `inputs`

@@ -1,9 +1,10 @@
 // Draws the demo's pictures as indexed PNG files: the first scene (a house
 // with a garden under a summer sky), the frames of a bird that flies over
 // it, the three looks of a button, the pointer shown over dialogs, a ball, a
-// basket of apples, the two frames of a frog, a key pointer and the guide (a
-// head with its mouth frames and a blink, an arm that hangs or waves, a
-// body); and writes the button's click sound and the ball's bounce. Every picture uses one palette, whose
+// basket of apples, the two frames of a frog, a key pointer, the guide Lia (a
+// head with long hair and a ribbon, its mouth frames and a blink, an arm that
+// hangs or waves, a body in a dress) and the bubble her words show in; and
+// writes the button's click sound and the ball's bounce. Every picture uses one palette, whose
 // program colours (entries 10 to 245) are set here; the others stay black
 // for the static colours.
 //
@@ -91,7 +92,7 @@ enum Ink : uint8_t {
   kTongue,
   kShirt,
   kShirtShade,
-  kTrousers,
+  kRibbon,
   kShoe,
   kTransparent = 0,  // black, a static colour: the frames' see-through pixels
 };
@@ -171,7 +172,7 @@ void SetPalette(host::Bitmap& picture) {
   set(kTongue, {220, 100, 110});
   set(kShirt, {240, 150, 40});
   set(kShirtShade, {200, 116, 30});
-  set(kTrousers, {60, 80, 150});
+  set(kRibbon, {220, 50, 110});
   set(kShoe, {70, 44, 30});
 }
 
@@ -375,21 +376,30 @@ host::Bitmap DrawPointer() {
   return std::move(c.Picture());
 }
 
-// The guide's head, 60 by 64. Mouth 0 is the smile at rest, 1 closed, 2 to 4
-// ever wider open (the frames lipstool chooses by loudness); `blink` shuts the eyes.
+// The guide's head, 60 by 64: a girl's, her hair falling to her shoulders,
+// a ribbon in it. Mouth 0 is the smile at rest, 1 closed, 2 to 4 ever wider
+// open (the frames lipstool chooses by loudness); `blink` shuts the eyes.
 host::Bitmap DrawHead(int mouth, bool blink) {
   Canvas c(60, 64, kTransparent);
-  c.Ellipse(30, 34, 25, 28, kOutline);
-  c.Ellipse(30, 34, 23, 26, kSkin);
-  c.Ellipse(30, 16, 26, 14, kHair);
-  c.Box(6, 14, 12, 36, kHair);
-  c.Box(48, 14, 54, 36, kHair);
+  c.Ellipse(30, 24, 29, 23, kHair);
+  c.Box(1, 24, 14, 64, kHair);
+  c.Box(46, 24, 59, 64, kHair);
+  c.Ellipse(30, 35, 22, 27, kOutline);
+  c.Ellipse(30, 35, 20, 25, kSkin);
+  c.Ellipse(30, 13, 23, 10, kHair);
+  c.Disc(46, 7, 5, kRibbon);
+  c.Disc(55, 10, 5, kRibbon);
+  c.Disc(50, 9, 2, kOutline);
   for (int x : {21, 39}) {
     if (blink) {
       c.Row(x - 4, x + 5, 33, kOutline);
     } else {
       c.Ellipse(x, 32, 4, 3, kEyeWhite);
       c.Disc(x + 0.5, 32, 2, kEye);
+      // Lashes at the outer corner.
+      const int outer = x < 30 ? x - 4 : x + 4;
+      c.Dot(outer, 28, kOutline);
+      c.Dot(outer + (x < 30 ? -1 : 1), 29, kOutline);
     }
   }
   c.Ellipse(30, 41, 3, 2, kSkinShade);
@@ -418,19 +428,39 @@ host::Bitmap DrawArm(double raise) {
   return std::move(c.Picture());
 }
 
-// The guide's body, 72 by 136: shirt, trousers and shoes.
+// The guide's body, 72 by 136: a dress whose skirt flares to the knees, a
+// ribbon for a belt, legs and shoes.
 host::Bitmap DrawBody() {
   Canvas c(72, 136, kTransparent);
-  c.Polygon({{14, 4}, {58, 4}, {62, 70}, {10, 70}}, kOutline);
-  c.Polygon({{16, 6}, {56, 6}, {60, 68}, {12, 68}}, kShirt);
+  c.Stroke(24, 96, 22, 124, 9, kSkin);
+  c.Stroke(48, 96, 50, 124, 9, kSkin);
+  c.Polygon({{14, 4}, {58, 4}, {70, 104}, {2, 104}}, kOutline);
+  c.Polygon({{16, 6}, {56, 6}, {68, 102}, {4, 102}}, kShirt);
+  c.Box(13, 62, 59, 68, kRibbon);
   c.Box(30, 6, 42, 14, kSkin);
-  c.Stroke(16, 10, 8, 62, 12, kShirtShade);
-  c.Disc(8, 66, 6, kSkin);
-  c.Box(14, 68, 58, 78, kTrousers);
-  c.Stroke(24, 74, 22, 124, 16, kTrousers);
-  c.Stroke(48, 74, 50, 124, 16, kTrousers);
+  c.Stroke(16, 10, 8, 56, 12, kShirtShade);
+  c.Disc(8, 60, 6, kSkin);
   c.Ellipse(20, 130, 11, 5, kShoe);
   c.Ellipse(52, 130, 11, 5, kShoe);
+  return std::move(c.Picture());
+}
+
+// The bubble the guide's words show in, 300 by 62: a white box with round
+// corners and a tail at the bottom that points down at her head.
+host::Bitmap DrawBubble() {
+  Canvas c(300, 62, kTransparent);
+  const auto rounded = [&c](int inset, uint8_t ink) {
+    const int radius = 8 - inset;
+    c.Box(8, inset, 292, 52 - inset, ink);
+    c.Box(inset, 8, 300 - inset, 44, ink);
+    for (const double x : {8.0, 291.0}) {
+      for (const double y : {8.0, 43.0}) c.Disc(x, y, radius, ink);
+    }
+  };
+  rounded(0, kOutline);
+  c.Polygon({{138, 48}, {166, 48}, {152, 62}}, kOutline);
+  rounded(2, kFrame);
+  c.Polygon({{141, 48}, {163, 48}, {152, 59}}, kFrame);
   return std::move(c.Picture());
 }
 
@@ -577,6 +607,7 @@ int main(int argc, char** argv) {
     written = WritePng(DrawArm(raises[i]), folder + "/arm_" + std::to_string(i) + ".png") && written;
   }
   written = WritePng(DrawBody(), folder + "/body.png") && written;
+  written = WritePng(DrawBubble(), folder + "/bubble.png") && written;
   written = WriteFile(folder + "/tune.wav", smk::PcmWaveBytes(Tune())) && written;
   if (!written) {
     std::fprintf(stderr, "draw_pictures: cannot write into %s\n", folder.c_str());

@@ -1,26 +1,74 @@
 ; The garden, which the map's house opens: a house with a garden under a
 ; summer sky, its music fading in over three seconds. The scene is made in
-; one pass, held back from the window, and shown whole at `yield go` (so that
-; it shows whole too when an activity's Esc brings the player back).
+; one pass, held back from the window, and shown at `yield go`: at once the
+; first time in a run, for the welcome, and then whole each time an
+; activity's Esc brings the player back. Its texts are black (palette entry
+; 0, which no picture of the garden uses), to be read on the sky, the grass,
+; the flowers and the path alike.
 yield
 Scene 100 100
 StartBackgroundMusic 700 60 3 1
 bird=ZQAnimation 0 0 200
-yield go
-play bird
-say Bem-vindo ao jardim!
-pause 4
+; The player's keys and clicks on the garden, from the moment it shows: Esc
+; goes back to the map, closing the window ends the game, Space stops and
+; starts everything, F shows the sunrise, 1 to 5 open the activities
+; "Ponte", "Notação", "Ligar", "Lacunas" and "Escolha", 6 the quiz and 7
+; the players' list (whose Esc comes back here), and a click on the grass
+; stamps a ball or a frog there.
+teclas=REvent
+set teclas chooseESC onvoltar
+set teclas quit onsair
+set teclas spaceBar onpausa
+set teclas keyPressed ontecla
+set teclas mouseDown onchao
+play teclas start
+pausado=0
+; The welcome plays once a run. The garden is the activity of the map's
+; house, and the ledger remembers for the run (not in the player's file)
+; that the player has been here; run as the first scene (the garden's tree),
+; the garden describes that place itself.
+painel=RLedger
+get painel curActivity aqui
+if aqui=0
+call descrever
+get painel beenHere visto
+; What the guide says shows in a bubble above it for six seconds.
+balao=ZQAnimation 0 0 800
+set balao x 250
+set balao y 164
+fala=RText "" 0 262 170 276 42 1
+legenda=RMultiTrinket
+play legenda addTrinket "balao" 0
+play legenda addTrinket "fala" 0
+set legenda z 20
+set legenda movable 0
+set legenda touchy 0
+play legenda hide
+apagar=RTimer 6000
+set apagar execute onapagar
+if visto=0
+[
+  yield go
+  play bird
+  say Bem-vindo ao jardim!
+  pause 4
+]
 ; Then the garden has a sign, a label along the path and a button that asks a question.
-placa=RText "As flores do jardim são regadas às terças e às sextas. Você já viu as maçãs?" 85 20 430 460 46 1
-rotulo=RVText 600 110 628 330 "Caminho do pomar" 85 128
+placa=RText "As flores do jardim são regadas às terças e às sextas. Você já viu as maçãs?" 0 20 430 460 46 1
+rotulo=RVText 600 110 628 330 "Caminho do pomar" 0 128
 botao=RPButton 500 420 300
 set botao clickSoundID 300
 set botao hit onbotao
-; A basket of apples to carry round, a ball at play by the fence, a frog
-; hopping under the tree, the sun's rays turning and a locked door.
+; A basket of apples to carry round, whose label goes once it has been
+; carried, a ball at play by the fence, a frog hopping under the tree, the
+; sun's rays turning and a locked door.
 cesta=RMultiTrinket
 play cesta addAO 500 170 384 5 0
-play cesta addText "Arraste-me!" 198 376 85 0
+arraste=RText "Arraste-me!" 0 198 376 1
+play cesta addTrinket "arraste" 0
+get cesta x cestax
+get cesta y cestay
+set cesta mouseUp oncesta
 bola=RBounce 40 230 3 2 6
 play bola addAO 400 40 230 6 0
 set bola boundingBox 12 200 124 330
@@ -40,10 +88,12 @@ play brilho start
 porta=RHotSpot 226 271 256 340 7
 play porta setCursor 1010
 set porta mouseDown onporta
-; The guide joins them: it walks in, greets the player with lip sync, points
-; at the garden to a chime and stands a moment, all staged by a queue; when
-; idle it blinks, waves and remarks on the day. Clicked while it greets, it
-; is at once where the greeting leaves it; clicked afterwards it says a sum.
+; The guide joins them: the first time in a run it walks in, greets the
+; player with lip sync, points at the garden to a chime and stands a moment,
+; all staged by a queue; afterwards it stands at its place. When idle it
+; blinks and waves, and every twenty seconds it remarks on the day. Clicked
+; while it greets, it is at once where the greeting leaves it; clicked
+; afterwards it says a sum.
 ; (Placed last, so that the garden's objects keep their times.)
 guia=RCharacter 3
 set guia setNumberID 2100
@@ -54,36 +104,19 @@ set guia setHead 2022
 play guia addFidgetGroup 1 3 6
 play guia addFidget 1 1 2023
 play guia addFidget 1 3 2024
-play guia addFidgetGroup 2 15 25
-play guia addFidgetSpeech 2 2001
 set guia mouseDown onguia
-andando=RAnimation 3000
-; It walks in under the button, which stays on top.
-set andando z -1
-set andando movable 0
-set andando mouseDown onguia
-saudacao=RQueue
-play saudacao add MoveXYAction "andando" "andando" 640 -24 0 372 232 0 0 232
-play saudacao add VerbAction "andando" 1 hide
-play saudacao add ShowCharacterAction "guia"
-play saudacao add CharacterSpeechAction "guia" 2000 1
-play saudacao add CharacterAnimAction "guia" 3001 1 1
-play saudacao add SoundAction 3002
-play saudacao add DelayAction 1000
-play saudacao start
-; The player's keys and clicks on the garden: Esc goes back to the map,
-; closing the window ends the game, Space stops and starts everything, F
-; shows the sunrise, 1 to 5 open the activities "Ponte", "Notação", "Ligar",
-; "Lacunas" and "Escolha", 6 the quiz and 7 the players' list (whose Esc
-; comes back here), and a click on the grass stamps a ball or a frog there.
-teclas=REvent
-set teclas chooseESC onvoltar
-set teclas quit onsair
-set teclas spaceBar onpausa
-set teclas keyPressed ontecla
-set teclas mouseDown onchao
-play teclas start
-pausado=0
+if visto=0
+call saudar
+else
+play guia show
+observacao=RTimer 20000
+set observacao execute onobservacao
+play observacao start
+if visto=1
+[
+  yield go
+  play bird
+]
 wait
 ; The answer was "Não": the question before leaving, from the program's own
 ; dialog 200. The script stands still while it is up; then the variable holds the answer.
@@ -102,21 +135,103 @@ procedure onbotao
   play pergunta show
 ]
 
+; The garden's tree has no map: the garden is the journey's one place,
+; for a player of its own who saves nothing (practice).
+procedure descrever
+[
+  ActivityInfo 1 jardim 0 0 0
+  MapState 10 1 0 0 0
+  painel=RLedger 0 jardim 1
+]
+
+procedure saudar
+[
+  andando=RAnimation 3000
+  ; It walks in under the button, which stays on top.
+  set andando z -1
+  set andando movable 0
+  set andando mouseDown onguia
+  saudacao=RQueue
+  play saudacao add MoveXYAction "andando" "andando" 640 -24 0 372 232 0 0 232
+  play saudacao add VerbAction "andando" 1 hide
+  play saudacao add ShowCharacterAction "guia"
+  play saudacao add PropertyAction "fala" text "Olá! Eu sou a Lia, a sua guia. Bem-vindo ao jardim!"
+  play saudacao add VerbAction "legenda" 1 show
+  play saudacao add VerbAction "apagar" 1 start
+  play saudacao add CharacterSpeechAction "guia" 2000 1
+  play saudacao add CharacterAnimAction "guia" 3001 1 1
+  play saudacao add SoundAction 3002
+  play saudacao add DelayAction 1000
+  play saudacao start
+]
+
+; Whether the guide is greeting still.
+procedure saudacaoativa
+[
+  saudando=0
+  if visto=0
+  get saudacao isActive saudando
+]
+
 procedure onguia
 [
-  get saudacao isActive saudando
+  call saudacaoativa
   if saudando=1
   play saudacao halt
   else
-  play guia sayNumber "2 + 3 = 5"
+  [
+    play guia sayNumber "2 + 3 = 5"
+    frase="2 + 3 = 5"
+    call legendar
+    play observacao start
+  ]
+]
+
+; When it is not greeting, the guide remarks on the day.
+procedure onobservacao
+[
+  call saudacaoativa
+  if saudando=0
+  [
+    play guia playSpeech 2001
+    frase="Que dia bonito!"
+    call legendar
+  ]
+]
+
+; `frase` shows in the guide's bubble, which goes again after a while.
+procedure legendar
+[
+  set fala text frase
+  play legenda show
+  play apagar start
+]
+
+procedure onapagar
+[
+  play legenda hide
+  play apagar pause
 ]
 
 procedure onresposta
 [
   if RESULT=1
-  say Que bom!
+  [
+    frase="Que bom!"
+    say frase
+    call legendar
+  ]
   else
   drop wait
+]
+
+; Once the basket has been carried somewhere, its label has done its work.
+procedure oncesta
+[
+  get cesta x agorax
+  get cesta y agoray
+  if (agorax#cestax)+(agoray#cestay)>0
+  arraste=
 ]
 
 ; When its run is over the ball is kicked again from where it lies.

@@ -12,7 +12,8 @@ yield
 StopBackgroundMusic
 Scene 3200 3200
 ; Colours of the map's palette: 20 white, 21 yellow, 22 and 23 the list's
-; ground and highlight, 24 red for typed letters.
+; ground and highlight, 24 light red for typed letters. The map's picture
+; has dark plaques where the texts stand.
 titulo=RText "Quem vai jogar?" 21 320 36 1
 set titulo font 3201
 ; The ledger's tables live for the whole run: described the first time only.
@@ -78,7 +79,7 @@ procedure perguntar
     play quem forward 1
     resta=resta-1
   ]
-  pergunta=RText "Digite um nome novo ou escolha um." 20 320 330 1
+  pergunta=RText "Digite um nome novo ou escolha um." 20 320 70 1
   set pergunta font 3200
 ]
 
@@ -103,7 +104,10 @@ procedure ontecla
 procedure onespaco
 [
   if modo=1
-  play lista addChar " "
+  [
+    letra=" "
+    call acrescentar
+  ]
 ]
 
 procedure digitar
@@ -117,7 +121,26 @@ procedure digitar
   if tecla=Enter
   call escolher
   if ~tecla=1
-  play lista addChar tecla
+  [
+    letra=tecla
+    call acrescentar
+  ]
+]
+
+; A letter joins the name typed only while the name fits the player index,
+; which keeps 19 bytes of it (a byte a letter, as the game keeps its texts):
+; a letter that makes a new name longer is taken back at once. (A name that
+; matches a player's is no longer than the player's, which the index holds.)
+procedure acrescentar
+[
+  play lista addChar letra
+  get lista entryIsNew novo
+  get lista currentEntry nome
+  if novo=1
+  [
+    if ~nome>19
+    play lista deleteChar
+  ]
 ]
 
 ; A double click on a name chooses it as Enter does.
@@ -157,7 +180,8 @@ procedure escolher
   ]
 ]
 
-; The guide greets the player once, when the map first shows.
+; The guide greets the player once, when the map first shows; the words
+; show on the map as well.
 procedure saudar
 [
   saudacao=RQueue
@@ -166,6 +190,8 @@ procedure saudar
   play saudacao start
   ola="Olá, "+nome+"! Escolha uma atividade no mapa."
   say ola
+  boasvindas=RText ola 20 320 94 1
+  set boasvindas font 3200
 ]
 
 ; The map: each activity's place with its name and level, a star on each

@@ -32,6 +32,7 @@ DisplayState& State() {
 }
 
 std::atomic<bool> close_signalled{false};
+std::atomic<bool> display_lost{false};
 std::atomic<int> wake_descriptor{-1};
 
 // The open display, for threads that wake it; the user-interface thread
@@ -150,11 +151,16 @@ void HandleTerminationSignals() {
   sigaction(SIGINT, &action, nullptr);
 }
 
+void EndForLostDisplay(std::string_view display_name) {
+  if (display_lost.exchange(true)) return;
+  ReportProblem("display: the connection to the display " + std::string(display_name) + " was lost");
+  OnTerminationSignal(SIGTERM);
+}
+
+bool WasDisplayLost() { return display_lost; }
+
 bool RequestClose(bool forced) {
-  Window* target = GetActiveWindow();
-  for (Window* w : TopLevelWindows()) {
-    if (!target && IsWindowVisible(w)) target = w;
-  }
+  Window* target = MainTopLevelWindow();
   if (!target) return false;
   PostMessage(target, kWmClose, forced ? kCloseForced : 0);
   return true;

@@ -108,6 +108,12 @@ bool IsWindowedRequested();
 
 // SIGTERM and SIGINT become the forced close request of the program's window.
 void HandleTerminationSignals();
+// The display's connection to its server is lost (the server ended): says so
+// on stderr, naming the display, and ends the program in order as SIGTERM
+// does. Once per run.
+void EndForLostDisplay(std::string_view display_name);
+// Whether the display was lost in this run (the program then ends with status 1).
+bool WasDisplayLost();
 // Posts the close request (kWmClose) to the active top-level window, or to
 // the first visible one; false when there is none. A forced request carries
 // kCloseForced: the program ends whatever its scripts want.

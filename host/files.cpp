@@ -2,10 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -85,9 +87,7 @@ std::string UsersHome() {
   if (const char* chosen = std::getenv("TAMSEL_USERS"); chosen && *chosen) return WithSlash(chosen);
   const std::string local = FindEntry("", "Users");
   struct stat info;
-  if (::stat(local.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(local.c_str(), W_OK | X_OK) == 0) {
-    return local + "/";
-  }
+  if (::stat(local.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return local + "/";
   std::string data;
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
     data = xdg;
@@ -97,6 +97,15 @@ std::string UsersHome() {
     return local + "/";  // nowhere else to go: the current folder's, as it is
   }
   return WithSlash(data) + "tamsel/Users/";
+}
+
+std::optional<std::string> UsersHomeUnwritableReason() {
+  const std::string home = UsersHome();
+  struct stat info;
+  if (::stat(home.c_str(), &info) != 0) return std::nullopt;
+  if (!S_ISDIR(info.st_mode)) return std::strerror(ENOTDIR);
+  if (::faccessat(AT_FDCWD, home.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return std::strerror(errno);
+  return std::nullopt;
 }
 
 bool IsInUsersHome(std::string_view engine_path) { return UsersComponentLength(engine_path) > 0; }
@@ -209,15 +218,25 @@ bool IsAbsolutePath(std::string_view engine_path) {
 
 File::~File() { Close(); }
 
-File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), read_fault_(std::exchange(other.read_fault_, 0)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
+    read_fault_ = std::exchange(other.read_fault_, 0);
   }
   return *this;
 }
+
+namespace {
+
+std::atomic<ReadFaultHook> read_fault_hook{nullptr};
+
+}  // namespace
+
+void SetReadFaultHook(ReadFaultHook hook) { read_fault_hook = hook; }
 
 bool File::Open(std::string_view engine_path, OpenMode mode) {
   Close();
@@ -236,16 +255,22 @@ bool File::Open(std::string_view engine_path, OpenMode mode) {
     Close();
     return false;
   }
+  if (const ReadFaultHook hook = read_fault_hook) read_fault_ = hook(native);
   return true;
 }
 
 void File::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  read_fault_ = 0;
 }
 
 int64_t File::Read(void* buffer, size_t size) {
   if (fd_ < 0) return -1;
+  if (read_fault_ != 0) {
+    errno = read_fault_;
+    return -1;
+  }
   size_t done = 0;
   while (done < size) {
     ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, size - done);
@@ -259,6 +284,10 @@ int64_t File::Read(void* buffer, size_t size) {
 
 int64_t File::ReadAt(int64_t offset, void* buffer, size_t size) const {
   if (fd_ < 0 || offset < 0) return -1;
+  if (read_fault_ != 0) {
+    errno = read_fault_;
+    return -1;
+  }
   size_t done = 0;
   while (done < size) {
     ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, size - done, static_cast<off_t>(offset + done));
@@ -309,14 +338,19 @@ std::optional<FileStatus> File::Status() const {
   return StatusOf(info);
 }
 
-bool ReadWholeFile(std::string_view engine_path, std::vector<uint8_t>& contents) {
+bool ReadWholeFile(std::string_view engine_path, std::vector<uint8_t>& contents, std::string* reason) {
   File file;
-  if (!file.Open(engine_path, OpenMode::kRead)) return false;
-  int64_t size = file.Size();
-  if (size < 0) return false;
-  contents.resize(static_cast<size_t>(size));
-  int64_t got = file.Read(contents.data(), contents.size());
-  if (got < 0) return false;
+  if (!file.Open(engine_path, OpenMode::kRead)) {
+    if (reason) *reason = UnreadableReason(engine_path).value_or("cannot be opened");
+    return false;
+  }
+  const int64_t size = file.Size();
+  if (size >= 0) contents.resize(static_cast<size_t>(size));
+  const int64_t got = size < 0 ? -1 : file.Read(contents.data(), contents.size());
+  if (got < 0) {
+    if (reason) *reason = std::strerror(errno);
+    return false;
+  }
   contents.resize(static_cast<size_t>(got));
   return true;
 }
@@ -378,6 +412,36 @@ bool WriteAll(int fd, std::span<const uint8_t> contents) {
   return true;
 }
 
+// The process id in the name of a temporary file made beside a file named
+// `base` ("BASE.tmpPID-N"); nothing for any other name.
+std::optional<pid_t> TemporaryWriter(std::string_view name, std::string_view base) {
+  if (!name.starts_with(base) || !name.substr(base.size()).starts_with(".tmp")) return std::nullopt;
+  const std::string_view rest = name.substr(base.size() + 4);
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return std::nullopt;
+  const auto digits = [](std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)) || dash > 9) return std::nullopt;
+  return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+}
+
+// Removes the temporary files beside `native` whose writers are gone: a
+// writer killed between making its file and renaming it leaves a whole copy.
+void RemoveTemporariesOfGoneWriters(const std::string& native) {
+  const std::string folder = FolderOf(native);
+  const std::string base = native.substr(native.rfind('/') + 1);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (dirent* entry = ::readdir(dir)) {
+    const std::optional<pid_t> writer = TemporaryWriter(entry->d_name, base);
+    // A writer that still runs (another process's, or this one's own) is mid-write.
+    if (!writer || *writer == ::getpid() || ::kill(*writer, 0) == 0 || errno != ESRCH) continue;
+    ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
 // A new file beside `native`, created here and nowhere else (O_EXCL); -1 on failure.
 int CreateTemporaryBeside(const std::string& native, mode_t mode, std::string& temporary) {
   static std::atomic<uint32_t> counter{0};
@@ -418,6 +482,7 @@ bool WriteWhole(std::string_view engine_path, std::span<const uint8_t> contents,
     reason = std::strerror(errno);
     return false;
   }
+  RemoveTemporariesOfGoneWriters(native);
   std::string temporary;
   const int fd = CreateTemporaryBeside(native, exists ? 0600 : 0666, temporary);
   if (fd < 0) {

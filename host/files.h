@@ -40,11 +40,15 @@ inline constexpr char kNativeMark = '\x01';
 // The players' folder. A relative engine path whose first component is
 // "Users" (any case) names a file of the Users home, wherever that lies:
 // - the folder named by TAMSEL_USERS, when set;
-// - else the current folder's "Users" (any case), when it exists and this
-//   process may write it;
+// - else the current folder's "Users" (any case), when it is a folder, even
+//   one this process may only read: its players are still there to play;
 // - else $XDG_DATA_HOME/tamsel/Users/ (~/.local/share/tamsel/Users/ without it).
 // The native folder, ending in "/".
 std::string UsersHome();
+// Why no file can be written into the Users home although it exists (this
+// process may not make files in it); nothing when it may, or when the folder
+// is yet to be made.
+std::optional<std::string> UsersHomeUnwritableReason();
 // True when the engine path is relative and its first component is "Users".
 bool IsInUsersHome(std::string_view engine_path);
 // Makes the Users home (mode 0700, with its missing parents) when it is
@@ -103,9 +107,19 @@ class File {
 
  private:
   int fd_ = -1;
+  int read_fault_ = 0;  // the error every read fails with (tests' ReadFaultHook)
 };
 
-bool ReadWholeFile(std::string_view engine_path, std::vector<uint8_t>& contents);
+// For tests: a read error on demand. When a file is opened the hook is asked,
+// with its native path, for the error (an errno value) that every read of
+// that open file then fails with; 0 for none. Null (the default): no faults.
+using ReadFaultHook = int (*)(const std::string& native_path);
+void SetReadFaultHook(ReadFaultHook hook);
+
+// A file's bytes, whole. False when it cannot be read whole, with the
+// reason in `reason` when one is given ("No such file or directory" when
+// nothing has the name).
+bool ReadWholeFile(std::string_view engine_path, std::vector<uint8_t>& contents, std::string* reason = nullptr);
 // Why the path cannot be read as a file: the system's reason, or that it is
 // not a regular file; nothing when it opens for reading.
 std::optional<std::string> UnreadableReason(std::string_view engine_path);
@@ -124,6 +138,8 @@ std::optional<std::string> UnreadableReason(std::string_view engine_path);
 //   leaves of 0666.
 // - A file that this process may not write is refused, so that a read-only
 //   file keeps its bytes.
+// - Temporary files that writers killed before they finished left beside it
+//   (named after it, ".tmp", the writer's process id) are removed first.
 // False when the file was not written, with a reason for a user in `reason`
 // when one is given; the old file is then as it was and no temporary file stays.
 bool WriteFileAtomically(std::string_view engine_path, std::span<const uint8_t> contents,

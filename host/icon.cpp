@@ -141,6 +141,26 @@ std::optional<CursorImage> DecodeCursorImage(std::span<const uint8_t> data) {
   return CursorImage{IntPoint{ReadLe16(data, 0), ReadLe16(data, 2)}, std::move(*image)};
 }
 
+CursorImage ScaleCursorImage(const CursorImage& cursor, int to, int from) {
+  // The first scaled pixel that shows the image's pixel `index` or one after it.
+  const auto first_showing = [&](int index) { return static_cast<int>((int64_t{index} * to + from - 1) / from); };
+  const IconImage& image = cursor.image;
+  CursorImage scaled{{first_showing(cursor.hot_spot.x), first_showing(cursor.hot_spot.y)},
+                     {first_showing(image.width), first_showing(image.height), {}}};
+  IconImage& target = scaled.image;
+  target.pixels.resize(static_cast<size_t>(target.width) * static_cast<size_t>(target.height));
+  for (int y = 0; y < target.height; ++y) {
+    const int source_row = static_cast<int>(int64_t{y} * from / to);
+    for (int x = 0; x < target.width; ++x) {
+      const int source_column = static_cast<int>(int64_t{x} * from / to);
+      target.pixels[static_cast<size_t>(y) * static_cast<size_t>(target.width) + static_cast<size_t>(x)] =
+          image.pixels[static_cast<size_t>(source_row) * static_cast<size_t>(image.width) +
+                       static_cast<size_t>(source_column)];
+    }
+  }
+  return scaled;
+}
+
 std::shared_ptr<const IconImage> LoadProgramIcon(const ResourceName& name, int size) {
   const ResourceImage& resources = ProgramResources();
   const ResourceImage::Entry* group = resources.Find(ResourceName::Number(kResGroupIcon), name);

@@ -37,6 +37,11 @@ struct CursorImage {
   IconImage image;
 };
 std::optional<CursorImage> DecodeCursorImage(std::span<const uint8_t> data);
+// The cursor for a picture shown `to`/`from` times its size (both above 0): as
+// many pixels as show the image at that scale, each the image's pixel under it
+// (nearest, as the picture is scaled), and the hot spot on the first pixel that
+// shows the image's hot spot.
+CursorImage ScaleCursorImage(const CursorImage& cursor, int to, int from);
 
 // The image of the program's icon group `name` whose size is nearest to
 // `size` pixels (more colours win among equal sizes); null when the group or

@@ -122,6 +122,18 @@ void RouteMouse(MouseButton button, int offset) {
 
 }  // namespace
 
+uint32_t ControlCharacterOf(uint32_t virtual_key, bool control, bool alt) {
+  switch (virtual_key) {
+    case kVkBack: return 8;
+    case kVkTab: return 9;
+    case kVkReturn: return 13;
+    case kVkEscape: return 27;
+    default: break;
+  }
+  if (control && !alt && virtual_key >= kVkA && virtual_key < kVkA + 26) return virtual_key - kVkA + 1;
+  return 0;
+}
+
 void DeliverMouseMove(IntPoint screen_point) {
   State().cursor = {std::clamp(screen_point.x, 0, Screen::kWidth - 1),
                     std::clamp(screen_point.y, 0, Screen::kHeight - 1)};

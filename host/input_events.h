@@ -27,6 +27,11 @@ struct KeyStroke {
 constexpr uint32_t kDoubleClickMilliseconds = 500;
 constexpr int kDoubleClickDistance = 2;
 
+// The control code a key types by itself, as the keyboard driver makes them:
+// Backspace, Tab, Return and Escape theirs, and a letter with Ctrl (without
+// Alt) 1 to 26; 0 for every other key.
+uint32_t ControlCharacterOf(uint32_t virtual_key, bool control, bool alt);
+
 // The cursor moved to a point of the screen (kept on the screen).
 void DeliverMouseMove(IntPoint screen_point);
 void DeliverMouseButton(MouseButton button, bool down);

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,10 +25,15 @@
 namespace host {
 namespace {
 
-// The only request there is.
+// The only request there is, and the running copy's answer once a window of
+// its own has come to the front.
 constexpr std::string_view kBringToFront = "front\n";
-// How long a connected peer may take to send it.
+constexpr std::string_view kShown = "shown\n";
+// How long a connected peer may take to send its request.
 constexpr auto kRequestTimeout = std::chrono::seconds(2);
+// How long a later copy waits for the answer: a running copy that does not
+// answer in this time is stopped, hung or without a display.
+constexpr auto kAnswerTimeout = std::chrono::seconds(2);
 // Peers served at once; later ones wait in the socket's backlog.
 constexpr size_t kMostPeers = 8;
 constexpr size_t kStemLength = 40;
@@ -49,21 +55,59 @@ bool FillAddress(const std::string& path, sockaddr_un& address) {
   return true;
 }
 
-bool IsOwnUser(int peer) {
+// The process at the other end of a connected socket when it is our own
+// user's; 0 otherwise.
+pid_t OwnUsersPeer(int fd) {
   ucred credentials{};
   socklen_t length = sizeof(credentials);
-  return getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == geteuid();
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || credentials.uid != geteuid()) return 0;
+  return credentials.pid;
 }
 
-void AskToComeToFront(const std::string& socket_path) {
+int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+  return static_cast<int>(std::max<int64_t>(left, 0));
+}
+
+// What the running copy sends before it closes the connection, as far as it
+// comes within kAnswerTimeout.
+std::string ReadAnswer(int fd) {
+  const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
+  std::string answer;
+  while (answer.size() <= kShown.size()) {
+    pollfd wait{fd, POLLIN, 0};
+    const int ready = poll(&wait, 1, MillisecondsLeft(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[16];
+    const ssize_t n = read(fd, buffer, sizeof(buffer));
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
+    if (n > 0) answer.append(buffer, static_cast<size_t>(n));
+  }
+  return answer;
+}
+
+// The running copy, as a later one finds it: whether it brought a window
+// to the front, and its process (0 when unknown).
+struct RunningCopy {
+  bool shown = false;
+  pid_t pid = 0;
+};
+
+RunningCopy AskToComeToFront(const std::string& socket_path) {
+  RunningCopy running;
   sockaddr_un address;
-  if (!FillAddress(socket_path, address)) return;
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return;
+  if (!FillAddress(socket_path, address)) return running;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return running;
   if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-    send(fd, kBringToFront.data(), kBringToFront.size(), MSG_NOSIGNAL);
+    running.pid = OwnUsersPeer(fd);
+    const bool sent = send(fd, kBringToFront.data(), kBringToFront.size(), MSG_NOSIGNAL) ==
+                      static_cast<ssize_t>(kBringToFront.size());
+    running.shown = sent && ReadAnswer(fd) == kShown;
   }
   close(fd);
+  return running;
 }
 
 // Whether the folder that holds ours keeps others from replacing it: it must
@@ -125,32 +169,38 @@ bool PrepareFolder(const std::string& folder, std::string& reason) {
 }  // namespace
 
 // Serves the listening socket on its own thread: it accepts peers of the
-// same user, reads what each sends until it closes, sends too much or its
-// time runs out, and reports each exact request. Slow peers are served side
-// by side, so none holds up the others.
+// same user, reads what each sends until it sends too much, closes or its
+// time runs out, and reports each exact request. A peer that asked waits for
+// the answer until Answer() gives it or its time runs out. Slow peers are
+// served side by side, so none holds up the others.
 class RequestListener {
  public:
   RequestListener(int listen_fd, std::function<void()> on_request)
-      : listen_fd_(listen_fd), stop_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), on_request_(std::move(on_request)) {}
+      : listen_fd_(listen_fd),
+        stop_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+        answer_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+        on_request_(std::move(on_request)) {}
 
   ~RequestListener() {
     if (thread_.joinable()) {
-      // Writing to the counter cannot fail below its limit.
-      const uint64_t one = 1;
-      [[maybe_unused]] const ssize_t written = write(stop_fd_, &one, sizeof(one));
+      Raise(stop_fd_);
       thread_.join();
     }
     if (stop_fd_ >= 0) close(stop_fd_);
+    if (answer_fd_ >= 0) close(answer_fd_);
     close(listen_fd_);
   }
   RequestListener(const RequestListener&) = delete;
   RequestListener& operator=(const RequestListener&) = delete;
 
   bool Start() {
-    if (stop_fd_ < 0) return false;
+    if (stop_fd_ < 0 || answer_fd_ < 0) return false;
     thread_ = std::thread([this] { Serve(); });
     return true;
   }
+
+  // Tells every peer that has asked that a window came to the front.
+  void Answer() { Raise(answer_fd_); }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -158,27 +208,44 @@ class RequestListener {
     int fd;
     Clock::time_point deadline;
     std::string received;
+    bool asked = false;  // sent the request; waits for the answer
   };
+
+  // Writing to a counter cannot fail below its limit.
+  static void Raise(int counter) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(counter, &one, sizeof(one));
+  }
 
   void Serve() {
     std::vector<Peer> peers;
     for (;;) {
       const bool listening = peers.size() < kMostPeers;
-      std::vector<pollfd> waits{{stop_fd_, POLLIN, 0}};
+      std::vector<pollfd> waits{{stop_fd_, POLLIN, 0}, {answer_fd_, POLLIN, 0}};
       if (listening) waits.push_back({listen_fd_, POLLIN, 0});
       const size_t first_peer = waits.size();
-      for (const Peer& peer : peers) waits.push_back({peer.fd, POLLIN, 0});
+      // A peer that asked is only watched for hanging up: it may have closed its sending side.
+      for (const Peer& peer : peers) waits.push_back({peer.fd, static_cast<short>(peer.asked ? 0 : POLLIN), 0});
       if (poll(waits.data(), waits.size(), TimeoutMilliseconds(peers)) < 0 && errno != EINTR) break;
       if (waits[0].revents != 0) break;
+      const bool answer = waits[1].revents != 0;
+      if (answer) {
+        uint64_t answers = 0;
+        [[maybe_unused]] const ssize_t read_count = read(answer_fd_, &answers, sizeof(answers));
+      }
       const Clock::time_point now = Clock::now();
       for (size_t i = peers.size(); i-- > 0;) {
+        Peer& peer = peers[i];
         const bool ready = waits[first_peer + i].revents != 0;
-        if (ready ? Read(peers[i]) : now >= peers[i].deadline) {
-          Finish(peers[i]);
-          peers.erase(peers.begin() + static_cast<std::ptrdiff_t>(i));
+        if (peer.asked && answer) {
+          send(peer.fd, kShown.data(), kShown.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        } else if (peer.asked ? !ready && now < peer.deadline : !(ready ? Read(peer) : now >= peer.deadline)) {
+          continue;
         }
+        close(peer.fd);
+        peers.erase(peers.begin() + static_cast<std::ptrdiff_t>(i));
       }
-      if (listening && waits[1].revents != 0) Accept(peers);
+      if (listening && waits[2].revents != 0) Accept(peers);
     }
     for (Peer& peer : peers) close(peer.fd);
   }
@@ -188,15 +255,14 @@ class RequestListener {
     if (peers.empty()) return -1;
     Clock::time_point first = peers.front().deadline;
     for (const Peer& peer : peers) first = std::min(first, peer.deadline);
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(first - Clock::now()).count();
-    return static_cast<int>(std::max<int64_t>(left, 0));
+    return MillisecondsLeft(first);
   }
 
   void Accept(std::vector<Peer>& peers) {
     while (peers.size() < kMostPeers) {
       const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (fd < 0) return;
-      if (!IsOwnUser(fd)) {
+      if (OwnUsersPeer(fd) == 0) {
         close(fd);
         continue;
       }
@@ -204,25 +270,25 @@ class RequestListener {
     }
   }
 
-  // Reads what the peer sent; true when the peer is done (closed, failed or sent too much).
-  static bool Read(Peer& peer) {
+  // Reads what the peer sent; true when it is done with (closed, failed or
+  // sent something else than the request). The request is reported at once,
+  // and the peer then waits for the answer.
+  bool Read(Peer& peer) {
     char buffer[16];
     const ssize_t n = read(peer.fd, buffer, sizeof(buffer));
     if (n < 0) return errno != EAGAIN && errno != EINTR;
     if (n == 0) return true;
     peer.received.append(buffer, static_cast<size_t>(n));
-    return peer.received.size() > kBringToFront.size();
-  }
-
-  // Reports the request before closing, so that a peer that waits for the
-  // close knows its request has arrived.
-  void Finish(Peer& peer) {
-    if (peer.received == kBringToFront) on_request_();
-    close(peer.fd);
+    if (peer.received != kBringToFront) return peer.received.size() >= kBringToFront.size();
+    peer.asked = true;
+    peer.deadline = Clock::now() + kAnswerTimeout;
+    on_request_();
+    return false;
   }
 
   int listen_fd_;
   int stop_fd_;
+  int answer_fd_;
   std::function<void()> on_request_;
   std::thread thread_;
 };
@@ -254,14 +320,14 @@ std::string SingleInstance::FileStem(std::string_view name) {
   return stem + hash;
 }
 
-SingleInstance::Claim SingleInstance::ClaimName(std::string_view name, std::function<void()> bring_to_front) {
+SingleInstance::Claim SingleInstance::ClaimName(std::string_view name, std::function<bool()> bring_to_front) {
   Release();
   folder_.clear();
   problem_.clear();
   for (const std::string& folder : folders_) {
     std::string reason;
     const Claim claim = ClaimIn(folder, name, reason);
-    if (claim == Claim::kFirst) bring_to_front_ = std::move(bring_to_front);
+    if (claim == Claim::kFirst || claim == Claim::kTakenOver) bring_to_front_ = std::move(bring_to_front);
     if (claim != Claim::kUnavailable) return claim;
     problem_ += (problem_.empty() ? "" : "; ") + folder + ": " + reason;
   }
@@ -277,33 +343,65 @@ SingleInstance::Claim SingleInstance::ClaimIn(const std::string& folder, std::st
     reason = "the path is too long for a socket";
     return Claim::kUnavailable;
   }
-  lock_fd_ = open((stem + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  lock_path_ = stem + ".lock";
+  lock_fd_ = open(lock_path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (lock_fd_ < 0) {
     reason = std::string("the lock file: ") + std::strerror(errno);
     return Claim::kUnavailable;
   }
+  Claim claim = Claim::kFirst;
   if (flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
-    Release();
+    close(lock_fd_);
+    lock_fd_ = -1;
     if (error != EWOULDBLOCK) {
       reason = std::string("the lock file: ") + std::strerror(error);
       return Claim::kUnavailable;
     }
     folder_ = folder;
-    AskToComeToFront(stem + ".sock");
-    return Claim::kAnotherRuns;
+    const RunningCopy running = AskToComeToFront(stem + ".sock");
+    if (running.shown) return Claim::kAnotherRuns;
+    // Stopped, hung or without a display: the running copy is asked to end
+    // as a termination signal asks, and this copy takes its place.
+    const bool asked_to_end = running.pid > 0 && running.pid != getpid() && kill(running.pid, SIGTERM) == 0;
+    problem_ = asked_to_end
+                   ? "the running copy (process " + std::to_string(running.pid) + ") did not answer within " +
+                         std::to_string(kAnswerTimeout.count()) + " seconds and was asked to end"
+                   : "the running copy did not answer within " + std::to_string(kAnswerTimeout.count()) + " seconds";
+    if (!TakeOverLock(reason)) return Claim::kUnavailable;
+    claim = Claim::kTakenOver;
   }
   folder_ = folder;
+  Listen(stem + ".sock", address);
+  return claim;
+}
 
-  // The lock is ours, so a socket left behind by a copy that crashed is stale.
-  // Without a socket this copy still holds the lock; it only cannot be asked to the front.
-  socket_path_ = stem + ".sock";
+bool SingleInstance::TakeOverLock(std::string& reason) {
+  // A locked file of our own is put in the lock's place in one step, so that
+  // a copy that starts meanwhile finds one lock or the other taken.
+  const std::string fresh = lock_path_ + "." + std::to_string(getpid());
+  const int fd = open(fresh.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || rename(fresh.c_str(), lock_path_.c_str()) != 0) {
+    reason = std::string("taking over the lock file: ") + std::strerror(errno);
+    if (fd >= 0) close(fd);
+    unlink(fresh.c_str());
+    return false;
+  }
+  lock_fd_ = fd;
+  return true;
+}
+
+void SingleInstance::Listen(const std::string& socket_path, const sockaddr_un& address) {
+  // The lock is ours, so a socket left behind by a copy that crashed (or the
+  // one that was replaced) is stale. Without a socket this copy still holds
+  // the lock; it only cannot be asked to the front.
+  socket_path_ = socket_path;
   unlink(socket_path_.c_str());
   const int listen_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (listen_fd < 0) return Claim::kFirst;
-  if (bind(listen_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(listen_fd, 4) != 0) {
+  if (listen_fd < 0) return;
+  if (bind(listen_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 || listen(listen_fd, 4) != 0) {
     close(listen_fd);
-    return Claim::kFirst;
+    return;
   }
   listener_ = std::make_unique<RequestListener>(listen_fd, [this] {
     asked_ = true;
@@ -311,21 +409,28 @@ SingleInstance::Claim SingleInstance::ClaimIn(const std::string& folder, std::st
   });
   if (!listener_->Start()) {
     listener_.reset();
-    return Claim::kFirst;
+    return;
   }
   pump_task_ = AddPumpTask([this] { ServeRequests(); });
-  return Claim::kFirst;
 }
 
 void SingleInstance::ServeRequests() {
-  if (asked_.exchange(false) && bring_to_front_) bring_to_front_();
+  if (asked_.exchange(false) && bring_to_front_ && bring_to_front_() && listener_) listener_->Answer();
+}
+
+bool SingleInstance::HoldsNamedLock() const {
+  struct stat held {
+  }, named{};
+  return lock_fd_ >= 0 && fstat(lock_fd_, &held) == 0 && stat(lock_path_.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 void SingleInstance::Release() {
   if (pump_task_) RemovePumpTask(pump_task_);
   pump_task_ = 0;
   listener_.reset();
-  if (!socket_path_.empty()) unlink(socket_path_.c_str());
+  // A copy that took this one's place owns the socket now.
+  if (!socket_path_.empty() && HoldsNamedLock()) unlink(socket_path_.c_str());
   socket_path_.clear();
   if (lock_fd_ >= 0) close(lock_fd_);
   lock_fd_ = -1;

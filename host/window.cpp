@@ -566,6 +566,20 @@ void SetApplicationActive(bool active) {
   SetFocus(nullptr);
 }
 
+void FollowDisplayMinimized(bool minimized) {
+  Window* window = MainTopLevelWindow();
+  if (!window || IsMinimized(window) == minimized) return;
+  SendMessage(window, kWmSysCommand, minimized ? kScMinimize : kScRestore, 0);
+}
+
+Window* MainTopLevelWindow() {
+  if (Window* active = GetActiveWindow()) return active;
+  for (Window* w : WS::Get().top_levels) {
+    if (IsWindowVisible(w)) return w;
+  }
+  return nullptr;
+}
+
 Window* SetCapture(Window* window) {
   WS& ws = WS::Get();
   Window* previous = ws.capture;

@@ -195,6 +195,13 @@ intptr_t SendMessage(Window* window, uint32_t message, uintptr_t wparam = 0, int
 
 // Activation of the whole program as the display gains or loses the user's focus.
 void SetApplicationActive(bool active);
+// The desktop minimised (true) or restored the display: the program's main
+// window takes the path of its own minimise or restore command (kWmSysCommand),
+// unless it is in that state already.
+void FollowDisplayMinimized(bool minimized);
+// The window that speaks for the program: the active top-level window, else
+// the first visible one; null when there is none.
+Window* MainTopLevelWindow();
 
 // Destroys every window and class and forgets focus, capture and activation
 // (tests start from here).

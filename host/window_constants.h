@@ -198,6 +198,7 @@ enum MouseKeyState : uint32_t {
 enum VirtualKey : uint32_t {
   kVkBack = 0x08,
   kVkTab = 0x09,
+  kVkClear = 0x0C,  // the keypad's middle key with NumLock off
   kVkReturn = 0x0D,
   kVkShift = 0x10,
   kVkControl = 0x11,

@@ -48,6 +48,11 @@ std::string script_path;
 // Moves into the script's folder, so that the scripts it names are found
 // beside it, and returns the script's bare name.
 bool EnterScriptFolder(const cli::CommandLine& tool, std::string& name) {
+  // A named pipe or a device would hold the script's reading for ever.
+  if (cli::IsSpecialFile(script_path)) {
+    tool.Failure(script_path, "not a regular file");
+    return false;
+  }
   const std::filesystem::path script(script_path);
   name = script.filename().string();
   const std::filesystem::path folder = script.parent_path();

@@ -84,8 +84,8 @@ void SetPalette(host::Bitmap& picture) {
   colours[kPlankText] = {62, 34, 14};
   for (int i = 0; i < kSkyShades; ++i) {
     const double t = static_cast<double>(i) / (kSkyShades - 1);
-    colours[kSkyTop + i] = {static_cast<uint8_t>(90 + 100 * t), static_cast<uint8_t>(150 + 76 * t),
-                            static_cast<uint8_t>(226 + 20 * t)};
+    colours[kSkyTop + i] = {static_cast<uint8_t>(110 + 80 * t), static_cast<uint8_t>(166 + 60 * t),
+                            static_cast<uint8_t>(230 + 16 * t)};
   }
   colours[kFarBank] = {104, 160, 92};
   colours[kFarBankDark] = {84, 136, 78};
@@ -107,7 +107,7 @@ void SetPalette(host::Bitmap& picture) {
   colours[kSign] = {40, 92, 60};
   colours[kSignEdge] = {22, 60, 36};
   colours[kBoard] = {34, 70, 52};
-  colours[kBoardLight] = {44, 84, 62};
+  colours[kBoardLight] = {38, 74, 55};
   colours[kFrameWood] = {150, 100, 56};
   colours[kFrameWoodDark] = {110, 70, 36};
   colours[kChalk] = {244, 244, 236};
@@ -118,11 +118,11 @@ void SetPalette(host::Bitmap& picture) {
   colours[kPanelEdge] = {150, 132, 100};
   colours[kLink] = {40, 90, 200};
   colours[kLinkRight] = {30, 150, 60};
-  colours[kButton] = {230, 120, 40};
-  colours[kButtonLight] = {250, 170, 90};
-  colours[kButtonDark] = {170, 80, 24};
-  colours[kTitle] = {255, 255, 255};
-  colours[kInk] = {40, 36, 60};
+  colours[kButton] = {245, 150, 70};
+  colours[kButtonLight] = {255, 190, 120};
+  colours[kButtonDark] = {190, 100, 30};
+  colours[kTitle] = {24, 44, 100};
+  colours[kInk] = {24, 20, 40};
 }
 
 class Canvas : public IndexedCanvas {

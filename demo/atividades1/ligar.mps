@@ -1,12 +1,12 @@
 ; Ligar: the player connects three countries with their capitals, a click on
 ; a country and one on a capital for each line (the same pair again, or a
-; double click on the line, takes it away), and asks "Verificar" whether
-; they are right. Esc goes back to the map.
+; double click on the line, takes it away), and asks "Verificar" (or Return)
+; whether they are right. Esc goes back to the map.
 ; The scene is built in one pass, held back from the window, and shown whole at `yield go`.
 yield
 StopBackgroundMusic
 Scene 3302 3300
-; Colours of the activities' palette: 70 white, 71 dark ink.
+; Colours of the activities' palette: 71 dark ink.
 titulo=RText Ligar 71 320 40 1
 set titulo font 3301
 instrucao=RText "Clique num país e depois na sua capital." 71 320 90 1
@@ -21,13 +21,17 @@ play ligar rightEntries "3 Lisboa Buenos@Aires Brasília"
 play ligar answers "3 0 2 1 0 2 1"
 set ligar lineCreated onlinha
 set ligar lineDeleted onsemlinha
+; The button's word lies above the button.
 botao=RAnimation 250 380 3340
-rotulo=RText Verificar 70 320 400 1
+rotulo=RText Verificar 71 320 400 1
 set rotulo font 3300
+get botao z fundo
+set rotulo z fundo+1
 verificar=RHotSpot 250 380 390 420 20
 set verificar mouseDown onverificar
 resolvida=0
 teclas=REvent
+set teclas keyPressed ontecla
 set teclas chooseESC onvoltar
 set teclas quit onsair
 play teclas start
@@ -44,17 +48,30 @@ procedure onsemlinha
   say "Ligação desfeita."
 ]
 
+; Return checks the lines as the button does.
+procedure ontecla
+[
+  get teclas key tecla
+  if tecla=Enter
+  call onverificar
+]
+
+; What the check found shows between the columns and the button, and is
+; said as well.
 procedure onverificar
 [
   play ligar checkAnswers
   resultado=RESULT
   say "checkAnswers:" resultado
   if resultado=1
-  say "Muito bem! Cada país está com a sua capital."
+  achado="Muito bem! Cada país está com a sua capital."
   if resultado=2
-  say "Certo até aqui, mas faltam ligações."
+  achado="Certo até aqui, mas faltam ligações."
   if resultado=0
-  say "Há uma ligação errada."
+  achado="Há uma ligação errada."
+  say achado
+  resultadotexto=RText achado 71 320 356 1
+  set resultadotexto font 3300
   certo=(resultado=1)
   call terminar
 ]
@@ -79,8 +96,8 @@ procedure terminar
 ]
 
 ; When the map opened the activity, each attempt up to the first right one
-; counts: the place is marked visited (reading it marks it), its token is
-; earned and the player's progress is saved.
+; counts: the place is marked visited (reading it marks it), the first right
+; answer earns its token, and the player's progress is saved.
 procedure contar
 [
   painel=RLedger
@@ -91,6 +108,7 @@ procedure contar
     [
       play painel addAttempt 1 certo
       get painel locationVisited visto
+      if certo=1
       play painel rewardToken
       play painel saveData
       say "Progresso salvo."

@@ -152,8 +152,8 @@ procedure terminar
 ]
 
 ; When the map opened the activity, each attempt up to the first right one
-; counts: the place is marked visited (reading it marks it), its token is
-; earned and the player's progress is saved.
+; counts: the place is marked visited (reading it marks it), the first right
+; answer earns its token, and the player's progress is saved.
 procedure contar
 [
   painel=RLedger
@@ -164,6 +164,7 @@ procedure contar
     [
       play painel addAttempt 1 certo
       get painel locationVisited visto
+      if certo=1
       play painel rewardToken
       play painel saveData
       say "Progresso salvo."

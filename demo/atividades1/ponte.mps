@@ -5,7 +5,7 @@
 yield
 StopBackgroundMusic
 Scene 3300 3300
-; Colours of the activities' palette: 70 white, 71 dark ink.
+; Colours of the activities' palette: 70 the title's blue, 71 dark ink.
 titulo=RText Ponte 70 320 24 1
 set titulo font 3301
 instrucao=RText "Arraste cada acontecimento para cima do seu ano." 71 320 58 1
@@ -58,12 +58,12 @@ procedure terminar
   if certo=1
   [
     PlaySFX 3501 0
-    resposta=RTextID 3430 70 60 444 520 26 0
+    resposta=RTextID 3430 71 60 444 520 26 0
   ]
   else
   [
     PlaySFX 3502 0
-    resposta=RTextID 3431 70 60 444 520 26 0
+    resposta=RTextID 3431 71 60 444 520 26 0
   ]
   set resposta font 3300
   get resposta text frase
@@ -72,8 +72,8 @@ procedure terminar
 ]
 
 ; When the map opened the activity, each attempt up to the first right one
-; counts: the place is marked visited (reading it marks it), its token is
-; earned and the player's progress is saved.
+; counts: the place is marked visited (reading it marks it), the first right
+; answer earns its token, and the player's progress is saved.
 procedure contar
 [
   painel=RLedger
@@ -84,6 +84,7 @@ procedure contar
     [
       play painel addAttempt 1 certo
       get painel locationVisited visto
+      if certo=1
       play painel rewardToken
       play painel saveData
       say "Progresso salvo."

@@ -15,7 +15,7 @@ find_file(DEMO_TEXT_FACE DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu R
 add_executable(draw_activities2 ${activities2_source}/draw_activities2.cpp)
 target_link_libraries(draw_activities2 PRIVATE tamsel_png)
 
-set(activities2_pictures lacunas escolha)
+set(activities2_pictures lacunas escolha faixa_esquerda faixa_direita)
 foreach(kind palavra substantivo verbo adjetivo anterior proxima verificar)
   foreach(i RANGE 2)
     list(APPEND activities2_pictures ${kind}_${i})
@@ -44,7 +44,7 @@ foreach(scene lacunas escolha)
     VERBATIM)
   list(APPEND activities2_resources ${activities2_work}/${scene}.aseq)
 endforeach()
-foreach(animation palavra substantivo verbo adjetivo anterior proxima verificar)
+foreach(animation palavra substantivo verbo adjetivo anterior proxima verificar faixa_esquerda faixa_direita)
   configure_file(${activities2_source}/${animation}.manifest ${activities2_work}/${animation}.manifest COPYONLY)
   add_custom_command(
     OUTPUT ${activities2_work}/${animation}.aseq

@@ -2,8 +2,9 @@
 // files: "Lacunas" (a notebook page with the word bank's box at its top, the
 // three-part tiles of the painted words and of the three kinds of blanks)
 // and "Escolha" (a wall with the question's board, the window the choices
-// turn in, the two arrows and the "Verificar" button, each arrow and the
-// button in three looks: up, pressed, disabled). All of them use one
+// turn in, the pieces of the wall beside the window that hide the choices
+// sliding outside it, the two arrows and the "Verificar" button, each arrow
+// and the button in three looks: up, pressed, disabled). All of them use one
 // palette, whose program colours are set here.
 //
 //   draw_activities2 OUT_FOLDER
@@ -26,6 +27,10 @@ constexpr int kCapWidth = 6;
 constexpr int kMiddleWidth = 8;
 // The word bank's box, where a dropped tile goes back home.
 constexpr int kBankLeft = 158, kBankTop = 0, kBankRight = 488, kBankBottom = 77;
+// The window the choices turn in, and the lanes they slide through beside it,
+// as wide as the screen and as high as the window.
+constexpr int kWindowLeft = 186, kWindowTop = 232, kWindowRight = 454, kWindowBottom = 288;
+constexpr int kWindowEdgeWidth = 3;
 // Where the arrows and the button stand, as their manifests place them.
 constexpr int kArrowSize = 40;
 constexpr int kButtonWidth = 140, kButtonHeight = 40;
@@ -99,18 +104,18 @@ void SetPalette(host::Bitmap& picture) {
   colours[kAdjectiveFace] = {252, 214, 160};
   colours[kAdjectiveEdge] = {220, 140, 50};
   colours[kAdjectiveStart] = {190, 110, 30};
-  colours[kArrowFace] = {120, 90, 200};
-  colours[kArrowLight] = {170, 146, 236};
-  colours[kArrowDark] = {80, 56, 150};
-  colours[kArrowPressed] = {92, 66, 170};
+  colours[kArrowFace] = {100, 70, 180};
+  colours[kArrowLight] = {160, 134, 230};
+  colours[kArrowDark] = {66, 44, 130};
+  colours[kArrowPressed] = {80, 56, 156};
   colours[kDisabledFace] = {190, 188, 196};
   colours[kDisabledLight] = {216, 214, 222};
   colours[kDisabledDark] = {150, 148, 156};
   colours[kMark] = {255, 255, 255};
   colours[kTitle] = {60, 40, 120};
   colours[kInk] = {48, 44, 60};
-  colours[kRight] = {30, 130, 50};
-  colours[kWrong] = {190, 40, 40};
+  colours[kRight] = {8, 70, 20};
+  colours[kWrong] = {140, 20, 20};
 }
 
 class Canvas : public IndexedCanvas {
@@ -161,10 +166,19 @@ host::Bitmap DrawChoiceScene() {
   for (int x = 0; x < kWidth; x += 32) c.Box(x, 0, x + 16, kHeight, kWallShade);
   c.Box(50, 100, 590, 200, kBoard);
   c.Frame(50, 100, 590, 200, 4, kBoardEdge);
-  c.Box(186, 232, 454, 288, kWindow);
-  c.Frame(186, 232, 454, 288, 3, kWindowEdge);
+  c.Box(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom, kWindow);
+  c.Frame(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom, kWindowEdgeWidth, kWindowEdge);
   c.Box(50, 390, 590, 440, kBoard);
   c.Frame(50, 390, 590, 440, 2, kBoardEdge);
+  return c.Picture();
+}
+
+// The part of `scene` from `left` to `right` along the choices' lanes.
+host::Bitmap LanePiece(const host::Bitmap& scene, int left, int right) {
+  Canvas c(right - left, kWindowBottom - kWindowTop, kWall);
+  for (int y = kWindowTop; y < kWindowBottom; ++y) {
+    for (int x = left; x < right; ++x) c.Dot(x - left, y - kWindowTop, static_cast<uint8_t>(scene.PixelAt(x, y)));
+  }
   return c.Picture();
 }
 
@@ -199,9 +213,13 @@ host::Bitmap DrawCheckButton(int look) {
 }
 
 NamedPictures DrawAll() {
+  const host::Bitmap choice_scene = DrawChoiceScene();
+  // The lanes outside the window's inside: the choices slide under them.
   NamedPictures pictures = {
       {"lacunas.png", DrawNotebookScene()},
-      {"escolha.png", DrawChoiceScene()},
+      {"escolha.png", choice_scene},
+      {"faixa_esquerda.png", LanePiece(choice_scene, 0, kWindowLeft + kWindowEdgeWidth)},
+      {"faixa_direita.png", LanePiece(choice_scene, kWindowRight - kWindowEdgeWidth, kWidth)},
   };
   const char* tiles[] = {"palavra", "substantivo", "verbo", "adjetivo"};
   for (int kind = 0; kind < 4; ++kind) {

@@ -1,8 +1,8 @@
 ; Escolha: the player turns the choices of "Qual fração é equivalente a
-; 1/2?" with the arrows, each sliding in beside the last, and asks the button
-; whether the one shown is right; the right one locks the spinner. Every text
-; of the question, the choices and the answers is a TEXT resource. Esc goes
-; back to the map.
+; 1/2?" with the arrows (or the keys Left and Right), each sliding in beside
+; the last, and asks the button (or Return) whether the one shown is right;
+; the right one locks the spinner. Every text of the question, the choices
+; and the answers is a TEXT resource. Esc goes back to the map.
 ; The scene is built in one pass, held back from the window, and shown whole at `yield go`.
 yield
 StopBackgroundMusic
@@ -15,19 +15,50 @@ set instrucao font 3401
 ; The question on the board, the choices between the arrows (3410 and 3411,
 ; at 146 and 454), sliding and in a drawn order; the button below them.
 escolha=Locket 3423 60 108 580 192 3410 3411 3402 1
+; The wall beside the choices' window lies over the lanes they slide
+; through, above the choices (depth 1) and below the arrows (11): a choice
+; shows only inside the window.
+faixa1=ZQAnimation 0 0 3413
+faixa2=ZQAnimation 0 0 3414
+set faixa1 z 5
+set faixa2 z 5
 botao=RPButton 3412
 set botao hit onverificar
-; The button's word lets the clicks through to the button.
+; The button's word lies above the button in each of its looks, and lets
+; the clicks through to it.
 rotulo=RText Verificar 40 334 340 1
 set rotulo font 3401
+get botao z fundo
+set rotulo z fundo+1
 set rotulo touchy 0
 resolvida=0
 teclas=REvent
 set teclas chooseESC onvoltar
 set teclas quit onsair
+set teclas leftArrow onanterior
+set teclas rightArrow onproxima
+set teclas keyPressed ontecla
 play teclas start
 yield go
 wait
+
+; The arrow keys turn the choices as the arrows do; Return checks the one shown.
+procedure onanterior
+[
+  play escolha stepBack
+]
+
+procedure onproxima
+[
+  play escolha stepForward
+]
+
+procedure ontecla
+[
+  get teclas key tecla
+  if tecla=Enter
+  call onverificar
+]
 
 procedure onverificar
 [
@@ -66,8 +97,8 @@ procedure dizer
 ]
 
 ; When the map opened the activity, each attempt up to the first right one
-; counts: the place is marked visited (reading it marks it), its token is
-; earned and the player's progress is saved.
+; counts: the place is marked visited (reading it marks it), the first right
+; answer earns its token, and the player's progress is saved.
 procedure contar
 [
   painel=RLedger
@@ -78,6 +109,7 @@ procedure contar
     [
       play painel addAttempt 1 certo
       get painel locationVisited visto
+      if certo=1
       play painel rewardToken
       play painel saveData
       say "Progresso salvo."

@@ -25,7 +25,7 @@ enum Ink : uint8_t {
   kChalkYellow,  // 16: titles, chosen names
   kListGround,   // 17: the score list's background
   kHighlight,    // 18: its highlighted row
-  kChalkRed,     // 19: typed letters
+  kChalkRed,     // 19: typed letters (a light red, to be read on the highlight)
 };
 
 void SetPalette(host::Bitmap& picture) {
@@ -33,15 +33,15 @@ void SetPalette(host::Bitmap& picture) {
     picture.Colors()[static_cast<size_t>(ink)] = {r, g, b};
   };
   set(kBoard, 34, 70, 52);
-  set(kBoardLight, 44, 84, 62);
+  set(kBoardLight, 38, 74, 55);
   set(kFrame, 150, 100, 56);
   set(kFrameDark, 110, 70, 36);
   set(kWall, 226, 214, 186);
   set(kChalk, 240, 240, 232);
   set(kChalkYellow, 250, 226, 110);
   set(kListGround, 22, 48, 36);
-  set(kHighlight, 70, 120, 190);
-  set(kChalkRed, 240, 120, 110);
+  set(kHighlight, 30, 56, 120);
+  set(kChalkRed, 255, 180, 160);
 }
 
 host::Bitmap DrawBoard() {

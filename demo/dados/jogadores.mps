@@ -1,8 +1,9 @@
 ; Jogadores: the players and their points in a score list, "Você" with the
 ; quiz's points read from PLACAR.DAT. Typing finds the first name that begins
 ; with the letters typed, or opens a new entry in its alphabetical place;
-; Backspace takes a letter back, Up and Down move the highlight, and Enter
-; or a double click says the name chosen. Esc goes back to the garden.
+; Backspace takes a letter back, Up and Down move the highlight (while no
+; letters are typed), and Enter or a double click shows the name chosen. Esc
+; goes back to the garden.
 ; The scene is built in one pass, held back from the window, and shown whole at `yield go`.
 yield
 StopBackgroundMusic
@@ -66,10 +67,14 @@ procedure onescolha
   call escolher
 ]
 
+; The name chosen shows below the list, and is said as well.
 procedure escolher
 [
   get lista currentEntry nome
-  say Escolhido: nome
+  frase="Escolhido: "+nome
+  say frase
+  escolhido=RText frase 16 320 372 1
+  set escolhido font 3100
 ]
 
 procedure onvoltar

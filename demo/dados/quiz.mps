@@ -1,8 +1,8 @@
 ; Quiz: four questions on fractions from the dataset file quiz.txt. The
 ; player answers with the keys 1, 2 and 3; RFractionMath works the sum out
-; and tells whether the answer is right. At the end the points are kept in
-; the variable file PLACAR.DAT, which the players' scene reads. Esc goes
-; back to the garden.
+; and tells whether the answer is right, which the board shows. At the end
+; the board shows the points, which are kept in the variable file
+; PLACAR.DAT that the players' scene reads. Esc goes back to the garden.
 ; The scene is built in one pass, held back from the window, and shown whole at `yield go`.
 yield
 StopBackgroundMusic
@@ -99,10 +99,13 @@ procedure conferir
   if certo=1
   [
     pontos=pontos+1
-    say Certo!
+    achado="Certo!"
   ]
   else
-  say "Não é essa."
+  achado="Não é essa."
+  say achado
+  resultado=RText achado 15 320 370 1
+  set resultado font 3100
   feitas=feitas+1
   play banco incrementDataset
   if feitas<total
@@ -111,14 +114,18 @@ procedure conferir
   call terminar
 ]
 
-; The points go into the variable file, which is written when the object goes.
+; The points show on the board and go into the variable file, which is
+; written when the object goes.
 procedure terminar
 [
   placar=RDatFile 20 placar.dat
   set placar var quiz pontos
   placar=
-  say Pontos: pontos de total
-  fim=RText "Fim do quiz! Esc volta ao jardim." 16 320 410 1
+  pontuacao="Pontos: "+pontos+" de "+total
+  say pontuacao
+  soma=RText pontuacao 16 320 396 1
+  set soma font 3100
+  fim=RText "Fim do quiz! Esc volta ao jardim." 16 320 420 1
   set fim font 3100
 ]
 

@@ -3,7 +3,10 @@
 // activities' places (a bridge over a river, a chalkboard, two linked
 // stones, a page with blanks, a choice between two arrows), and the star
 // token a visited place shows. The map's palette also
-// holds the colours the scene's script writes with (entries 20 to 25).
+// holds the colours the scene's script writes with (entries 20 to 25); its
+// texts stand on dark plaques (a band at the top for the title, the player
+// and the guide's words, one under each place's name, a band at the bottom
+// for the hint), so that they read as well over the grass as over the paths.
 //
 //   draw_journey OUT_FOLDER
 #include <cstdint>
@@ -32,8 +35,9 @@ enum Ink : uint8_t {
   kYellow,      // 21: titles, the player's name
   kListGround,  // 22: the players' list
   kHighlight,   // 23: its highlighted row
-  kRed,         // 24: typed letters
+  kRed,         // 24: typed letters (a light red, to be read on the highlight)
   kDark,        // 25: the star's edge
+  kPlaque,      // 26: under the texts
 };
 
 void SetPalette(host::Bitmap& picture) {
@@ -53,9 +57,16 @@ void SetPalette(host::Bitmap& picture) {
   set(kWhite, 250, 250, 244);
   set(kYellow, 252, 226, 110);
   set(kListGround, 40, 70, 40);
-  set(kHighlight, 70, 120, 190);
-  set(kRed, 236, 100, 90);
+  set(kHighlight, 30, 56, 120);
+  set(kRed, 255, 180, 160);
   set(kDark, 150, 100, 20);
+  set(kPlaque, 30, 62, 40);
+}
+
+// A dark plaque with a wooden rim, for texts.
+void Plaque(IndexedCanvas& canvas, int left, int top, int right, int bottom) {
+  canvas.Box(left, top, right, bottom, kWood);
+  canvas.Box(left + 2, top + 2, right - 2, bottom - 2, kPlaque);
 }
 
 // A path of `width` pixels from (x0, y0) to (x1, y1).
@@ -100,6 +111,16 @@ host::Bitmap DrawMap() {
   canvas.Box(496, 322, 544, 378, kBoard);
   canvas.Polygon({{490, 336}, {470, 350}, {490, 364}}, kGold);
   canvas.Polygon({{550, 336}, {570, 350}, {550, 364}}, kGold);
+  // Under the texts: the top band, each place's name and level, the bottom band.
+  canvas.Box(0, 0, kWidth, 106, kPlaque);
+  canvas.Box(0, 106, kWidth, 108, kWood);
+  Plaque(canvas, 72, 254, 168, 302);
+  Plaque(canvas, 268, 236, 372, 284);
+  Plaque(canvas, 472, 254, 568, 302);
+  Plaque(canvas, 66, 390, 174, 438);
+  Plaque(canvas, 466, 390, 574, 438);
+  canvas.Box(0, 452, kWidth, 454, kWood);
+  canvas.Box(0, 454, kWidth, kHeight, kPlaque);
   return canvas.Picture();
 }
 

@@ -1,5 +1,7 @@
 #include "engine/platform/win_main.h"
 
+#include <cstdlib>
+
 #include "engine/platform/application.h"
 #include "engine/platform/module_registry.h"
 #include "host/display.h"
@@ -9,12 +11,14 @@
 #include "host/window.h"
 #include "host/window_constants.h"
 
-void BringApplicationToFront() {
+bool BringApplicationToFront() {
   host::Window* window = host::FindWindow(ApplicationClassName());
-  if (!window) return;
+  // A window whose display went away cannot come forward.
+  if (!window || host::WasDisplayLost()) return false;
   if (host::IsMinimized(window)) host::SendMessage(window, host::kWmSysCommand, host::kScRestore, 0);
   host::SetWindowPos(window, host::ZOrder::Top(), 0, 0, 0, 0, host::kSwpNoMove | host::kSwpNoSize);
   host::SetForegroundWindow(window);
+  return true;
 }
 
 int ZQWinMain(ZQGameMain game_main, const std::string& instance_folder, bool single_instance) {
@@ -33,6 +37,9 @@ int ZQWinMain(ZQGameMain game_main, const std::string& instance_folder, bool sin
       host::ReportProblem("single-instance lock: no safe folder (" + instance.Problem() +
                           "); this copy runs unguarded");
     }
+    if (claim == host::SingleInstance::Claim::kTakenOver) {
+      host::ReportProblem("single-instance lock: " + instance.Problem() + "; this copy runs in its place");
+    }
     if (claim == host::SingleInstance::Claim::kAnotherRuns) {
       ClearModules();
     } else {
@@ -43,5 +50,6 @@ int ZQWinMain(ZQGameMain game_main, const std::string& instance_folder, bool sin
   }
   SetApplicationClassName({});
   host::CloseDisplay();
-  return status;
+  // The game ended in order, but not because the player wanted it.
+  return host::WasDisplayLost() ? EXIT_FAILURE : status;
 }

@@ -262,6 +262,7 @@ class ZQAnimation : public ZQTrinket {
   void SetFrameCallback(const ZQFunctor* callback) { frame_callback_.Set(callback); }
   // Run when the animation pauses; with `waits`, only once its cue sounds have finished.
   void SetPausedCallback(const ZQFunctor* callback, bool waits);
+  const ZQFunctor* PausedCallback() const { return paused_callback_.Get(); }
   // Cue sounds on (nonzero) or off; turning them off stops those playing.
   void SetSoundOn(int32_t on);
   int32_t SoundOn() const { return sound_on_; }

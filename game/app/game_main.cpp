@@ -80,16 +80,23 @@ void QuitGame(ZQValue) {
 }
 void PauseGameHook(ZQValue) { PauseGame(); }
 void ResumeGameHook(ZQValue) { ResumeGame(); }
+// A modal loop that ends while the program is in the background (the desktop
+// minimised it after taking its focus) leaves the game held until the
+// program comes to the front again.
+void ResumeInFrontHook(ZQValue) {
+  if (const ZQApplication* application = GetApplication(); application && application->IsActive()) ResumeGame();
+}
 
 void InstallAppHooks(ZQApplication& application) {
   ShowStartCursor();
   const ZQFunctionBinder quit(QuitGame, 0);
   const ZQFunctionBinder pause(PauseGameHook, 0);
   const ZQFunctionBinder resume(ResumeGameHook, 0);
+  const ZQFunctionBinder resume_in_front(ResumeInFrontHook, 0);
   application.SetQuitHook(&quit);
   application.SetActivateHook(&resume);
   application.SetDeactivateHook(&pause);
-  application.SetModalEndHook(&resume);
+  application.SetModalEndHook(&resume_in_front);
   application.SetModalBeginHook(&pause);
 }
 

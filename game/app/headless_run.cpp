@@ -78,6 +78,7 @@ bool ParseInputLine(std::string_view line, HeadlessInput& input) {
     input.kind = HeadlessInput::kKey;
     input.virtual_key = key->virtual_key;
     input.character = key->character;
+    input.modifiers = std::move(key->modifiers);
     return true;
   }
   if (kind == "char") {
@@ -104,14 +105,21 @@ void Deliver(const HeadlessInput& input) {
       break;
     case HeadlessInput::kMove: host::DeliverMouseMove({input.x, input.y}); break;
     case HeadlessInput::kKey: {
-      host::KeyStroke key;
-      key.virtual_key = input.virtual_key;
-      key.scan_code = static_cast<uint8_t>(input.virtual_key);
-      key.character = input.character;
-      host::DeliverKey(key);
-      key.down = false;
-      key.character = 0;
-      host::DeliverKey(key);
+      // The modifiers are pressed first and let go last, in the opposite order.
+      const auto stroke = [](uint32_t virtual_key, bool down, uint32_t character) {
+        host::KeyStroke key;
+        key.virtual_key = virtual_key;
+        key.scan_code = static_cast<uint8_t>(virtual_key);
+        key.down = down;
+        key.character = character;
+        host::DeliverKey(key);
+      };
+      for (const uint32_t modifier : input.modifiers) stroke(modifier, true, 0);
+      stroke(input.virtual_key, true, input.character);
+      stroke(input.virtual_key, false, 0);
+      for (auto modifier = input.modifiers.rbegin(); modifier != input.modifiers.rend(); ++modifier) {
+        stroke(*modifier, false, 0);
+      }
       break;
     }
     case HeadlessInput::kChar: host::DeliverCharacters(input.text); break;
@@ -193,46 +201,75 @@ void AnswerBoxesOnStderr() {
 
 }  // namespace
 
-std::optional<HeadlessInput> KeyNamed(std::string_view name) {
+namespace {
+
+// A key without modifiers: its virtual key and the character it types.
+struct PlainKey {
+  uint32_t virtual_key = 0;
+  uint32_t character = 0;
+};
+
+std::optional<PlainKey> PlainKeyNamed(std::string_view name) {
   struct NamedKey {
     std::string_view name;
-    uint32_t virtual_key;
-    uint32_t character;
+    PlainKey key;
   };
   static constexpr NamedKey kKeys[] = {
-      {"Escape", host::kVkEscape, 27}, {"Return", host::kVkReturn, 13}, {"space", host::kVkSpace, ' '},
-      {"Tab", host::kVkTab, 9},        {"BackSpace", host::kVkBack, 8}, {"Left", host::kVkLeft, 0},
-      {"Right", host::kVkRight, 0},    {"Up", host::kVkUp, 0},          {"Down", host::kVkDown, 0},
-      {"Home", host::kVkHome, 0},      {"End", host::kVkEnd, 0},        {"Prior", host::kVkPrior, 0},
-      {"Next", host::kVkNext, 0},      {"Insert", host::kVkInsert, 0},  {"Delete", host::kVkDelete, 0},
+      {"Escape", {host::kVkEscape, 27}}, {"Return", {host::kVkReturn, 13}}, {"space", {host::kVkSpace, ' '}},
+      {"Tab", {host::kVkTab, 9}},        {"BackSpace", {host::kVkBack, 8}}, {"Pause", {host::kVkPause, 0}},
+      {"Left", {host::kVkLeft, 0}},      {"Right", {host::kVkRight, 0}},    {"Up", {host::kVkUp, 0}},
+      {"Down", {host::kVkDown, 0}},      {"Home", {host::kVkHome, 0}},      {"End", {host::kVkEnd, 0}},
+      {"Prior", {host::kVkPrior, 0}},    {"Next", {host::kVkNext, 0}},      {"Insert", {host::kVkInsert, 0}},
+      {"Delete", {host::kVkDelete, 0}},
   };
-  HeadlessInput key;
-  key.kind = HeadlessInput::kKey;
   for (const NamedKey& named : kKeys) {
-    if (named.name == name) {
-      key.virtual_key = named.virtual_key;
-      key.character = named.character;
-      return key;
-    }
+    if (named.name == name) return named.key;
   }
   if (name.size() == 1) {
     const char c = name[0];
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-      key.virtual_key = host::kVkA + static_cast<uint32_t>((c | 0x20) - 'a');
-    } else if (c >= '0' && c <= '9') {
-      key.virtual_key = host::kVk0 + static_cast<uint32_t>(c - '0');
-    } else {
-      return std::nullopt;
+      return PlainKey{host::kVkA + static_cast<uint32_t>((c | 0x20) - 'a'), static_cast<uint8_t>(c)};
     }
-    key.character = static_cast<uint8_t>(c);
-    return key;
+    if (c >= '0' && c <= '9') return PlainKey{host::kVk0 + static_cast<uint32_t>(c - '0'), static_cast<uint8_t>(c)};
+    return std::nullopt;
   }
   uint32_t function_key = 0;
   if (name.size() >= 2 && name[0] == 'F' && ParseNumber(name.substr(1), 1, 12, function_key)) {
-    key.virtual_key = host::kVkF1 + function_key - 1;
-    return key;
+    return PlainKey{host::kVkF1 + function_key - 1, 0};
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<HeadlessInput> KeyNamed(std::string_view name) {
+  static constexpr std::pair<std::string_view, uint32_t> kModifiers[] = {
+      {"ctrl+", host::kVkControl}, {"alt+", host::kVkMenu}, {"shift+", host::kVkShift}};
+  HeadlessInput key;
+  key.kind = HeadlessInput::kKey;
+  for (bool more = true; more;) {
+    more = false;
+    for (const auto& [prefix, modifier] : kModifiers) {
+      if (!name.starts_with(prefix)) continue;
+      if (std::ranges::find(key.modifiers, modifier) != key.modifiers.end()) return std::nullopt;
+      key.modifiers.push_back(modifier);
+      name.remove_prefix(prefix.size());
+      more = true;
+    }
+  }
+  const std::optional<PlainKey> plain = PlainKeyNamed(name);
+  if (!plain) return std::nullopt;
+  const auto held = [&](uint32_t modifier) {
+    return std::ranges::find(key.modifiers, modifier) != key.modifiers.end();
+  };
+  key.virtual_key = plain->virtual_key;
+  // What the keyboard types: a control code, or the character (a capital with Shift).
+  key.character = host::ControlCharacterOf(plain->virtual_key, held(host::kVkControl), held(host::kVkMenu));
+  if (key.character == 0) {
+    const bool letter = plain->virtual_key >= host::kVkA && plain->virtual_key < host::kVkA + 26;
+    key.character = letter && held(host::kVkShift) ? plain->virtual_key : plain->character;
+  }
+  return key;
 }
 
 bool ParseHeadlessOptions(const std::vector<std::string>& arguments, HeadlessOptions& options, std::string& error) {

@@ -140,11 +140,10 @@ void TakeExit(LedgerState& ledger, int32_t n) {
   if (ActivityEntry* activity = ledger.CurrentActivity()) activity->CommitPendingLevel();
   const ExitEntry* exit = ChooseExit(ledger, n);
   if (!exit) return;
-  const WalkMovie entry = *ledger.EntryOf(*exit);
-  const int32_t target = exit->target;
+  const WalkMovie* movie = ledger.EntryOf(*exit);
+  ledger.entry = movie ? std::optional(*movie) : std::nullopt;
   ledger.previous_location = ledger.Current()->id;
-  ledger.current = target;
-  ledger.entry = entry;
+  ledger.current = exit->target;
   ledger.current_group = ledger.GroupIndex(ledger.Current()->group_id);
 }
 

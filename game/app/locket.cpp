@@ -145,7 +145,9 @@ void Locket::RegisterMembers() {
       .ReadOnlyProperty("correct", &Locket::Correct)
       .ReadOnlyProperty("question", [](Locket& locket) -> const std::string& { return locket.Question(); })
       .ReadOnlyProperty("answer", [](Locket& locket) -> const std::string& { return locket.Answer(); })
-      .ReadOnlyProperty("currentSelection", &Locket::CurrentSelection);
+      .ReadOnlyProperty("currentSelection", &Locket::CurrentSelection)
+      .Method("stepBack", [](Locket& locket) { locket.StepWhenFree(-1); })
+      .Method("stepForward", [](Locket& locket) { locket.StepWhenFree(+1); });
 }
 
 RText* Locket::Label(int32_t slot) const {
@@ -183,6 +185,11 @@ void Locket::StepForward() {
 
 void Locket::StepBack() {
   if (position_ > 0 && !IsSliding()) Step(-1);
+}
+
+void Locket::StepWhenFree(int32_t direction) {
+  if (locked_) return;
+  direction > 0 ? StepForward() : StepBack();
 }
 
 void Locket::Step(int32_t direction) {

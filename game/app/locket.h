@@ -65,7 +65,9 @@ class Locket : public ZQScriptObject {
 
   // Never copied.
   ZQScriptObject* Clone() override { return nullptr; }
-  // "priority", the read-only "correct", "question", "answer" and "currentSelection".
+  // "priority", the read-only "correct", "question", "answer" and
+  // "currentSelection"; the methods "stepBack" and "stepForward", which step
+  // as the arrows do, so that a scene can give the arrows keys.
   void RegisterMembers() override;
 
   // 1 when the choice shown is the answer (compared exactly), which also locks the spinner.
@@ -80,6 +82,9 @@ class Locket : public ZQScriptObject {
   // The arrows' receivers.
   void StepForward();
   void StepBack();
+  // A step asked for from outside the arrows: taken only when the arrow
+  // would take a click (no slide running, the spinner not locked).
+  void StepWhenFree(int32_t direction);
 
   int32_t ChoiceCount() const { return static_cast<int32_t>(labels_.size()); }
   // The index of the label shown.

@@ -44,13 +44,28 @@ std::string PlayerRoster::ProgressFileOf(int32_t number) { return "Users\\user" 
 bool PlayerRoster::Load() {
   if (loaded_) return false;
   loaded_ = true;
+  if (const std::optional<std::string> reason = host::UsersHomeUnwritableReason()) {
+    std::fprintf(stderr, "Tamsel: the players' folder %s cannot be written: %s\n", host::UsersHome().c_str(),
+                 reason->c_str());
+    ShowAlert("Progress will not be kept: the players' folder cannot be written!", kAlertFlags);
+  }
   std::vector<uint8_t> bytes;
-  if (!host::ReadWholeFile(kIndexPath, bytes)) return false;
+  std::string reason;
+  if (!host::ReadWholeFile(kIndexPath, bytes, &reason)) {
+    // No index yet is no players; one that is there but unreadable is kept as it is.
+    if (!host::PathExists(kIndexPath)) return false;
+    index_unreadable_ = true;
+    std::fprintf(stderr, "Tamsel: %s: %s; it is kept and not saved in this run\n", kIndexPath, reason.c_str());
+    ShowAlert("Cannot read user profiles!", kAlertFlags);
+    return false;
+  }
   for (const PlayerRecord& record : ReadPlayerIndex(bytes)) Append(record);
   return true;
 }
 
 bool PlayerRoster::Save() {
+  // Writing the list would replace the players the index holds: said at Load.
+  if (index_unreadable_) return false;
   std::vector<PlayerRecord> records;
   for (const Player& player : players_) records.push_back(player.record);
   std::string reason;

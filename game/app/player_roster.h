@@ -11,8 +11,12 @@
 //
 // The index is read once per run, by the first WorldPort, and written only
 // by "save", whole and atomically: a save that cannot finish leaves the old
-// index as it was. A position, or the selection, whose player was removed is
-// past the end, where names and file names read "" and writes do nothing.
+// index as it was. An index that is there but cannot be read is never
+// written in that run (the list would replace its players), and an alert
+// says so once; so does one when the players' folder cannot be written, whose
+// players are still listed and played. A position, or the selection, whose
+// player was removed is past the end, where names and file names read ""
+// and writes do nothing.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,10 +36,13 @@ class PlayerRoster {
   static std::string ProgressFileOf(int32_t number);
 
   // Reads the index when it was not read yet in this run; true when it read
-  // one (a missing index reads as no players).
+  // one. A missing index reads as no players; one that cannot be read too,
+  // after the alert "Cannot read user profiles!". Before it, the alert
+  // "Progress will not be kept: ..." when the players' folder cannot be written.
   bool Load();
   // Writes the index whole. When it cannot be written and there are players,
-  // the alert "Cannot save user profile!"; the old index is kept.
+  // the alert "Cannot save user profile!"; the old index is kept. Nothing is
+  // written when the index could not be read.
   bool Save();
   // Appends a player with the next number and selects it. The number is the
   // last player's + 1, passing over numbers that are listed or whose progress
@@ -76,6 +83,7 @@ class PlayerRoster {
   Position selected_ = kEnd;
   Position next_key_ = 1;
   bool loaded_ = false;
+  bool index_unreadable_ = false;
 };
 
 // The game's one roster.

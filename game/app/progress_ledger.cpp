@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "engine/script/command.h"
+#include "engine/script/interpreter.h"
 #include "engine/script/script_args.h"
 #include "game/app/scene_commands.h"
 #include "game/app/settings.h"
@@ -25,6 +26,19 @@ template <class Entry>
 int32_t FirstWithId(const std::vector<Entry>& entries, int32_t id) {
   const auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.id == id; });
   return found == entries.end() ? -1 : static_cast<int32_t>(found - entries.begin());
+}
+
+// True when a table has room for one more entry; the first definition it
+// drops is named in the debug log, once per run.
+template <class Entry>
+bool HasRoom(const std::vector<Entry>& table, std::string_view command, bool& said) {
+  if (table.size() < static_cast<size_t>(kLargestLedgerCount)) return true;
+  if (!said) {
+    said = true;
+    WriteScriptDebugLine(std::string(command) + ": the table is full at " + std::to_string(kLargestLedgerCount) +
+                         " entries; this and later definitions are dropped");
+  }
+  return false;
 }
 
 template <class Entry>
@@ -53,6 +67,8 @@ struct ActivityInfoArgs {
 };
 
 void ActivityInfoCommand(const ActivityInfoArgs& args) {
+  LedgerState& ledger = Ledger();
+  if (!HasRoom(ledger.activities, "ActivityInfo", ledger.full_tables_said.activities)) return;
   ActivityEntry activity;
   activity.id = args.id;
   activity.script_name = args.script_name;
@@ -64,7 +80,7 @@ void ActivityInfoCommand(const ActivityInfoArgs& args) {
   for (size_t i = 0; i + 1 < words.size() && !words[i].empty() && !words[i + 1].empty(); i += 2) {
     activity.walk_movies.push_back({script_args::ReadInteger(words[i]), words[i + 1]});
   }
-  Ledger().activities.push_back(std::move(activity));
+  ledger.activities.push_back(std::move(activity));
 }
 
 struct MapStateArgs {
@@ -97,6 +113,7 @@ void Resolve(LedgerState& ledger, ExitEntry& exit) {
 
 void MapStateCommand(const MapStateArgs& args) {
   LedgerState& ledger = Ledger();
+  if (!HasRoom(ledger.locations, "MapState", ledger.full_tables_said.locations)) return;
   LocationEntry location;
   location.id = args.id;
   location.activity = ledger.ActivityIndex(args.activity_id);
@@ -139,6 +156,8 @@ struct TokenInfoArgs {
 };
 
 void SetTokenInfoCommand(const TokenInfoArgs& args) {
+  LedgerState& ledger = Ledger();
+  if (!HasRoom(ledger.groups, "SetTokenInfo", ledger.full_tables_said.groups)) return;
   TokenGroup group;
   group.id = args.id;
   group.number = args.number;
@@ -150,7 +169,7 @@ void SetTokenInfoCommand(const TokenInfoArgs& args) {
     group.has_grid = true;
     group.grid.assign(static_cast<size_t>(values), 0);
   }
-  Ledger().groups.push_back(std::move(group));
+  ledger.groups.push_back(std::move(group));
 }
 
 struct LabDataArgs {

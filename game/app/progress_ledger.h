@@ -20,8 +20,11 @@
 #include <string_view>
 #include <vector>
 
-// The largest count a command may ask for (levels, buttons, laboratory
-// values and slots, values of a token grid); larger counts are cut to it.
+// The largest count a command may ask for: levels, buttons, laboratory
+// values and slots are cut to it, and a token grid of more values than it
+// is not made. Each table (activities, locations, token groups) holds at
+// most this many entries; later definitions are dropped, which the debug
+// log says once per table.
 inline constexpr int32_t kLargestLedgerCount = 65536;
 
 struct WalkMovie {
@@ -75,12 +78,13 @@ struct ExitEntry {
   int32_t target_id = 0;
   int32_t entry_number = 0;
   // What they were found to be: location and walk-movie indices, -1 when
-  // none (yet). An exit leads somewhere only with both.
+  // none (yet). An exit leads somewhere once it has its target; without a
+  // walk movie the player goes there without one.
   int32_t target = -1;
   int32_t entry = -1;
   bool unresolved = false;
 
-  bool Leads() const { return target >= 0 && entry >= 0; }
+  bool Leads() const { return target >= 0; }
 };
 
 struct LocationEntry {
@@ -135,6 +139,12 @@ struct LedgerState {
   std::vector<int32_t> lab_values;       // the laboratory's token values for this player
   std::vector<int32_t> lab_slots;        // per laboratory row, `total` slots of collected values (0 empty)
   std::array<int32_t, 8> walk_limits{};  // kept, never read
+  // The tables whose dropped definitions the debug log named.
+  struct {
+    bool activities = false;
+    bool locations = false;
+    bool groups = false;
+  } full_tables_said;
 
   // Indices of the first entry of an id; -1 when none.
   int32_t ActivityIndex(int32_t id) const;

@@ -1,7 +1,6 @@
 #include "game/app/progress_records.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -10,7 +9,6 @@
 
 #include "engine/script/interpreter.h"
 #include "game/objects/variable_file.h"
-#include "host/text_encoding.h"
 
 namespace {
 
@@ -162,17 +160,6 @@ bool IsFirstOfItsId(const std::vector<Entry>& entries, const Entry& entry) {
   return &*first == &entry;
 }
 
-std::optional<VariableFile> OpenProgressFile(const std::string& path) {
-  std::string reason;
-  std::optional<VariableFile> file = VariableFile::Open(kProgressFileRecords, path, reason);
-  if (!file) {
-    std::fprintf(stderr, "Tamsel: %s: %s\n", host::MacRomanToUtf8(VariableFile::FilePath(path)).c_str(),
-                 reason.c_str());
-    ReportUnopenableDataFile();
-  }
-  return file;
-}
-
 }  // namespace
 
 // ---- RecordSync ----
@@ -312,18 +299,21 @@ void LoadProgressRecords(LedgerState& ledger, VariableFile& file) {
 void SaveData() {
   LedgerState& ledger = Ledger();
   if (ledger.player_path.empty() || ledger.practice) return;
-  std::optional<VariableFile> file = OpenProgressFile(ledger.player_path);
-  if (!file) return;
-  SaveProgressRecords(ledger, *file);
   std::string reason;
-  if (!file->Save(reason)) {
-    std::fprintf(stderr, "Tamsel: %s not written: %s\n", host::MacRomanToUtf8(file->Path()).c_str(), reason.c_str());
-  }
+  std::optional<VariableFile> file = VariableFile::Open(kProgressFileRecords, ledger.player_path, reason);
+  if (!file) return ReportUnsavedFile(VariableFile::FilePath(ledger.player_path), reason);
+  SaveProgressRecords(ledger, *file);
+  file->SaveOrReport();
 }
 
 void LoadData() {
   LedgerState& ledger = Ledger();
   if (ledger.player_path.empty()) return;
-  std::optional<VariableFile> file = OpenProgressFile(ledger.player_path);
-  if (file) LoadProgressRecords(ledger, *file);
+  std::string reason;
+  std::optional<VariableFile> file = VariableFile::Read(kProgressFileRecords, ledger.player_path, reason);
+  if (file) {
+    LoadProgressRecords(ledger, *file);
+  } else if (!reason.empty()) {
+    ReportUnreadableFile(VariableFile::FilePath(ledger.player_path), reason);
+  }
 }

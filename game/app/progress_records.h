@@ -68,8 +68,11 @@ void SaveProgressRecords(LedgerState& ledger, VariableFile& file);
 void LoadProgressRecords(LedgerState& ledger, VariableFile& file);
 
 // "saveData": the records into the player's progress file, written whole
-// and atomically; nothing without a player's file or in practice. A file
-// that can be neither opened nor made ends the game, as every variable file does.
+// and atomically (only the records the ledger keeps change); nothing without
+// a player's file or in practice. A save that cannot finish keeps the old
+// file and says so with an alert naming the file and the reason; play goes on.
 void SaveData();
-// "loadData": the player's records over the ledger; nothing without a player's file.
+// "loadData": the player's records over the ledger; nothing without a
+// player's file, or when the player has none yet. It only reads: a file that
+// cannot be read is said with an alert, and play goes on from the reset.
 void LoadData();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/platform/application.h"
 #include "engine/script/members.h"
 #include "engine/script/script_args.h"
 #include "engine/script/variable.h"
@@ -29,6 +30,40 @@ struct AddArgs {
 
 }  // namespace
 
+// ---- NextLoopPassCall ----
+
+NextLoopPassCall::NextLoopPassCall() = default;
+NextLoopPassCall::~NextLoopPassCall() = default;
+
+void NextLoopPassCall::Ask(const ZQFunctor& call) {
+  ZQApplication* application = GetApplication();
+  if (!application) return;
+  call_.Set(&call);
+  // The task is this object's own and leaves the idle list with it.
+  if (!task_) {
+    const ZQMemberBinder<NextLoopPassCall> run(this, &NextLoopPassCall::Run);
+    task_ = MakeOwned<ZQIdleTask>(&run);
+  }
+  asked_in_pass_ = application->PassCount();
+  application->AddIdleTask(task_.get());
+}
+
+void NextLoopPassCall::Cancel() {
+  call_.Set(nullptr);
+  if (ZQApplication* application = GetApplication(); application && task_) application->RemoveIdleTask(task_.get());
+}
+
+void NextLoopPassCall::Run() {
+  ZQApplication* application = GetApplication();
+  // Added behind the walk, the task also comes up in the pass that asked for it.
+  if (application && application->PassCount() == asked_in_pass_) return;
+  ZQDispatchScope dispatch;
+  ZQHeldFunctor call = std::exchange(call_, ZQHeldFunctor());
+  Cancel();
+  // The call may destroy the action that holds this object: nothing here is touched after it.
+  call.Invoke();
+}
+
 // ---- Action ----
 
 Action::Action(int32_t interruptible) : interruptible_(interruptible) {}
@@ -43,7 +78,10 @@ void Action::RegisterMembers() {
       .Event("finished");
 }
 
-void Action::Halt() { running_ = false; }
+void Action::Halt() {
+  running_ = false;
+  waited_end_.Cancel();
+}
 
 void Action::Start() {
   ZQDispatchScope dispatch;
@@ -51,12 +89,14 @@ void Action::Start() {
     Halt();
     running_ = false;
   }
+  waited_end_.Cancel();
   running_ = true;
 }
 
 void Action::Finish() {
   ZQDispatchScope dispatch;
   running_ = false;
+  waited_end_.Cancel();
   if (ActionList* parent = parent_.Get()) parent->OnChildFinished(*this);
   // A handler that destroyed the action took its "finished" with it.
   if (!IsGone()) FireScriptEvent("finished");
@@ -67,8 +107,23 @@ std::string Action::Describe() const {
 }
 
 void Action::OnDestroy() {
+  waited_end_.Cancel();
   if (ActionList* parent = parent_.Get()) parent->RemoveChild(this);
   parent_.Reset();
+}
+
+ZQActionCallback<Action> Action::GoneWatcher() { return ZQActionCallback<Action>(this, &Action::EndAtNextLoopPass); }
+
+void Action::EndAtNextLoopPass() {
+  if (running_) waited_end_.Ask(ZQActionCallback<Action>(this, &Action::EndWaitedRun));
+}
+
+void Action::EndWaitedRun() {
+  if (!running_) return;
+  ZQDispatchScope dispatch;
+  Halt();
+  // A Halt whose callouts started the action again leaves the new run alone.
+  if (!IsGone() && !running_) Finish();
 }
 
 std::string Action::NameOf(const ZQScriptObject* object) {
@@ -95,16 +150,32 @@ int32_t ActionList::IsInterruptible() const {
 }
 
 bool ActionList::AddChild(Action* child, bool owned) {
-  if (!child || child->IsGone()) return false;
-  // A list inside the child would run, halt and ask itself without end.
-  for (const ActionList* list = this; list; list = list->Parent()) {
-    if (list == child) return false;
+  if (!child || child->IsGone() || Encloses(child)) return false;
+  if (child->Parent() == this) {
+    // A move to the end keeps the child's part in the run.
+    auto held = children_.begin() + IndexOf(child);
+    held->owned = owned;
+    std::rotate(held, held + 1, children_.end());
+    return true;
   }
-  if (ActionList* holder = child->Parent()) holder->RemoveChild(child);
+  if (ActionList* holder = child->Parent()) {
+    ZQDispatchScope dispatch;
+    // The old list may go on at once, and what that sets off may take either list or the child.
+    holder->RemoveChild(child);
+    if (IsGone() || child->IsGone() || child->Parent() || Encloses(child)) return false;
+  }
   children_.push_back(Membership{ZQWeak<Action>(child), child, owned});
   child->parent_.Reset(this);
   OnChildAdded(*child);
   return true;
+}
+
+bool ActionList::Encloses(const Action* child) const {
+  // A list inside the child would run, halt and ask itself without end.
+  for (const ActionList* list = this; list; list = list->Parent()) {
+    if (list == child) return true;
+  }
+  return false;
 }
 
 void ActionList::RemoveChild(Action* child) {
@@ -169,18 +240,14 @@ Action* ActionList::ChildAt(size_t index) const {
   return index < children_.size() ? children_[index].child.Get() : nullptr;
 }
 
-bool ActionList::IsDone(const Action* child) const {
+bool ActionList::IsAwaited(const Action* child) const {
   const int index = IndexOf(child);
-  return index >= 0 && children_[static_cast<size_t>(index)].done;
+  return index >= 0 && children_[static_cast<size_t>(index)].awaited;
 }
 
-void ActionList::SetDone(const Action* child, bool done) {
+void ActionList::SetAwaited(const Action* child, bool awaited) {
   const int index = IndexOf(child);
-  if (index >= 0) children_[static_cast<size_t>(index)].done = done;
-}
-
-void ActionList::ClearDone() {
-  for (Membership& membership : children_) membership.done = false;
+  if (index >= 0) children_[static_cast<size_t>(index)].awaited = awaited;
 }
 
 // ---- ActionRegistry ----

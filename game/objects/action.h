@@ -10,7 +10,9 @@
 // The run ends either with Finish, which tells the list that holds the
 // action and then fires "finished", or with Halt, which reports nothing
 // (leaf types that change something leave the change in its end state).
-// Pause and Resume hold a running action and let it go on.
+// Pause and Resume hold a running action and let it go on. An action whose
+// object (a character, an animation) is destroyed while it waits on it ends
+// at the next loop pass, so that nothing waits for an end that cannot come.
 //
 // Membership. An action belongs to at most one list: adding it to a list
 // takes it out of the list that held it. A list owns the actions it made by
@@ -33,6 +35,50 @@
 #include "engine/script/object.h"
 
 class ActionList;
+class ZQIdleTask;
+
+// A call at the application's next loop pass, not the one running: work
+// that would hold the loop, or that must not run inside a destruction, comes
+// after the loop has drawn and taken input. Asking again before it runs
+// replaces the call; without an application nothing is called.
+class NextLoopPassCall {
+ public:
+  NextLoopPassCall();
+  ~NextLoopPassCall();
+  NextLoopPassCall(const NextLoopPassCall&) = delete;
+  NextLoopPassCall& operator=(const NextLoopPassCall&) = delete;
+
+  void Ask(const ZQFunctor& call);
+  void Cancel();
+
+ private:
+  void Run();
+
+  ZQHeldFunctor call_;
+  ZQOwned<ZQIdleTask> task_;
+  uint64_t asked_in_pass_ = 0;
+};
+
+// A callback into an action (an end notice from a sound, an animation, a
+// character or a movie) that does nothing once the action is destroyed.
+template <class Owner>
+class ZQActionCallback final : public ZQFunctor {
+ public:
+  using Member = void (Owner::*)();
+  ZQActionCallback(Owner* owner, Member member) : owner_(owner), member_(member) {}
+  void InvokeWith(ZQValue) override { Invoke(); }
+  // Nothing of the functor is touched after the call, which may delete it.
+  void Invoke() override {
+    if (Owner* owner = owner_.Get()) (owner->*member_)();
+  }
+  ZQFunctor* Clone() const override { return new ZQActionCallback(*this); }
+  void* GetTarget() const override { return owner_.Get(); }
+  Owner* Target() const { return owner_.Get(); }
+
+ private:
+  ZQWeak<Owner> owner_;
+  Member member_;
+};
 
 class Action : public ZQScriptObject {
  public:
@@ -70,33 +116,22 @@ class Action : public ZQScriptObject {
   void OnDestroy() override;
   // The name of the script variable holding `object`, for Describe; "-" when none does.
   static std::string NameOf(const ZQScriptObject* object);
+  // The destroy watcher of an object the action waits on: when the object
+  // goes during a run, the run ends at the next loop pass.
+  ZQActionCallback<Action> GoneWatcher();
+  // Ends the run at the next loop pass (Halt, then Finish): what it waits
+  // for is gone or taken. Nothing when it does not run.
+  void EndAtNextLoopPass();
 
  private:
   friend class ActionList;
 
+  void EndWaitedRun();
+
   ZQWeak<ActionList> parent_;
+  NextLoopPassCall waited_end_;
   int32_t interruptible_;
   bool running_ = false;
-};
-
-// A callback into an action (an end notice from a sound, an animation, a
-// character or a movie) that does nothing once the action is destroyed.
-template <class Owner>
-class ZQActionCallback final : public ZQFunctor {
- public:
-  using Member = void (Owner::*)();
-  ZQActionCallback(Owner* owner, Member member) : owner_(owner), member_(member) {}
-  void InvokeWith(ZQValue) override { Invoke(); }
-  // Nothing of the functor is touched after the call, which may delete it.
-  void Invoke() override {
-    if (Owner* owner = owner_.Get()) (owner->*member_)();
-  }
-  ZQFunctor* Clone() const override { return new ZQActionCallback(*this); }
-  void* GetTarget() const override { return owner_.Get(); }
-
- private:
-  ZQWeak<Owner> owner_;
-  Member member_;
 };
 
 // The base of the composites: an ordered list of child actions.
@@ -114,7 +149,8 @@ class ActionList : public Action {
   // Takes `child` in last, out of whatever list held it (this one too).
   // False, and nothing changes, for the list itself and the lists that hold it.
   bool AddChild(Action* child, bool owned);
-  // Takes `child` out without destroying it; nothing when it is no child here.
+  // Takes `child` out without destroying it; nothing when it is no child
+  // here. A composite whose run waits for the child goes on as if it had ended.
   virtual void RemoveChild(Action* child);
   // Lets every child go; the owned ones are destroyed.
   void DetachAll();
@@ -138,14 +174,15 @@ class ActionList : public Action {
   // Lets the children go.
   void OnDestroy() override;
 
+  // Whether the child is the list itself or a list that holds it.
+  bool Encloses(const Action* child) const;
   // The child's place in the list; -1 when it is no child.
   int IndexOf(const Action* child) const;
   // The child at `index`; null outside the list.
   Action* ChildAt(size_t index) const;
-  // Whether the child's end was counted in the current run (RCompositeAction).
-  bool IsDone(const Action* child) const;
-  void SetDone(const Action* child, bool done);
-  void ClearDone();
+  // Whether the run waits for the child's end (RCompositeAction).
+  bool IsAwaited(const Action* child) const;
+  void SetAwaited(const Action* child, bool awaited);
 
  private:
   friend class Action;
@@ -154,7 +191,7 @@ class ActionList : public Action {
     ZQWeak<Action> child;
     const Action* key;  // compared only; the child leaves the list when destroyed
     bool owned;
-    bool done = false;
+    bool awaited = false;
   };
 
   std::vector<Membership> children_;

@@ -112,6 +112,7 @@ class RCharacter : public ZQScriptObject {
   void Pause();
   void Resume();
   void SetDoneHandler(const ZQFunctor* handler) { done_.Set(handler); }
+  const ZQFunctor* DoneHandler() const { return done_.Get(); }
   void SetNumberBase(int32_t base) { number_base_ = base; }
   void SetOperatorBase(int32_t base) { operator_base_ = base; }
   State CurrentState() const { return state_; }

@@ -4,7 +4,6 @@
 #include <optional>
 #include <utility>
 
-#include "engine/platform/application.h"
 #include "engine/script/members.h"
 #include "engine/script/script_args.h"
 #include "host/random.h"
@@ -66,14 +65,13 @@ void RCompositeAction::Start() {
   Action::Start();
   if (IsGone()) return;
   const uint64_t run = ++run_;
-  started_ = true;
-  ClearDone();
   const std::vector<Action*> children = Children();
   if (children.empty()) return Finish();
+  for (Action* child : children) SetAwaited(child, true);
   // Children that end inside their Start may finish the composite on the way.
   for (Action* child : children) {
     if (IsGone() || run_ != run) return;
-    if (HasChild(child)) child->Start();
+    if (IsAwaited(child)) child->Start();
   }
 }
 
@@ -86,8 +84,8 @@ void RCompositeAction::Halt() {
   ++run_;
   for (Action* child : Children()) {
     // A child counts as ended before its Halt, so that nothing it sets off counts it twice.
-    if (!HasChild(child) || IsDone(child) || !child->IsInterruptible()) continue;
-    SetDone(child, true);
+    if (!IsAwaited(child) || !child->IsInterruptible()) continue;
+    SetAwaited(child, false);
     child->Halt();
   }
   halting_ = false;
@@ -96,27 +94,35 @@ void RCompositeAction::Halt() {
 void RCompositeAction::Pause() {
   ZQDispatchScope dispatch;
   for (Action* child : Children()) {
-    if (HasChild(child)) child->Pause();
+    if (IsAwaited(child)) child->Pause();
   }
 }
 
 void RCompositeAction::Resume() {
   ZQDispatchScope dispatch;
   for (Action* child : Children()) {
-    if (HasChild(child)) child->Resume();
+    if (IsAwaited(child)) child->Resume();
   }
 }
 
 bool RCompositeAction::IsActive() const {
-  if (!started_) return false;
   const std::vector<Action*> children = Children();
-  return std::any_of(children.begin(), children.end(), [this](const Action* child) { return !IsDone(child); });
+  return std::any_of(children.begin(), children.end(), [this](const Action* child) { return IsAwaited(child); });
 }
 
 void RCompositeAction::OnChildFinished(Action& child) {
-  if (!IsActive() || IsDone(&child)) return;
-  SetDone(&child, true);
+  if (!IsAwaited(&child)) return;
+  SetAwaited(&child, false);
   if (!IsActive()) Finish();
+}
+
+void RCompositeAction::RemoveChild(Action* child) {
+  const bool awaited = IsAwaited(child);
+  ActionList::RemoveChild(child);
+  if (awaited && !halting_ && !IsActive()) {
+    ZQDispatchScope dispatch;
+    Finish();
+  }
 }
 
 void RCompositeAction::OnDestroy() {
@@ -124,9 +130,35 @@ void RCompositeAction::OnDestroy() {
   ActionList::OnDestroy();
 }
 
+// ---- One child at a time ----
+
+Action* OneAtATimeList::Current() const {
+  const int index = IndexOf(current_);
+  return index < 0 ? nullptr : ChildAt(static_cast<size_t>(index));
+}
+
+void OneAtATimeList::Pause() {
+  ZQDispatchScope dispatch;
+  if (Action* child = Current()) child->Pause();
+}
+
+void OneAtATimeList::Resume() {
+  ZQDispatchScope dispatch;
+  if (Action* child = Current()) child->Resume();
+}
+
+void OneAtATimeList::RemoveChild(Action* child) {
+  const int index = IndexOf(child);
+  const bool was_current = index >= 0 && child == current_;
+  ActionList::RemoveChild(child);
+  if (!was_current) return;
+  current_ = nullptr;
+  OnCurrentLeft(static_cast<size_t>(index));
+}
+
 // ---- RQueue ----
 
-RQueue::RQueue(int32_t repeat_count, int32_t interruptible) : ActionList(interruptible) {
+RQueue::RQueue(int32_t repeat_count, int32_t interruptible) : OneAtATimeList(interruptible) {
   SetRepeatCount(repeat_count);
 }
 
@@ -139,18 +171,11 @@ void RQueue::RegisterMembers() {
   members.Method("clear", [](RQueue& queue) { queue.Clear(); });
 }
 
-Action* RQueue::Current() const {
-  const int index = IndexOf(current_);
-  return index < 0 ? nullptr : ChildAt(static_cast<size_t>(index));
-}
-
-bool RQueue::IsActive() const { return Current() != nullptr; }
-
 void RQueue::NewRun() {
   ++run_;
   starting_ = nullptr;
   ended_in_start_ = false;
-  CancelNextLoopPass();
+  next_pass_.Cancel();
 }
 
 void RQueue::Start() {
@@ -160,7 +185,7 @@ void RQueue::Start() {
   NewRun();
   pass_count_ = 0;
   waited_ = false;
-  current_ = ChildAt(0);
+  SetCurrent(ChildAt(0));
   if (!Current()) return Finish();
   RunFromCurrent();
 }
@@ -178,25 +203,24 @@ void RQueue::RunFromCurrent() {
       waited_ = true;
       return;
     }
-    if (!StepCurrent()) return;
+    if (!StepTo(static_cast<size_t>(IndexOf(child) + 1))) return;
   }
 }
 
-bool RQueue::StepCurrent() {
-  const int index = IndexOf(Current());
-  if (Action* next = ChildAt(static_cast<size_t>(index + 1))) {
-    current_ = next;
+bool RQueue::StepTo(size_t index) {
+  if (Action* next = ChildAt(index)) {
+    SetCurrent(next);
     return true;
   }
-  if (repeat_count_ != -1 && ++pass_count_ >= repeat_count_) {
-    current_ = nullptr;
+  SetCurrent(ChildAt(0));
+  if ((repeat_count_ != -1 && ++pass_count_ >= repeat_count_) || !Current()) {
+    SetCurrent(nullptr);
     Finish();
     return false;
   }
-  current_ = ChildAt(0);
-  const bool waited = std::exchange(waited_, false);
-  if (repeat_count_ == -1 && !waited) {
-    GoOnNextLoopPass();
+  // A pass that never waited would hold the loop for as long as the passes last.
+  if (!std::exchange(waited_, false)) {
+    next_pass_.Ask(ZQActionCallback<RQueue>(this, &RQueue::GoOnNow));
     return false;
   }
   return true;
@@ -209,33 +233,21 @@ void RQueue::OnChildFinished(Action& child) {
     return;
   }
   ZQDispatchScope dispatch;
-  if (StepCurrent()) RunFromCurrent();
+  if (StepTo(static_cast<size_t>(IndexOf(&child) + 1))) RunFromCurrent();
 }
 
-void RQueue::GoOnNextLoopPass() {
-  ZQApplication* application = GetApplication();
-  if (!application) return;
-  if (!next_pass_task_) {
-    const ZQActionCallback<RQueue> go_on(this, &RQueue::GoOnNow);
-    next_pass_task_ = MakeOwned<ZQIdleTask>(&go_on);
-  }
-  deferred_in_pass_ = application->PassCount();
-  application->AddIdleTask(next_pass_task_.get());
+void RQueue::OnCurrentLeft(size_t index) {
+  // A halt walks on from the child that followed by itself.
+  if (halting_) return SetCurrent(ChildAt(index));
+  ZQDispatchScope dispatch;
+  // It did wait: it ran until it left.
+  waited_ = true;
+  if (StepTo(index)) RunFromCurrent();
 }
 
 void RQueue::GoOnNow() {
-  ZQApplication* application = GetApplication();
-  // Added behind the walk, the task also comes up in the pass that asked for it.
-  if (application && application->PassCount() == deferred_in_pass_) return;
   ZQDispatchScope dispatch;
-  CancelNextLoopPass();
   RunFromCurrent();
-}
-
-void RQueue::CancelNextLoopPass() {
-  if (ZQApplication* application = GetApplication(); application && next_pass_task_) {
-    application->RemoveIdleTask(next_pass_task_.get());
-  }
 }
 
 void RQueue::Halt() {
@@ -254,27 +266,11 @@ void RQueue::Halt() {
     child->Halt();
     if (run_ != run) break;
     halted = true;
-    // The child may have left the queue meanwhile; the queue then stands on its first child again.
-    if (child == Current()) current_ = ChildAt(static_cast<size_t>(IndexOf(child) + 1));
+    // A child that left the queue meanwhile has put the queue on the child that followed it.
+    if (child == Current()) SetCurrent(ChildAt(static_cast<size_t>(IndexOf(child) + 1)));
   }
   halting_ = false;
   if (run_ == run && halted && Current()) RunFromCurrent();
-}
-
-void RQueue::Pause() {
-  ZQDispatchScope dispatch;
-  if (Action* child = Current()) child->Pause();
-}
-
-void RQueue::Resume() {
-  ZQDispatchScope dispatch;
-  if (Action* child = Current()) child->Resume();
-}
-
-void RQueue::RemoveChild(Action* child) {
-  const bool was_current = child && child == current_ && HasChild(child);
-  ActionList::RemoveChild(child);
-  if (was_current) current_ = ChildAt(0);
 }
 
 void RQueue::Clear() {
@@ -284,7 +280,7 @@ void RQueue::Clear() {
   Halt();
   if (!Current()) {
     DetachAll();
-    current_ = nullptr;
+    SetCurrent(nullptr);
   }
   clearing_ = false;
 }
@@ -300,14 +296,14 @@ void RQueue::OnDestroy() {
       if (HasChild(child)) child->Halt();
     }
   }
-  current_ = nullptr;
+  SetCurrent(nullptr);
   ActionList::OnDestroy();
 }
 
 // ---- RRandomAction ----
 
 RRandomAction::RRandomAction(int32_t use_all_before_repeat, int32_t interruptible)
-    : ActionList(interruptible), use_all_before_repeat_(use_all_before_repeat) {}
+    : OneAtATimeList(interruptible), use_all_before_repeat_(use_all_before_repeat) {}
 
 void RRandomAction::RegisterMembers() {
   ActionList::RegisterMembers();
@@ -315,19 +311,12 @@ void RRandomAction::RegisterMembers() {
   members.Property("useAllBeforeRepeat", &RRandomAction::SetUseAllBeforeRepeat, &RRandomAction::UseAllBeforeRepeat);
 }
 
-Action* RRandomAction::Current() const {
-  const int index = IndexOf(current_);
-  return index < 0 ? nullptr : ChildAt(static_cast<size_t>(index));
-}
-
-bool RRandomAction::IsActive() const { return Current() != nullptr; }
-
 void RRandomAction::Start() {
   ZQDispatchScope dispatch;
   Action::Start();
   if (IsGone()) return;
   Action* choice = Choose();
-  current_ = choice;
+  SetCurrent(choice);
   if (!choice) return Finish();
   choice->Start();
 }
@@ -354,32 +343,27 @@ void RRandomAction::Halt() {
   Action* child = Current();
   if (!child || !child->IsInterruptible()) return;
   halting_ = true;
-  current_ = nullptr;
+  SetCurrent(nullptr);
   child->Halt();
   halting_ = false;
-}
-
-void RRandomAction::Pause() {
-  ZQDispatchScope dispatch;
-  if (Action* child = Current()) child->Pause();
-}
-
-void RRandomAction::Resume() {
-  ZQDispatchScope dispatch;
-  if (Action* child = Current()) child->Resume();
 }
 
 void RRandomAction::OnChildAdded(Action& child) { pool_.push_back(&child); }
 
 void RRandomAction::RemoveChild(Action* child) {
-  if (child == current_) current_ = nullptr;
-  ActionList::RemoveChild(child);
+  // Out of the pool first: the end its leaving sets off may draw again.
   std::erase(pool_, child);
+  OneAtATimeList::RemoveChild(child);
 }
 
 void RRandomAction::OnChildFinished(Action& child) {
   if (&child != Current()) return;
-  current_ = nullptr;
+  SetCurrent(nullptr);
+  Finish();
+}
+
+void RRandomAction::OnCurrentLeft(size_t /*index*/) {
+  ZQDispatchScope dispatch;
   Finish();
 }
 

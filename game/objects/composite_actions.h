@@ -9,21 +9,20 @@
 // - RRandomAction runs one child drawn by lot, optionally using up every
 //   child before one comes again.
 // A composite counts only the ends of the children its run is waiting for:
-// a child started on its own, or left running by an earlier run, does not
-// move it on. An empty composite finishes as soon as it starts.
+// a child started on its own, added after the start, or left running by an
+// earlier run, does not move it on. A child the run waits for that leaves
+// the composite (removed, taken by another list, destroyed) counts as ended.
+// An empty composite finishes as soon as it starts.
 //
 // A queue whose children all end inside their own Start goes through them in
-// a loop, not by recursion; a queue repeating for ever goes on with such a
-// pass at the next pass of the application's loop, so that the loop keeps
-// running.
+// a loop, not by recursion; a pass in which no child waited is followed by
+// the next one at the next pass of the application's loop, so that the loop
+// keeps drawing and taking input, however many passes the queue has.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "engine/platform/lifetime.h"
 #include "game/objects/action.h"
-
-class ZQIdleTask;
 
 class RCompositeAction : public ActionList {
  public:
@@ -35,22 +34,46 @@ class RCompositeAction : public ActionList {
   // Halts the interruptible children still running; the others run on, and
   // their ends still finish the composite.
   void Halt() override;
+  // Pause and resume reach the children the run waits for.
   void Pause() override;
   void Resume() override;
-  // Started, and a child has not finished in this run.
+  // A child the run waits for has not finished.
   bool IsActive() const override;
+  void RemoveChild(Action* child) override;
 
  protected:
   void OnChildFinished(Action& child) override;
   void OnDestroy() override;
 
  private:
-  bool started_ = false;
   bool halting_ = false;
   uint64_t run_ = 0;
 };
 
-class RQueue : public ActionList {
+// The composites that run one child at a time, the current one, which pause
+// and resume reach and whose leaving the list counts as its end.
+class OneAtATimeList : public ActionList {
+ public:
+  void Pause() override;
+  void Resume() override;
+  // A child is current.
+  bool IsActive() const override { return Current() != nullptr; }
+  void RemoveChild(Action* child) override;
+  // The running child; null when none runs.
+  Action* Current() const;
+
+ protected:
+  using ActionList::ActionList;
+  void SetCurrent(const Action* child) { current_ = child; }
+  // The current child left the list; the child after it now stands at `index`.
+  virtual void OnCurrentLeft(size_t index) = 0;
+
+ private:
+  // It counts only while it is a child (it leaves the list when destroyed).
+  const Action* current_ = nullptr;
+};
+
+class RQueue : public OneAtATimeList {
  public:
   static constexpr const char* kClassName = "RQueue";
 
@@ -64,22 +87,17 @@ class RQueue : public ActionList {
   // interruptible; a child that is not is started (when one was halted
   // before it) and the queue goes on from there.
   void Halt() override;
-  void Pause() override;
-  void Resume() override;
-  // A child is current.
-  bool IsActive() const override;
-  // A removed current child puts the queue back on its first child, which is not started.
-  void RemoveChild(Action* child) override;
 
   // Halts, then lets every child go unless the queue goes on with a child that is not interruptible.
   void Clear();
   void SetRepeatCount(int32_t count) { repeat_count_ = count == 0 ? 1 : count; }
   int32_t RepeatCount() const { return repeat_count_; }
-  Action* Current() const;
 
  protected:
   ~RQueue() override;
   void OnChildFinished(Action& child) override;
+  // The queue goes on with the child that followed, as if the current one had ended.
+  void OnCurrentLeft(size_t index) override;
   // Halts every child from the current one to the end, interruptible or not.
   void OnDestroy() override;
 
@@ -87,19 +105,16 @@ class RQueue : public ActionList {
   // Starts the current child and, while children end inside their own
   // Start, the ones after it.
   void RunFromCurrent();
-  // Moves on to the next child, counting passes. False when nothing is to
+  // Makes the child at `index` current, or ends the pass there: counts it,
+  // and finishes or comes round to the first child. False when nothing is to
   // start now: the queue finished, or goes on at the next loop pass.
-  bool StepCurrent();
-  void GoOnNextLoopPass();
+  bool StepTo(size_t index);
   void GoOnNow();
-  void CancelNextLoopPass();
   // A new run, or none: work of the old one still on the stack stops.
   void NewRun();
 
   int32_t pass_count_ = 0;
   int32_t repeat_count_;
-  // The current child; it counts only while it is a child (it leaves the list when destroyed).
-  const Action* current_ = nullptr;
   // The child whose Start is running, and whether it ended inside it.
   const Action* starting_ = nullptr;
   bool ended_in_start_ = false;
@@ -108,11 +123,10 @@ class RQueue : public ActionList {
   bool halting_ = false;
   bool clearing_ = false;
   uint64_t run_ = 0;
-  ZQOwned<ZQIdleTask> next_pass_task_;
-  uint64_t deferred_in_pass_ = 0;
+  NextLoopPassCall next_pass_;
 };
 
-class RRandomAction : public ActionList {
+class RRandomAction : public OneAtATimeList {
  public:
   static constexpr const char* kClassName = "RRandomAction";
 
@@ -123,25 +137,22 @@ class RRandomAction : public ActionList {
   void Start() override;
   // Halts the running child when it is interruptible; one that is not runs on.
   void Halt() override;
-  void Pause() override;
-  void Resume() override;
-  bool IsActive() const override;
   void RemoveChild(Action* child) override;
 
   void SetUseAllBeforeRepeat(int32_t flag) { use_all_before_repeat_ = flag; }
   int32_t UseAllBeforeRepeat() const { return use_all_before_repeat_; }
-  Action* Current() const;
 
  protected:
   void OnChildAdded(Action& child) override;
   void OnChildFinished(Action& child) override;
+  // The drawn child left: the random action finishes, as when it ends.
+  void OnCurrentLeft(size_t index) override;
   void OnDestroy() override;
 
  private:
   // Draws from the pool (refilled with every child when it is empty).
   Action* Choose();
 
-  const Action* current_ = nullptr;
   int32_t use_all_before_repeat_;
   std::vector<const Action*> pool_;
   bool halting_ = false;

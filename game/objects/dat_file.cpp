@@ -97,10 +97,7 @@ RDatFile::RDatFile(int32_t capacity, std::string_view path) : file_(OpenOrReport
 
 void RDatFile::OnDestroy() {
   if (!IsOpen()) return;
-  std::string reason;
-  if (!file_.Save(reason)) {
-    std::fprintf(stderr, "Tamsel: %s not written: %s\n", host::MacRomanToUtf8(file_.Path()).c_str(), reason.c_str());
-  }
+  file_.SaveOrReport();
 }
 
 void RDatFile::Dump() {

@@ -1,9 +1,9 @@
 #pragma once
 // RDatFile, the script class "RDatFile": a variable file (variable_file.h)
-// for scripts, read whole when the object is made and written back whole,
-// atomically, when it is destroyed. A file that cannot be opened shows
-// "Unable to open data file" and ends the game with status 1; the object
-// then holds free records in memory and never writes.
+// for scripts, read whole when the object is made; when it is destroyed the
+// variables it changed are written back, atomically. A file that cannot be
+// opened or read shows "Unable to open data file" and ends the game with
+// status 1; the object then holds free records in memory and never writes.
 //
 //   prog=RDatFile 300 Users\user3.dat
 //   set prog var pontos 120
@@ -37,7 +37,8 @@ class RDatFile : public ZQScriptObject {
   void Dump();
 
  protected:
-  // Writes the file; a write that fails keeps the old file and says so on stderr.
+  // Writes the changed variables; a write that fails keeps the old file and
+  // says so (ReportUnsavedFile).
   void OnDestroy() override;
 
  private:

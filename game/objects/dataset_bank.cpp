@@ -26,20 +26,26 @@ std::string_view SkipWhiteSpace(std::string_view text) {
   return text;
 }
 
-// The lines of the text: runs of CR and LF end them, empty ones are skipped,
-// long ones are cut.
-std::vector<std::string_view> SplitLines(std::span<const uint8_t> bytes) {
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = text.size();
-    if (end > start) lines.push_back(text.substr(start, std::min(end - start, kLongestLine)));
-    start = end + 1;
+// The lines of a text one by one: runs of CR and LF end them, empty ones are
+// skipped, long ones are cut.
+class LineReader {
+ public:
+  explicit LineReader(std::span<const uint8_t> bytes)
+      : text_(reinterpret_cast<const char*>(bytes.data()), bytes.size()) {}
+  std::optional<std::string_view> Next() {
+    while (start_ < text_.size()) {
+      size_t end = text_.find_first_of("\r\n", start_);
+      if (end == std::string_view::npos) end = text_.size();
+      const size_t start = std::exchange(start_, end + 1);
+      if (end > start) return text_.substr(start, std::min(end - start, kLongestLine));
+    }
+    return std::nullopt;
   }
-  return lines;
-}
+
+ private:
+  std::string_view text_;
+  size_t start_ = 0;
+};
 
 // The markers and the default filter in force at a point of the file.
 struct Markers {
@@ -149,37 +155,58 @@ std::string LineFilter::Describe() const {
 
 // ---- The file ----
 
+std::string_view DatasetLines::operator[](size_t index) const {
+  const size_t start = index == 0 ? 0 : ends_[index - 1];
+  return std::string_view(text_).substr(start, ends_[index] - start);
+}
+
+void DatasetLines::Add(std::string_view line) {
+  text_ += line;
+  ends_.push_back(static_cast<uint32_t>(text_.size()));
+}
+
+const LineFilter& DatasetFile::FilterAt(size_t position) const {
+  const auto named = line_filters.find(position);
+  return named == line_filters.end() ? default_filter : named->second;
+}
+
 DatasetFile ReadDatasetFile(std::span<const uint8_t> text) {
   DatasetFile file;
   Markers markers;
-  std::vector<PositionFilter> position_filters;
+  // The last lineFilter of each position: positions beyond the longest
+  // dataset are dropped once it is known.
+  std::map<int32_t, LineFilter> position_filters;
   DatasetLevel level;
-  std::vector<std::string> dataset;
-  for (std::string_view line : SplitLines(text)) {
-    if (ApplyDirective(line, markers)) continue;
-    if (Holds(line, "lineFilter")) {
-      if (std::optional<PositionFilter> filter = ReadLineFilter(line)) position_filters.push_back(std::move(*filter));
-    } else if (Holds(line, markers.comment)) {
+  DatasetLines dataset;
+  LineReader lines(text);
+  while (const std::optional<std::string_view> line = lines.Next()) {
+    if (ApplyDirective(*line, markers)) continue;
+    if (Holds(*line, "lineFilter")) {
+      if (std::optional<PositionFilter> filter = ReadLineFilter(*line)) {
+        position_filters.insert_or_assign(filter->position, std::move(filter->filter));
+      }
+    } else if (Holds(*line, markers.comment)) {
       continue;
-    } else if (Holds(line, markers.level_end)) {
+    } else if (Holds(*line, markers.level_end)) {
       file.levels.push_back(std::move(level));
       level = DatasetLevel();
-      dataset.clear();
-    } else if (Holds(line, markers.dataset_end)) {
+      dataset = DatasetLines();
+    } else if (Holds(*line, markers.dataset_end)) {
       level.datasets.push_back(std::move(dataset));
-      dataset.clear();
+      dataset = DatasetLines();
     } else {
-      dataset.emplace_back(line);
+      dataset.Add(*line);
     }
   }
-  size_t positions = 0;
   for (const DatasetLevel& each : file.levels) {
-    for (const auto& lines : each.datasets) positions = std::max(positions, lines.size());
+    for (const DatasetLines& each_dataset : each.datasets) {
+      file.line_positions = std::max(file.line_positions, each_dataset.size());
+    }
   }
-  file.filters.assign(positions, LineFilter::FromSpecification(markers.default_filter));
-  for (PositionFilter& filter : position_filters) {
-    if (filter.position >= 1 && static_cast<size_t>(filter.position) <= positions) {
-      file.filters[static_cast<size_t>(filter.position - 1)] = std::move(filter.filter);
+  file.default_filter = LineFilter::FromSpecification(markers.default_filter);
+  for (auto& [position, filter] : position_filters) {
+    if (position >= 1 && static_cast<size_t>(position) <= file.line_positions) {
+      file.line_filters.emplace(static_cast<size_t>(position - 1), std::move(filter));
     }
   }
   return file;
@@ -190,7 +217,10 @@ DatasetFile ReadDatasetFile(std::span<const uint8_t> text) {
 void RDatasetBank::Load(std::string_view file_name) {
   if (!StaysInsideFolder(file_name) || !GetFileInfo(file_name).found) return;
   ZQIStreamFile stream(file_name, ZQIStream::kWholeData);
-  Use(ReadDatasetFile(ReadWholeStream(stream)));
+  const std::vector<uint8_t> bytes = ReadWholeStream(stream);
+  // A file that could not be read whole keeps what is loaded, as a missing one does.
+  if (bytes.size() != static_cast<size_t>(stream.TotalSize())) return;
+  Use(ReadDatasetFile(bytes));
 }
 
 void RDatasetBank::LoadResource(int16_t id, std::string_view type) {
@@ -227,7 +257,7 @@ void RDatasetBank::IncrementDataset(int32_t level) {
   current_datasets_[static_cast<size_t>(level)] = static_cast<size_t>(current) + 1 < count ? current + 1 : 0;
 }
 
-const std::vector<std::string>* RDatasetBank::CurrentLines() const {
+const DatasetLines* RDatasetBank::CurrentLines() const {
   const int32_t dataset = CurrentDataset(CurrentLevel());
   if (dataset < 0) return nullptr;
   return &file_->levels[static_cast<size_t>(current_level_)].datasets[static_cast<size_t>(dataset)];
@@ -241,11 +271,11 @@ std::optional<int32_t> RDatasetBank::LevelIndex(std::optional<int32_t> number) c
 }
 
 std::optional<std::pair<std::string_view, const LineFilter*>> RDatasetBank::Line(int32_t number) const {
-  const std::vector<std::string>* lines = CurrentLines();
+  const DatasetLines* lines = CurrentLines();
   if (!lines || number < 1 || static_cast<size_t>(number) > lines->size()) return std::nullopt;
   const auto index = static_cast<size_t>(number - 1);
   // Every position up to the longest dataset has its filter.
-  return std::pair<std::string_view, const LineFilter*>((*lines)[index], &file_->filters[index]);
+  return std::pair<std::string_view, const LineFilter*>((*lines)[index], &file_->FilterAt(index));
 }
 
 namespace {
@@ -342,7 +372,7 @@ void RDatasetBank::RegisterMembers() {
               })
       .ReadOnlyProperty("numLines",
                         [](RDatasetBank& bank) {
-                          const std::vector<std::string>* lines = bank.CurrentLines();
+                          const DatasetLines* lines = bank.CurrentLines();
                           return Number(lines ? std::optional(static_cast<int32_t>(lines->size())) : std::nullopt);
                         })
       .ReadOnlyProperty("numFields",

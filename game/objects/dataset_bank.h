@@ -28,6 +28,7 @@
 // white space a delimiter too. Any other specification gives the plain filter,
 // under which a line has one field and every field reads empty.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -60,13 +61,35 @@ class LineFilter {
   bool white_space_ = false;
 };
 
+// The lines of one dataset, kept together: their characters back to back
+// and where each line ends, so that a file of many short lines takes little
+// more than its own size.
+class DatasetLines {
+ public:
+  size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  std::string_view operator[](size_t index) const;
+  void Add(std::string_view line);
+
+ private:
+  std::string text_;
+  std::vector<uint32_t> ends_;
+};
+
 struct DatasetLevel {
-  std::vector<std::vector<std::string>> datasets;  // each the lines of one dataset
+  std::vector<DatasetLines> datasets;
 };
 
 struct DatasetFile {
   std::vector<DatasetLevel> levels;
-  std::vector<LineFilter> filters;  // one per line position: the most lines of any dataset
+  // One filter per line position, up to the most lines of any dataset: the
+  // default filter, kept once, save where a lineFilter named the position.
+  size_t line_positions = 0;
+  LineFilter default_filter;
+  std::map<size_t, LineFilter> line_filters;  // by position from 0
+
+  // The filter of a line position (from 0, below line_positions).
+  const LineFilter& FilterAt(size_t position) const;
 };
 
 // Reads a dataset file; never fails (what is not understood is dropped).
@@ -84,8 +107,8 @@ class RDatasetBank : public ZQScriptObject {
   void RegisterMembers() override;
 
   // Loads a file found through the search path. A name that is absolute,
-  // has a drive or a ".." part, or names no file changes nothing. A file
-  // without a level end leaves nothing loaded.
+  // has a drive or a ".." part, names no file or a file that cannot be read
+  // whole changes nothing. A file without a level end leaves nothing loaded.
   void Load(std::string_view file_name);
   // The same from a resource of the activated resource files.
   void LoadResource(int16_t id, std::string_view type);
@@ -103,7 +126,7 @@ class RDatasetBank : public ZQScriptObject {
   // The next dataset of a level, the first after the last; nothing out of range.
   void IncrementDataset(int32_t level);
   // The lines of the current dataset of the current level; null when there is none.
-  const std::vector<std::string>* CurrentLines() const;
+  const DatasetLines* CurrentLines() const;
 
  private:
   // A level number a script gave (from 1), or the current level when none;

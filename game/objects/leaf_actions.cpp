@@ -103,7 +103,6 @@ QueueControlAction::QueueControlAction(Action* target, bool resume, int32_t inte
     : Action(interruptible), target_(target), resume_(resume) {}
 
 void QueueControlAction::Start() {
-  if (done_) return;
   ZQDispatchScope dispatch;
   Action::Start();
   if (IsGone()) return;
@@ -116,11 +115,6 @@ void QueueControlAction::Start() {
     if (IsGone() || !IsRunning()) return;
   }
   Finish();
-}
-
-void QueueControlAction::Halt() {
-  Action::Halt();
-  done_ = true;
 }
 
 std::string QueueControlAction::Describe() const {

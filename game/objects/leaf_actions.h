@@ -22,7 +22,17 @@
 //
 // Objects a leaf names (animations, characters, trinkets, targets, actions)
 // are held weakly: one destroyed meanwhile is simply no longer there. An
-// end notice that comes while the action does not run is ignored.
+// action that waits on a character or an animation (its own, one it plays,
+// a move's clock) ends at the next loop pass when that object is destroyed
+// during its run. An end notice that comes while the action does not run is
+// ignored.
+//
+// Runs on shared objects. A character or an animation may serve several
+// actions in turn; an action pauses, resumes, halts and puts back its object
+// only while the object still runs the action's own run (a character's done
+// handler, an animation's paused callback, are this run's). Starting a
+// character ends the run it had; a play action that takes an animation from
+// another ends the other's run at the next loop pass.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -87,18 +97,24 @@ class PlayAnimAction : public Action {
   std::string Describe() const override;
 
  protected:
-  // Puts the animation back on its first sequence, at its origin.
+  // Puts the animation back on its first sequence, at its origin, unless it
+  // plays meanwhile (for the script or another action).
   void OnDestroy() override;
 
  private:
   void OnEnd();
+  // The action whose run the animation plays; null when none does.
+  static PlayAnimAction* PlayerOf(const RAnimation& animation);
+  // The animation while it plays this action's run; null otherwise.
+  RAnimation* AnimationOfRun() const;
 
   ZQWeak<RAnimation> animation_;
   int32_t sequence_index_;
 };
 
 // The character actions: an animation, a speech or a number, ended by the
-// character's done handler.
+// character's done handler. A pause the action put on the character is
+// lifted when its run ends, so that the character is not left unable to speak.
 class CharacterAction : public Action {
  public:
   void Start() override;
@@ -118,11 +134,16 @@ class CharacterAction : public Action {
   class DoneNotice;
   // The character ran the done handler of run `run`.
   void OnDone(uint64_t run);
+  // The character while it runs this action's run; null otherwise.
+  RCharacter* CharacterOfRun() const;
+  // Resumes the character when this run paused it.
+  void LetGo();
 
   ZQWeak<RCharacter> character_;
   // Counts the runs, so that a done handler left from an earlier run (a
   // character keeps its handler) ends nothing.
   uint64_t run_ = 0;
+  bool holding_ = false;  // this run paused the character
 };
 
 // "CharacterAnimAction": a whole-body animation of the character.
@@ -382,17 +403,14 @@ class CharacterVisibilityAction : public ChangeAction {
 };
 
 // "PauseQueueAction" and "ResumeQueueAction": pause or resume another action.
-// Once halted they are done: later Starts do nothing and report nothing.
 class QueueControlAction : public Action {
  public:
   QueueControlAction(Action* target, bool resume, int32_t interruptible);
 
   void Start() override;
-  void Halt() override;
   std::string Describe() const override;
 
  private:
   ZQWeak<Action> target_;
   bool resume_;
-  bool done_ = false;
 };

@@ -33,6 +33,9 @@ void AnimAction::Start() {
   const ZQActionCallback<AnimAction> end(this, &AnimAction::OnEnd);
   animation->SetPausedCallback(&end, false);
   animation->SetMovable(0);
+  // Destroyed by another hand (a change of scene), it ends the action; Halt's destroying it does not.
+  const ZQActionCallback<Action> gone = GoneWatcher();
+  animation->AddDestroyWatcher(this, &gone);
   animation->Play();
   if (loop_count_ != 0) animation->SetLoopCount(loop_count_);
   animation->Resume();
@@ -72,7 +75,20 @@ void AnimAction::OnDestroy() {
 // ---- PlayAnimAction ----
 
 PlayAnimAction::PlayAnimAction(RAnimation* animation, int32_t sequence_index, int32_t interruptible)
-    : Action(interruptible), animation_(animation), sequence_index_(sequence_index) {}
+    : Action(interruptible), animation_(animation), sequence_index_(sequence_index) {
+  const ZQActionCallback<Action> gone = GoneWatcher();
+  if (animation) animation->AddDestroyWatcher(this, &gone);
+}
+
+PlayAnimAction* PlayAnimAction::PlayerOf(const RAnimation& animation) {
+  const auto* lent = dynamic_cast<const ZQActionCallback<PlayAnimAction>*>(animation.PausedCallback());
+  return lent ? lent->Target() : nullptr;
+}
+
+RAnimation* PlayAnimAction::AnimationOfRun() const {
+  RAnimation* animation = animation_.Get();
+  return IsRunning() && animation && PlayerOf(*animation) == this ? animation : nullptr;
+}
 
 void PlayAnimAction::Start() {
   ZQDispatchScope dispatch;
@@ -80,6 +96,8 @@ void PlayAnimAction::Start() {
   if (IsGone()) return;
   RAnimation* animation = animation_.Get();
   if (!animation) return Finish();
+  // The run it takes the animation from would wait for ever for its end.
+  if (PlayAnimAction* other = PlayerOf(*animation); other && other != this) other->EndAtNextLoopPass();
   int32_t x = 0, y = 0;
   animation->GetOrigin(x, y);
   animation->SelectSequence(sequence_index_, true);
@@ -102,19 +120,19 @@ void PlayAnimAction::OnEnd() {
 
 void PlayAnimAction::Halt() {
   ZQDispatchScope dispatch;
+  RAnimation* animation = AnimationOfRun();
   Action::Halt();
-  if (RAnimation* animation = animation_.Get()) {
-    animation->RestorePausedCallback();
-    animation->Stop();
-  }
+  if (!animation) return;
+  animation->RestorePausedCallback();
+  animation->Stop();
 }
 
 void PlayAnimAction::Pause() {
-  if (RAnimation* animation = animation_.Get()) animation->Stop();
+  if (RAnimation* animation = AnimationOfRun()) animation->Stop();
 }
 
 void PlayAnimAction::Resume() {
-  if (RAnimation* animation = animation_.Get()) animation->Resume();
+  if (RAnimation* animation = AnimationOfRun()) animation->Resume();
 }
 
 std::string PlayAnimAction::Describe() const {
@@ -124,15 +142,19 @@ std::string PlayAnimAction::Describe() const {
 
 void PlayAnimAction::OnDestroy() {
   if (IsRunning()) Halt();
-  if (RAnimation* animation = animation_.Get()) {
+  RAnimation* animation = animation_.Get();
+  const auto plays = [](const RAnimation& a) {
+    return PlayerOf(a) || a.State() == kAnimationRunning || a.State() == kAnimationCueStarted;
+  };
+  if (animation && !plays(*animation)) {
     int32_t x = 0, y = 0;
     animation->GetOrigin(x, y);
     animation->SelectSequence(0, false);
     animation->SetX(x);
     animation->SetY(y);
     animation->GoToFrame(1, true);
-    if (!animation->IsGone()) animation->RestorePausedCallback();
   }
+  if (RAnimation* still = animation_.Get()) still->RemoveDestroyWatcher(this);
   Action::OnDestroy();
 }
 
@@ -147,6 +169,7 @@ class CharacterAction::DoneNotice final : public ZQFunctor {
     if (CharacterAction* action = action_.Get()) action->OnDone(run_);
   }
   ZQFunctor* Clone() const override { return new DoneNotice(*this); }
+  bool Ends(const CharacterAction* action, uint64_t run) const { return action_.Get() == action && run_ == run; }
 
  private:
   ZQWeak<CharacterAction> action_;
@@ -154,7 +177,17 @@ class CharacterAction::DoneNotice final : public ZQFunctor {
 };
 
 CharacterAction::CharacterAction(RCharacter* character, int32_t interruptible)
-    : Action(interruptible), character_(character) {}
+    : Action(interruptible), character_(character) {
+  const ZQActionCallback<Action> gone = GoneWatcher();
+  if (character) character->AddDestroyWatcher(this, &gone);
+}
+
+RCharacter* CharacterAction::CharacterOfRun() const {
+  RCharacter* character = character_.Get();
+  if (!IsRunning() || !character) return nullptr;
+  const auto* notice = dynamic_cast<const DoneNotice*>(character->DoneHandler());
+  return notice && notice->Ends(this, run_) ? character : nullptr;
+}
 
 void CharacterAction::Start() {
   ZQDispatchScope dispatch;
@@ -167,29 +200,46 @@ void CharacterAction::Start() {
 
 void CharacterAction::OnDone(uint64_t run) {
   if (!IsRunning() || run != run_ || !character_) return;
+  ZQDispatchScope dispatch;
+  LetGo();
+  if (IsGone() || !IsRunning() || run != run_) return;
   Finish();
 }
 
 void CharacterAction::Halt() {
   ZQDispatchScope dispatch;
+  RCharacter* character = CharacterOfRun();
   Action::Halt();
   ++run_;
-  if (RCharacter* character = character_.Get()) {
+  if (character) {
     character->SetDoneHandler(nullptr);
     character->Stop();
   }
+  LetGo();
 }
 
 void CharacterAction::Pause() {
-  if (RCharacter* character = character_.Get()) character->Pause();
+  RCharacter* character = CharacterOfRun();
+  if (!character || character->IsPaused()) return;
+  character->Pause();
+  holding_ = true;
 }
 
 void CharacterAction::Resume() {
+  RCharacter* character = CharacterOfRun();
+  if (!character) return;
+  holding_ = false;
+  character->Resume();
+}
+
+void CharacterAction::LetGo() {
+  if (!std::exchange(holding_, false)) return;
   if (RCharacter* character = character_.Get()) character->Resume();
 }
 
 void CharacterAction::OnDestroy() {
   if (IsRunning()) Halt();
+  if (RCharacter* character = character_.Get()) character->RemoveDestroyWatcher(this);
   Action::OnDestroy();
 }
 

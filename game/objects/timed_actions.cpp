@@ -129,7 +129,11 @@ bool MoveAction::Axis::IsPast() const {
 
 MoveAction::MoveAction(const char* type, RAnimation* clock, ZQTrinket* moved, std::optional<Axis> x,
                        std::optional<Axis> y, int32_t interruptible)
-    : Action(interruptible), type_(type), clock_(clock), moved_(moved), x_(x), y_(y) {}
+    : Action(interruptible), type_(type), clock_(clock), moved_(moved), x_(x), y_(y) {
+  // Without its clock the move would never step again.
+  const ZQActionCallback<Action> gone = GoneWatcher();
+  if (clock) clock->AddDestroyWatcher(this, &gone);
+}
 
 void MoveAction::Start() {
   ZQDispatchScope dispatch;
@@ -215,5 +219,6 @@ std::string MoveAction::Describe() const {
 
 void MoveAction::OnDestroy() {
   if (IsRunning()) Halt();
+  if (RAnimation* clock = clock_.Get()) clock->RemoveDestroyWatcher(this);
   Action::OnDestroy();
 }

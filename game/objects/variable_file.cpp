@@ -1,18 +1,21 @@
 #include "game/objects/variable_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/platform/input.h"
 #include "engine/platform/search_path.h"
 #include "engine/script/interpreter.h"
 #include "host/clock.h"
 #include "host/files.h"
+#include "host/text_encoding.h"
 
 namespace {
 
-// The alert's flags: system-modal and task-modal.
-constexpr uint32_t kFatalAlertFlags = 0x3000;
+// The alerts' flags: system-modal and task-modal.
+constexpr uint32_t kAlertFlags = 0x3000;
 
 uint32_t Now() { return static_cast<uint32_t>(host::WallClockSeconds()); }
 
@@ -33,6 +36,11 @@ std::string AscTime(const host::LocalTime& time) {
   std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", kDays[std::clamp(time.weekday, 0, 6)],
                 kMonths[std::clamp(time.month, 1, 12) - 1], time.day, time.hour, time.minute, time.second, time.year);
   return text;
+}
+
+// The stderr line of a file left as it was.
+void SayNotWritten(std::string_view path, std::string_view reason) {
+  std::fprintf(stderr, "Tamsel: %s not written: %s\n", host::MacRomanToUtf8(path).c_str(), std::string(reason).c_str());
 }
 
 // A text padded with spaces to 32 characters, as "%-32s" prints it.
@@ -56,56 +64,137 @@ std::string VariableFile::FilePath(std::string_view path) {
 
 VariableFile::VariableFile(int32_t capacity, std::span<const uint8_t> bytes) {
   const auto records = static_cast<size_t>(std::clamp(capacity, 0, kLargestCapacity));
-  records_ = ReadVariableFile(bytes, records, Now()).records;
+  read_at_ = Now();
+  records_ = ReadVariableFile(bytes, records, read_at_).records;
+  read_ = records_;
+  changed_.assign(records_.size(), false);
   Recount();
 }
 
+bool VariableFile::ReadFile(bool writable, std::string& reason) {
+  host::File file;
+  if (!file.Open(path_, writable ? host::OpenMode::kReadWrite : host::OpenMode::kRead)) {
+    reason = "cannot be opened for reading" + std::string(writable ? " and writing: " : ": ") + std::strerror(errno);
+    return false;
+  }
+  std::vector<uint8_t> bytes(VariableFileSize(records_.size()));
+  const int64_t got = file.Read(bytes.data(), bytes.size());
+  if (got < 0) {
+    reason = "cannot be read: " + std::string(std::strerror(errno));
+    return false;
+  }
+  bytes.resize(static_cast<size_t>(got));
+  records_ = ReadVariableFile(bytes, records_.size(), read_at_).records;
+  read_ = records_;
+  Recount();
+  return true;
+}
+
 std::optional<VariableFile> VariableFile::Open(int32_t capacity, std::string_view path, std::string& reason) {
-  const std::string file_path = FilePath(path);
+  VariableFile file(capacity, {});
+  file.path_ = FilePath(path);
   // Scripts name these files: they stay inside the game's folders.
-  if (!StaysInsideFolder(file_path)) {
+  if (!StaysInsideFolder(file.path_)) {
     reason = "the path leaves the game's folders";
     return std::nullopt;
   }
-  host::File file;
-  if (file.Open(file_path, host::OpenMode::kReadWrite)) {
-    std::vector<uint8_t> bytes(VariableFileSize(static_cast<size_t>(std::clamp(capacity, 0, kLargestCapacity))));
-    const int64_t got = file.Read(bytes.data(), bytes.size());
-    bytes.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
-    VariableFile opened(capacity, bytes);
-    opened.path_ = file_path;
-    return opened;
-  }
   // Only an absent file is made: one that merely failed to open keeps its bytes.
-  if (host::PathExists(file_path)) {
-    reason = "cannot be opened for reading and writing";
-    return std::nullopt;
+  if (host::PathExists(file.path_)) {
+    if (!file.ReadFile(true, reason)) return std::nullopt;
+    return file;
   }
-  VariableFile made(capacity, {});
-  made.path_ = file_path;
-  if (!host::WriteFileAtomically(file_path, WriteVariableFile(0, made.records_, {}), &reason)) return std::nullopt;
-  return made;
+  if (!host::WriteFileAtomically(file.path_, WriteVariableFile(0, file.records_, {}), &reason)) return std::nullopt;
+  return file;
 }
 
-bool VariableFile::Save(std::string& reason) const {
+std::optional<VariableFile> VariableFile::Read(int32_t capacity, std::string_view path, std::string& reason) {
+  VariableFile file(capacity, {});
+  file.path_ = FilePath(path);
+  reason.clear();
+  if (!StaysInsideFolder(file.path_)) {
+    reason = "the path leaves the game's folders";
+    return std::nullopt;
+  }
+  if (!host::PathExists(file.path_) || !file.ReadFile(false, reason)) return std::nullopt;
+  return file;
+}
+
+VariableFile::SaveOutcome VariableFile::Save(std::string& reason) {
   if (!HasFile()) {
     reason = "no file";
-    return false;
+    return SaveOutcome::kFailed;
   }
-  // The bytes past the records stay as the file has them now.
+  if (std::find(changed_.begin(), changed_.end(), true) == changed_.end()) return SaveOutcome::kWritten;
+  // The file as it is now: another object may have saved since it was read.
   host::File file;
   if (!file.Open(path_, host::OpenMode::kRead)) {
-    reason = host::PathExists(path_) ? "cannot be read" : "no such file";
-    return false;
+    const int error = errno;
+    if (!host::PathExists(path_)) {
+      reason = "no such file";
+      return SaveOutcome::kDeleted;
+    }
+    reason = "cannot be opened for reading: " + std::string(std::strerror(error));
+    return SaveOutcome::kFailed;
   }
-  const auto end = static_cast<int64_t>(VariableFileSize(records_.size()));
-  std::vector<uint8_t> tail(static_cast<size_t>(std::max<int64_t>(file.Size() - end, 0)));
-  if (!tail.empty() && file.ReadAt(end, tail.data(), tail.size()) != static_cast<int64_t>(tail.size())) {
-    reason = "cannot be read";
-    return false;
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(file.Size(), 0)));
+  if (file.Read(bytes.data(), bytes.size()) != static_cast<int64_t>(bytes.size())) {
+    reason = "cannot be read: " + std::string(std::strerror(errno));
+    return SaveOutcome::kFailed;
   }
   file.Close();
-  return host::ReplaceFileAtomically(path_, WriteVariableFile(used_count_, records_, tail), &reason);
+  std::vector<VariableRecord> now = ReadVariableFile(bytes, records_.size(), read_at_).records;
+  for (size_t i = 0; i < records_.size(); ++i) {
+    if (changed_[i]) MergeChange(i, now);
+  }
+  const auto used = static_cast<int32_t>(
+      std::count_if(now.begin(), now.end(), [](const VariableRecord& record) { return record.IsUsed(); }));
+  // The bytes past the records stay as the file has them now.
+  const auto tail = std::span(bytes).subspan(std::min(bytes.size(), VariableFileSize(records_.size())));
+  if (!host::ReplaceFileAtomically(path_, WriteVariableFile(used, now, tail), &reason)) {
+    return host::PathExists(path_) ? SaveOutcome::kFailed : SaveOutcome::kDeleted;
+  }
+  read_ = records_;
+  changed_.assign(records_.size(), false);
+  return SaveOutcome::kWritten;
+}
+
+void VariableFile::SaveOrReport() {
+  std::string reason;
+  switch (Save(reason)) {
+    case SaveOutcome::kWritten: break;
+    case SaveOutcome::kDeleted: SayNotWritten(path_, reason); break;
+    case SaveOutcome::kFailed: ReportUnsavedFile(path_, reason); break;
+  }
+}
+
+void VariableFile::MergeChange(size_t index, std::vector<VariableRecord>& records) const {
+  const VariableRecord& mine = records_[index];
+  const VariableRecord& was = read_[index];
+  const auto holds_the_same = [](const VariableRecord& a, const VariableRecord& b) {
+    return a.IsUsed() == b.IsUsed() && (!a.IsUsed() || a.NameText() == b.NameText());
+  };
+  if (holds_the_same(records[index], was)) {
+    records[index] = mine;
+    return;
+  }
+  // Another writer moved things: the variable is found by its name.
+  const std::string_view name = mine.IsUsed() ? mine.NameText() : was.NameText();
+  auto found = std::find_if(records.begin(), records.end(), [name](const VariableRecord& record) {
+    return record.IsUsed() && record.NameText() == name;
+  });
+  if (!mine.IsUsed()) {
+    // Removed here: removed there too, when it is still there.
+    if (was.IsUsed() && found != records.end()) *found = mine;
+    return;
+  }
+  if (found == records.end()) {
+    found = std::find_if(records.begin(), records.end(), [](const VariableRecord& record) { return !record.IsUsed(); });
+  }
+  if (found == records.end()) {
+    WriteScriptDebugLine(path_ + ": no room for the variable " + std::string(name));
+    return;
+  }
+  *found = mine;
 }
 
 std::string VariableFile::DumpPath() const {
@@ -139,12 +228,23 @@ bool VariableFile::Dump(std::string& reason) const {
 }
 
 void ReportUnopenableDataFile() {
-  ShowAlert("Unable to open data file", kFatalAlertFlags);
+  ShowAlert("Unable to open data file", kAlertFlags);
   RequestProgramEnd(1);
 }
 
+void ReportUnsavedFile(std::string_view path, std::string_view reason) {
+  SayNotWritten(path, reason);
+  ShowAlert("Cannot save " + std::string(path) + ": " + std::string(reason), kAlertFlags);
+}
+
+void ReportUnreadableFile(std::string_view path, std::string_view reason) {
+  const std::string line = std::string(path) + ": " + std::string(reason);
+  std::fprintf(stderr, "Tamsel: %s\n", host::MacRomanToUtf8(line).c_str());
+  ShowAlert("Cannot read " + line, kAlertFlags);
+}
+
 void ReportUnwritableDumpFile() {
-  ShowAlert("Unable to open dump file", kFatalAlertFlags, "KELMIR Fatal Error!");
+  ShowAlert("Unable to open dump file", kAlertFlags, "KELMIR Fatal Error!");
   RequestProgramEnd(1);
 }
 
@@ -156,6 +256,7 @@ void VariableFile::Recount() {
 }
 
 int32_t VariableFile::Find(std::string_view name) {
+  name = VariableRecord::StoredName(name);
   first_free_ = -1;
   if (used_count_ == 0) return -1;
   int32_t seen = 0;
@@ -173,6 +274,7 @@ int32_t VariableFile::Find(std::string_view name) {
 }
 
 int32_t VariableFile::FirstNamed(std::string_view name) const {
+  name = VariableRecord::StoredName(name);
   if (name.size() >= VariableRecord::kTextSize) return -1;
   const auto found = std::find_if(records_.begin(), records_.end(),
                                   [name](const VariableRecord& record) { return record.NameText() == name; });
@@ -187,9 +289,14 @@ int32_t VariableFile::RecordForNew() const {
 
 int32_t VariableFile::MakeVariable(std::string_view name, uint32_t now) {
   const int32_t index = RecordForNew();
-  if (index < 0 || !records_[static_cast<size_t>(index)].SetName(name, now)) return -1;
+  if (index < 0 || !Change(index).SetName(name, now)) return -1;
   ++used_count_;
   return index;
+}
+
+VariableRecord& VariableFile::Change(int32_t index) {
+  changed_[static_cast<size_t>(index)] = true;
+  return records_[static_cast<size_t>(index)];
 }
 
 std::string VariableFile::GetText(std::string_view name) const {
@@ -210,14 +317,14 @@ void VariableFile::SetText(std::string_view name, std::string_view text) {
   const uint32_t now = Now();
   int32_t index = Find(name);
   if (index < 0) index = MakeVariable(name, now);
-  if (index >= 0) records_[static_cast<size_t>(index)].SetText(text, now);
+  if (index >= 0) Change(index).SetText(text, now);
 }
 
 void VariableFile::SetRaw(std::string_view name, std::span<const uint8_t> bytes) {
   const uint32_t now = Now();
   int32_t index = Find(name);
   if (index < 0) index = MakeVariable(name, now);
-  if (index >= 0) records_[static_cast<size_t>(index)].SetRaw(bytes, now);
+  if (index >= 0) Change(index).SetRaw(bytes, now);
 }
 
 void VariableFile::AddVariable(std::string_view name, std::string_view text) {
@@ -231,15 +338,16 @@ void VariableFile::AddVariable(std::string_view name, std::string_view text) {
   }
   if (found == records_.end()) return;
   const uint32_t now = Now();
-  if (!found->SetName(name, now)) return;
-  found->SetText(text, now);
+  VariableRecord& record = Change(static_cast<int32_t>(found - records_.begin()));
+  if (!record.SetName(name, now)) return;
+  record.SetText(text, now);
   ++used_count_;
 }
 
 void VariableFile::Remove(std::string_view name) {
   const int32_t index = Find(name);
   if (index < 0) return;
-  records_[static_cast<size_t>(index)].Clear(Now());
+  Change(index).Clear(Now());
   --used_count_;
 }
 
@@ -272,7 +380,7 @@ void VariableFile::SetCharAt(std::string_view name, int32_t position, uint8_t ch
   const uint32_t now = Now();
   int32_t index = Find(name);
   if (index < 0) index = MakeVariable(name, now);
-  if (index >= 0) records_[static_cast<size_t>(index)].SetChar(character, position, now);
+  if (index >= 0) Change(index).SetChar(character, position, now);
 }
 
 void VariableFile::StepCharAt(std::string_view name, int32_t position, int delta) {
@@ -281,7 +389,7 @@ void VariableFile::StepCharAt(std::string_view name, int32_t position, int delta
   int32_t index = Find(name);
   if (index < 0) index = MakeVariable(name, now);
   if (index < 0) return;
-  VariableRecord& record = records_[static_cast<size_t>(index)];
+  VariableRecord& record = Change(index);
   record.SetChar(static_cast<uint8_t>(record.value[static_cast<size_t>(position)] + delta), position, now);
 }
 
@@ -311,5 +419,5 @@ std::string VariableFile::ArrayCharAt(std::string_view name, int32_t index) cons
 void VariableFile::SetArrayChar(std::string_view name, int32_t index, uint8_t character) {
   if (index < 0) return;
   const int32_t record = FirstNamed(ArrayRecordName(name, index));
-  if (record >= 0) records_[static_cast<size_t>(record)].SetChar(character, index % 30, Now());
+  if (record >= 0) Change(record).SetChar(character, index % 30, Now());
 }

@@ -1,27 +1,33 @@
 #pragma once
 // VariableFile: named variables kept in a variable file (variable_records.h).
-// The whole file is read when it is opened and written back whole by Save;
-// nothing touches the disk in between. Every change stamps its record with
-// the wall clock (host/clock.h). The progress ledger keeps a player's records
-// here natively; RDatFile (dat_file.h) offers the same to scripts.
+// The whole file is read when it is opened; Save writes back the records
+// this object changed, and nothing touches the disk in between. Every change
+// stamps its record with the wall clock (host/clock.h). The progress ledger
+// keeps a player's records here natively; RDatFile (dat_file.h) offers the
+// same to scripts.
 //
 // Native use:
 //
 //   std::string reason;
 //   std::optional<VariableFile> file = VariableFile::Open(300, player_path, reason);
-//   if (!file) { ReportUnopenableDataFile(); return; }  // the game ends
+//   if (!file) { ReportUnsavedFile(path, reason); return; }
 //   file->SetRaw("level", bytes);                         // 32 bytes, padded with zeros
 //   std::array<uint8_t, 32> value = file->GetRaw("points");
-//   if (!file->Save(reason)) ...                          // the old file is kept whole
+//   file->SaveOrReport();                                 // the old file is kept whole
 //
 // Saving is atomic (host::ReplaceFileAtomically): the file holds either what
 // it held or the new records, whatever happens meanwhile; a file deleted
-// since it was opened stays deleted.
+// since it was opened stays deleted. Save reads the file again and puts
+// only the changed records over it, each where its variable lies now, so
+// two objects on one file (two scripts' RDatFiles, a script's and the
+// ledger's) keep each other's variables; of one variable both changed, the
+// last save wins.
 //
 // Records in use are those named neither "empty" nor with 32 characters or
 // more; the count of them is kept exact (the count a file stores is not
 // trusted). A new variable takes the first free record; when none is free,
-// nothing is stored.
+// nothing is stored. A name is cut at its first zero byte, as a record
+// holds it.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -44,15 +50,30 @@ class VariableFile {
   // when it exists, makes it with free records when nothing has the name.
   // Nothing, with a reason, when the path leaves the game's folders
   // (absolute, a drive, a ".." part), when the file exists but cannot be
-  // opened for reading and writing, or when it cannot be made.
+  // opened for reading and writing or cannot be read (a file that cannot be
+  // read whole is never written over), or when it cannot be made.
   static std::optional<VariableFile> Open(int32_t capacity, std::string_view path, std::string& reason);
+  // Reads an existing file the same way, opening it for reading alone and
+  // making nothing. Nothing, with a reason, when it cannot be read whole;
+  // nothing with an empty reason when nothing has the name.
+  static std::optional<VariableFile> Read(int32_t capacity, std::string_view path, std::string& reason);
   // Records read from bytes alone, with no file behind them (Save writes nothing).
   VariableFile(int32_t capacity, std::span<const uint8_t> bytes);
 
-  // Writes the count, the records and the file's own bytes past them. False,
-  // with the reason, when nothing was written: no file behind the records,
-  // the file gone or not readable, or the write refused.
-  bool Save(std::string& reason) const;
+  // Puts the changed records over the file as it is now (its count made
+  // exact, its bytes past the records kept) and writes it whole; with no
+  // change since the last save, writes nothing. A changed variable goes to
+  // the record it had when the file was read when that record still holds
+  // what it held, else to the record of its name, else to the first free
+  // one; one that finds no room is dropped and named in the debug log.
+  // kFailed, with the reason, when nothing was written: no file behind the
+  // records, the file not readable, or the write refused. A file deleted
+  // since it was read (its player removed) stays deleted: kDeleted.
+  enum class SaveOutcome { kWritten, kDeleted, kFailed };
+  SaveOutcome Save(std::string& reason);
+  // Saves, and says what was not saved: ReportUnsavedFile when the save
+  // failed, a line on stderr for a file deleted since it was read.
+  void SaveOrReport();
   // The listing of "dump": the path with its first ".DAT" and all after it
   // made ".TXT", or with ".TXT" added when it has none.
   std::string DumpPath() const;
@@ -122,10 +143,21 @@ class VariableFile {
   int32_t RecordForNew() const;
   // Names the record for a new variable; the record, or -1 when it has no room.
   int32_t MakeVariable(std::string_view name, uint32_t now);
+  // A record about to change, noted for Save.
+  VariableRecord& Change(int32_t index);
   void Recount();
+  // Reads the file at `path_`; `writable` opens it for writing too.
+  bool ReadFile(bool writable, std::string& reason);
+  // Puts changed record `index` over `records` (the file as it is now).
+  void MergeChange(size_t index, std::vector<VariableRecord>& records) const;
 
   std::string path_;  // empty: no file behind the records
   std::vector<VariableRecord> records_;
+  // The records as the file held them when read (or last saved), and which
+  // of them this object changed since.
+  std::vector<VariableRecord> read_;
+  std::vector<bool> changed_;
+  uint32_t read_at_ = 0;  // the time stamp of the free records a short file is padded with
   int32_t used_count_ = 0;
   int32_t first_free_ = -1;
   int32_t search_start_ = 0;
@@ -134,5 +166,11 @@ class VariableFile {
 // What the game does when a variable file cannot be opened: the alert
 // "Unable to open data file", then the program ends with status 1.
 void ReportUnopenableDataFile();
+// A save that cannot finish (the old file kept): a line on stderr and the
+// alert "Cannot save PATH: REASON"; the game goes on.
+void ReportUnsavedFile(std::string_view path, std::string_view reason);
+// A file that exists but cannot be read: a line on stderr and the alert
+// "Cannot read PATH: REASON"; the game goes on without what it holds.
+void ReportUnreadableFile(std::string_view path, std::string_view reason);
 // The same when a listing cannot be written: "Unable to open dump file".
 void ReportUnwritableDumpFile();

@@ -56,6 +56,7 @@ bool VariableRecord::IsUsed() const {
 
 bool VariableRecord::SetName(std::string_view text, uint32_t now) {
   time = now;
+  text = StoredName(text);
   const bool fits = text.size() < kTextSize;
   CopyText(name, fits ? text : kFreeName);
   return fits && text != kFreeName;

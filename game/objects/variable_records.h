@@ -38,9 +38,11 @@ struct VariableRecord {
   // In use: named, neither "empty" nor 32 characters or more (what no write stores).
   bool IsUsed() const;
 
-  // Stamps the time and writes the name, or "empty" for a name of 32
-  // characters or more; true when the name itself was stored and marks the
-  // record as used.
+  // A name as a record holds it: up to its first zero byte.
+  static std::string_view StoredName(std::string_view text) { return text.substr(0, text.find('\0')); }
+  // Stamps the time and writes the name (its stored form), or "empty" for a
+  // name of 32 characters or more; true when the name itself was stored and
+  // marks the record as used.
   bool SetName(std::string_view text, uint32_t now);
   // Stamps the time and writes the text, or " " for a text of 32 characters or more.
   void SetText(std::string_view text, uint32_t now);

@@ -127,10 +127,33 @@ struct KeyInfo {
   bool extended = false;
 };
 
+// The key that a keypad key is with NumLock off: the arrow block's keys
+// (outside that block, so not extended), and Clear for the middle one.
+KeyInfo KeypadNavigationKey(SDL_Keycode code) {
+  switch (code) {
+    case SDLK_KP_0: return {kVkInsert};
+    case SDLK_KP_1: return {kVkEnd};
+    case SDLK_KP_2: return {kVkDown};
+    case SDLK_KP_3: return {kVkNext};
+    case SDLK_KP_4: return {kVkLeft};
+    case SDLK_KP_5: return {kVkClear};
+    case SDLK_KP_6: return {kVkRight};
+    case SDLK_KP_7: return {kVkHome};
+    case SDLK_KP_8: return {kVkUp};
+    case SDLK_KP_9: return {kVkPrior};
+    case SDLK_KP_PERIOD: return {kVkDelete};
+    default: return {};
+  }
+}
+
 // The virtual key of a key: letters, digits and named keys by what the key
-// means in the user's layout, punctuation by where the key lies.
+// means in the user's layout, punctuation by where the key lies; the keypad's
+// digits as NumLock makes them.
 KeyInfo VirtualKeyOf(const SDL_Keysym& key) {
   const SDL_Keycode code = key.sym;
+  if ((key.mod & KMOD_NUM) == 0) {
+    if (const KeyInfo navigation = KeypadNavigationKey(code); navigation.virtual_key != 0) return navigation;
+  }
   if (code >= SDLK_a && code <= SDLK_z) return {static_cast<uint32_t>(kVkA + (code - SDLK_a))};
   if (code >= SDLK_0 && code <= SDLK_9) return {static_cast<uint32_t>(kVk0 + (code - SDLK_0))};
   if (code >= SDLK_F1 && code <= SDLK_F12) return {static_cast<uint32_t>(kVkF1 + (code - SDLK_F1))};
@@ -195,24 +218,13 @@ std::string TypedText(const char* utf8) {
   return text;
 }
 
-// The control code a key types by itself, as the keyboard driver makes them.
-uint32_t ControlCharacter(uint32_t virtual_key, bool control, bool alt) {
-  switch (virtual_key) {
-    case kVkBack: return 8;
-    case kVkTab: return 9;
-    case kVkReturn: return 13;
-    case kVkEscape: return 27;
-    default: break;
-  }
-  if (control && !alt && virtual_key >= kVkA && virtual_key < kVkA + 26) return virtual_key - kVkA + 1;
-  return 0;
-}
-
 class SdlDisplay : public DisplayBackend {
  public:
   ~SdlDisplay() override { Close(); }
 
   bool Open(std::string& reason) override {
+    // SDL's video cannot start again on a display whose server went away.
+    if (lost_) return Fail(reason, "the connection to the display was lost");
     {
       std::lock_guard lock(SdlStartLock());
       SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -240,7 +252,7 @@ class SdlDisplay : public DisplayBackend {
     window_ = SDL_CreateWindow("", place.x, place.y, place.w, place.h, flags);
     if (!window_) return Fail(reason, SDL_GetError());
     wake_event_ = SDL_RegisterEvents(1);
-    if (x11_.Attach(window_)) connection_fd_ = x11_.ConnectionDescriptor();
+    if (x11_.Attach(window_, [this] { OnConnectionLost(); })) connection_fd_ = x11_.ConnectionDescriptor();
     if (connection_fd_ >= 0) {
       wake_fd_ = WakeDescriptor();
       if (wake_fd_ < 0) connection_fd_ = -1;  // SDL's own wait and wake serve
@@ -262,19 +274,21 @@ class SdlDisplay : public DisplayBackend {
     connection_fd_ = -1;
     if (frame_) SDL_FreeSurface(frame_);
     x11_.Detach();
-    if (window_) SDL_DestroyWindow(window_);
+    // After the server went away SDL's window and video are left as they are:
+    // taking them down waits for the server's answers, which never come.
+    if (window_ && !lost_) SDL_DestroyWindow(window_);
     frame_ = nullptr;
     window_ = nullptr;
     picture_ = ScaledPicture();
     std::lock_guard lock(SdlStartLock());
-    if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (video_started_ && !lost_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_started_ = false;
     // The last part of SDL to go takes SDL's own helpers (D-Bus and the like) with it.
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   }
 
   void Show(bool visible) override {
-    if (!window_ || visible == shown_) return;
+    if (!Usable() || visible == shown_) return;
     shown_ = visible;
     if (visible) {
       SDL_ShowWindow(window_);
@@ -286,11 +300,11 @@ class SdlDisplay : public DisplayBackend {
   }
 
   void SetTitle(std::string_view utf8) override {
-    if (window_) SDL_SetWindowTitle(window_, std::string(utf8).c_str());
+    if (Usable()) SDL_SetWindowTitle(window_, std::string(utf8).c_str());
   }
 
   void SetIcon(const IconImage* icon) override {
-    if (!window_ || !icon) return;
+    if (!Usable() || !icon) return;
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon->pixels.data()), icon->width, icon->height, 32,
                                            icon->width * 4, SDL_PIXELFORMAT_ARGB8888);
@@ -300,17 +314,18 @@ class SdlDisplay : public DisplayBackend {
   }
 
   void Minimize() override {
-    if (window_) SDL_MinimizeWindow(window_);
+    // Minimised by the desktop, the window is already where it should be.
+    if (Usable() && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(window_);
   }
 
   void Raise() override {
-    if (!window_) return;
+    if (!Usable()) return;
     if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
     SDL_RaiseWindow(window_);
   }
 
   bool SetFullScreen(bool full_screen) override {
-    if (!window_) return false;
+    if (!Usable()) return false;
     // A window was asked for: full screen is granted in name and shown in the window.
     if (!IsWindowedRequested() &&
         SDL_SetWindowFullscreen(window_, full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
@@ -322,9 +337,12 @@ class SdlDisplay : public DisplayBackend {
 
   bool IsFullScreen() const override { return full_screen_; }
 
-  void CaptureMouse(bool capture) override { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
+  void CaptureMouse(bool capture) override {
+    if (Usable()) SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+  }
 
   void Present(const Screen& screen, const ScreenChanges& changes) override {
+    if (!Usable()) return;
     pending_.Add(changes);
     if (!shown_) {
       if (pending_.Any()) redraw_ = true;  // shown later, the whole screen must be converted
@@ -341,6 +359,7 @@ class SdlDisplay : public DisplayBackend {
     }
     if (width <= 0 || height <= 0) return;
     if (picture_.Resize(width, height) || !frame_) {
+      cursor_.SetScale(picture_.Placement().Width(), Screen::kWidth);
       if (!MakeFrame(width, height, surface)) return;
       redraw_ = true;
     }
@@ -357,7 +376,7 @@ class SdlDisplay : public DisplayBackend {
   }
 
   void PumpEvents(int timeout_ms) override {
-    if (!window_) {
+    if (!Usable()) {
       if (timeout_ms != 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(Slice(timeout_ms), kWaitSliceMilliseconds)));
       }
@@ -394,10 +413,11 @@ class SdlDisplay : public DisplayBackend {
   }
 
   void ShowCursor(const Cursor* cursor, bool visible) override {
-    if (video_started_) cursor_.Show(cursor, visible);
+    if (video_started_ && !lost_) cursor_.Show(cursor, visible);
   }
 
   bool ShowsWindows() const override {
+    if (lost_) return false;
     if (window_) {
       const char* driver = SDL_GetCurrentVideoDriver();
       return driver && !ShowsNothing(driver);
@@ -407,6 +427,7 @@ class SdlDisplay : public DisplayBackend {
   }
 
   int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t flags) override {
+    if (lost_) return 0;
     return ShowSdlMessageBox(shown_ ? window_ : nullptr, text, caption, flags);
   }
 
@@ -423,6 +444,16 @@ class SdlDisplay : public DisplayBackend {
   }
 
  private:
+  // Whether the window may be asked anything: it is open and its server is there.
+  bool Usable() const { return window_ && !lost_; }
+
+  // Runs inside the call that found the connection gone: from now on nothing
+  // goes to the server, and the program ends as a termination signal ends it.
+  void OnConnectionLost() {
+    lost_ = true;
+    EndForLostDisplay(x11_.DisplayName());
+  }
+
   bool Fail(std::string& reason, std::string_view why) {
     reason = why;
     Close();
@@ -450,7 +481,7 @@ class SdlDisplay : public DisplayBackend {
     const bool held_for_server = pending_.Any() && shown_ && x11_.PictureMayBeRead();
     const auto server_done = [&] { return held_for_server && !x11_.PictureMayBeRead(); };
     bool input = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x11_.HasEvents();
-    while (!input && !server_done()) {
+    while (!input && !server_done() && !x11_.ConnectionLost()) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd waits[] = {{connection_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
       if (left.count() <= 0 || ::poll(waits, 2, static_cast<int>(left.count())) <= 0) break;
@@ -461,7 +492,7 @@ class SdlDisplay : public DisplayBackend {
       }
       input = x11_.HasEvents();
     }
-    if (input) SDL_PumpEvents();
+    if (input && !x11_.ConnectionLost()) SDL_PumpEvents();
     last_pump_ = std::chrono::steady_clock::now();
   }
 
@@ -596,9 +627,15 @@ class SdlDisplay : public DisplayBackend {
       case SDL_WINDOWEVENT_CLOSE: RequestClose(); break;
       case SDL_WINDOWEVENT_FOCUS_GAINED: SetApplicationActive(true); break;
       case SDL_WINDOWEVENT_FOCUS_LOST: SetApplicationActive(false); break;
+      // SDL reports the program's own minimise and hiding too, which the
+      // program's window has already followed.
+      case SDL_WINDOWEVENT_MINIMIZED: FollowDisplayMinimized(true); break;
+      case SDL_WINDOWEVENT_RESTORED:
+        redraw_ = true;
+        FollowDisplayMinimized(false);
+        break;
       case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_SHOWN:
-      case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_SIZE_CHANGED: redraw_ = true; break;
       default: break;
     }
@@ -616,7 +653,7 @@ class SdlDisplay : public DisplayBackend {
     key.repeat = event.repeat != 0;
     if (key.down) {
       const bool control = event.keysym.mod & KMOD_CTRL, alt = event.keysym.mod & KMOD_ALT;
-      key.character = ControlCharacter(info.virtual_key, control, alt);
+      key.character = ControlCharacterOf(info.virtual_key, control, alt);
       // SDL reports the typed text as an event of its own right after the key.
       SDL_Event next;
       if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT) {
@@ -653,6 +690,7 @@ class SdlDisplay : public DisplayBackend {
   bool drop_key_text_ = false;
   bool shown_ = false;
   bool full_screen_ = false;
+  bool lost_ = false;  // the connection to the display's server is gone
   bool redraw_ = true;
   bool presented_ = false;
   // Input that comes within this of a pump waits for the next one.

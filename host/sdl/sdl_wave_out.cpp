@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <utility>
 
@@ -40,7 +39,7 @@ class AudioSubsystem {
   }
 
   // Called holding SdlStartLock.
-  bool Start(std::string* error) {
+  bool Start() {
     if (!tried_) {
       tried_ = true;
       // SDL's ALSA backend looks for new sound cards every few seconds, reading
@@ -54,9 +53,7 @@ class AudioSubsystem {
       // the game says once what became of its sound.
       QuietLibraryOutput quiet;
       started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-      if (!started_) error_ = SDL_GetError();
     }
-    if (!started_ && error) *error = error_;
     return started_;
   }
 
@@ -71,7 +68,6 @@ class AudioSubsystem {
     }
     tried_ = false;
     started_ = false;
-    error_.clear();
     told_ = false;
   }
 
@@ -84,7 +80,6 @@ class AudioSubsystem {
 
   bool tried_ = false;
   bool started_ = false;
-  std::string error_;
   std::atomic<bool> told_ = false;
 };
 
@@ -146,11 +141,10 @@ class SdlWaveOut : public WaveOut {
 
   // On the opening thread: the device, opened paused.
   void Open() {
-    std::string error;
     SDL_AudioDeviceID device = 0;
     {
       std::lock_guard lock(SdlStartLock());
-      if (AudioSubsystem::Get().Start(&error)) {
+      if (AudioSubsystem::Get().Start()) {
         SDL_AudioSpec wanted{};
         wanted.freq = static_cast<int>(rate_);
         wanted.format = AUDIO_U8;
@@ -161,13 +155,11 @@ class SdlWaveOut : public WaveOut {
         // No changes allowed: SDL converts to what the hardware takes.
         QuietLibraryOutput quiet;
         device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-        if (device == 0) error = SDL_GetError();
       }
     }
     // SDL keeps data of its own (its error text) for each thread that calls it.
     SDL_TLSCleanup();
     opened_ = device;
-    open_error_ = error;
     opening_.store(device != 0 ? Opening::kOpened : Opening::kFailed, std::memory_order_release);
   }
 
@@ -185,9 +177,8 @@ class SdlWaveOut : public WaveOut {
       SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);  // a wave-out device plays as soon as it is open
       return;
     }
-    if (AudioSubsystem::Get().FirstFailure()) {
-      ReportProblem("no sound device could be opened (" + open_error_ + "); sound plays silently");
-    }
+    // SDL's reason names its backends' calls, which tell the player nothing.
+    if (AudioSubsystem::Get().FirstFailure()) ReportProblem("no sound device could be opened; the game plays silently");
     fallback_ = OpenNullWaveOut(rate_);
     if (paused_) fallback_->Pause();
     queue_.HandTo(*fallback_);
@@ -225,7 +216,6 @@ class SdlWaveOut : public WaveOut {
   std::thread opener_;
   std::atomic<Opening> opening_{Opening::kOpening};
   SDL_AudioDeviceID opened_ = 0;
-  std::string open_error_;
   // The user-interface thread's: the device in use once taken over.
   bool taken_over_ = false;
   SDL_AudioDeviceID device_ = 0;

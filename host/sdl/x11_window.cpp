@@ -33,6 +33,36 @@ int NoteError(Display*, XErrorEvent*) {
   return 0;
 }
 
+// The connection whose loss is ours to handle. Xlib's own handling of a lost
+// connection prints its message and exits at once, in the middle of whatever
+// the program was doing, and the exit handlers that then run wait for the
+// dead server for ever. Ours notes the loss and lets the call return: Xlib
+// marks the connection broken, and each later call on it returns at once.
+struct LostConnectionWatch {
+  Display* display = nullptr;
+  bool* lost = nullptr;
+  std::function<void()> on_lost;
+  XIOErrorHandler xlib_handler = nullptr;
+};
+
+LostConnectionWatch& Watch() {
+  static LostConnectionWatch watch;
+  return watch;
+}
+
+int OnConnectionError(Display* display) {
+  LostConnectionWatch& watch = Watch();
+  if (display != watch.display || !watch.lost) return watch.xlib_handler ? watch.xlib_handler(display) : 0;
+  if (!*watch.lost) {
+    *watch.lost = true;
+    if (watch.on_lost) watch.on_lost();
+  }
+  return 0;
+}
+
+// In place of Xlib's exit after the handler above.
+void AfterConnectionError(Display*, void*) {}
+
 }  // namespace
 
 // A picture in memory shared with the server when it can (a local server with
@@ -42,12 +72,15 @@ struct X11Window::Picture {
   XImage* image = nullptr;
   XShmSegmentInfo segment{};
   bool shared = false;
+  bool server_gone = false;  // the memory is left to go with the process
   std::vector<uint32_t> own_pixels;
 
   ~Picture() {
     if (shared) {
-      XShmDetach(display, &segment);
-      XSync(display, False);  // the server lets go of the memory before it goes
+      if (!server_gone) {
+        XShmDetach(display, &segment);
+        XSync(display, False);  // the server lets go of the memory before it goes
+      }
       shmdt(segment.shmaddr);
     }
     if (image) {
@@ -99,6 +132,7 @@ struct X11Window::Connection {
   std::chrono::steady_clock::time_point put_time;
   XIM input_method = nullptr;
   XIC input_context = nullptr;
+  bool lost = false;  // the connection to the server is gone
 
   // Whether the server is known to have read the picture, as far as what came from it says.
   bool NoteRead() {
@@ -107,7 +141,13 @@ struct X11Window::Connection {
   }
 
   ~Connection() {
+    if (LostConnectionWatch& watch = Watch(); watch.lost == &lost) {
+      watch.lost = nullptr;
+      watch.on_lost = nullptr;
+    }
+    if (picture) picture->server_gone = lost;
     picture.reset();
+    if (lost) return;  // what the server held went with it
     if (gc) XFreeGC(display, gc);
     if (input_context) XDestroyIC(input_context);
     if (input_method) XCloseIM(input_method);
@@ -137,7 +177,7 @@ X11Window::X11Window() = default;
 
 X11Window::~X11Window() { Detach(); }
 
-bool X11Window::Attach(SDL_Window* window) {
+bool X11Window::Attach(SDL_Window* window, std::function<void()> on_lost) {
   Detach();
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -145,6 +185,12 @@ bool X11Window::Attach(SDL_Window* window) {
   connection_ = std::make_unique<Connection>();
   connection_->display = info.info.x11.display;
   connection_->window = info.info.x11.window;
+  LostConnectionWatch& watch = Watch();
+  if (!watch.xlib_handler) watch.xlib_handler = XSetIOErrorHandler(OnConnectionError);
+  watch.display = connection_->display;
+  watch.lost = &connection_->lost;
+  watch.on_lost = std::move(on_lost);
+  XSetIOErrorExitHandler(connection_->display, AfterConnectionError, nullptr);
   if (connection_->CheckVisual()) connection_->gc = XCreateGC(connection_->display, connection_->window, 0, nullptr);
   connection_->takes_xrgb = connection_->gc != nullptr;
   return true;
@@ -152,10 +198,17 @@ bool X11Window::Attach(SDL_Window* window) {
 
 void X11Window::Detach() { connection_.reset(); }
 
+bool X11Window::ConnectionLost() const { return connection_ && connection_->lost; }
+
+std::string X11Window::DisplayName() const {
+  const char* name = connection_ ? DisplayString(connection_->display) : nullptr;
+  return name ? name : "";
+}
+
 int X11Window::ConnectionDescriptor() const { return connection_ ? ConnectionNumber(connection_->display) : -1; }
 
 bool X11Window::HasEvents() {
-  if (!connection_) return false;
+  if (!connection_ || connection_->lost) return false;
   Display* display = connection_->display;
   int queued = XEventsQueued(display, QueuedAfterReading);
   // The server's notes that it read a picture are for us alone: SDL is not
@@ -171,7 +224,7 @@ bool X11Window::HasEvents() {
   return queued > 0;
 }
 
-bool X11Window::TakesXrgb() const { return connection_ && connection_->takes_xrgb; }
+bool X11Window::TakesXrgb() const { return connection_ && connection_->takes_xrgb && !connection_->lost; }
 
 uint32_t* X11Window::MakePicture(int width, int height) {
   if (!TakesXrgb() || width <= 0 || height <= 0) return nullptr;
@@ -205,7 +258,7 @@ uint32_t* X11Window::MakePicture(int width, int height) {
 }
 
 void X11Window::Put(std::span<const SDL_Rect> areas) {
-  if (!connection_ || !connection_->picture || areas.empty()) return;
+  if (!connection_ || connection_->lost || !connection_->picture || areas.empty()) return;
   Connection& c = *connection_;
   Picture& picture = *c.picture;
   for (size_t i = 0; i < areas.size(); ++i) {
@@ -229,7 +282,7 @@ void X11Window::Put(std::span<const SDL_Rect> areas) {
 }
 
 bool X11Window::PictureIsFree() {
-  if (!connection_ || !connection_->put_unread) return true;
+  if (!connection_ || !connection_->put_unread || connection_->lost) return true;
   Connection& c = *connection_;
   if (!c.NoteRead()) XEventsQueued(c.display, QueuedAfterReading);
   if (!c.NoteRead() && std::chrono::steady_clock::now() - c.put_time >= kPictureReadLimit) XSync(c.display, False);
@@ -239,7 +292,7 @@ bool X11Window::PictureIsFree() {
 bool X11Window::PictureMayBeRead() const { return connection_ && connection_->put_unread; }
 
 bool X11Window::OpenInputMethod() {
-  if (!connection_) return false;
+  if (!connection_ || connection_->lost) return false;
   Connection& c = *connection_;
   if (c.input_context) return true;
   // The method follows the user's locale and XMODIFIERS; the program's own
@@ -307,8 +360,10 @@ std::string X11Window::ComposedText(const SDL_SysWMmsg& message) {
 struct X11Window::Connection {};
 X11Window::X11Window() = default;
 X11Window::~X11Window() = default;
-bool X11Window::Attach(SDL_Window*) { return false; }
+bool X11Window::Attach(SDL_Window*, std::function<void()>) { return false; }
 void X11Window::Detach() {}
+bool X11Window::ConnectionLost() const { return false; }
+std::string X11Window::DisplayName() const { return {}; }
 int X11Window::ConnectionDescriptor() const { return -1; }
 bool X11Window::HasEvents() { return false; }
 bool X11Window::TakesXrgb() const { return false; }

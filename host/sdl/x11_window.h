@@ -4,6 +4,7 @@
 // sending pictures from memory the server shares, without waiting for it to
 // answer. Kept apart because X11's headers define names that clash with ours.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -22,8 +23,15 @@ class X11Window {
   X11Window& operator=(const X11Window&) = delete;
 
   // False (and nothing attached) when SDL's window is not an X11 window.
-  bool Attach(SDL_Window* window);
+  // `on_lost` runs once when the connection to the server is lost (the server
+  // ended or the connection broke), from inside the call that found it, in
+  // place of Xlib's exit; from then on nothing more goes to the server.
+  bool Attach(SDL_Window* window, std::function<void()> on_lost);
+  // Lets go of the window; after a lost connection without a word to the server.
   void Detach();
+  bool ConnectionLost() const;
+  // The display's name (":0"), for messages.
+  std::string DisplayName() const;
   // The connection's descriptor, or -1 when nothing is attached.
   int ConnectionDescriptor() const;
   // Whether events wait to be taken: read already, or readable on the

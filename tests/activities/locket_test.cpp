@@ -305,6 +305,41 @@ TEST_F(LocketTest, WhatIsJudgedDuringASlideIsTheChoiceComingIn) {
   }
 }
 
+// What a scene gives its keys: the methods step as the arrows do, and only when an arrow would take the click.
+TEST_F(LocketTest, TheStepMethodsStepAsTheArrowsDo) {
+  Locket* locket = Make("@Q@ @ab@ @cd@ @ef@ @cd@", "1");
+  EXPECT_EQ(locket->CallScriptMethod("stepBack"), 1);
+  EXPECT_FALSE(locket->IsSliding()) << "no step back from the first choice";
+  locket->CallScriptMethod("stepForward");
+  ASSERT_TRUE(locket->IsSliding());
+  // While it slides, neither method takes a step, as neither arrow would.
+  locket->CallScriptMethod("stepForward");
+  locket->CallScriptMethod("stepBack");
+  Passes(800, 5);
+  EXPECT_FALSE(locket->IsSliding());
+  EXPECT_EQ(locket->Position(), 1);
+  EXPECT_EQ(Arrows(*locket), "1 on | 1 on");
+  locket->CallScriptMethod("stepForward");
+  Passes(800, 5);
+  EXPECT_EQ(locket->Position(), 2);
+  EXPECT_EQ(Arrows(*locket), "1 on | 3 off");
+  locket->CallScriptMethod("stepForward");
+  EXPECT_FALSE(locket->IsSliding()) << "no step past the last choice";
+  locket->CallScriptMethod("stepBack");
+  Passes(800, 5);
+  EXPECT_EQ(locket->Position(), 1);
+
+  // Locked on the answer, the spinner takes no step from its methods either.
+  Locket* still = Make("@Q@ @ab@ @cd@ @ef@ @cd@");
+  still->CallScriptMethod("stepForward");
+  EXPECT_EQ(Read(*still, "currentSelection"), "cd");
+  EXPECT_EQ(Read(*still, "correct"), "1");
+  still->CallScriptMethod("stepForward");
+  still->CallScriptMethod("stepBack");
+  EXPECT_EQ(still->Position(), 1);
+  EXPECT_EQ(Arrows(*still), "3 off | 3 off");
+}
+
 TEST_F(LocketTest, ALocketDestroyedMidSlideLeavesNoIdleTask) {
   const int tasks = app_->IdleTasks().Count();
   Locket* locket = Make("@Q@ @ab@ @cd@ @cd@", "1");

@@ -15,9 +15,6 @@
 // of each scene and the resident memory on the map after all of them.
 // Exit status 1 when a median is over its target (or a run gives no figures).
 //   standing_bench [--scenes] TAMSEL DATA_TREE [RUNS]
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -36,6 +33,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "tests/smoke/x11_keyboard.h"
 
 namespace {
 
@@ -120,52 +119,10 @@ std::map<std::string, long long> ReadSteps(int fd, Clock::time_point deadline) {
   return steps;
 }
 
-// The top-level window of the process on the display, found by the PID that
-// SDL records on it.
-Window FindWindowOf(Display* display, Window window, pid_t pid, Atom pid_atom) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* value = nullptr;
-  if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &value) ==
-          Success &&
-      value) {
-    const bool ours = count == 1 && format == 32 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value)) == pid;
-    XFree(value);
-    if (ours) return window;
-  }
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned int child_count = 0;
-  if (!XQueryTree(display, window, &root, &parent, &children, &child_count)) return 0;
-  Window found = 0;
-  for (unsigned int i = 0; i < child_count && !found; ++i) found = FindWindowOf(display, children[i], pid, pid_atom);
-  if (children) XFree(children);
-  return found;
-}
-
 // Presses and releases the key in the process's window, as a player would.
-bool PressKey(pid_t pid, KeySym symbol) {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
-  const Window window =
-      FindWindowOf(display, DefaultRootWindow(display), pid, XInternAtom(display, "_NET_WM_PID", True));
-  if (window) {
-    XKeyEvent key{};
-    key.display = display;
-    key.window = window;
-    key.root = DefaultRootWindow(display);
-    key.same_screen = True;
-    key.keycode = XKeysymToKeycode(display, symbol);
-    for (const int type : {KeyPress, KeyRelease}) {
-      key.type = type;
-      XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
-                 reinterpret_cast<XEvent*>(&key));
-    }
-    XFlush(display);
-  }
-  XCloseDisplay(display);
-  return window != 0;
+bool PressKey(pid_t pid, const char* key) {
+  X11Keyboard keyboard;
+  return keyboard.PressIn(keyboard.WindowOf(pid), key);
 }
 
 double Milliseconds(long long nanoseconds) { return static_cast<double>(nanoseconds) / 1e6; }
@@ -239,7 +196,7 @@ std::optional<Figures> RunOnce(const std::string& program, const char* tree) {
     std::this_thread::sleep_until(launch.launched + kSettle);
     const auto resident = ResidentMegabytes(launch.pid);
     const auto standing = CpuPercentOver(launch.pid, kStanding);
-    if (PressKey(launch.pid, XK_space)) {
+    if (PressKey(launch.pid, "space")) {
       std::this_thread::sleep_for(kPauseTakesHold);
       measured.paused_cpu_percent = CpuPercentOver(launch.pid, kStanding);
     }
@@ -258,14 +215,14 @@ std::optional<Figures> RunOnce(const std::string& program, const char* tree) {
 // places) and the key that leaves it.
 struct Scene {
   const char* name;
-  std::vector<KeySym> open;
-  KeySym leave = NoSymbol;
+  std::vector<const char*> open;  // X's key names
+  const char* leave = nullptr;
 };
 const Scene kScenes[] = {
-    {"the player's choice", {}},    {"the map", {XK_a, XK_n, XK_a, XK_Return}},
-    {"Ponte", {XK_1}, XK_Escape},   {"Notação", {XK_2}, XK_Escape},
-    {"Ligar", {XK_3}, XK_Escape},   {"Lacunas", {XK_4}, XK_Escape},
-    {"Escolha", {XK_5}, XK_Escape},
+    {"the player's choice", {}},  {"the map", {"a", "n", "a", "Return"}},
+    {"Ponte", {"1"}, "Escape"},   {"Notação", {"2"}, "Escape"},
+    {"Ligar", {"3"}, "Escape"},   {"Lacunas", {"4"}, "Escape"},
+    {"Escolha", {"5"}, "Escape"},
 };
 constexpr size_t kSceneCount = std::size(kScenes);
 // A scene is whole some seconds after its key (its guide has spoken, what
@@ -289,7 +246,7 @@ std::optional<WalkFigures> WalkOnce(const std::string& program, const char* tree
     launch.Phases(measured.start);
     bool pressed = true;
     for (const Scene& scene : kScenes) {
-      for (const KeySym key : scene.open) {
+      for (const char* key : scene.open) {
         pressed = pressed && PressKey(launch.pid, key);
         std::this_thread::sleep_for(kBetweenKeys);
       }
@@ -297,7 +254,7 @@ std::optional<WalkFigures> WalkOnce(const std::string& program, const char* tree
       const auto cpu = CpuPercentOver(launch.pid, kSceneStanding);
       if (!cpu) break;
       measured.scene_cpu_percent.push_back(*cpu);
-      if (scene.leave != NoSymbol) {
+      if (scene.leave) {
         pressed = pressed && PressKey(launch.pid, scene.leave);
         std::this_thread::sleep_for(kSceneSettles);
       }

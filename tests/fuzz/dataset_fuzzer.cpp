@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/platform/lifetime.h"
 #include "game/objects/dataset_bank.h"
@@ -17,12 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const DatasetLevel& level : file.levels) {
     for (const auto& lines : level.datasets) {
       most_lines = std::max(most_lines, lines.size());
-      for (const std::string& line : lines) {
-        if (line.empty() || line.size() > 1023 || line.find_first_of("\r\n") != std::string::npos) std::abort();
+      for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        if (line.empty() || line.size() > 1023 || line.find_first_of("\r\n") != std::string_view::npos) std::abort();
       }
     }
   }
-  if (file.filters.size() != most_lines) std::abort();
+  if (file.line_positions != most_lines) std::abort();
 
   auto* bank = new RDatasetBank();
   bank->Use(file);
@@ -31,9 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t dataset = -1; dataset <= 3; ++dataset) {
       bank->SetCurrentDataset(level, dataset);
       bank->IncrementDataset(level);
-      if (const std::vector<std::string>* lines = bank->CurrentLines()) {
+      if (const DatasetLines* lines = bank->CurrentLines()) {
         for (size_t i = 0; i < lines->size(); ++i) {
-          const LineFilter& filter = file.filters.at(i);
+          if (i >= file.line_positions) std::abort();
+          const LineFilter& filter = file.FilterAt(i);
           const int32_t count = filter.FieldCount((*lines)[i]);
           for (int32_t n = -1; n <= count + 1; ++n) {
             if (filter.Field((*lines)[i], n).size() > LineFilter::kLongestField) std::abort();

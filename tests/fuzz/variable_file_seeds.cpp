@@ -1,7 +1,9 @@
 // Writes the seed inputs of the variable file fuzz target into a folder, each
 // after the two bytes that choose the capacity: a players' file of 300
-// records with variables, raw and unterminated values and a tail, and a
-// short file whose header says 0.
+// records with variables, raw and unterminated values and a tail, a short
+// file whose header says 0, and the input whose names "empty" and zeros once
+// made the count one too many.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -39,7 +41,13 @@ int main(int argc, char** argv) {
   const std::vector<uint8_t> players =
       WriteVariableFile(4, records, std::span(reinterpret_cast<const uint8_t*>(tail.data()), tail.size()));
   const std::vector<uint8_t> short_file = WriteVariableFile(0, std::span(records).subspan(0, 3), {});
-  const bool ok = WriteSeed(folder + "/players.dat", 300, players) &&
-                  WriteSeed(folder + "/short.dat", 10, std::vector<uint8_t>(short_file.begin(), short_file.end() - 30));
+  // The capacity's two bytes 00 ee (225 records), then "empty" and zeros.
+  std::vector<uint8_t> zero_name(26, 0);
+  zero_name[1] = 0xee;
+  std::copy_n("empty", 5, zero_name.begin() + 2);
+  const bool ok =
+      WriteSeed(folder + "/players.dat", 300, players) &&
+      WriteSeed(folder + "/short.dat", 10, std::vector<uint8_t>(short_file.begin(), short_file.end() - 30)) &&
+      WriteSeedFile(folder + "/zero_name.dat", zero_name);
   return ok ? 0 : 1;
 }

@@ -1,8 +1,8 @@
 // The demo's three activity scenes as a player meets them: a new player's
 // map opens "Ponte", "Notação" and "Ligar" by the keys 1, 2 and 3, the
-// mouse plays them, once wrong and then right, their scripts say each event
-// and how it went, each answer counts on the player's progress, and Esc
-// brings the map back.
+// mouse (and Return, in "Ligar") plays them, once wrong and then right,
+// their scripts say each event and how it went, and show it, each answer
+// counts on the player's progress, and Esc brings the map back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,25 +14,6 @@
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-// The part of `picture` at (left, top), `width` by `height`.
-host::Bitmap Crop(const host::Bitmap& picture, int left, int top, int width, int height) {
-  host::Bitmap part;
-  part.Create(width, height, 8);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) part.SetPixelAt(x, y, picture.PixelAt(left + x, top + y));
-  }
-  return part;
-}
-
-// How many pixels of `area` differ between two pictures.
-int Differing(const host::Bitmap& a, const host::Bitmap& b, const ZQRect& area) {
-  int differing = 0;
-  for (int y = area.Top(); y < area.Bottom(); ++y) {
-    for (int x = area.Left(); x < area.Right(); ++x) differing += a.PixelAt(x, y) != b.PixelAt(x, y);
-  }
-  return differing;
-}
 
 TEST(DemoActivities, ThePlayerBuildsTheBridgeAndComesBack) {
   // The planks wait on the near bank in the script's order: Independência,
@@ -238,9 +219,9 @@ TEST(DemoActivities, ThePlayerLinksCountriesWithTheirCapitals) {
   input += Click(7000, left(1)) + "7100 move 480 170\n" + Click(7200, right(0));  // Portugal, Lisboa
   input += Click(7600, left(0)) + Click(7800, right(1));                          // Brasil, Buenos Aires: wrong
   input += Click(8200, check);
-  // A double click on the wrong line takes it away.
+  // A double click on the wrong line takes it away; Return checks as the button does.
   input += "8600 move 320 202\n8610 down 320 202\n8620 up 320 202\n8650 down 320 202\n8660 up 320 202\n";
-  input += Click(9000, check);
+  input += "9000 key Return\n";
   input += Click(9400, left(0)) + Click(9500, right(2));  // Brasil, Brasília
   input += Click(9800, left(2)) + Click(9900, right(1));  // Argentina, Buenos Aires
   input += Click(10400, check);
@@ -248,7 +229,8 @@ TEST(DemoActivities, ThePlayerLinksCountriesWithTheirCapitals) {
   TempFolder output, players;
   ScopedEnvironment users("TAMSEL_USERS", players.Path());
   const std::string said = RunDemo(
-      output, input, 14000, {{7150, "drawing.png"}, {8400, "checked.png"}, {11000, "linked.png"}}, TAMSEL_DEMO_TREE);
+      output, input, 14000,
+      {{7150, "drawing.png"}, {8400, "checked.png"}, {9200, "missing.png"}, {11000, "linked.png"}}, TAMSEL_DEMO_TREE);
   // Each line made or taken away, the result of each check and how it went,
   // the answer's text; each check counts and is saved.
   EXPECT_EQ(said, std::string(kOnTheMap) +
@@ -281,6 +263,16 @@ TEST(DemoActivities, ThePlayerLinksCountriesWithTheirCapitals) {
   const host::Bitmap page = DemoPicture("atividades1/ligar.png");
   EXPECT_NE(drawing.PixelAt(340, 208), page.PixelAt(340, 208));
   EXPECT_EQ(checked.PixelAt(340, 208), page.PixelAt(340, 208)) << "and is gone once it ends";
+
+  // What each check found shows between the columns and the button: a wrong
+  // line, lines missing, all right.
+  const ZQRect found(60, 344, 580, 368);
+  const host::Bitmap missing = Shot(output, "missing.png");
+  EXPECT_EQ(Differing(drawing, page, found), 0);
+  EXPECT_GT(Differing(checked, page, found), 50);
+  EXPECT_GT(Differing(missing, checked, found), 50);
+  EXPECT_GT(Differing(linked, missing, found), 50);
+  EXPECT_GT(Differing(linked, checked, found), 50);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The demo's data scenes as a player meets them: key 6 of the garden opens
 // the fractions quiz, whose questions come from a dataset file and whose
-// answers RFractionMath checks, and whose points land in a variable file;
-// key 7 opens the players' score list, which finds names as they are typed.
+// answers RFractionMath checks, each answer's result and the points shown on
+// the board, and whose points land in a variable file; key 7 opens the
+// players' score list, which finds names as they are typed. The garden they
+// come back to takes the keys at once and does not welcome the player again.
 #include <gtest/gtest.h>
 
 #include <span>
@@ -23,25 +25,30 @@ constexpr int kListLeft = 170;
 constexpr int kListTop = 100;
 constexpr int kListBottom = 340;
 
-// The garden has taken the player's keys by then.
-constexpr int kSceneKey = 6000;
-
-// The quiz's answers: right, wrong (the second answer was right), right, right.
-const std::string kQuizInput = std::to_string(kSceneKey) +
-                               " key 6\n7000 key 1\n7500 key 1\n8000 key 3\n8500 key 1\n"
-                               "8700 key 2\n9500 key Escape\n";
+// The quiz's answers: right, wrong (the second answer was right), right,
+// right; a key after the last answer; back to the garden at 9500 ms.
+const std::string kQuizInput =
+    "6000 key 6\n7000 key 1\n7500 key 1\n8000 key 3\n8500 key 1\n"
+    "8700 key 2\n9500 key Escape\n";
+// The quiz's board below the answers' numbers: the line of an answer's
+// result, and the line of the points at the end.
+const ZQRect kResultLine(40, 360, 600, 382);
+const ZQRect kPointsLine(40, 386, 600, 408);
 
 TEST(DemoData, TheQuizChecksTheAnswersAndKeepsThePointsInAVariableFile) {
   TempFolder output, first, second;
   const std::string tree = CopyDemoTree(first, TAMSEL_GARDEN_TREE);
-  EXPECT_EQ(RunDemo(output, kQuizInput, 11000, {{6900, "quiz.png"}}, tree),
-            "Bem-vindo ao jardim!\n"
-            "Certo!\n"
-            "Não é essa.\n"
-            "Certo!\n"
-            "Certo!\n"
-            "Pontos: 3 de 4\n"
-            "Bem-vindo ao jardim!\n");
+  EXPECT_EQ(
+      RunDemo(
+          output, kQuizInput, 11000,
+          {{6900, "quiz.png"}, {7200, "right.png"}, {7700, "wrong.png"}, {8200, "right_again.png"}, {8600, "end.png"}},
+          tree),
+      "Bem-vindo ao jardim!\n"
+      "Certo!\n"
+      "Não é essa.\n"
+      "Certo!\n"
+      "Certo!\n"
+      "Pontos: 3 de 4\n");
   // The board, with the first question's answers written on it: above the
   // title and below the numbers it is the board as drawn.
   const host::Bitmap shot = Shot(output, "quiz.png");
@@ -57,6 +64,18 @@ TEST(DemoData, TheQuizChecksTheAnswersAndKeepsThePointsInAVariableFile) {
     }
   }
   EXPECT_GT(written, 200) << "the answers are written between y 220 and 290";
+
+  // Each answer's result shows on the board, the same words for the same
+  // result; at the end the points show as well.
+  const host::Bitmap right = Shot(output, "right.png");
+  const host::Bitmap wrong = Shot(output, "wrong.png");
+  const host::Bitmap right_again = Shot(output, "right_again.png");
+  const host::Bitmap end = Shot(output, "end.png");
+  EXPECT_GT(Differing(right, board, kResultLine), 50);
+  EXPECT_GT(Differing(wrong, right, kResultLine), 50);
+  EXPECT_EQ(Differing(right_again, right, kResultLine), 0);
+  EXPECT_EQ(Differing(right_again, board, kPointsLine), 0);
+  EXPECT_GT(Differing(end, board, kPointsLine), 50);
 
   // The points, stamped on the fake clock: eight seconds into 2000-01-01.
   const std::string file = first.Read("tree/PLACAR.DAT");
@@ -93,19 +112,18 @@ std::pair<int, int> HighlightRows(const host::Bitmap& shot) {
 TEST(DemoData, ThePlayersListFindsTypedNamesAndOpensNewOnes) {
   TempFolder output, folder;
   const std::string tree = CopyDemoTree(folder, TAMSEL_GARDEN_TREE);
-  // The quiz first, so that "Você" has its points; then, once the garden
-  // that starts again has taken the keys, the list.
+  // The quiz first, so that "Você" has its points; then, 400 ms after the
+  // garden came back, the list.
   const std::string input = kQuizInput +
-                            "16000 key 7\n16500 key d\n16700 key Return\n16900 key BackSpace\n"
-                            "17100 key z\n17200 key e\n17400 key Return\n18000 key Escape\n";
+                            "9900 key 7\n10400 key d\n10600 key Return\n10800 key BackSpace\n"
+                            "11000 key z\n11100 key e\n11300 key Return\n11900 key Escape\n";
   const std::string said =
-      RunDemo(output, input, 19000, {{16400, "list.png"}, {16600, "davi.png"}, {17500, "new.png"}}, tree);
+      RunDemo(output, input, 12500,
+              {{10300, "list.png"}, {10500, "davi.png"}, {10700, "chosen.png"}, {11400, "new.png"}}, tree);
   EXPECT_EQ(said.substr(said.find("Pontos")),
             "Pontos: 3 de 4\n"
-            "Bem-vindo ao jardim!\n"
             "Escolhido: Davi\n"
-            "Escolhido: Ze\n"
-            "Bem-vindo ao jardim!\n");
+            "Escolhido: Ze\n");
   // Ana, Bruno, Carla, Davi and Você, the first highlighted; then Davi; then
   // the new Ze after Você. Rows are as high as the highlight.
   const auto [top, height] = HighlightRows(Shot(output, "list.png"));
@@ -113,6 +131,10 @@ TEST(DemoData, ThePlayersListFindsTypedNamesAndOpensNewOnes) {
   EXPECT_EQ((top - kListTop) / height, 0);
   EXPECT_EQ(HighlightRows(Shot(output, "davi.png")), std::make_pair(top + 3 * height, height));
   EXPECT_EQ(HighlightRows(Shot(output, "new.png")), std::make_pair(top + 5 * height, height));
+  // The name chosen shows below the list.
+  const ZQRect chosen_line(40, 362, 600, 382);
+  EXPECT_EQ(Differing(Shot(output, "davi.png"), DemoPicture("dados/quadro.png"), chosen_line), 0);
+  EXPECT_GT(Differing(Shot(output, "chosen.png"), DemoPicture("dados/quadro.png"), chosen_line), 50);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The guide's greeting in the demo's garden, a queue of actions: the guide
 // walks in from the right, then stands at its place and speaks; a click on
-// it while it greets puts it at once where the greeting leaves it.
+// it while it greets puts it at once where the greeting leaves it. What she
+// says shows in words as well, for a while.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -48,7 +49,7 @@ int MouthShown(const host::Bitmap& screen) {
 
 TEST(DemoGreeting, TheGuideWalksInSpeaksAndPoints) {
   TempFolder output;
-  std::vector<std::pair<uint32_t, std::string>> shots{{3500, "before.png"}, {4900, "walking.png"}};
+  std::vector<std::pair<uint32_t, std::string>> shots{{3500, "before.png"}, {5100, "walking.png"}};
   std::vector<std::pair<uint32_t, std::string>> speaking, later;
   for (uint32_t at = 5700; at <= 7500; at += 150) speaking.emplace_back(at, "speaking_" + std::to_string(at) + ".png");
   for (uint32_t at = 11000; at <= 17000; at += 250) later.emplace_back(at, "later_" + std::to_string(at) + ".png");
@@ -78,9 +79,9 @@ TEST(DemoGreeting, TheGuideWalksInSpeaksAndPoints) {
 }
 
 TEST(DemoGreeting, AClickWhileTheGuideGreetsPutsItAtOnceWhereTheGreetingLeavesIt) {
-  // Where the guide walks at 4900 ms, from a run without input (runs are the same every time).
+  // Where the guide walks at 5100 ms, from a run without input (runs are the same every time).
   TempFolder first;
-  RunDemo(first, "", 5000, {{4900, "walking.png"}});
+  RunDemo(first, "", 5200, {{5100, "walking.png"}});
   const std::optional<ZQPoint> walking = WalkingGuideAt(Shot(first, "walking.png"));
   ASSERT_TRUE(walking);
   ASSERT_GT(walking->X(), kGuideX);
@@ -90,16 +91,40 @@ TEST(DemoGreeting, AClickWhileTheGuideGreetsPutsItAtOnceWhereTheGreetingLeavesIt
   const int y = walking->Y() + 88;
   const std::string point = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
   std::vector<std::pair<uint32_t, std::string>> shots;
-  for (uint32_t at = 5000; at <= 7000; at += 250) shots.emplace_back(at, "after_" + std::to_string(at) + ".png");
+  for (uint32_t at = 5200; at <= 7200; at += 250) shots.emplace_back(at, "after_" + std::to_string(at) + ".png");
   // A fixed seed: once the guide stands, its idle fidgets start at random
-  // times, and with some seeds (154, 209) one moves the head before 7000 ms.
-  RunDemo(output, "4900 move" + point + "4900 down" + point + "4910 up" + point, 7100, shots, TAMSEL_GARDEN_TREE, 1);
+  // times, and with some seeds one moves the head before the last shot.
+  RunDemo(output, "5100 move" + point + "5100 down" + point + "5110 up" + point, 7300, shots, TAMSEL_GARDEN_TREE, 1);
   for (const auto& [at, name] : shots) {
     const host::Bitmap screen = Shot(output, name);
     EXPECT_FALSE(WalksElsewhere(screen)) << at;
     // It stands at its place and says nothing: the mouth stays at rest.
     EXPECT_EQ(MouthShown(screen), 0) << at;
   }
+}
+
+TEST(DemoGreeting, WhatTheGuideSaysShowsInABubbleForAWhile) {
+  // Her greeting; twenty seconds after she came she remarks on the day;
+  // then a click on her dress, and she says a sum. The headless run has no
+  // sound card: the words are all the player gets.
+  TempFolder output;
+  const std::string input = Click(30000, ZQPoint(400, 330));
+  const std::vector<std::pair<uint32_t, std::string>> shots{{5000, "walking.png"}, {6500, "greeting.png"},
+                                                            {12500, "after.png"},  {25500, "remark.png"},
+                                                            {30300, "sum.png"},    {36500, "quiet.png"}};
+  RunDemo(output, input, 36600, shots);
+  // The bubble's words are black, as the garden's texts are.
+  const ZQRect words(262, 170, 538, 212);
+  constexpr uint32_t kWordsInk = 0;
+  for (const char* name : {"walking.png", "after.png", "quiet.png"}) {
+    EXPECT_EQ(InkIn(Shot(output, name), kWordsInk, words), 0) << name;
+  }
+  const host::Bitmap greeting = Shot(output, "greeting.png");
+  const host::Bitmap remark = Shot(output, "remark.png");
+  const host::Bitmap sum = Shot(output, "sum.png");
+  for (const host::Bitmap* said : {&greeting, &remark, &sum}) EXPECT_GT(InkIn(*said, kWordsInk, words), 50);
+  EXPECT_GT(Differing(greeting, remark, words), 50);
+  EXPECT_GT(Differing(remark, sum, words), 50);
 }
 
 }  // namespace

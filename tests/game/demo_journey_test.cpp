@@ -1,9 +1,11 @@
 // The demo game's journey as a player meets it: "Quem vai jogar?" first,
-// where a name typed joins the player index; the map with each activity's
-// place, level, star and the tokens earned; an activity played counts and is
-// saved, and the next run finds the player and their progress; other
-// players leave it alone; the house opens the garden, whose Esc brings the
-// map back; Esc on the map and a close request in an activity end the game.
+// where a name typed joins the player index, as long as the index keeps it;
+// the map with each activity's place, level, star and the tokens earned, and
+// the guide's greeting; an activity played counts and is saved (its token
+// with the first right answer), and the next run finds the player and their
+// progress; other players leave it alone; the house opens the garden, whose
+// Esc brings the map back and which welcomes the player once a run; Esc on
+// the map and a close request in an activity end the game.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -31,6 +33,13 @@ namespace {
 // The star the map shows on a visited place (demo/jornada/draw_journey.cpp, demo/startup.mps).
 constexpr int kBridgeStarX = 172;
 constexpr int kBridgeStarY = 140;
+constexpr int kNotationStarX = 376;
+constexpr int kNotationStarY = 112;
+// Lines of the map's top band: the player's name, the guide's greeting; the tokens earned.
+const ZQRect kPlayerLine(0, 58, 640, 84);
+const ZQRect kGreetingLine(0, 84, 640, 106);
+const ZQRect kTokensLine(480, 20, 640, 52);
+constexpr uint32_t kMapWhite = 20;
 
 // The bridge's planks wait on the near bank (Independência, Abolição,
 // República, Descobrimento); its places lie on the bridge, from 1500 to 1889.
@@ -166,16 +175,94 @@ TEST(DemoJourney, ANewPlayerPlaysTheBridgeAndTheNextRunFindsTheirProgress) {
 TEST(DemoJourney, TheHouseOpensTheGardenWhoseEscBringsTheMapBack) {
   TempFolder output, players;
   ScopedEnvironment users("TAMSEL_USERS", players.Path());
+  // The garden twice: the second time it shows whole at once, the guide at
+  // her place, without the welcome.
   const std::string input = "1000 key a\n1100 key n\n1200 key a\n1300 key Return\n" + Click(2000, ZQPoint(320, 400)) +
-                            "9000 key Escape\n10000 key Escape\n";
-  EXPECT_EQ(RunDemo(output, input, 11000, {{9500, "map.png"}}, TAMSEL_DEMO_TREE),
-            std::string(kOnTheMap) + "Bem-vindo ao jardim!\n" +
-                "Ana níveis 1 1 1 1 1 visitadas 0 0 0 0 0 fichas 0 certas 0 0 0 0 0\n");
+                            "9000 key Escape\n" + Click(9500, ZQPoint(320, 400)) +
+                            "11000 key Escape\n12000 key Escape\n";
+  const std::string on_the_map = "Ana níveis 1 1 1 1 1 visitadas 0 0 0 0 0 fichas 0 certas 0 0 0 0 0\n";
+  EXPECT_EQ(RunDemo(output, input, 13000, {{9400, "map.png"}, {9700, "again.png"}}, TAMSEL_DEMO_TREE),
+            std::string(kOnTheMap) + "Bem-vindo ao jardim!\n" + on_the_map + on_the_map);
   // Back on the map, whose picture shows where no text or star covers it.
   const host::Bitmap map = DemoPicture("jornada/mapa.png");
   const host::Bitmap shot = Shot(output, "map.png");
   EXPECT_EQ(shot.PixelAt(320, 400), map.PixelAt(320, 400));
   EXPECT_EQ(shot.PixelAt(120, 200), map.PixelAt(120, 200));
+  // The guide's head at its place (as its resource stands it), at rest or blinking.
+  const host::Bitmap again = Shot(output, "again.png");
+  EXPECT_TRUE(Shows(again, DemoPicture("head_0.png"), 378, 232) ||
+              Shows(again, DemoPicture("head_blink.png"), 378, 232));
+}
+
+// The typed letters of a name, a key each (a space, or a character beyond ASCII, as such), from `at` on.
+std::string TypeName(int at, const std::string& name) {
+  std::string input;
+  for (size_t i = 0; i < name.size(); ++i, at += 50) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c == ' ') {
+      input += std::to_string(at) + " key space\n";
+    } else if (c < 0x80) {
+      input += std::to_string(at) + " key " + name[i] + "\n";
+    } else {
+      // A UTF-8 sequence: its lead byte and the continuation bytes after it.
+      size_t end = i + 1;
+      while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
+      input += std::to_string(at) + " char " + name.substr(i, end - i) + "\n";
+      i = end - 1;
+    }
+  }
+  return input;
+}
+
+TEST(DemoJourney, TypingStopsWhereThePlayerIndexKeepsTheName) {
+  TempFolder output, players;
+  ScopedEnvironment users("TAMSEL_USERS", players.Path());
+  // 32 characters typed; the index keeps 19 bytes of Mac Roman, the "ç" one
+  // of them: "Maria Eduarda Gonça". The list shows the name as the 19th
+  // character leaves it, however much more is typed.
+  const std::string first_input = TypeName(1000, "maria eduarda gonçalves da silva") + "3000 key Return\n";
+  const std::string said =
+      RunDemo(output, first_input, 3500,
+              {{1000 + 18 * 50 + 25, "nineteen.png"}, {2900, "typed.png"}, {3400, "map.png"}}, TAMSEL_DEMO_TREE);
+  EXPECT_TRUE(said.starts_with("Novo jogador: Maria Eduarda Gonça\n")) << said;
+  const ZQRect list(170, 100, 470, 300);
+  EXPECT_GT(Differing(Shot(output, "nineteen.png"), DemoPicture("jornada/mapa.png"), list), 50);
+  EXPECT_EQ(Differing(Shot(output, "typed.png"), Shot(output, "nineteen.png"), list), 0);
+  EXPECT_EQ(Output(std::string("'") + DATTOOL + "' players '" + players.File("Tamsel.dat") + "'"),
+            "0 1 \"Maria Eduarda Gon\\x8da\"\n");
+  // The next run finds the player by the same name, which the map shows as
+  // the first run did.
+  const host::Bitmap first_map = Shot(output, "map.png");
+  EXPECT_TRUE(RunDemo(output, "1000 key Return\n", 1500, {{1400, "map.png"}}, TAMSEL_DEMO_TREE)
+                  .starts_with("Jogador: Maria Eduarda Gonça\n"));
+  EXPECT_EQ(Differing(Shot(output, "map.png"), first_map, kPlayerLine), 0);
+}
+
+TEST(DemoJourney, AWrongAnswerMarksThePlacePlayedAndTheFirstRightOneEarnsItsToken) {
+  TempFolder output, players;
+  ScopedEnvironment users("TAMSEL_USERS", players.Path());
+  // "Notação": a wrong answer, back to the map; then the right one, back to the map.
+  const std::string input =
+      OpenFromTheMap(2) + "3000 key 1\n5500 key Escape\n6000 key 2\n7000 key 2\n9500 key Escape\n";
+  const std::string said =
+      RunDemo(output, input, 10500, {{1900, "new.png"}, {6000, "wrong.png"}, {10400, "right.png"}}, TAMSEL_DEMO_TREE);
+  EXPECT_NE(said.find("Ana níveis 1 1 1 1 1 visitadas 0 1 0 0 0 fichas 0 certas 0 0 0 0 0\n"), std::string::npos)
+      << said;
+  EXPECT_TRUE(said.ends_with("Ana níveis 1 1 1 1 1 visitadas 0 1 0 0 0 fichas 1 certas 0 1 0 0 0\n")) << said;
+  // After the wrong answer the place has its star, and the tokens read as
+  // they did on the new player's map ("Fichas: 0 de 5"); the right answer earns one.
+  const host::Bitmap star = DemoPicture("jornada/ficha.png");
+  const host::Bitmap fresh = Shot(output, "new.png");
+  const host::Bitmap wrong = Shot(output, "wrong.png");
+  const host::Bitmap right = Shot(output, "right.png");
+  EXPECT_FALSE(Shows(fresh, star, kNotationStarX, kNotationStarY));
+  EXPECT_TRUE(Shows(wrong, star, kNotationStarX, kNotationStarY));
+  EXPECT_EQ(Differing(wrong, fresh, kTokensLine), 0);
+  EXPECT_GT(Differing(right, wrong, kTokensLine), 0);
+  // The guide's greeting shows in words under the player's name when the map
+  // first shows, and not when the player comes back to it.
+  EXPECT_GT(InkIn(fresh, kMapWhite, kGreetingLine), 100);
+  EXPECT_EQ(InkIn(wrong, kMapWhite, kGreetingLine), 0);
 }
 
 TEST(DemoJourney, ACloseRequestInAnActivityEndsTheGameAndKeepsTheIndex) {
@@ -235,6 +322,16 @@ TEST(DemoJourney, NoActivityLeavesAnythingOfItsOwnBehind) {
   EXPECT_NE(said.find("visitadas 0 1 0 0 0"), std::string::npos) << said;
 }
 
+// The temporary files a writer left in the players' folder.
+std::vector<std::string> Temporaries(const TempFolder& players) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(players.Path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".tmp") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
 // Starts Tamsel headless in `tree` with the input file, saying nothing; its process id.
 pid_t StartDemo(const std::string& tree, const std::string& input) {
   const pid_t child = ::fork();
@@ -252,7 +349,8 @@ pid_t StartDemo(const std::string& tree, const std::string& input) {
 // A run that saves the player's progress again and again (each check of the
 // lines of "Ligar" that is not right counts and is saved), killed at a
 // random moment: the next run finds the player with the progress of the
-// last save that finished, or with none, never a broken file.
+// last save that finished, or with none, never a broken file, and its own
+// save removes what the killed run left beside the files.
 TEST(DemoJourney, ARunKilledWhileItSavesLeavesTheOldOrTheNewProgress) {
   TempFolder output;
   std::string input = OpenFromTheMap(3);
@@ -278,8 +376,8 @@ TEST(DemoJourney, ARunKilledWhileItSavesLeavesTheOldOrTheNewProgress) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended by itself (" << status << ") at kill " << kill;
 
-    // The progress file is whole: none yet, the empty one made when the
-    // player was chosen, or one that a save finished.
+    // The progress file is whole: none yet, the empty one the first save
+    // makes before it writes the records, or one that a save finished.
     const std::string progress = players.File("USER1.DAT");
     bool found = false;
     if (std::filesystem::exists(progress)) {
@@ -290,13 +388,19 @@ TEST(DemoJourney, ARunKilledWhileItSavesLeavesTheOldOrTheNewProgress) {
     }
     saved += found;
     if (!found && kill >= 3 && saved == 0 && longest < 30000) longest *= 2;
+    // At most the killed run's own file is left beside the players' files.
+    EXPECT_LE(Temporaries(players).size(), 1u) << "kill " << kill;
     // The next run finds Ana (or makes her again when the index had not been
-    // saved yet), with the place of "Ligar" visited once a save finished.
-    const std::string said = RunDemo(output, "1000 key a\n1100 key n\n1200 key a\n1300 key Return\n", 2000, {}, tree);
-    const std::string map = std::string("Ana níveis 1 1 1 1 1 visitadas 0 0 ") + (found ? "1" : "0") + " 0 0 fichas " +
-                            (found ? "1" : "0") + " certas 0 0 0 0 0\n";
+    // saved yet), with the place of "Ligar" visited once a save finished (its
+    // wrong checks earned no token); it saves her progress again, which
+    // leaves nothing beside the files.
+    const std::string said = RunDemo(output, OpenFromTheMap(3) + Click(3000, ZQPoint(320, 400)), 4000, {}, tree);
+    const std::string map =
+        std::string("Ana níveis 1 1 1 1 1 visitadas 0 0 ") + (found ? "1" : "0") + " 0 0 fichas 0 certas 0 0 0 0 0\n";
     EXPECT_NE(said.find(map), std::string::npos) << "kill " << kill << ": " << said;
     EXPECT_NE(said.find(found ? "Lugar salvo: 13\n" : "Lugar salvo: 10\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("Progresso salvo.\n"), std::string::npos) << said;
+    EXPECT_EQ(Temporaries(players), std::vector<std::string>{}) << "kill " << kill;
   }
   EXPECT_GT(saved, 0) << "no kill fell after a save";
 }

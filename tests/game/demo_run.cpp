@@ -79,3 +79,28 @@ bool Shows(const host::Bitmap& screen, const host::Bitmap& picture, int x, int y
   }
   return true;
 }
+
+host::Bitmap Crop(const host::Bitmap& picture, int left, int top, int width, int height) {
+  host::Bitmap part;
+  part.Create(width, height, 8);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) part.SetPixelAt(x, y, picture.PixelAt(left + x, top + y));
+  }
+  return part;
+}
+
+int Differing(const host::Bitmap& a, const host::Bitmap& b, const ZQRect& area) {
+  int differing = 0;
+  for (int y = area.Top(); y < area.Bottom(); ++y) {
+    for (int x = area.Left(); x < area.Right(); ++x) differing += a.PixelAt(x, y) != b.PixelAt(x, y);
+  }
+  return differing;
+}
+
+int InkIn(const host::Bitmap& screen, uint32_t ink, const ZQRect& area) {
+  int count = 0;
+  for (int y = area.Top(); y < area.Bottom(); ++y) {
+    for (int x = area.Left(); x < area.Right(); ++x) count += screen.PixelAt(x, y) == ink;
+  }
+  return count;
+}

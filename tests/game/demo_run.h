@@ -45,3 +45,11 @@ host::Bitmap Shot(const TempFolder& output, const std::string& name);
 
 // Whether `picture` (index 0 transparent) shows on `screen` with its top left at (x, y).
 bool Shows(const host::Bitmap& screen, const host::Bitmap& picture, int x, int y);
+
+// The part of `picture` at (left, top), `width` by `height`.
+host::Bitmap Crop(const host::Bitmap& picture, int left, int top, int width, int height);
+
+// How many pixels of `area` differ between two pictures.
+int Differing(const host::Bitmap& a, const host::Bitmap& b, const ZQRect& area);
+// How many pixels of `area` show palette index `ink`.
+int InkIn(const host::Bitmap& screen, uint32_t ink, const ZQRect& area);

@@ -141,6 +141,9 @@ TEST(DemoTree, TheGuideGreetsThePlayerWithLipSync) {
   EXPECT_GE(std::count(seen.begin() + 1, seen.end(), true), 3) << "the mouth frames of speech";
 }
 
+// The garden's texts are black, palette entry 0, which none of its pictures uses.
+constexpr uint32_t kGardenText = 0;
+
 TEST(DemoTree, TheGardenAsksItsQuestionAndTheProgramsOwnDialogLetsThePlayerLeave) {
   TempFolder output;
   // The button, answered "Sim"; the button again, answered "Não"; then "Sim" to leaving.
@@ -152,9 +155,8 @@ TEST(DemoTree, TheGardenAsksItsQuestionAndTheProgramsOwnDialogLetsThePlayerLeave
   EXPECT_EQ(said, "Bem-vindo ao jardim!\nQue bom!\n");
   EXPECT_FALSE(std::ifstream(output.File("after.png")).good()) << "the game ended on leaving";
 
-  host::Bitmap garden, question, leave, button, scene;
+  host::Bitmap garden, question, leave, button;
   std::string error;
-  ASSERT_TRUE(ReadIndexedPng(std::string(TAMSEL_DEMO_WORK) + "/scene.png", scene, error)) << error;
   ASSERT_TRUE(ReadIndexedPng(output.File("garden.png"), garden, error)) << error;
   ASSERT_TRUE(ReadIndexedPng(output.File("question.png"), question, error)) << error;
   ASSERT_TRUE(ReadIndexedPng(output.File("leave.png"), leave, error)) << error;
@@ -167,16 +169,9 @@ TEST(DemoTree, TheGardenAsksItsQuestionAndTheProgramsOwnDialogLetsThePlayerLeave
     }
   }
   EXPECT_EQ(differing, 0);
-  // The sign on the grass and the label along the path, in the outline colour (index 85) over the scene.
-  auto ink_in = [&](int left, int top, int right, int bottom) {
-    int ink = 0;
-    for (int y = top; y < bottom; ++y) {
-      for (int x = left; x < right; ++x) ink += garden.PixelAt(x, y) == 85 && scene.PixelAt(x, y) != 85;
-    }
-    return ink;
-  };
-  EXPECT_GT(ink_in(20, 430, 480, 476), 200);
-  EXPECT_GT(ink_in(600, 110, 628, 330), 200);
+  // The sign on the grass and the label along the path, in the garden's text colour.
+  EXPECT_GT(InkIn(garden, kGardenText, ZQRect(20, 430, 480, 476)), 200);
+  EXPECT_GT(InkIn(garden, kGardenText, ZQRect(600, 110, 628, 330)), 200);
   // The script's question, then the program's own question centred on the stage.
   EXPECT_TRUE(IsLightGrey(question, 175, 155) && IsLightGrey(question, 465, 285));
   EXPECT_FALSE(IsLightGrey(garden, 175, 155));
@@ -222,14 +217,14 @@ std::string InkAt(const host::Bitmap& screen, uint32_t ink, const ZQRect& area) 
 
 TEST(DemoTree, TheGardensObjectsMoveTurnAndAnswer) {
   // Palette entries of the demo's pictures.
-  constexpr uint32_t kApple = 78, kOutline = 85, kSunGlow = 97, kFrog = 101;
+  constexpr uint32_t kApple = 78, kSunGlow = 97, kFrog = 101;
   TempFolder output;
   // Over the door, a knock; then the basket carried from the grass up into the sky.
   const std::string input =
       "5000 move 240 300\n5200 down 240 300\n5210 up 240 300\n"
       "5400 down 198 400\n5420 move 150 300\n5440 move 100 200\n5460 move 68 146\n5480 up 68 146\n";
   const std::string said =
-      RunDemo(output, input, 6000, {{5100, "door.png"}, {5300, "turned.png"}, {5600, "carried.png"}});
+      RunDemo(output, input, 6000, {{5100, "door.png"}, {5300, "turned.png"}, {5800, "carried.png"}});
   EXPECT_EQ(said, "Bem-vindo ao jardim!\nToc, toc!\n");
 
   host::Bitmap door, turned, carried;
@@ -237,21 +232,20 @@ TEST(DemoTree, TheGardensObjectsMoveTurnAndAnswer) {
   ASSERT_TRUE(ReadIndexedPng(output.File("door.png"), door, error)) << error;
   ASSERT_TRUE(ReadIndexedPng(output.File("turned.png"), turned, error)) << error;
   ASSERT_TRUE(ReadIndexedPng(output.File("carried.png"), carried, error)) << error;
-  const host::Bitmap scene = DemoPicture("scene.png");
 
   // The hot spot's pointer: the key, its tip on the mouse.
   EXPECT_TRUE(Shows(door, DemoPicture("key.png"), 240, 300));
   EXPECT_FALSE(Shows(carried, DemoPicture("key.png"), 240, 300)) << "the basket took the pointer away";
 
-  // The group dragged whole: the basket where the mouse let it go, its label above it.
+  // The basket where the mouse let it go. Its label, which asked for that,
+  // stood above it and is gone: neither at its place nor above the basket.
   const host::Bitmap basket = DemoPicture("basket.png");
   EXPECT_TRUE(Shows(door, basket, 170, 384));
   EXPECT_TRUE(Shows(carried, basket, 40, 130));
-  int label = 0;
-  for (int y = 110; y < 130; ++y) {
-    for (int x = 20; x < 120; ++x) label += carried.PixelAt(x, y) == kOutline && scene.PixelAt(x, y) != kOutline;
-  }
-  EXPECT_GT(label, 20) << "the label went with the basket";
+  const ZQRect label_place(140, 362, 260, 384);
+  EXPECT_GT(InkIn(door, kGardenText, label_place), 100);
+  EXPECT_EQ(InkIn(carried, kGardenText, label_place), 0);
+  EXPECT_EQ(InkIn(carried, kGardenText, ZQRect(0, 100, 160, 130)), 0);
 
   // The ball bounces in its box by the fence; the frog hops under the tree.
   const ZQRect ball_box(0, 190, 160, 360), frog_ground(360, 300, 600, 420);

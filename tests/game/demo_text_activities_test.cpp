@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/geometry.h"
@@ -77,14 +78,6 @@ int InkWidth(const host::Bitmap& shot, const ZQPoint& corner) {
   return last - first + 1;
 }
 
-int Count(const host::Bitmap& shot, const ZQRect& area, uint32_t ink) {
-  int count = 0;
-  for (int y = area.Top(); y < area.Bottom(); ++y) {
-    for (int x = area.Left(); x < area.Right(); ++x) count += shot.PixelAt(x, y) == ink;
-  }
-  return count;
-}
-
 std::string Line(int at, const char* what, const ZQPoint& p) {
   return std::to_string(at) + " " + what + " " + std::to_string(p.X()) + " " + std::to_string(p.Y()) + "\n";
 }
@@ -135,7 +128,7 @@ TEST(DemoTextActivities, ThePlayerFillsTheBlanksOfTheCatsStory) {
   const ZQPoint dorme = a_is_dorme ? verb_a : verb_b;
   const ZQPoint late = a_is_dorme ? verb_b : verb_a;
   // The story's words are painted on the page in the labels' colour.
-  EXPECT_GT(Count(opened, ZQRect(60, 130, 580, 230), kWordInk), 200);
+  EXPECT_GT(InkIn(opened, kWordInk, ZQRect(60, 130, 580, 230)), 200);
 
   std::string input = OpenFromTheMap(4);
   input += DragTile(7000, bank(nouns, true)[0], bank(nouns, false)[0]);
@@ -161,15 +154,15 @@ TEST(DemoTextActivities, ThePlayerFillsTheBlanksOfTheCatsStory) {
   // The answers show below the story, by id, in their colours.
   const ZQRect answer_box(60, 380, 580, 410);
   const host::Bitmap wrong = Shot(output, "wrong.png");
-  EXPECT_GT(Count(wrong, answer_box, kWrongInk), 50);
-  EXPECT_EQ(Count(wrong, answer_box, kRightInk), 0);
+  EXPECT_GT(InkIn(wrong, kWrongInk, answer_box), 50);
+  EXPECT_EQ(InkIn(wrong, kRightInk, answer_box), 0);
   // "late" went back to its place in the bank, and the verb's blank is empty again.
   const host::Bitmap taken_out = Shot(output, "taken_out.png");
   EXPECT_EQ(TileCorners(taken_out, kVerbStart), verbs);
   EXPECT_EQ(InkWidth(taken_out, bank(verbs, false)[0]), 0);
   const host::Bitmap right = Shot(output, "right.png");
-  EXPECT_GT(Count(right, answer_box, kRightInk), 50);
-  EXPECT_EQ(Count(right, answer_box, kWrongInk), 0);
+  EXPECT_GT(InkIn(right, kRightInk, answer_box), 50);
+  EXPECT_EQ(InkIn(right, kWrongInk, answer_box), 0);
   EXPECT_EQ(InkWidth(right, bank(verbs, false)[0]), InkWidth(opened, dorme));
 }
 
@@ -223,11 +216,79 @@ TEST(DemoTextActivities, ThePlayerTurnsTheChoicesUntilTheRightFraction) {
   }
 
   // The choice shows in the window between the arrows; while one slides in
-  // from the left, ink shows left of the window's middle.
+  // from the left, ink shows in the window left of its middle.
   const host::Bitmap opened = Shot(output, "escolha.png");
-  EXPECT_GT(Count(opened, ZQRect(190, 244, 450, 278), 0), 50);
+  EXPECT_GT(InkIn(opened, 0, ZQRect(190, 244, 450, 278)), 50);
   const host::Bitmap sliding = Shot(output, "sliding.png");
-  EXPECT_GT(Count(sliding, ZQRect(0, 244, 320, 278), 0), 20);
+  EXPECT_GT(InkIn(sliding, 0, ZQRect(190, 244, 320, 278)), 20);
+}
+
+// The choices' window (its inside) and the rows the choices slide along;
+// the "Verificar" button's word (demo/atividades2/escolha.mps) and its colour.
+const ZQRect kChoiceWindow(189, 235, 451, 285);
+const ZQRect kButtonWord(292, 328, 384, 352);
+constexpr uint32_t kButtonWordInk = 40;
+constexpr uint32_t kChoiceInk = 0;
+// A seed whose first two choices are wrong, so that nothing locks the spinner.
+constexpr uint32_t kUnlockedSeed = 3;
+
+TEST(DemoTextActivities, TheButtonsWordStaysOnTheButtonThroughEachPress) {
+  // Three presses, each held a moment; each answer's recording has played
+  // out before the next.
+  std::string input = OpenFromTheMap(5);
+  std::vector<std::pair<uint32_t, std::string>> shots{{2900, "before.png"}};
+  for (int press = 0; press < 3; ++press) {
+    const int at = 3000 + press * 3000;
+    input += std::to_string(at) + " move 320 340\n" + std::to_string(at + 10) + " down 320 340\n" +
+             std::to_string(at + 200) + " up 320 340\n";
+    shots.emplace_back(at + 100, "pressed_" + std::to_string(press) + ".png");
+    shots.emplace_back(at + 600, "released_" + std::to_string(press) + ".png");
+  }
+  TempFolder output, players;
+  ScopedEnvironment users("TAMSEL_USERS", players.Path());
+  const std::string said = RunDemo(output, input, 9700, shots, TAMSEL_DEMO_TREE, kUnlockedSeed);
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 4 + 3 * 4) << said;
+  const int word = InkIn(Shot(output, "before.png"), kButtonWordInk, kButtonWord);
+  ASSERT_GT(word, 50);
+  for (const auto& [at, name] : shots) {
+    EXPECT_EQ(InkIn(Shot(output, name), kButtonWordInk, kButtonWord), word) << name;
+  }
+}
+
+TEST(DemoTextActivities, TheArrowKeysTurnTheChoicesInsideTheirWindowAndReturnChecks) {
+  // Return checks the first choice; Right turns to the next and Return checks
+  // it; Left turns back and Return checks the first again. Each key comes once
+  // the answer's recording has played out and the slide before it has ended
+  // (a slide lasts about three seconds).
+  const std::string input = OpenFromTheMap(5) +
+                            "3000 key Return\n6000 key Right\n9500 key Return\n12500 key Left\n16000 key Return\n"
+                            "19000 key Escape\n";
+  std::vector<std::pair<uint32_t, std::string>> shots;
+  for (uint32_t at = 6300; at < 8700; at += 400) shots.emplace_back(at, "sliding_" + std::to_string(at) + ".png");
+  for (uint32_t at = 12800; at < 15200; at += 400) shots.emplace_back(at, "sliding_" + std::to_string(at) + ".png");
+  TempFolder output, players;
+  ScopedEnvironment users("TAMSEL_USERS", players.Path());
+  const std::string said = RunDemo(output, input, 20000, shots, TAMSEL_DEMO_TREE, kUnlockedSeed);
+  ASSERT_TRUE(said.starts_with(kOnTheMap)) << said;
+  const std::vector<std::string> lines = Lines(said.substr(std::string(kOnTheMap).size()));
+  // Three checks of four lines each (the choice, "correct 0", the answer,
+  // "Progresso salvo."), then the map again.
+  ASSERT_EQ(lines.size(), 13u) << said;
+  const std::string first = lines[0];
+  const std::string second = lines[4];
+  EXPECT_NE(first, second) << "Right turned to the next choice";
+  EXPECT_EQ(lines[8], first) << "Left turned back";
+  for (size_t check = 0; check < 3; ++check) EXPECT_EQ(lines[check * 4 + 1], "correct 0") << check;
+
+  // While a choice slides in or out, it shows only inside its window: none
+  // of its ink beside the window, under or over the arrows or at the screen's edges.
+  for (const auto& [at, name] : shots) {
+    const host::Bitmap shot = Shot(output, name);
+    EXPECT_GT(InkIn(shot, kChoiceInk, kChoiceWindow), 20) << name;
+    const int lane_top = kChoiceWindow.Top() - 3, lane_bottom = kChoiceWindow.Bottom() + 3;
+    EXPECT_EQ(InkIn(shot, kChoiceInk, ZQRect(0, lane_top, kChoiceWindow.Left(), lane_bottom)), 0) << name;
+    EXPECT_EQ(InkIn(shot, kChoiceInk, ZQRect(kChoiceWindow.Right(), lane_top, 640, lane_bottom)), 0) << name;
+  }
 }
 
 }  // namespace

@@ -322,9 +322,17 @@ TEST_F(GameMainTest, TheGameHoldsStillWhileItIsNotInFront) {
     note();
     GetApplication()->EndModal();
     note();
+    // A system command that runs while the program is in the background (the
+    // desktop minimising it after taking its focus) leaves it held.
+    GetApplication()->OnDeactivateApp();
+    GetApplication()->BeginModal();
+    GetApplication()->EndModal();
+    note();
+    GetApplication()->OnActivateApp();
+    note();
     GetApplication()->Quit();
   });
-  EXPECT_EQ(held, (std::vector<std::string>{"1111", "0000", "1111", "0000"}));
+  EXPECT_EQ(held, (std::vector<std::string>{"1111", "0000", "1111", "0000", "1111", "0000"}));
 }
 
 TEST_F(GameMainTest, TheProgramComingBackToTheFrontEndsOnlyItsOwnPause) {

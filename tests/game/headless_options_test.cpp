@@ -76,9 +76,40 @@ TEST(HeadlessInput, LinesBecomeEventsInTimeOrder) {
   EXPECT_EQ(inputs[8].kind, HeadlessInput::kClose);
 }
 
+TEST(HeadlessInput, ModifiersAreHeldAroundTheKeyAndChangeWhatItTypes) {
+  struct Row {
+    const char* name;
+    uint32_t virtual_key;
+    uint32_t character;
+    std::vector<uint32_t> modifiers;
+  };
+  const Row rows[] = {
+      {"Pause", host::kVkPause, 0, {}},
+      {"ctrl+a", host::kVkA, 1, {host::kVkControl}},
+      {"ctrl+Z", host::kVkA + 25, 26, {host::kVkControl}},
+      {"alt+x", host::kVkA + ('x' - 'a'), 'x', {host::kVkMenu}},
+      {"ctrl+alt+x", host::kVkA + ('x' - 'a'), 'x', {host::kVkControl, host::kVkMenu}},
+      {"shift+a", host::kVkA, 'A', {host::kVkShift}},
+      {"shift+Left", host::kVkLeft, 0, {host::kVkShift}},
+      {"shift+ctrl+Return", host::kVkReturn, 13, {host::kVkShift, host::kVkControl}},
+      {"ctrl+5", host::kVk0 + 5, '5', {host::kVkControl}},
+  };
+  for (const Row& row : rows) {
+    std::vector<HeadlessInput> inputs;
+    std::string error;
+    ASSERT_TRUE(ParseHeadlessInput(std::string("100 key ") + row.name, inputs, error)) << row.name << ": " << error;
+    ASSERT_EQ(inputs.size(), 1u);
+    EXPECT_EQ(inputs[0].kind, HeadlessInput::kKey) << row.name;
+    EXPECT_EQ(inputs[0].virtual_key, row.virtual_key) << row.name;
+    EXPECT_EQ(inputs[0].character, row.character) << row.name;
+    EXPECT_EQ(inputs[0].modifiers, row.modifiers) << row.name;
+  }
+}
+
 TEST(HeadlessInput, ABadLineIsRefusedWithItsNumber) {
   for (const char* text :
-       {"100 jump 1 2", "100 down 1", "x down 1 2", "100 key Hyper", "100 close now", "100 char", "100 down 1 99999"}) {
+       {"100 jump 1 2", "100 down 1", "x down 1 2", "100 key Hyper", "100 close now", "100 char", "100 down 1 99999",
+        "100 key ctrl+", "100 key ctrl+ctrl+a", "100 key Ctrl+a", "100 key meta+a"}) {
     std::vector<HeadlessInput> inputs;
     std::string error;
     EXPECT_FALSE(ParseHeadlessInput(std::string("# first\n") + text, inputs, error)) << text;

@@ -216,29 +216,50 @@ TEST_F(LedgerMembersTest, ExitsLeadOnAndBack) {
             });
 }
 
-// An exit to a location never defined, or to a walk movie its activity does
-// not have, leads nowhere: no member counts it and "exit" does not take it.
-TEST_F(LedgerMembersTest, ExitsThatLeadNowhereAreNotTaken) {
-  ReleaseLedgerTables();
-  for (const char* line : {"ActivityInfo 1 a 1 0 0 1 WalkA", "MapState 1 1 1 0 0 1 99 1 2 2 7 3 2 1",
-                           "MapState 2 1 1 0 0 1 1 1 4 1 5", "SetTokenInfo 1 0 1 4"}) {
-    RunLine(line);
+// An exit leads wherever its target is: one to a location never defined
+// leads nowhere and is not taken, one whose target's activity has no such
+// walk movie (or no activity at all) takes the player there without a movie,
+// and every member counts it.
+TEST_F(LedgerMembersTest, AnExitLeadsToItsTargetWithOrWithoutAWalkMovie) {
+  struct Map {
+    const char* what;
+    std::vector<const char*> lines;
+    Steps steps;
+  };
+  const Map maps[] = {
+      {"locations without activities: no walk movies at all",
+       {"MapState 1 0 1 0 0 1 2 1", "MapState 2 1 2 0 0 1 1 1", "SetTokenInfo 1 0 1 4", "SetTokenInfo 2 0 1 4"},
+       {"? exitStatus 1 = 1", "do exit 1", "? location = 2", "? transMovie = 0", "? inDirection = 1", "? tokenType = 2",
+        "? exitStatus 1 = 1", "do exit 1", "? location = 1", "? transMovie = 0", "? inDirection = 1"}},
+      {"an activity without the walk movie named",
+       {"ActivityInfo 1 a 1 0 0 1 WalkA", "MapState 1 1 1 0 0 1 99 1 2 2 7 3 2 1", "MapState 2 1 1 0 0 1 1 1 4 1 5",
+        "SetTokenInfo 1 0 1 4"},
+       {
+           "? exitStatus 1 = 0",  // to 99, never defined
+           "? exitStatus 2 = 1",  // to 2, whose activity has no walk movie 7
+           "? exitStatus 3 = 1",
+           "do exit 1",
+           "? location = 1",
+           "do exit 2",
+           "? location = 2",
+           "? transMovie = 0",
+           "? inDirection = 1",
+           "do exit 4",  // back to 1, whose activity has no walk movie 5
+           "? location = 1",
+           "? transMovie = 0",
+           "? inDirection = 2",  // the first way back to 2
+           "do exit 3",
+           "? location = 2",
+           "? transMovie = BrdgWalkBG2.smk",
+           "? exitStatus 4 = 1",
+       }},
+  };
+  for (const Map& map : maps) {
+    SCOPED_TRACE(map.what);
+    ReleaseLedgerTables();
+    for (const char* line : map.lines) RunLine(line);
+    Play(Start(), map.steps);
   }
-  ZQScriptObject& led = Start();
-  Play(led, {
-                "? exitStatus 1 = 0",  // to 99, never defined
-                "? exitStatus 2 = 0",  // to 2, whose activity has no walk movie 7
-                "? exitStatus 3 = 1",
-                "do exit 1",
-                "do exit 2",
-                "? location = 1",
-                "do exit 3",
-                "? location = 2",
-                "? inDirection = 1",
-                "? transMovie = BrdgWalkBG2.smk",
-                "? exitStatus 4 = 0",
-                "? directionIcon 4 = 0",
-            });
 }
 
 TEST_F(LedgerMembersTest, WalkMoviesFollowTheWayThePlayerCame) {

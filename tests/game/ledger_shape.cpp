@@ -52,6 +52,7 @@ std::string LocationShape(const LocationEntry& location) {
       shape += " " + std::to_string(exit.number) + ">" + (exit.unresolved ? "?" : "") + std::to_string(exit.target_id) +
                ":" + std::to_string(exit.entry_number);
       if (!exit.unresolved && !exit.Leads()) shape += "(nowhere)";
+      if (exit.Leads() && exit.entry < 0) shape += "(no movie)";
     }
   }
   if (location.exits_unresolved) shape += " unresolved";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/script/command.h"
+#include "engine/script/interpreter.h"
 #include "engine/script/variable.h"
 #include "game/app/ledger.h"
 #include "game/app/progress_ledger.h"
@@ -53,7 +54,7 @@ TEST_F(LedgerTest, CommandsDescribeActivitiesLocationsAndTokenGroups) {
        "location 10 activity 0 group 1 bg 3 music 40 exits 1>?11:1 2>?10:1 unresolved earn"},
       {{"MapState 10 99 2 3 40"}, "location 10 activity -1 group 2 bg 3 music 40"},
       {{"ActivityInfo 5 p 1 0 0 1 A", "MapState 10 5 1 3 40", "MapState 11 4 1 3 40 1 10 1 2 10 9"},
-       "location 11 activity -1 group 1 bg 3 music 40 exits 1>10:1 2>10:9(nowhere)"},
+       "location 11 activity -1 group 1 bg 3 music 40 exits 1>10:1 2>10:9(no movie)"},
       {{"SetTokenInfo 1 7 2 4"}, "group 1 rows 2 total 4 rewarded 0 tile 1"},
       {{"SetTokenInfo 2 7 2 3", "LabCDataSet 2 1 2 3 4"}, "group 2 rows 2 total 3 rewarded 0 tile 1 grid 1,2,3,4,0,0"},
       {{"SetTokenInfo 2 0 -2 3"}, "group 2 rows 0 total 3 rewarded 0 tile 1 grid -"},
@@ -95,6 +96,39 @@ TEST_F(LedgerTest, CommandsDescribeActivitiesLocationsAndTokenGroups) {
   Make(RLedger::kClassName, {"Users\\user1.dat", "Ana", "0"});
   RunLine("IsFromPlinkbot");
   EXPECT_EQ(Result(), "1");
+}
+
+// A script that defines entries in a loop fills each table up to the largest
+// count and no further; the debug log says so once per table.
+TEST_F(LedgerTest, EachTableHoldsAtMostTheLargestCountOfEntries) {
+  Lines said;
+  static Lines* log = nullptr;
+  log = &said;
+  SetScriptSayHook([](std::string_view line) { log->emplace_back(line); });
+  LedgerState& ledger = Ledger();
+  const auto almost_full = static_cast<size_t>(kLargestLedgerCount - 1);
+  ledger.activities.resize(almost_full);
+  ledger.locations.resize(almost_full);
+  ledger.groups.resize(almost_full);
+  for (int i = 0; i < 3; ++i) {
+    RunLine("ActivityInfo 5 ponte 1 3 0 1 PonteA");
+    RunLine("MapState 10 5 1 3 40 1 11 1");
+    RunLine("SetTokenInfo 1 0 1 4");
+  }
+  SetScriptSayHook(nullptr);
+  EXPECT_EQ(ledger.activities.size(), 65536u);
+  EXPECT_EQ(ledger.locations.size(), 65536u);
+  EXPECT_EQ(ledger.groups.size(), 65536u);
+  EXPECT_EQ(ledger.activities.back().script_name, "ponte") << "the last that had room";
+  EXPECT_EQ(ledger.locations.back().id, 10);
+  EXPECT_EQ(ledger.groups.back().total, 4);
+  const std::string dropped = ": the table is full at 65536 entries; this and later definitions are dropped";
+  EXPECT_EQ(said, (Lines{"ActivityInfo" + dropped, "MapState" + dropped, "SetTokenInfo" + dropped}));
+  // Emptied at shutdown, the tables take definitions again, and say so again when full.
+  ReleaseLedgerTables();
+  RunLine("SetTokenInfo 1 0 1 4");
+  EXPECT_EQ(Ledger().groups.size(), 1u);
+  EXPECT_FALSE(Ledger().full_tables_said.groups);
 }
 
 TEST_F(LedgerTest, AResetStartsTheJourneyAtHomeAndResolvesExitsDefinedEarly) {

@@ -11,6 +11,8 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "game/app/player_roster.h"
 #include "game/app/progress_ledger.h"
 #include "game/app/progress_records.h"
+#include "game/objects/dat_file.h"
 #include "game/objects/variable_file.h"
 #include "host/clock.h"
 #include "host/files.h"
@@ -27,7 +30,9 @@
 #include "tests/game/ledger_shape.h"
 #include "tests/game/progress_fixture.h"
 #include "tests/support/alert_recorder.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/ordinary_user.h"
+#include "tests/support/read_faults.h"
 #include "tests/support/scoped_environment.h"
 
 namespace {
@@ -322,6 +327,7 @@ TEST_F(ProgressRecordsTest, AWriteThatFailsLeavesThePlayersFileAsItWas) {
   ASSERT_EQ(::chmod(Folder().Path().c_str(), 0755), 0);
   ASSERT_EQ(::chmod(Folder().File("players").c_str(), 0555), 0);
   ASSERT_EQ(::chmod(Folder().File("players/USER1.DAT").c_str(), 0666), 0);
+  AlertRecorder alerts;
   testing::internal::CaptureStderr();
   {
     AsOrdinaryUser user;
@@ -329,8 +335,124 @@ TEST_F(ProgressRecordsTest, AWriteThatFailsLeavesThePlayersFileAsItWas) {
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Tamsel: USERS\\USER1.DAT not written: cannot make a file beside it: Permission denied\n");
+  EXPECT_EQ(alerts.Texts(), Lines{"Cannot save USERS\\USER1.DAT: cannot make a file beside it: Permission denied"});
   EXPECT_EQ(FileBytes("players/USER1.DAT"), before);
   ASSERT_EQ(::chmod(Folder().File("players").c_str(), 0755), 0);
+}
+
+int exit_code_seen = -1;
+
+// What may stand between a player's progress file and the disk, as rows: the
+// file holds the ledger's records (activity 5 at 77 points) and a script's
+// variable "placar"; the row's denial; then "loadData" over a reset, or
+// "saveData" of 55 points (beside a script's RDatFile on the same file,
+// which changes "placar", in the last row). The points and "placar" the file
+// holds after, the points the ledger has, and the alerts. Nothing saved is
+// lost, whatever cannot be read or saved is said, and play goes on.
+TEST_F(ProgressRecordsTest, AProgressFileIsNeverLostAndWhatCannotBeDoneIsSaid) {
+  enum class Denial { kNone, kReadError, kReadOnlyFolder, kFullDisk };
+  enum class Action { kLoad, kLoadANewPlayer, kSave, kSaveBesideAScript };
+  struct Row {
+    const char* what;
+    Denial denial;
+    Action action;
+    const char* file_points;
+    const char* placar;
+    const char* ledger_points;
+    Lines alerts;
+  };
+  const Row rows[] = {
+      {"loading a file whose reads fail", Denial::kReadError, Action::kLoad, "77", "9", "0",
+       Lines{"Cannot read USERS\\USER1.DAT: cannot be read: Input/output error"}},
+      {"loading from a folder this user may only read", Denial::kReadOnlyFolder, Action::kLoad, "77", "9", "77",
+       Lines{}},
+      {"a new player in a folder this user may only read", Denial::kReadOnlyFolder, Action::kLoadANewPlayer, "77", "9",
+       "0", Lines{}},
+      {"saving over a file whose reads fail", Denial::kReadError, Action::kSave, "77", "9", "55",
+       Lines{"Cannot save USERS\\USER1.DAT: cannot be read: Input/output error"}},
+      {"saving into a folder this user may only read", Denial::kReadOnlyFolder, Action::kSave, "77", "9", "55",
+       Lines{"Cannot save USERS\\USER1.DAT: cannot be opened for reading and writing: Permission denied"}},
+      {"saving onto a full disk", Denial::kFullDisk, Action::kSave, "77", "9", "55",
+       Lines{"Cannot save USERS\\USER1.DAT: No space left on device"}},
+      {"saving beside a script's RDatFile on the same file", Denial::kNone, Action::kSaveBesideAScript, "55", "10",
+       "55", Lines{}},
+  };
+  DefineTestMap();
+  SetScriptQuitHook([](int code) { exit_code_seen = code; });
+  std::string skipped;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove_all(Folder().File("Users"));
+    ASSERT_EQ(::mkdir(Folder().File("Users").c_str(), 0755), 0);
+    std::optional<FullDisk> disk;
+    if (row.denial == Denial::kFullDisk) {
+      disk.emplace(Folder().File("Users"));
+      if (!disk->Mounted()) {
+        skipped += std::string(row.what) + ": " + disk->WhyNot() + "\n";
+        continue;
+      }
+    }
+    // The player's file as an earlier run left it.
+    ZQScriptObject& earlier = Start();
+    Set(earlier, "point", {"77"});
+    Call(earlier, "saveData");
+    {
+      std::string reason;
+      std::optional<VariableFile> file = VariableFile::Open(300, "Users\\user1.dat", reason);
+      ASSERT_TRUE(file) << reason;
+      file->SetText("placar", "9");
+      ASSERT_EQ(file->Save(reason), VariableFile::SaveOutcome::kWritten) << reason;
+    }
+    const std::string before = FileBytes("Users/USER1.DAT");
+    if (disk) disk->Fill();
+    ASSERT_EQ(::chmod(Folder().Path().c_str(), 0755), 0);
+    // Open to the ordinary user but for what the row denies.
+    const bool read_only = row.denial == Denial::kReadOnlyFolder;
+    ASSERT_EQ(::chmod(Folder().File("Users/USER1.DAT").c_str(), read_only ? 0644 : 0666), 0);
+    ASSERT_EQ(::chmod(Folder().File("Users").c_str(), read_only ? 0555 : 0777), 0);
+    std::optional<ReadFaults> faults;
+    if (row.denial == Denial::kReadError) faults.emplace("USER1.DAT");
+
+    exit_code_seen = -1;
+    AlertRecorder alerts;
+    testing::internal::CaptureStderr();
+    {
+      AsOrdinaryUser user;
+      const bool new_player = row.action == Action::kLoadANewPlayer;
+      ZQScriptObject& led =
+          Make(RLedger::kClassName, {new_player ? "Users\\user2.dat" : "Users\\user1.dat", "Ana", "0"});
+      if (row.action == Action::kLoad || new_player) {
+        Call(led, "loadData");
+      } else {
+        RDatFile* script = nullptr;
+        if (row.action == Action::kSaveBesideAScript) script = new RDatFile(300, "Users\\user1.dat");
+        Set(led, "point", {"55"});
+        Call(led, "saveData");
+        if (script) {
+          script->File().SetText("placar", "10");
+          DestroyObject(script);
+        }
+      }
+      EXPECT_EQ(Get(led, "point"), row.ledger_points);
+    }
+    testing::internal::GetCapturedStderr();
+    faults.reset();
+    ASSERT_EQ(::chmod(Folder().File("Users").c_str(), 0755), 0);
+    EXPECT_EQ(alerts.Texts(), row.alerts);
+    EXPECT_EQ(exit_code_seen, -1) << "play goes on";
+    EXPECT_EQ(FileBytes("Users/USER2.DAT"), "(missing)") << "loading makes no file";
+    if (row.denial != Denial::kNone) {
+      EXPECT_EQ(FileBytes("Users/USER1.DAT"), before);
+    }
+    std::string reason;
+    std::optional<VariableFile> after = VariableFile::Read(300, "Users\\user1.dat", reason);
+    ASSERT_TRUE(after) << reason;
+    EXPECT_EQ(Fields(*after, "gActivity.5.1", "ii"), std::string("0 ") + row.file_points);
+    EXPECT_EQ(after->GetText("placar"), row.placar);
+    disk.reset();
+  }
+  SetScriptQuitHook(nullptr);
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 TEST_F(ProgressRecordsTest, TheLedgersFileIsTheOneTheRosterDeletes) {
@@ -346,18 +468,19 @@ TEST_F(ProgressRecordsTest, TheLedgersFileIsTheOneTheRosterDeletes) {
   Call(port, "remove", {"Ana"});
   EXPECT_EQ(FileBytes("Users/USER1.DAT"), "(missing)");
 
-  // A file that cannot be made ends the game, as every variable file does.
+  // A file that cannot be made is said, and play goes on.
   ZQScriptObject& nowhere = Make(RLedger::kClassName, {"Users\\..\\..\\out.dat", "Bia", "0"});
   AlertRecorder alerts;
   testing::internal::CaptureStderr();
   Call(nowhere, "saveData");
   testing::internal::GetCapturedStderr();
-  EXPECT_EQ(alerts.Texts(), Lines{"Unable to open data file"});
+  const Lines unsaved = {"Cannot save USERS\\..\\..\\OUT.DAT: the path leaves the game's folders"};
+  EXPECT_EQ(alerts.Texts(), unsaved);
   // No player's file: nothing at all.
   ZQScriptObject& none = Make(RLedger::kClassName, {"", "Bia", "0"});
   Call(none, "saveData");
   Call(none, "loadData");
-  EXPECT_EQ(alerts.Texts(), Lines{"Unable to open data file"});
+  EXPECT_EQ(alerts.Texts(), unsaved);
 }
 
 // FNV-1a, 64 bits.

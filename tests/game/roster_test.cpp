@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "tests/support/alert_recorder.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/ordinary_user.h"
+#include "tests/support/read_faults.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 
@@ -225,6 +228,67 @@ TEST_F(RosterTest, SavesWriteTheIndexWholeOrNotAtAll) {
   EXPECT_EQ(alerts.Alerts().at(0).flags, 0x3000u);
   EXPECT_EQ(FileBytes("chosen/Tamsel.dat"), before);
   ASSERT_EQ(::chmod(Folder().File("chosen").c_str(), 0755), 0);
+}
+
+// What may keep a user from the index or the players' folder, as rows: the
+// index's bytes and what denies them; a run that makes a WorldPort, counts
+// the players, adds Novo and saves; the count, the index and the alerts
+// after. An index that is there but cannot be read is never replaced by the
+// list of this run; a folder that cannot be written still lists its players.
+TEST_F(RosterTest, AnIndexIsNeverReplacedByWhatCouldNotBeReadOfIt) {
+  enum class Denial { kNone, kUnreadableIndex, kReadError, kReadOnlyFolder };
+  struct Row {
+    const char* what;
+    Denial denial;
+    std::string before;  // "(missing)": no index
+    const char* count;
+    std::string after;
+    Lines alerts;
+  };
+  const std::string three = Record("Ana", 1) + Record("Bia", 2) + Record("Caio", 3);
+  const Row rows[] = {
+      {"an index this user may not read", Denial::kUnreadableIndex, three, "0", three,
+       Lines{"Cannot read user profiles!"}},
+      {"an index whose reads fail", Denial::kReadError, three, "0", three, Lines{"Cannot read user profiles!"}},
+      {"a players' folder this user may read but not write", Denial::kReadOnlyFolder, three, "3", three,
+       Lines{"Progress will not be kept: the players' folder cannot be written!", "Cannot save user profile!"}},
+      {"no index yet", Denial::kNone, "(missing)", "0", Record("Novo", 1), Lines{}},
+      {"an index that reads", Denial::kNone, three, "3", three + Record("Novo", 4), Lines{}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ClearPlayerList();
+    std::filesystem::remove_all(Folder().File("Users"));
+    ASSERT_EQ(::mkdir(Folder().File("Users").c_str(), 0755), 0);
+    if (row.before != "(missing)") WriteIndex(row.before);
+    // Open to the ordinary user but for what the row denies.
+    ASSERT_EQ(::chmod(Folder().Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(Folder().File("Users").c_str(), row.denial == Denial::kReadOnlyFolder ? 0555 : 0777), 0);
+    if (row.before != "(missing)") {
+      // An index the user may not read is their own, which they could replace.
+      const mode_t mode = row.denial == Denial::kUnreadableIndex ? 0200 : 0666;
+      ASSERT_EQ(::chmod(Folder().File("Users/Tamsel.dat").c_str(), mode), 0);
+      if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(Folder().File("Users/Tamsel.dat").c_str(), AsOrdinaryUser::kNobody, 0), 0);
+      }
+    }
+    std::optional<ReadFaults> faults;
+    if (row.denial == Denial::kReadError) faults.emplace("Tamsel.dat");
+    AlertRecorder alerts;
+    testing::internal::CaptureStderr();
+    {
+      AsOrdinaryUser user;
+      ZQScriptObject& port = Port();
+      EXPECT_EQ(Get(port, "count"), row.count);
+      Call(port, "add", {"Novo"});
+      Call(port, "save");
+    }
+    testing::internal::GetCapturedStderr();
+    faults.reset();
+    ASSERT_EQ(::chmod(Folder().File("Users").c_str(), 0755), 0);
+    EXPECT_EQ(FileBytes("Users/Tamsel.dat"), row.after);
+    EXPECT_EQ(alerts.Texts(), row.alerts);
+  }
 }
 
 TEST_F(RosterTest, TheUsersFolderIsMadeAtTheFirstSave) {

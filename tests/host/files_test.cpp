@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include "host/files.h"
 #include "tests/support/ordinary_user.h"
+#include "tests/support/read_faults.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 
@@ -73,6 +75,33 @@ TEST_F(FilesTest, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
   std::vector<std::string> names = host::ListDirectory("D:\\Data\\Users");
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Player.dat", "Taken"}));
+}
+
+// A writer killed between making its file beside the target and renaming it
+// leaves a whole copy there: the next write removes it, and keeps the files
+// of writers still running (this one, process 1) and names that only look alike.
+TEST_F(FilesTest, AtomicWriteRemovesWhatGoneWritersLeftBesideTheFile) {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone), self = std::to_string(::getpid());
+  const std::vector<std::string> kept = {"user3.dat",
+                                         "user3.dat.tmp1-7",
+                                         "user3.dat.tmp" + self + "-99",
+                                         "user3.dat.tmpx-1",
+                                         "user3.dat.tmp" + dead + "-",
+                                         "user3.dat.tmp" + dead + "-1x",
+                                         "user4.dat.tmp" + dead + "-0",
+                                         "user3.dat.tmp99999999999-0"};
+  for (const std::string& name : kept) folder_.Write("Data/Users/" + name, "kept");
+  folder_.Write("Data/Users/user3.dat.tmp" + dead + "-0", "a whole copy");
+  folder_.Write("Data/Users/user3.dat.tmp" + dead + "-12", "another");
+  ASSERT_TRUE(host::WriteFileAtomically("D:\\Data\\Users\\user3.dat", Bytes("new")));
+  std::vector<std::string> names = host::ListDirectory("D:\\Data\\Users");
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
 }
 
 // Permission bits of a native path.
@@ -247,10 +276,33 @@ TEST_F(FilesTest, TheReasonAPathCannotBeRead) {
   EXPECT_EQ(host::UnreadableReason("/dev/null"), "not a regular file");
   EXPECT_EQ(host::UnreadableReason("Q:\\x"), "no such drive");
   EXPECT_EQ(host::UnreadableReason("D:\\Data\\rsc\\sounds.RSC"), std::nullopt);
+
+  // Reading a whole file says why it could not.
+  std::vector<uint8_t> bytes;
+  std::string reason;
+  EXPECT_FALSE(host::ReadWholeFile("D:\\Data\\missing.ini", bytes, &reason));
+  EXPECT_EQ(reason, "No such file or directory");
+  EXPECT_FALSE(host::ReadWholeFile("D:\\Data", bytes, &reason));
+  EXPECT_EQ(reason, "Is a directory");
+  // The tests' seam: every read of the file's openings fails, from the second opening on.
+  folder_.Write("Data/bad.dat", "bytes");
+  {
+    ReadFaults faults("bad.dat", 2);
+    EXPECT_TRUE(host::ReadWholeFile("D:\\Data\\bad.dat", bytes));
+    host::File file;
+    ASSERT_TRUE(file.Open("D:\\Data\\BAD.DAT", host::OpenMode::kRead));
+    char byte = 0;
+    EXPECT_EQ(file.Read(&byte, 1), -1);
+    EXPECT_EQ(file.ReadAt(0, &byte, 1), -1);
+    EXPECT_FALSE(host::ReadWholeFile("D:\\Data\\bad.dat", bytes, &reason));
+    EXPECT_EQ(reason, "Input/output error");
+  }
+  EXPECT_TRUE(host::ReadWholeFile("D:\\Data\\bad.dat", bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "bytes");
 }
 
 // Engine paths whose first component is "Users" name the players' folder,
-// wherever it lies: TAMSEL_USERS, else a writable "Users" here, else the
+// wherever it lies: TAMSEL_USERS, else a "Users" folder here, else the
 // user's data folder, made private at the first write.
 TEST(UsersHomeTest, UsersPathsLandInTheUsersHome) {
   TempFolder folder;
@@ -290,15 +342,19 @@ TEST(UsersHomeTest, UsersPathsLandInTheUsersHome) {
     EXPECT_EQ(ModeOf(folder.File("home/.local/share/tamsel/Users")), 0700u);
   }
 
-  // A "Users" folder here (any case) that this process may write wins.
+  // A "Users" folder here (any case) wins, also one this process may only
+  // read: its players are still there, and what keeps them from being saved is told.
+  EXPECT_EQ(host::UsersHomeUnwritableReason(), std::nullopt);
   ASSERT_EQ(::mkdir(folder.File("users").c_str(), 0755), 0);
   EXPECT_EQ(host::UsersHome(), "users/");
   EXPECT_EQ(host::NativePath("Users\\Tamsel.dat"), "users/Tamsel.dat");
+  EXPECT_EQ(host::UsersHomeUnwritableReason(), std::nullopt);
   ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
   ASSERT_EQ(::chmod(folder.File("users").c_str(), 0555), 0);
   {
     AsOrdinaryUser user;
-    EXPECT_EQ(host::UsersHome(), home) << "one it may not write is passed over";
+    EXPECT_EQ(host::UsersHome(), "users/");
+    EXPECT_EQ(host::UsersHomeUnwritableReason(), "Permission denied");
   }
 
   // TAMSEL_USERS comes before both.

@@ -69,3 +69,45 @@ TEST_F(IconTest, TruncatedOrStrangeBitmapsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cursor of the program's own colours shown beside a picture scaled 1, 2 and
+// 2.25 times (640 by 480 on 1920 by 1080): the image grows nearest pixel, as
+// the picture does, and the hot spot stays on the pixel it marked.
+TEST(CursorScale, ImageAndHotSpotGrowWithThePicture) {
+  host::CursorImage cursor{{5, 9}, {32, 32, {}}};
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) cursor.image.pixels.push_back(0xFF000000u | static_cast<uint32_t>(y << 8 | x));
+  }
+  const auto pixel = [](const host::IconImage& image, int x, int y) {
+    return image.pixels[static_cast<size_t>(y * image.width + x)] & 0xFFFFu;
+  };
+  struct Row {
+    int to, from;
+    int size;
+    host::IntPoint hot_spot;
+    // Scaled pixels and the image pixel (x, y) each shows.
+    std::vector<std::pair<host::IntPoint, host::IntPoint>> shows;
+  };
+  const Row rows[] = {
+      {1, 1, 32, {5, 9}, {{{0, 0}, {0, 0}}, {{31, 31}, {31, 31}}}},
+      {2, 1, 64, {10, 18}, {{{10, 18}, {5, 9}}, {{11, 19}, {5, 9}}, {{63, 0}, {31, 0}}}},
+      {1440, 640, 72, {12, 21}, {{{12, 21}, {5, 9}}, {{11, 20}, {4, 8}}, {{71, 71}, {31, 31}}, {{2, 2}, {0, 0}}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.size);
+    const host::CursorImage scaled = host::ScaleCursorImage(cursor, row.to, row.from);
+    EXPECT_EQ(scaled.image.width, row.size);
+    EXPECT_EQ(scaled.image.height, row.size);
+    ASSERT_EQ(scaled.image.pixels.size(), static_cast<size_t>(row.size * row.size));
+    EXPECT_EQ(scaled.hot_spot.x, row.hot_spot.x);
+    EXPECT_EQ(scaled.hot_spot.y, row.hot_spot.y);
+    for (const auto& [at, image_pixel] : row.shows) {
+      EXPECT_EQ(pixel(scaled.image, at.x, at.y), static_cast<uint32_t>(image_pixel.y << 8 | image_pixel.x))
+          << at.x << "," << at.y;
+    }
+  }
+}
+
+}  // namespace

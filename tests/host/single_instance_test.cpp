@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/display.h"
@@ -39,13 +42,22 @@ class Peer {
   Peer& operator=(const Peer&) = delete;
 
   bool IsConnected() const { return connected_; }
-  // Sends the bytes and ends the request, then waits until the running copy
-  // has dealt with it (it closes its end once it has decided).
-  bool SendAndWait(const std::string& bytes) {
+  // Sends the bytes and ends the request.
+  bool Send(const std::string& bytes) {
     if (write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return false;
-    shutdown(fd_, SHUT_WR);
-    char byte;
-    return recv(fd_, &byte, 1, 0) == 0;
+    return shutdown(fd_, SHUT_WR) == 0;
+  }
+  // What the running copy answers before it closes its end (it closes it
+  // once it has decided); nothing when it keeps it open for long.
+  std::optional<std::string> Answer() {
+    std::string answer;
+    char buffer[16];
+    for (;;) {
+      const ssize_t n = recv(fd_, buffer, sizeof(buffer), 0);
+      if (n == 0) return answer;
+      if (n < 0) return std::nullopt;
+      answer.append(buffer, static_cast<size_t>(n));
+    }
   }
   // Whether the running copy still holds the connection open.
   bool IsHeldOpen() const {
@@ -58,61 +70,89 @@ class Peer {
   bool connected_ = false;
 };
 
-TEST(SingleInstanceTest, ASecondCopyIsTurnedAwayAndTheFirstComesToTheFront) {
+// Serves the running copy's requests on a thread of its own while a later copy claims the name.
+class ServingThread {
+ public:
+  ServingThread(host::SingleInstance& instance, const std::function<bool()>& done)
+      : thread_([&instance, done] { ServeUntil(instance, done); }) {}
+  ~ServingThread() { thread_.join(); }
+  ServingThread(const ServingThread&) = delete;
+  ServingThread& operator=(const ServingThread&) = delete;
+
+ private:
+  std::thread thread_;
+};
+
+TEST(SingleInstanceTest, ASecondCopyIsTurnedAwayOnceTheFirstComesToTheFront) {
   TempFolder temp;
   const std::string folder = temp.File("run");
-  int raised = 0;
+  std::atomic<int> raised = 0;
   host::SingleInstance first(folder);
-  ASSERT_EQ(first.ClaimName(kName, [&] { ++raised; }), host::SingleInstance::Claim::kFirst);
+  ASSERT_EQ(first.ClaimName(kName,
+                            [&] {
+                              ++raised;
+                              return true;
+                            }),
+            host::SingleInstance::Claim::kFirst);
   struct stat info {};
   ASSERT_EQ(stat(folder.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 
   {
+    ServingThread serving(first, [&] { return raised == 1; });
     host::SingleInstance second(folder);
-    int raised_in_second = 0;
-    EXPECT_EQ(second.ClaimName(kName, [&] { ++raised_in_second; }), host::SingleInstance::Claim::kAnotherRuns);
-    EXPECT_EQ(raised_in_second, 0);
+    EXPECT_EQ(second.ClaimName(kName, [] { return true; }), host::SingleInstance::Claim::kAnotherRuns);
   }
-  EXPECT_TRUE(ServeUntil(first, [&] { return raised == 1; }));
+  EXPECT_EQ(raised, 1);
 
   // Another name is another program.
   host::SingleInstance other(folder);
-  EXPECT_EQ(other.ClaimName("CWK: Something Else 2.0", [] {}), host::SingleInstance::Claim::kFirst);
+  EXPECT_EQ(other.ClaimName("CWK: Something Else 2.0", [] { return true; }), host::SingleInstance::Claim::kFirst);
 }
 
-TEST(SingleInstanceTest, NothingButTheRequestIsAccepted) {
+TEST(SingleInstanceTest, NothingButTheRequestIsAcceptedAndOnlyItIsAnswered) {
   TempFolder temp;
   int raised = 0;
   host::SingleInstance first(temp.Path());
-  ASSERT_EQ(first.ClaimName(kName, [&] { ++raised; }), host::SingleInstance::Claim::kFirst);
+  ASSERT_EQ(first.ClaimName(kName,
+                            [&] {
+                              ++raised;
+                              return true;
+                            }),
+            host::SingleInstance::Claim::kFirst);
   for (const std::string bytes : {"", "front", "front\nfront\n", "quit\n", "FRONT\n", "front\nx"}) {
     Peer peer(temp.Path());
     ASSERT_TRUE(peer.IsConnected());
-    ASSERT_TRUE(peer.SendAndWait(bytes)) << bytes;
+    ASSERT_TRUE(peer.Send(bytes)) << bytes;
+    EXPECT_EQ(peer.Answer(), "") << bytes;
     first.ServeRequests();
     EXPECT_EQ(raised, 0) << bytes;
   }
   Peer peer(temp.Path());
-  ASSERT_TRUE(peer.SendAndWait("front\n"));
-  first.ServeRequests();
-  EXPECT_EQ(raised, 1);
+  ASSERT_TRUE(peer.Send("front\n"));
+  EXPECT_TRUE(ServeUntil(first, [&] { return raised == 1; }));
+  EXPECT_EQ(peer.Answer(), "shown\n");
 }
 
 TEST(SingleInstanceTest, ASilentPeerHoldsUpNeitherTheProgramNorOtherPeers) {
   TempFolder temp;
   int raised = 0;
   host::SingleInstance first(temp.Path());
-  ASSERT_EQ(first.ClaimName(kName, [&] { ++raised; }), host::SingleInstance::Claim::kFirst);
+  ASSERT_EQ(first.ClaimName(kName,
+                            [&] {
+                              ++raised;
+                              return true;
+                            }),
+            host::SingleInstance::Claim::kFirst);
   Peer silent(temp.Path());
   ASSERT_TRUE(silent.IsConnected());
   first.ServeRequests();  // returns at once: the program's thread never reads a peer
   EXPECT_EQ(raised, 0);
 
   Peer asking(temp.Path());
-  ASSERT_TRUE(asking.SendAndWait("front\n"));
-  first.ServeRequests();
-  EXPECT_EQ(raised, 1);
+  ASSERT_TRUE(asking.Send("front\n"));
+  EXPECT_TRUE(ServeUntil(first, [&] { return raised == 1; }));
+  EXPECT_EQ(asking.Answer(), "shown\n");
   EXPECT_TRUE(silent.IsHeldOpen());
 }
 
@@ -123,7 +163,7 @@ class WakeCountingDisplay : public host::HeadlessDisplay {
   std::atomic<int> wakes{0};
 };
 
-TEST(SingleInstanceTest, ARequestWakesTheDisplay) {
+TEST(SingleInstanceTest, ARequestWakesTheDisplayWhosePumpAnswersIt) {
   auto owned = std::make_unique<WakeCountingDisplay>();
   WakeCountingDisplay& display = *owned;
   host::UseDisplayBackend(std::move(owned));
@@ -132,25 +172,71 @@ TEST(SingleInstanceTest, ARequestWakesTheDisplay) {
   int raised = 0;
   {
     host::SingleInstance first(temp.Path());
-    ASSERT_EQ(first.ClaimName(kName, [&] { ++raised; }), host::SingleInstance::Claim::kFirst);
+    ASSERT_EQ(first.ClaimName(kName,
+                              [&] {
+                                ++raised;
+                                return true;
+                              }),
+              host::SingleInstance::Claim::kFirst);
     Peer peer(temp.Path());
-    ASSERT_TRUE(peer.SendAndWait("front\n"));
+    ASSERT_TRUE(peer.Send("front\n"));
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (display.wakes == 0 && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     EXPECT_EQ(display.wakes, 1);
     host::PumpDisplay(0);  // the display's pump serves the request
     EXPECT_EQ(raised, 1);
+    EXPECT_EQ(peer.Answer(), "shown\n");
   }
   host::CloseDisplay();
   host::UseHeadlessDisplay();
+}
+
+// A running copy that brings no window forward (stopped, hung, or without a
+// display) gets no answer out: the later copy takes the lock over and runs,
+// and the socket is then the later copy's, even after the first one ends.
+TEST(SingleInstanceTest, ACopyThatDoesNotAnswerIsReplaced) {
+  TempFolder temp;
+  std::atomic<int> asked = 0;
+  auto first = std::make_unique<host::SingleInstance>(temp.Path());
+  ASSERT_EQ(first->ClaimName(kName,
+                             [&] {
+                               ++asked;
+                               return false;
+                             }),
+            host::SingleInstance::Claim::kFirst);
+  host::SingleInstance second(temp.Path());
+  std::atomic<int> raised = 0;
+  const auto raise = [&] {
+    ++raised;
+    return true;
+  };
+  {
+    ServingThread serving(*first, [&] { return asked == 1; });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(second.ClaimName(kName, raise), host::SingleInstance::Claim::kTakenOver);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  }
+  // Its own process is never asked to end.
+  EXPECT_EQ(second.Problem(), "the running copy did not answer within 2 seconds");
+  for (const bool first_ended : {false, true}) {
+    if (first_ended) first.reset();
+    ServingThread serving(second, [&] { return raised == (first_ended ? 2 : 1); });
+    host::SingleInstance third(temp.Path());
+    EXPECT_EQ(third.ClaimName(kName, [] { return true; }), host::SingleInstance::Claim::kAnotherRuns) << first_ended;
+  }
+  EXPECT_EQ(asked, 1);
 }
 
 TEST(SingleInstanceTest, TheNameIsFreeAgainWhenTheFirstCopyEnds) {
   TempFolder temp;
   {
     host::SingleInstance first(temp.Path());
-    ASSERT_EQ(first.ClaimName(kName, [] {}), host::SingleInstance::Claim::kFirst);
+    ASSERT_EQ(first.ClaimName(kName, [] { return true; }), host::SingleInstance::Claim::kFirst);
   }
   host::SingleInstance next(temp.Path());
-  EXPECT_EQ(next.ClaimName(kName, [] {}), host::SingleInstance::Claim::kFirst);
+  EXPECT_EQ(next.ClaimName(kName, [] { return true; }), host::SingleInstance::Claim::kFirst);
 }
 
 TEST(SingleInstanceTest, TheUsersRuntimeFolderComesFirstThenOneInTmp) {
@@ -178,7 +264,7 @@ TEST(SingleInstanceTest, AnUnsafeFolderGivesWayToTheNextOne) {
   ASSERT_EQ(symlink(temp.File("real").c_str(), temp.File("link").c_str()), 0);
   const std::string fallback = temp.File("fallback");
   host::SingleInstance instance(std::vector<std::string>{temp.File("link"), temp.File("plain-file"), fallback});
-  ASSERT_EQ(instance.ClaimName(kName, [] {}), host::SingleInstance::Claim::kFirst);
+  ASSERT_EQ(instance.ClaimName(kName, [] { return true; }), host::SingleInstance::Claim::kFirst);
   EXPECT_EQ(instance.Folder(), fallback);
   struct stat info {};
   ASSERT_EQ(lstat(fallback.c_str(), &info), 0);
@@ -190,7 +276,7 @@ TEST(SingleInstanceTest, FoldersOpenToOthersAreClosedAndUnsafeOnesRefusedWithThe
   TempFolder temp;
   ASSERT_EQ(chmod(temp.Path().c_str(), 0755), 0);
   host::SingleInstance instance(temp.Path());
-  EXPECT_EQ(instance.ClaimName(kName, [] {}), host::SingleInstance::Claim::kFirst);
+  EXPECT_EQ(instance.ClaimName(kName, [] { return true; }), host::SingleInstance::Claim::kFirst);
   struct stat info {};
   ASSERT_EQ(stat(temp.Path().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -211,7 +297,7 @@ TEST(SingleInstanceTest, FoldersOpenToOthersAreClosedAndUnsafeOnesRefusedWithThe
     expected += "; " + temp.File("theirs") + ": belongs to another user";
   }
   host::SingleInstance refused(folders);
-  EXPECT_EQ(refused.ClaimName(kName, [] {}), host::SingleInstance::Claim::kUnavailable);
+  EXPECT_EQ(refused.ClaimName(kName, [] { return true; }), host::SingleInstance::Claim::kUnavailable);
   EXPECT_EQ(refused.Problem(), expected);
   struct stat open_folder {};
   ASSERT_EQ(stat(temp.File("open/tamsel").c_str(), &open_folder), -1);  // nothing was made there

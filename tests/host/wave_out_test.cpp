@@ -107,9 +107,9 @@ TEST_F(WaveOutTest, WithoutASoundCardTheNullDeviceStandsIn) {
   host::AdvanceFakeClock(1);
   EXPECT_TRUE(device->IsDone(buffers.headers[1]));
   device.reset();
-  const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(said.find("no sound device"), said.rfind("no sound device")) << "said once: " << said;
-  EXPECT_NE(said.find("no sound device"), std::string::npos) << said;
+  // Said once, in the game's own words: the name of SDL's backend is no news to a player.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Tamsel: no sound device could be opened; the game plays silently\n");
 
   // The game's device test succeeds on it.
   EXPECT_EQ(TestAudioDevice(0), 1);

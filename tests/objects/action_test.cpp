@@ -194,13 +194,19 @@ TEST_F(CompositeTest, AForeverQueueOfImmediateChildrenRunsAPassPerLoopPass) {
   EXPECT_EQ(TakeEvents(), Events{}) << "halted";
 }
 
-TEST_F(CompositeTest, AQueueOfManyImmediatePassesRunsThemInALoop) {
-  auto* queue = Make<RQueue>("q", "RQueue", {"100000"});
-  Add(*queue, {"Probe", "a", "1", "now"});
+TEST_F(CompositeTest, ImmediateChildrenRunInALoopAndEachFurtherPassAtTheNextLoopPass) {
+  // Children that end inside their Start follow each other in a loop, not by recursion.
+  auto* queue = Make<RQueue>("q", "RQueue", {"3"});
+  constexpr size_t kChildren = 10000;
+  for (size_t i = 0; i < kChildren; ++i) Add(*queue, {"Probe", "a", "1", "now"});
   queue->Start();
-  const Events events = TakeEvents();
-  ASSERT_EQ(events.size(), 100001u);
-  EXPECT_EQ(events.back(), "q finished");
+  EXPECT_EQ(TakeEvents().size(), kChildren);
+  Passes(1);
+  EXPECT_EQ(TakeEvents().size(), kChildren);
+  Passes(1);
+  const Events last = TakeEvents();
+  ASSERT_EQ(last.size(), kChildren + 1);
+  EXPECT_EQ(last.back(), "q finished");
 }
 
 TEST_F(CompositeTest, FactoriesAndSettings) {
@@ -390,6 +396,60 @@ TEST_F(CompositeTest, ARemovedChildIsNeverDrawn) {
   TakeEvents();
   random->Start();
   EXPECT_EQ(TakeEvents(), Events{"r finished"});
+}
+
+TEST_F(CompositeTest, PauseAndResumeReachTheChildrenTheRunWaitsFor) {
+  auto* all = Make<RCompositeAction>("c", "RCompositeAction");
+  Add(*all, {"Probe", "a"});
+  Add(*all, {"Probe", "b"});
+  all->Start();
+  End("a");
+  all->Pause();
+  all->Resume();
+  End("b");
+  all->Pause();
+  EXPECT_EQ(Compact(TakeEvents()), "a b b pause b resume c finished") << "a had ended; the run is over at the end";
+
+  auto* random = Make<RRandomAction>("r", "RRandomAction");
+  Add(*random, {"Probe", "x"});
+  random->Start();
+  random->Pause();
+  random->Resume();
+  End("x");
+  random->Resume();
+  EXPECT_EQ(Compact(TakeEvents()), "x x pause x resume r finished");
+}
+
+TEST_F(CompositeTest, AHaltedRandomActionRunsOnWithAChildThatCannotBeInterrupted) {
+  auto* random = Make<RRandomAction>("r", "RRandomAction");
+  Add(*random, {"Probe", "n", "0"});
+  random->Start();
+  random->Halt();
+  EXPECT_FALSE(random->IsRunning());
+  EXPECT_STREQ(random->GetScriptProperty("isActive"), "1");
+  End("n");
+  EXPECT_EQ(Compact(TakeEvents()), "n r finished");
+  // One that may be interrupted is halted, and the run is over.
+  random->DetachAll();
+  Add(*random, {"Probe", "x"});
+  random->Start();
+  random->Halt();
+  EXPECT_STREQ(random->GetScriptProperty("isActive"), "0");
+  EXPECT_EQ(Compact(TakeEvents()), "x x halt");
+}
+
+TEST_F(CompositeTest, DestroyingARunningCompositeOrRandomActionHaltsWhatMayBeInterrupted) {
+  for (const char* class_name : {"RCompositeAction", "RRandomAction"}) {
+    for (const char* interruptible : {"1", "0"}) {
+      auto* list = Make<ActionList>("l", class_name);
+      Add(*list, {"Probe", "a", interruptible});
+      list->Start();
+      Drop("l");
+      EXPECT_EQ(Compact(TakeEvents()), std::string(interruptible) == "1" ? "a a halt" : "a")
+          << class_name << " " << interruptible;
+      EXPECT_EQ(Probe("a"), nullptr) << "the owned child went with its list";
+    }
+  }
 }
 
 // ---- Actions destroyed and cleared by their own ends ----

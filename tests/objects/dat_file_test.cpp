@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,8 +24,10 @@
 #include "tests/objects/objects_fixture.h"
 #include "tests/objects/rewrite_images.h"
 #include "tests/support/alert_recorder.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/ordinary_user.h"
+#include "tests/support/read_faults.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 
@@ -316,17 +322,20 @@ TEST_F(DatFileTest, AListingThatCannotBeWrittenEndsTheGame) {
     file->CallScriptMethod("dump", {});
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Tamsel: SHUT\\NOTAS.TXT: cannot make a file beside it: Permission denied\n");
-    // Nor can the data file be written in that folder: it keeps its bytes.
+    // Nor can the data file be written in that folder: it keeps its bytes, and an alert says so.
+    Set(*file, "var", {"nota", "10"});
     testing::internal::CaptureStderr();
     DestroyObject(file);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Tamsel: SHUT\\NOTAS.DAT not written: cannot make a file beside it: Permission denied\n");
   }
   EXPECT_EQ(File("Shut/notas.dat"), Count(0) + FreeRecord());
-  ASSERT_EQ(alerts.Alerts().size(), 1u);
+  ASSERT_EQ(alerts.Alerts().size(), 2u);
   EXPECT_EQ(alerts.Alerts()[0].text, "Unable to open dump file");
   EXPECT_EQ(alerts.Alerts()[0].caption, "KELMIR Fatal Error!");
   EXPECT_EQ(alerts.Alerts()[0].flags, 0x3000u);
+  EXPECT_EQ(alerts.Alerts()[1].text, "Cannot save SHUT\\NOTAS.DAT: cannot make a file beside it: Permission denied");
+  EXPECT_EQ(alerts.Alerts()[1].flags, 0x3000u);
   EXPECT_EQ(exit_code_seen, 1);
   ::chmod((folder_.Path() + "/Shut").c_str(), 0755);
 }
@@ -357,6 +366,7 @@ TEST_F(DatFileTest, AWriteThatCannotFinishKeepsTheOldFileAndADeletedFileStaysDel
     Set(*locked, "var", {"keep", "changed"});
   }
   ASSERT_EQ(::chmod((folder_.Path() + "/users/user3.dat").c_str(), 0444), 0);
+  AlertRecorder alerts;
   {
     AsOrdinaryUser user;
     testing::internal::CaptureStderr();
@@ -364,14 +374,139 @@ TEST_F(DatFileTest, AWriteThatCannotFinishKeepsTheOldFileAndADeletedFileStaysDel
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tamsel: USERS\\USER3.DAT not written: Permission denied\n");
   }
   EXPECT_EQ(File("users/user3.dat"), before);
+  EXPECT_EQ(alerts.Texts(), Lines{"Cannot save USERS\\USER3.DAT: Permission denied"});
 
-  // Deleted while open (a player removed): it stays deleted.
+  // Deleted while open (a player removed): it stays deleted, and that is no failure to alert.
   RDatFile* removed = Make(2, "gone.dat");
+  Set(*removed, "var", {"a", "1"});
   ASSERT_EQ(::unlink((folder_.Path() + "/GONE.DAT").c_str()), 0);
   testing::internal::CaptureStderr();
   DestroyObject(removed);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tamsel: GONE.DAT not written: no such file\n");
   EXPECT_EQ(::access((folder_.Path() + "/GONE.DAT").c_str(), F_OK), -1);
+  EXPECT_EQ(alerts.Texts().size(), 1u);
+}
+
+// What may stand between a variable file and its disk, and two objects on
+// one file, each as a row: the file's bytes before, what denies it, the
+// objects' steps ("a=" makes object a on the file, "a nivel=1" sets the
+// variable nivel, "a -nivel" removes it, "a~" destroys a, which saves), then the file's bytes
+// and the alerts after. Nothing the file held is lost, a save that cannot
+// finish is said, and objects keep each other's changes.
+TEST_F(DatFileTest, AFileIsNeverLostToWhatDeniesItAndObjectsKeepEachOthersChanges) {
+  enum class Denial { kNone, kReadError, kReadErrorAtSave, kReadOnlyFolder, kFullDisk };
+  struct Row {
+    const char* what;
+    Denial denial;
+    std::string before;
+    Lines steps;
+    std::string after;
+    Lines alerts;
+  };
+  const std::string ponto1 = Record("ponto", "1"), nivel2 = Record("nivel", "2"), free = FreeRecord();
+  const Row rows[] = {
+      {"a read error when the file is read: nothing is written over it", Denial::kReadError,
+       Count(1) + ponto1 + Repeat(free, 3), Lines{"a=", "a nivel=2", "a~"}, Count(1) + ponto1 + Repeat(free, 3),
+       Lines{"Unable to open data file"}},
+      {"a read error when the file is read again to save", Denial::kReadErrorAtSave,
+       Count(1) + ponto1 + Repeat(free, 3), Lines{"a=", "a nivel=2", "a~"}, Count(1) + ponto1 + Repeat(free, 3),
+       Lines{"Cannot save DADOS\\PROG.DAT: cannot be read: Input/output error"}},
+      {"a folder this user may not write", Denial::kReadOnlyFolder, Count(1) + ponto1 + Repeat(free, 3),
+       Lines{"a=", "a nivel=2", "a~"}, Count(1) + ponto1 + Repeat(free, 3),
+       Lines{"Cannot save DADOS\\PROG.DAT: cannot make a file beside it: Permission denied"}},
+      {"a full disk", Denial::kFullDisk, Count(1) + ponto1 + Repeat(free, 3), Lines{"a=", "a nivel=2", "a~"},
+       Count(1) + ponto1 + Repeat(free, 3), Lines{"Cannot save DADOS\\PROG.DAT: No space left on device"}},
+      {"two objects each set a variable", Denial::kNone, Count(0) + Repeat(free, 4),
+       Lines{"a=", "b=", "a ponto=1", "b nivel=2", "a~", "b~"}, Count(2) + ponto1 + nivel2 + Repeat(free, 2), Lines{}},
+      {"the same, dropped in the other order", Denial::kNone, Count(0) + Repeat(free, 4),
+       Lines{"a=", "b=", "a ponto=1", "b nivel=2", "b~", "a~"}, Count(2) + nivel2 + ponto1 + Repeat(free, 2), Lines{}},
+      {"one removes a variable, the other changes another", Denial::kNone, Count(2) + ponto1 + nivel2 + Repeat(free, 2),
+       Lines{"a=", "b=", "a -ponto", "b nivel=3", "b~", "a~"}, Count(1) + free + Record("nivel", "3") + Repeat(free, 2),
+       Lines{}},
+      {"both change one variable: the last save wins", Denial::kNone, Count(1) + ponto1 + Repeat(free, 3),
+       Lines{"a=", "b=", "a ponto=5", "b ponto=6", "a~", "b~"}, Count(1) + Record("ponto", "6") + Repeat(free, 3),
+       Lines{}},
+      {"an object that changed nothing writes nothing", Denial::kNone, Count(0) + Repeat(free, 4),
+       Lines{"a=", "b=", "b ponto=1", "b~", "a~"}, Count(1) + ponto1 + Repeat(free, 3), Lines{}},
+  };
+  std::string skipped;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string folder = folder_.Path() + "/Dados", file = folder + "/PROG.DAT";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+    std::optional<FullDisk> disk;
+    if (row.denial == Denial::kFullDisk) {
+      disk.emplace(folder);
+      if (!disk->Mounted()) {
+        skipped += std::string(row.what) + ": " + disk->WhyNot() + "\n";
+        disk.reset();
+        ASSERT_EQ(::rmdir(folder.c_str()), 0);
+        continue;
+      }
+    }
+    folder_.Write("Dados/PROG.DAT", row.before);
+    if (disk) disk->Fill();
+    std::optional<ReadFaults> faults;
+    if (row.denial == Denial::kReadError) faults.emplace("PROG.DAT");
+    if (row.denial == Denial::kReadErrorAtSave) faults.emplace("PROG.DAT", 2);
+    std::optional<AsOrdinaryUser> user;
+    if (row.denial == Denial::kReadOnlyFolder) {
+      ASSERT_EQ(::chmod(folder_.Path().c_str(), 0755), 0);
+      ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+      ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+      user.emplace();
+    }
+    AlertRecorder alerts;
+    exit_code_seen = -1;
+    testing::internal::CaptureStderr();
+    std::map<std::string, RDatFile*> objects;
+    for (const std::string& step : row.steps) {
+      const std::string name = step.substr(0, 1);
+      if (step.ends_with("=")) {
+        objects[name] = Make(4, "dados\\prog.dat");
+      } else if (step.ends_with("~")) {
+        DestroyObject(objects[name]);
+      } else if (step[2] == '-') {
+        objects[name]->File().Remove(step.substr(3));
+      } else {
+        const size_t equals = step.find('=');
+        Set(*objects[name], "var", {step.substr(2, equals - 2).c_str(), step.substr(equals + 1).c_str()});
+      }
+    }
+    testing::internal::GetCapturedStderr();
+    user.reset();
+    faults.reset();
+    EXPECT_EQ(File("Dados/PROG.DAT"), row.after);
+    EXPECT_EQ(alerts.Texts(), row.alerts);
+    EXPECT_EQ(exit_code_seen, row.denial == Denial::kReadError ? 1 : -1) << "only what cannot be read ends the game";
+    EXPECT_EQ(TemporariesBeside(file), Lines{});
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    disk.reset();
+    std::filesystem::remove_all(folder);
+  }
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
+
+// A name holding a zero byte is the name up to it: found, made and counted as
+// the record holds it. The fuzzer's input "\x00\xee" "empty" and zeros made
+// the count one too many: "empty\0\0" was counted as used and read as free.
+TEST(VariableFileTest, ANameIsCutAtItsFirstZeroByte) {
+  const std::string file = "empty" + std::string(19, '\0');
+  VariableFile image(225, std::span(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
+  const auto recount = [&] {
+    return std::count_if(image.Records().begin(), image.Records().end(),
+                         [](const VariableRecord& record) { return record.IsUsed(); });
+  };
+  const int32_t before = image.UsedCount();  // record 0 holds "y", the bytes after the count
+  image.SetText(std::string("empty\0\0", 7), "v");
+  EXPECT_EQ(image.UsedCount(), recount());
+  EXPECT_EQ(image.UsedCount(), before) << "its record stays free";
+  image.SetText(std::string("nome\0resto", 10), "Ana");
+  image.SetText("nome", "Bia");
+  EXPECT_EQ(image.UsedCount(), before + 1) << "one variable, nome";
+  EXPECT_EQ(image.GetText(std::string("nome\0outro", 10)), "Bia");
+  image.AddVariable(std::string("\0x", 2), "v");
+  EXPECT_EQ(image.UsedCount(), recount());
 }
 
 // A writer killed at any moment leaves the file whole: its old bytes or its

@@ -1,13 +1,19 @@
 // RDatasetBank: dataset files read from memory into levels, datasets, lines
 // and line filters (well-formed and malformed), the filters' fields, and the
 // script class loading files through the search path.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/objects/dataset_bank.h"
 #include "tests/objects/objects_fixture.h"
+#include "tests/support/ordinary_user.h"
+#include "tests/support/read_faults.h"
 
 namespace {
 
@@ -23,13 +29,13 @@ std::string Shape(const DatasetFile& file) {
     shape += "(";
     for (const auto& lines : level.datasets) {
       shape += "[";
-      for (size_t i = 0; i < lines.size(); ++i) shape += (i ? "|" : "") + lines[i];
+      for (size_t i = 0; i < lines.size(); ++i) shape += (i ? "|" : "") + std::string(lines[i]);
       shape += "]";
     }
     shape += ")";
   }
   shape += " ;";
-  for (const LineFilter& filter : file.filters) shape += " " + filter.Describe();
+  for (size_t i = 0; i < file.line_positions; ++i) shape += " " + file.FilterAt(i).Describe();
   return shape;
 }
 
@@ -191,6 +197,49 @@ TEST_F(DatasetBankTest, ScriptsChooseLevelsAndDatasetsAndReadLinesAndFields) {
   bank->CallScriptMethod("load", {"open.txt"});
   EXPECT_EQ(Read(*bank, "isDataLoaded", {}), "0");
   EXPECT_EQ(Read(*bank, "numLevels", {}), "");
+}
+
+// A file that cannot be loaded keeps what is loaded, whatever keeps it from
+// being read: loading it again is no worse than a missing one.
+TEST_F(DatasetBankTest, AFileThatCannotBeReadKeepsWhatIsLoaded) {
+  enum class Denial { kMissing, kReadError, kUnreadableMode };
+  struct Row {
+    const char* what;
+    Denial denial;
+  };
+  const Row rows[] = {
+      {"a missing file", Denial::kMissing},
+      {"a file whose reads fail", Denial::kReadError},
+      {"a file this user may not read", Denial::kUnreadableMode},
+  };
+  RDatasetBank* bank = MakeBank();
+  ASSERT_NE(bank, nullptr);
+  folder_.Write("quiz.txt", "a\n&\nb\n&\n&&\nc\n&\n&&\n");
+  bank->CallScriptMethod("load", {"quiz.txt"});
+  ASSERT_EQ(Read(*bank, "numLevels", {}), "2");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.denial != Denial::kMissing) folder_.Write("other.txt", "x\n&\n&&\n");
+    std::optional<ReadFaults> faults;
+    if (row.denial == Denial::kReadError) faults.emplace("other.txt");
+    ASSERT_EQ(::chmod(folder_.Path().c_str(), 0755), 0);
+    if (row.denial == Denial::kUnreadableMode) {
+      ASSERT_EQ(::chmod((folder_.Path() + "/other.txt").c_str(), 0), 0);
+    }
+    {
+      AsOrdinaryUser user;
+      bank->CallScriptMethod("load", {"other.txt"});
+    }
+    EXPECT_EQ(Read(*bank, "isDataLoaded", {}), "1");
+    EXPECT_EQ(Read(*bank, "numLevels", {}), "2");
+    EXPECT_EQ(Read(*bank, "data", {"1"}), "a");
+    std::remove((folder_.Path() + "/other.txt").c_str());
+  }
+  // A file that reads is loaded over it.
+  folder_.Write("other.txt", "x\n&\n&&\n");
+  bank->CallScriptMethod("load", {"other.txt"});
+  EXPECT_EQ(Read(*bank, "numLevels", {}), "1");
+  EXPECT_EQ(Read(*bank, "data", {"1"}), "x");
 }
 
 // Every read and every write of a malformed file, in and out of range; the

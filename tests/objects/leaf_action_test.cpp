@@ -392,6 +392,25 @@ TEST_F(LeafActionTest, AMoveGivesTheClockItsFrameNotificationBack) {
   EXPECT_EQ(clock->State(), kAnimationPaused) << "the clock stopped";
 }
 
+TEST_F(LeafActionTest, AMoveHeldByAPauseGoesOnFromWhereItStood) {
+  Sprite("relogio", ClockAseq());
+  RAnimation* ball = Sprite("bola", OnceAseq(1), 5, 5);
+  RQueue* queue = Queue();
+  Add(*queue, {"MoveYAction", "relogio", "bola", "0", "30", "0", "100"});
+  queue->Start();
+  Tick(100);
+  EXPECT_EQ(ball->Y(), 30);
+  queue->Pause();
+  Tick(100);
+  Tick(100);
+  EXPECT_EQ(ball->Y(), 30) << "paused";
+  EXPECT_EQ(ball->X(), 5) << "only y moves";
+  queue->Resume();
+  EXPECT_EQ(Positions(*ball, false), "5") << "x stays";
+  EXPECT_EQ(ball->Y(), 100);
+  EXPECT_EQ(TakeEvents(), Events{"q finished"});
+}
+
 // ---- Changes ----
 
 TEST_F(LeafActionTest, ChangesHappenAtTheStartAndAgainWhenHalted) {
@@ -440,7 +459,7 @@ TEST_F(LeafActionTest, HideAndShowActionsAndTheirEndState) {
   EXPECT_EQ(Compact(TakeEvents()), "a q finished a a halt");
 }
 
-TEST_F(LeafActionTest, PauseAndResumeActionsAreDoneOnceHalted) {
+TEST_F(LeafActionTest, PauseAndResumeActionsRunAgainAfterAHalt) {
   RQueue* other = Make<RQueue>("q2", "RQueue");
   Add(*other, {"Probe", "b"});
   other->Start();
@@ -451,13 +470,13 @@ TEST_F(LeafActionTest, PauseAndResumeActionsAreDoneOnceHalted) {
   queue->Start();
   End("a");
   EXPECT_EQ(Compact(TakeEvents()), "b b pause a b resume q finished");
-  // Halted, an action of the two is done: a new run stops at it, without a word.
+  // The halt skips the resume action without resuming; the next run resumes again.
   queue->Start();
   queue->Halt();
   queue->Start();
   End("a");
-  EXPECT_EQ(Compact(TakeEvents()), "b pause a a halt b pause a");
-  EXPECT_STREQ(queue->GetScriptProperty("isActive"), "1") << "the run waits on the resume action";
+  EXPECT_EQ(Compact(TakeEvents()), "b pause a a halt b pause a b resume q finished");
+  EXPECT_STREQ(queue->GetScriptProperty("isActive"), "0");
 }
 
 // ---- Media ----
@@ -549,7 +568,8 @@ TEST_F(LeafActionTest, PlayingAnAnimationBorrowsItsEndAndGivesItBack) {
 
 // ---- Characters ----
 
-class CharacterActionTest : public LeafActionTest {
+// Recordings 40 and 41 in a resource file.
+class SpeechTest : public LeafActionTest {
  protected:
   void SetUp() override {
     LeafActionTest::SetUp();
@@ -563,16 +583,26 @@ class CharacterActionTest : public LeafActionTest {
     ASSERT_TRUE(file) << error;
     files_.Write("speech.rsc", std::string(file->begin(), file->end()));
     OpenResourceFile(files_.File("speech.rsc"), true);
-    guide_ = new RCharacter(0, 0, 10);
-    BindScriptClass(guide_, RCharacter::kClassName);
-    Hold("guia", guide_);
-    guide_->SetHeadBodyArm(RCharacter::kBody, kBodyId);
-    guide_->Show();
   }
   void TearDown() override {
     LeafActionTest::TearDown();
     CloseResourceFile(files_.File("speech.rsc"), true);
     FreeNETableCache();
+  }
+
+  TempFolder files_;
+};
+
+// The guide "guia", shown, its body of resource 12.
+class CharacterActionTest : public SpeechTest {
+ protected:
+  void SetUp() override {
+    SpeechTest::SetUp();
+    guide_ = new RCharacter(0, 0, 10);
+    BindScriptClass(guide_, RCharacter::kClassName);
+    Hold("guia", guide_);
+    guide_->SetHeadBodyArm(RCharacter::kBody, kBodyId);
+    guide_->Show();
   }
   // Lets the device play and the stage run, `count` times.
   void Hear(int count) {
@@ -584,7 +614,6 @@ class CharacterActionTest : public LeafActionTest {
   }
 
   RCharacter* guide_ = nullptr;
-  TempFolder files_;
 };
 
 TEST_F(CharacterActionTest, ASpeechEndsTheActionAndAHaltStopsIt) {
@@ -628,6 +657,158 @@ TEST_F(CharacterActionTest, ADoneHandlerLeftFromAnEarlierRunEndsNothing) {
   EXPECT_EQ(TakeEvents(), Events{"q finished"});
 }
 
+// ---- Runs that always end ----
+
+constexpr int16_t kClockId = 1300;  // twelve frames and a loop
+
+// A script makes the guide "guia" (its body of resource 12), then sets
+// actions up on it (recordings 40 and 41) and on animations of resources
+// 1200 (three frames, then a hold) and 1300 (a looping clock), and says what
+// it sees; its procedures "fimX" say "X finished". The loop runs with the
+// device playing.
+struct EndCase {
+  const char* name;
+  const char* script;
+  uint32_t run_for;
+  const char* said;
+};
+
+class ActionEndTest : public SpeechTest, public ::testing::WithParamInterface<EndCase> {
+ protected:
+  void SetUp() override {
+    SpeechTest::SetUp();
+    AddResource(kClockId, ClockAseq());
+  }
+  // The loop's passes, each with a buffer of sound played and a frame of the stage.
+  void Live(uint32_t milliseconds) {
+    constexpr uint32_t kStep = 46;
+    for (uint32_t at = 0; at < milliseconds; at += kStep) {
+      device_.Play(1);
+      PumpSound();
+      Passes(1, 0);
+      Tick(kStep);
+    }
+  }
+};
+
+TEST_P(ActionEndTest, EveryRunEnds) {
+  std::string script = std::string(GetParam().script) + "wait\n";
+  for (const char* name : {"a", "b", "c", "p", "q", "r"}) {
+    script += std::string("procedure fim") + name + "\n[\nsay \"" + name + " finished\"\n]\n";
+  }
+  Start("guia=RCharacter 3\nset guia setBody 12\nplay guia show\n" + script);
+  Live(GetParam().run_for);
+  std::string said;
+  for (const std::string& line : said_) said += line + "\n";
+  EXPECT_EQ(said, GetParam().said);
+}
+
+const EndCase kEndCases[] = {
+    // A halt reaches only its own run: b's character action never ran, and a's speech goes on.
+    {"HaltOfACharacterActionThatNeverRan",
+     "a=RQueue\nplay a add ShowCharacterAction \"guia\"\nplay a add CharacterSpeechAction \"guia\" 40 1\n"
+     "set a finished fima\nb=RQueue\nplay b add DelayAction 3000\nplay b add CharacterAnimAction \"guia\" 1200 1 1\n"
+     "set b finished fimb\nplay a start\nplay b start\npause 0.3\nplay b halt\npause 3\n"
+     "get a isActive x\nsay active x\n",
+     4000, "a finished\nactive 0\n"},
+    {"HaltOfAPlayAnimActionThatNeverRan",
+     "anim=RAnimation 1200\na=RQueue\nplay a add PlayAnimAction \"anim\"\nset a finished fima\n"
+     "b=RQueue\nplay b add DelayAction 3000\nplay b add PlayAnimAction \"anim\"\n"
+     "play a start\nplay b start\nplay b halt\n",
+     1500, "a finished\n"},
+    {"DestroyingAPlayAnimActionThatNeverRan",
+     "anim=RAnimation 1200\na=RQueue\nplay a add PlayAnimAction \"anim\"\nset a finished fima\n"
+     "b=RQueue\nplay b add PlayAnimAction \"anim\"\nplay a start\ndrop b\n",
+     1500, "a finished\n"},
+    // Pausing a composite whose run is over reaches none of its children.
+    {"PauseOfACompositeWhoseRunIsOver",
+     "c=RCompositeAction\nplay c add ShowCharacterAction \"guia\"\nplay c add CharacterSpeechAction \"guia\" 41\n"
+     "set c finished fimc\nplay c start\npause 1\na=RQueue\nplay a add CharacterSpeechAction \"guia\" 40\n"
+     "set a finished fima\nplay a start\npause 0.1\nplay c pause\n",
+     3000, "c finished\na finished\n"},
+    // A character paused by an action's run is let go when the run ends.
+    {"HaltOfAPausedSpeech",
+     "a=RQueue\nplay a add CharacterSpeechAction \"guia\" 40\nplay a start\npause 0.1\nplay a pause\nplay a halt\n"
+     "b=RQueue\nplay b add CharacterSpeechAction \"guia\" 41\nset b finished fimb\nplay b start\n",
+     1500, "b finished\n"},
+    // A play action that takes the animation from another ends the other's run.
+    {"APlayAnimActionTakingTheAnimation",
+     "anim=RAnimation 1200\na=RQueue\nplay a add PlayAnimAction \"anim\"\nset a finished fima\n"
+     "b=RQueue\nplay b add PlayAnimAction \"anim\"\nset b finished fimb\nplay a start\nplay b start\n",
+     1500, "a finished\nb finished\n"},
+    // The child a composite waits for leaves it: the composite goes on as if it had ended.
+    {"DroppingTheRunningChildOfAQueue",
+     "p=RQueue\nplay p add DelayAction 5000\nq=RQueue\nplay q add \"p\"\nplay q add DelayAction 100\n"
+     "set q finished fimq\nplay q start\npause 0.2\ndrop p\n",
+     1000, "q finished\n"},
+    {"DroppingTheDrawnChildOfARandomAction",
+     "p=RQueue\nplay p add DelayAction 5000\nr=RRandomAction\nplay r add \"p\"\nset r finished fimr\n"
+     "play r start\npause 0.2\ndrop p\n",
+     1000, "r finished\n"},
+    {"DroppingTheLastChildACompositeInAQueueWaitsFor",
+     "p=RQueue\nplay p add DelayAction 5000\nc=RCompositeAction\nplay c add \"p\"\nplay c add DelayAction 100\n"
+     "set c finished fimc\nq=RQueue\nplay q add \"c\"\nset q finished fimq\nplay q start\npause 0.5\ndrop p\n",
+     1000, "q finished\nc finished\n"},
+    {"TheRunningChildOfAQueueTakenByAnotherList",
+     "p=RQueue\nplay p add DelayAction 5000\nq=RQueue\nplay q add \"p\"\nplay q add DelayAction 100\n"
+     "set q finished fimq\nplay q start\npause 0.2\nb=RQueue\nplay b add \"p\"\n",
+     1000, "q finished\n"},
+    // The object an action waits on is destroyed during its run.
+    {"DroppingTheSpeakingCharacter",
+     "q=RQueue\nplay q add CharacterSpeechAction \"guia\" 40\nset q finished fimq\nplay q start\npause 0.1\n"
+     "drop guia\n",
+     1000, "q finished\n"},
+    {"DroppingThePlayedAnimation",
+     "anim=RAnimation 1200\nq=RQueue\nplay q add PlayAnimAction \"anim\"\nset q finished fimq\nplay q start\n"
+     "drop anim\n",
+     1000, "q finished\n"},
+    {"DroppingTheClockOfAMove",
+     "relogio=RAnimation 1300\nbola=RAnimation 1200\nq=RQueue\n"
+     "play q add MoveXAction \"relogio\" \"bola\" 0 10 0 1000\nset q finished fimq\nplay q start\npause 0.3\n"
+     "drop relogio\npause 0.3\nget bola x bx\nsay \"at\" bx\n",
+     1500, "q finished\nat 1000\n"},
+    // A pass in which no child waited comes at the next loop pass, whatever the count.
+    {"AFiniteQueueOfImmediatePasses",
+     "bola=RAnimation 1200\nq=RQueue 5\nplay q add PropertyAction \"bola\" x 5\nset q finished fimq\nplay q start\n"
+     "get q isActive x\nsay active x\n",
+     1000, "active 1\nq finished\n"},
+    // A composite's run ends when it finishes: a child added afterwards is not waited for.
+    {"AChildAddedAfterACompositeFinished",
+     "c=RCompositeAction\nplay c add DelayAction 100\nset c finished fimc\nplay c start\npause 0.3\n"
+     "b=RQueue\nplay b add DelayAction 100\nplay c add \"b\"\nget c isActive x\nsay active x\nplay b start\n",
+     1000, "c finished\nactive 0\n"},
+    // Halted pause and resume actions run again at their next start.
+    {"AHaltedPauseActionRunsAgain",
+     "b=RQueue\nplay b add DelayAction 10000\nplay b start\nq=RQueue\nplay q add PauseQueueAction \"b\"\n"
+     "play q add DelayAction 100\nplay q add ResumeQueueAction \"b\"\nset q finished fimq\n"
+     "play q start\nplay q halt\nplay q start\n",
+     1000, "q finished\n"},
+};
+
+void PrintTo(const EndCase& row, std::ostream* os) { *os << row.name; }
+
+INSTANTIATE_TEST_SUITE_P(Rows, ActionEndTest, ::testing::ValuesIn(kEndCases),
+                         [](const ::testing::TestParamInfo<EndCase>& row) { return std::string(row.param.name); });
+
+TEST_F(CharacterActionTest, AWholeBodyAnimationAndANumberRunToTheirEnds) {
+  // The number words start at 33: "7" is recording 40.
+  guide_->SetNumberBase(33);
+  RQueue* queue = Queue();
+  Add(*queue, {"CharacterAnimAction", "guia", "1200", "1", "1"});
+  Add(*queue, {"CharacterSayNumberAction", "guia", "7"});
+  queue->Start();
+  EXPECT_EQ(guide_->CurrentState(), RCharacter::kAnimating);
+  ASSERT_NE(guide_->SpecialAnimation(), nullptr);
+  EXPECT_FALSE(guide_->PartAt(RCharacter::kBody)->IsVisible()) << "the parts hide under the animation";
+  Hear(10);
+  EXPECT_EQ(guide_->CurrentState(), RCharacter::kSpeaking) << "the animation ended and the number is said";
+  EXPECT_TRUE(guide_->PartAt(RCharacter::kBody)->IsVisible());
+  EXPECT_EQ(TakeEvents(), Events{});
+  Hear(40);
+  EXPECT_EQ(TakeEvents(), Events{"q finished"});
+  EXPECT_EQ(guide_->CurrentState(), RCharacter::kIdle);
+}
+
 // ---- Movies ----
 
 constexpr char kMovieName[] = "a_sunrise_over_the_garden.smk";
@@ -657,6 +838,20 @@ TEST_F(MovieActionTest, AMovieThatCannotOpenEndsOnItsNextTick) {
   queue->Start();
   EXPECT_EQ(TakeEvents(), Events{});
   Passes(1);
+  EXPECT_EQ(Compact(TakeEvents()), "a");
+  EXPECT_EQ(GetCurrentMovie(), nullptr);
+}
+
+TEST_F(MovieActionTest, AMoviePlayedToItsEndEndsTheAction) {
+  RQueue* queue = Queue();
+  Add(*queue, {"MovieAction", folder_.File(kMovieName)});
+  Add(*queue, {"Probe", "a"});
+  queue->Start();
+  ASSERT_NE(GetCurrentMovie(), nullptr);
+  // Thirty frames at ten a second.
+  Passes(250);
+  EXPECT_EQ(TakeEvents(), Events{});
+  Passes(100);
   EXPECT_EQ(Compact(TakeEvents()), "a");
   EXPECT_EQ(GetCurrentMovie(), nullptr);
 }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/platform/input.h"
@@ -697,12 +699,19 @@ TEST_F(ApplicationTest, TheProgramRunsOnlyOnce) {
   // With another copy running the game does not start and the other copy is asked to the front.
   events.clear();
   host::SingleInstance running(folder.Path());
-  int raised = 0;
-  ASSERT_EQ(running.ClaimName(MakeApplicationClassName(), [&] { ++raised; }), host::SingleInstance::Claim::kFirst);
+  std::atomic<int> raised = 0;
+  ASSERT_EQ(running.ClaimName(MakeApplicationClassName(),
+                              [&] {
+                                ++raised;
+                                return true;
+                              }),
+            host::SingleInstance::Claim::kFirst);
+  std::thread serving([&] { ServeUntil(running, [&] { return raised == 1; }); });
   EXPECT_EQ(ZQWinMain(RecordGame, folder.Path()), 0);
+  serving.join();
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(RegisteredModules().Count(), 0);
-  EXPECT_TRUE(ServeUntil(running, [&] { return raised == 1; }));
+  EXPECT_EQ(raised, 1);
 }
 
 TEST_F(ApplicationTest, WithoutASafeFolderForTheLockTheProgramSaysSoAndRuns) {

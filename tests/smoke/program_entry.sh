@@ -163,7 +163,7 @@ stderr_is "Tamsel: display: the display :99 (DISPLAY) cannot be reached; SDL_VID
 # Without a sound device the game says so on one line (and none of the sound
 # libraries' own) and plays on silently.
 until_terminated "no sound device" plain SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa AUDIODEV=tamsel-no-such-device
-stderr_is "Tamsel: no sound device could be opened (ALSA: Couldn't open audio device: No such file or directory); sound plays silently"
+stderr_is "Tamsel: no sound device could be opened; the game plays silently"
 
 # The command line: usage errors give 64, a line saying what is wrong, then the usage.
 check_command_line_convention Tamsel "$program" "extra" "--frobnicate" "--headless --ms-per-pass abc" \

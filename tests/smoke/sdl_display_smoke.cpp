@@ -19,17 +19,11 @@
 #include "host/screen.h"
 #include "host/sdl/sdl_display.h"
 #include "resources/program_resources.h"
+#include "tests/smoke/the_sdl_window.h"
 
 namespace {
 
 const ZQFunctor* Pass(const ZQFunctor& functor) { return &functor; }
-
-SDL_Window* TheSdlWindow() {
-  for (Uint32 id = 1; id < 16; ++id) {
-    if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
-  }
-  return nullptr;
-}
 
 // Runs the loop until `done` says so or two seconds have passed; returns the passes run.
 int RunUntil(ZQApplication& app, const std::function<bool()>& done) {

@@ -18,16 +18,10 @@
 #include "host/sdl/sdl_display.h"
 #include "host/window_constants.h"
 #include "resources/program_resources.h"
+#include "tests/smoke/the_sdl_window.h"
 #include "tests/smoke/x11_keyboard.h"
 
 namespace {
-
-SDL_Window* TheSdlWindow() {
-  for (Uint32 id = 1; id < 16; ++id) {
-    if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
-  }
-  return nullptr;
-}
 
 // The characters that reach the program's windows until `count` came (and
 // at least for `at_least`) or a few seconds passed, in Mac Roman.

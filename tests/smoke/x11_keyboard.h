@@ -1,15 +1,20 @@
 #pragma once
-// A keyboard for tests of the real display under Xvfb: presses keys in SDL's
-// window through the X server, as a player's keyboard would, after giving
-// spare key codes the key symbols the server's own map lacks (dead keys).
-// Kept apart from the program's headers, whose names clash with X11's.
+// A keyboard for tests of the real display under Xvfb: presses keys in a
+// program's window through the X server, as a player's keyboard would, after
+// giving spare key codes the key symbols the server's own map lacks (dead
+// keys). It finds the windows of other processes too, by the process id that
+// SDL records on them. Kept apart from the program's headers, whose names
+// clash with X11's.
+#include <sys/types.h>
+
 #include <memory>
 
 struct SDL_Window;
 
 class X11Keyboard {
  public:
-  X11Keyboard();
+  // On the display named (DISPLAY when null).
+  explicit X11Keyboard(const char* display_name = nullptr);
   ~X11Keyboard();
   X11Keyboard(const X11Keyboard&) = delete;
   X11Keyboard& operator=(const X11Keyboard&) = delete;
@@ -23,6 +28,14 @@ class X11Keyboard {
   // Presses and releases the key of the symbol in the SDL window; false when
   // the window or the key cannot be found.
   bool Press(SDL_Window* window, const char* keysym_name);
+  // The same in an X window, with the modifier state given (X's masks; 0:
+  // none held, NumLock off).
+  bool PressIn(unsigned long window, const char* keysym_name, unsigned int state = 0);
+
+  // The top-level window of the process, or 0 while it has none.
+  unsigned long WindowOf(pid_t pid);
+  // Whether the window shows on the screen (mapped, as are its parents).
+  bool IsShown(unsigned long window);
 
  private:
   struct Connection;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -22,15 +23,37 @@ constexpr int kKills = 150;
 constexpr int kKills = 1000;
 #endif
 
+std::vector<std::string> TemporariesBeside(const std::string& native_file) {
+  const std::filesystem::path file(native_file);
+  const std::string prefix = file.filename().string() + ".tmp";
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+    if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path().filename().string());
+  }
+  return found;
+}
+
+namespace {
+
+// Runs the rewriter with its arguments; its process id.
+pid_t Spawn(const KillLoop& loop, const TempFolder& folder, const char* extra) {
+  char* arguments[] = {const_cast<char*>(loop.rewriter.c_str()), const_cast<char*>(folder.Path().c_str()),
+                       const_cast<char*>(extra), nullptr};
+  pid_t child = 0;
+  EXPECT_EQ(::posix_spawn(&child, loop.rewriter.c_str(), nullptr, nullptr, arguments, environ), 0);
+  return child;
+}
+
+}  // namespace
+
 void RunKillLoop(const KillLoop& loop, const TempFolder& folder, std::set<size_t>& seen) {
   std::mt19937 random(loop.seed);
   uint32_t longest = loop.first_span_us;
   size_t last_state = 0;
   int unchanged = 0;
   for (int kill = 0; kill < kKills; ++kill) {
-    char* arguments[] = {const_cast<char*>(loop.rewriter.c_str()), const_cast<char*>(folder.Path().c_str()), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(::posix_spawn(&child, loop.rewriter.c_str(), nullptr, nullptr, arguments, environ), 0);
+    const pid_t child = Spawn(loop, folder, nullptr);
+    ASSERT_GT(child, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(random() % longest));
     ::kill(child, SIGKILL);
     int status = 0;
@@ -41,6 +64,8 @@ void RunKillLoop(const KillLoop& loop, const TempFolder& folder, std::set<size_t
     const auto found = std::find(loop.whole.begin(), loop.whole.end(), left);
     ASSERT_TRUE(found != loop.whole.end())
         << "kill " << kill << " left " << left.size() << " bytes of " << loop.file << " that are no whole file";
+    EXPECT_LE(TemporariesBeside(folder.File(loop.file)).size(), 1u)
+        << "kill " << kill << " found what earlier ones left";
     const auto state = static_cast<size_t>(found - loop.whole.begin());
     seen.insert(state);
     unchanged = state == last_state ? unchanged + 1 : 0;
@@ -50,4 +75,11 @@ void RunKillLoop(const KillLoop& loop, const TempFolder& folder, std::set<size_t
       unchanged = 0;
     }
   }
+  const pid_t last = Spawn(loop, folder, "once");
+  ASSERT_GT(last, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(last, &status, 0), last);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the last whole rewrite ended with " << status;
+  EXPECT_EQ(TemporariesBeside(folder.File(loop.file)), std::vector<std::string>{})
+      << "a whole rewrite leaves nothing beside the file";
 }

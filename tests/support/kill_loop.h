@@ -12,7 +12,8 @@
 
 struct KillLoop {
   // The program, started as `rewriter FOLDER` with the folder's path; it
-  // rewrites `file` in that folder over and over until it is killed.
+  // rewrites `file` in that folder over and over until it is killed. Started
+  // as `rewriter FOLDER once`, it rewrites it once and ends with status 0.
   std::string rewriter;
   std::string file;
   // What the file may hold after a kill.
@@ -26,5 +27,10 @@ struct KillLoop {
 
 // Runs the loop in `folder`: a thousand kills, fewer in the sanitizer tree
 // (fatal gtest failures: wrap the call in ASSERT_NO_FATAL_FAILURE); `seen`
-// gets the indices of `whole` that the kills left.
+// gets the indices of `whole` that the kills left. Each writer removes what
+// the killed ones left beside the file: after a kill at most the last
+// writer's temporary file is there, and after a last whole rewrite none.
 void RunKillLoop(const KillLoop& loop, const TempFolder& folder, std::set<size_t>& seen);
+
+// The temporary files beside a file (named after it, then ".tmp").
+std::vector<std::string> TemporariesBeside(const std::string& native_file);

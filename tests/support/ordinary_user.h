@@ -1,13 +1,16 @@
 #pragma once
 // While an AsOrdinaryUser lives, the process runs as an ordinary user (nobody),
 // for whom permission bits count: a process of the superuser may write anything.
-// Folders such a test writes in must be open to everyone.
+// Folders such a test writes in must be open to everyone; a file it should
+// own is given to kNobody.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 class AsOrdinaryUser {
  public:
+  static constexpr uid_t kNobody = 65534;
+
   AsOrdinaryUser() : was_superuser_(::geteuid() == 0) {
     if (was_superuser_) {
       EXPECT_EQ(::setresuid(kNobody, kNobody, 0), 0);
@@ -22,6 +25,5 @@ class AsOrdinaryUser {
   AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
 
  private:
-  static constexpr uid_t kNobody = 65534;
   bool was_superuser_;
 };
