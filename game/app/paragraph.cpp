@@ -167,6 +167,8 @@ void WordBlock::MakePieces(int32_t middle_count) {
     // Frame 1 the left cap, 2 the middle, 3 the right cap.
     piece->GoToFrame(i == 0 ? 1 : i == count - 1 ? 3 : 2, true);
     piece->SetTouchy(0);
+    // At its depth at once: the stage's list then takes each piece at its near end.
+    piece->SetZ(priority_);
     BindScriptClass(piece, RAnimation::kClassName);
     pieces_.emplace_back(piece);
     // The drag limits are fitted once, when the tile is laid out.
