@@ -9,19 +9,8 @@ yield
 Scene 100 100
 StartBackgroundMusic 700 60 3 1
 bird=ZQAnimation 0 0 200
-; The player's keys and clicks on the garden, from the moment it shows: Esc
-; goes back to the map, closing the window ends the game, Space stops and
-; starts everything, F shows the sunrise, 1 to 5 open the activities
-; "Ponte", "Notação", "Ligar", "Lacunas" and "Escolha", 6 the quiz and 7
-; the players' list (whose Esc comes back here), and a click on the grass
-; stamps a ball or a frog there.
-teclas=REvent
-set teclas chooseESC onvoltar
-set teclas quit onsair
-set teclas spaceBar onpausa
-set teclas keyPressed ontecla
-set teclas mouseDown onchao
-play teclas start
+; The player's keys and clicks on the garden, from the moment it shows.
+call ouvir
 pausado=0
 ; The welcome plays once a run. The garden is the activity of the map's
 ; house, and the ledger remembers for the run (not in the player's file)
@@ -329,7 +318,25 @@ procedure onfilmefim
 [
   sol=
   Scene 100 100
+  call ouvir
   yield go
+]
+; The player's keys and clicks on the garden: Esc goes back to the map,
+; closing the window ends the game, Space stops and starts everything, F
+; shows the sunrise, 1 to 5 open the activities "Ponte", "Notação", "Ligar",
+; "Lacunas" and "Escolha", 6 the quiz and 7 the players' list (whose Esc
+; comes back here), and a click on the grass stamps a ball or a frog there.
+; Made again after each scene: loading a scene takes the clicks on the grass
+; from the REvent made before it.
+procedure ouvir
+[
+  teclas=REvent
+  set teclas chooseESC onvoltar
+  set teclas quit onsair
+  set teclas spaceBar onpausa
+  set teclas keyPressed ontecla
+  set teclas mouseDown onchao
+  play teclas start
 ]
 
 ; A ball or a frog, whichever the draw gives, stamped into the grass where the player clicked.

@@ -46,11 +46,20 @@ enum ZQPauseCause : uint32_t {
 };
 // What moves on its own (fidgets, motion paths, simple lines, timers, the
 // actions' delays, the activities' idle work) stands still while the program
-// is not in front and while the scripts pause everything.
-constexpr uint32_t kPauseMotion = kPauseForApplication | kPauseForScripts;
+// is not in front, while the scripts pause everything and while a dialog is
+// up, and goes on from where it stood.
+constexpr uint32_t kPauseMotion = kPauseForApplication | kPauseForScripts | kPauseForDialog;
 // The sound device stops while the program is not in front and under a
 // dialog; the scripts' pause stops each sound instead, so that music may play on.
 constexpr uint32_t kPauseSoundDevice = kPauseForApplication | kPauseForDialog;
+
+// How much of a pause that began at `paused_at` and ends at `now` came after
+// `time` (times of one clock, compared across its wrap): the whole pause for a
+// time taken before it began, the part since `time` for one taken during it.
+// A time moved on by this goes on after the pause from where it stood.
+constexpr uint32_t PausedSince(uint32_t time, uint32_t paused_at, uint32_t now) {
+  return now - (static_cast<int32_t>(time - paused_at) < 0 ? paused_at : time);
+}
 
 class ZQPauseMember {
  public:

@@ -118,6 +118,7 @@ ZQAnimation::ZQAnimation(const ZQAnimation& other)
       loop_count_(other.loop_count_),
       sound_latency_(other.sound_latency_),
       cue_queued_at_(other.cue_queued_at_),
+      held_at_(other.held_at_),
       data_(other.data_),
       next_frame_time_(other.next_frame_time_),
       state_(other.state_),
@@ -385,7 +386,8 @@ void ZQAnimation::Tick() {
   if (state_ == kAnimationCueStarted) {
     // The frame after a cue is shown as soon as its sound is heard.
     next_frame_time_ = now;
-    sound_latency_ = static_cast<int32_t>(now - cue_queued_at_);
+    // The stage clock may have been taken back meanwhile (a late mixer): never a latency below 0.
+    sound_latency_ = std::max(static_cast<int32_t>(now - cue_queued_at_), 0);
     state_ = kAnimationRunning;
   } else if (state_ != kAnimationRunning ||
              (next_frame_time_ != 0 && static_cast<int32_t>(now - next_frame_time_) < 0)) {
@@ -407,6 +409,17 @@ void ZQAnimation::Tick() {
   const bool cue_ahead =
       next.code == kAseqSoundCue || (next.code == kAseqLoop && data_->Entries(sequence_).front().code == kAseqSoundCue);
   if (sound_on_ && Settings().wave_loader && cue_ahead) next_frame_time_ -= static_cast<uint32_t>(sound_latency_);
+}
+
+void ZQAnimation::TicksHeld(bool held) {
+  const uint32_t now = Now();
+  if (held) {
+    held_at_ = now;
+    return;
+  }
+  const uint32_t held_for = now - held_at_;
+  if (next_frame_time_ != 0) next_frame_time_ += held_for;
+  cue_queued_at_ += held_for;
 }
 
 uint32_t ZQAnimation::MillisecondsUntilTick(uint32_t clock) const {

@@ -141,6 +141,9 @@ class ZQAnimation : public ZQTrinket {
   // A running animation has work when its next frame is due; colour effects
   // and a cue sound just heard want every tick.
   uint32_t MillisecondsUntilTick(uint32_t clock) const override;
+  // The time a pause held the animation does not count: it goes on with the
+  // frame it showed and the time that frame had left.
+  void TicksHeld(bool held) override;
   void Draw() override;
 
   // ---- Animation operations (virtual, in slot order) ----
@@ -341,6 +344,7 @@ class ZQAnimation : public ZQTrinket {
   int32_t loop_count_ = 0;
   int32_t sound_latency_ = 5;   // milliseconds a waited cue sound took to be heard
   uint32_t cue_queued_at_ = 0;  // stage clock when that sound was queued
+  uint32_t held_at_ = 0;        // stage clock when a pause stopped its ticks
   ZQAseqRef data_;
   uint32_t next_frame_time_ = 0;  // 0: due at once
   int32_t state_ = kAnimationRunning;

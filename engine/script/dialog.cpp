@@ -192,6 +192,8 @@ ZQTrinketDialog::ZQTrinketDialog(ZQTrinketStage* stage, const ZQRect& layout, in
   // Taken before the dialog changes it, so that the game gets back what it had.
   state.saved_new_trinket_flags = stage->NewTrinketFlags();
   stage->SetFlags(kTrinketStandStill);
+  // Nothing under the dialog takes the mouse, nor keeps it.
+  stage->RestrictMouse(kDialogLayerZ);
   SetTopLayer(kTopLayerDialog);
   SetBoundsRect(layout);
   SaveCurrentCursor();
@@ -285,6 +287,7 @@ void ZQTrinketDialog::OnDestroy() {
   if (ZQTrinketStage* stage = Stage()) {
     if (shown_) stage->SetManageCursors(state.saved_manage_cursors);
     stage->SetDialogBlit(false);
+    stage->UnrestrictMouse();
     stage->ClearFlags(kTrinketStandStill);
     stage->SetNewTrinketFlags(state.saved_new_trinket_flags);
   }

@@ -6,7 +6,8 @@
 // it out. There is never more than one.
 //
 // While the dialog is up the game stands still: no other trinket takes the
-// mouse or keys or ticks; of the idle tasks only the frame update keeps
+// mouse (nor keeps it) or keys or ticks, clicks beside the dialog reach no
+// hook; of the idle tasks only the frame update keeps
 // running (scripts wait); sound is paused; frames reach the window even while
 // the game has turned blitting off. A button's click, or its key
 // (a mnemonic, Space or Enter for the DEFAULT button, Esc for the ESCAPE

@@ -198,7 +198,11 @@ void RSmackerMovie::Stop() {
   if (current_movie.Get() == this) current_movie.Reset();
   // The sound already queued (the last frame's) plays out.
   if (!open_flag_) ResumeFileCaching();
-  if (restore_palette_ && palette_flag_ && Stage()) Stage()->SetPalette(saved_palette_, true);
+  if (ZQTrinketStage* stage = Stage(); stage && restore_palette_ && palette_flag_) {
+    // The palette's change blacks the window out: the whole scene is shown again in it.
+    stage->SetPalette(saved_palette_, true);
+    stage->ResetRegions();
+  }
   TellEnd();
 }
 
@@ -347,6 +351,10 @@ void RSmackerMovie::Draw() {
   ZQRect source = box;
   source.Offset(-X(), -Y());
   stage->OffscreenCanvas()->CopyRect(*collecting_canvas_, source, box.Left(), box.Top(), kSourceCopy);
+}
+
+bool RSmackerMovie::HitTest(const ZQPoint& point) {
+  return (playing_ || collecting_canvas_) && ZQTrinket::HitTest(point);
 }
 
 void RSmackerMovie::ShowGrabCursor() {

@@ -65,6 +65,8 @@ class RSmackerMovie : public ZQTrinket {
   // Only in collecting mode; a direct movie shows no cursor.
   void ShowGrabCursor() override;
   void ShowHoverCursor() override;
+  // A direct movie draws nothing of its own: it takes clicks only while it plays.
+  bool HitTest(const ZQPoint& point) override;
   void Tick() override;
   // A movie on the stage steps every frame.
   uint32_t MillisecondsUntilTick(uint32_t) const override { return kIdleDueNextFrame; }

@@ -71,7 +71,6 @@ ZQTrinketStage::ZQTrinketStage(const ZQRect& rect, ZQBackdrop* backdrop, int fra
   const int32_t depth = IsDirectDrawInUse() ? GetScreenDepth() : 8;
   canvas_ = std::make_unique<ZQMemCanvas>(width, height, depth, page_flip ? 3u : 1u);
   page_flipping_ = page_flip && IsDirectDrawInUse() && Canvas()->AttachBackBuffer(canvas_.get());
-  clock_ = host::NowMilliseconds();
   ResetRegions();
 
   const ZQMemberBinder<ZQTrinketStage> update(this, &ZQTrinketStage::Update);
@@ -130,10 +129,6 @@ void ZQTrinketStage::DrawFrame() {
 
 void ZQTrinketStage::TickTrinkets() {
   frame_rate_request_ = 1;
-  // Time lost to suspension and to the sound system is held back, but the
-  // clock never runs back below a time it has already given out.
-  const uint32_t clock = host::NowMilliseconds() - paused_total_;
-  if (static_cast<int32_t>(clock - clock_) > 0) clock_ = clock;
   trinkets_.ForEach([this](ZQTrinket* trinket) {
     frame_rate_request_ = std::max(frame_rate_request_, trinket->DesiredFrameRate());
     if (!trinket->HasFlag(kTrinketNoTick)) trinket->Tick();
@@ -244,6 +239,7 @@ void ZQTrinketStage::Suspend() {
   suspended_ = true;
   if (ZQApplication* app = GetApplication()) app->RemoveIdleTask(frame_task_.get());
   pause_start_ = host::NowMilliseconds();
+  DropStaleHolder();
 }
 
 void ZQTrinketStage::Resume() {
@@ -254,6 +250,8 @@ void ZQTrinketStage::Resume() {
   pause_start_ = 0;
   ResetRegions();
 }
+
+uint32_t ZQTrinketStage::Clock() const { return (suspended_ ? pause_start_ : host::NowMilliseconds()) - paused_total_; }
 
 int32_t ZQTrinketStage::OnAudioTimeShift(int32_t milliseconds) {
   if (trinkets_.Count() == 0) return 0;

@@ -13,17 +13,26 @@
 //
 // The stage clock is the host clock less the time the stage was suspended
 // and the time the sound system reports (a paused audio device, a mixer that
-// fell behind); animations time themselves by it. It never runs backwards.
+// fell behind); animations time themselves by it. While the device is paused
+// (a dialog is up) the clock runs on for what ticks meanwhile, the dialog's
+// own trinkets; the device's resume takes the time back, so that after the
+// dialog the game's clock reads as if no time had passed, and what stood
+// still goes on without catching up or waiting.
 //
 // Input: a mouse down goes to the topmost trinket that accepts the point
-// (touchy, visible, not ignoring mouse downs, at or above the lowest drawn z,
-// HitTest; among equal z the newest) or, on empty space, to the backdrop's
+// (touchy, visible, not ignoring mouse downs, at or above the lowest z that
+// takes the mouse, HitTest; among equal z the newest) or, on empty space, to the backdrop's
 // hook (inside the visible area) or else the window's own hook. The trinket
 // that is pressed or has the capture is the current trinket and gets the
 // following events wherever they happen; a movable pressed trinket follows
 // the mouse within its move limits. Hover tracking fires "flyOff" on the
 // trinket the mouse left and "flyOn" on the one it entered. Keys go to the
 // trinket with the key focus, else to the window's key hook.
+//
+// While a movie holds the window (the stage is suspended) or a dialog is up,
+// the mouse reaches only what lies in the movie's (the dialog's) layer and
+// above: no trinket below, and neither the backdrop's nor the window's hooks;
+// a trinket below that held the mouse lets go of it.
 //
 // For classes built on the stage (the game stage, dialogs, movies, cursor
 // sprites): the stage flags (blit enabled, dialog blit switch, manage
@@ -174,8 +183,8 @@ class ZQTrinketStage : public ZQWindowChild {
   // `now`: at the next frame while anything is to be drawn or a hook runs
   // after the ticks, else when the first ticking trinket has work.
   uint32_t MillisecondsUntilUpdate(uint32_t now);
-  // The stage clock of the last tick pass, in milliseconds.
-  uint32_t Clock() const { return clock_; }
+  // The stage clock now, in milliseconds; it stands still while the stage is suspended.
+  uint32_t Clock() const;
   // Milliseconds the clock has been held back so far.
   uint32_t PausedTotal() const { return paused_total_; }
   // The sound system's report of audio time lost; held back only while the stage holds trinkets.
@@ -202,6 +211,14 @@ class ZQTrinketStage : public ZQWindowChild {
 
   // Trinkets below it are neither drawn nor found.
   int32_t LowestDrawnZ() const { return lowest_drawn_z_; }
+  // Trinkets below it take no mouse input: the lowest drawn z, raised to the
+  // movie layer while the stage is suspended and to the layer the mouse is
+  // kept to (RestrictMouse). While it is raised, clicks on empty space reach no hook.
+  int32_t LowestMouseZ() const;
+  // Keeps the mouse to trinkets at `lowest_z` and above (a dialog keeps it to
+  // its layer while it is up); one below that holds the mouse lets go at once.
+  void RestrictMouse(int32_t lowest_z);
+  void UnrestrictMouse();
   int32_t LowestZ() const { return lowest_z_; }
   int32_t HighestZ() const { return highest_z_; }
   int32_t ScrollX() const { return scroll_x_; }
@@ -291,9 +308,11 @@ class ZQTrinketStage : public ZQWindowChild {
   void AddPendingAndDirty(const ZQRegion& region);
   // The audio-time listener's body.
   void ReceiveAudioTimeShift(ZQValue milliseconds);
-  // At a new mouse down: a trinket still pressed from an earlier one that
-  // has since come to ignore mouse downs is pressed no more.
-  void DropStalePress();
+  // Before each mouse event: the trinket holding the mouse lets go of it when
+  // it lies below the lowest z that takes the mouse, or (at a mouse down) is
+  // still pressed from an earlier one but has since come to ignore mouse downs.
+  void DropStaleHolder(bool mouse_down = false);
+  bool IsMouseRestricted() const { return LowestMouseZ() > lowest_drawn_z_; }
   // Mouse down and double click: the trinket that has the mouse, else the
   // one under the point. Null when there is none or it ignores the event,
   // which then goes to the backdrop's hook or else the window's.
@@ -310,8 +329,8 @@ class ZQTrinketStage : public ZQWindowChild {
   int32_t scroll_x_ = 0;
   int32_t scroll_y_ = 0;
   const int32_t lowest_drawn_z_ = kLowestDrawnZ;
+  int32_t mouse_restricted_to_ = kLowestDrawnZ;
   std::unique_ptr<ZQFunctor> time_shift_listener_;
-  uint32_t clock_ = 0;
   uint32_t paused_total_ = 0;
   uint32_t pause_start_ = 0;
   bool suspended_ = false;

@@ -5,6 +5,8 @@
 // (scripts do so from "mouseUp"); each routing operation holds a dispatch
 // scope so that their memory lasts until it returns, and checks after every
 // callout that the trinket it works on is still there.
+#include <algorithm>
+
 #include "engine/platform/canvas.h"
 #include "engine/platform/input.h"
 #include "engine/script/stage.h"
@@ -105,9 +107,23 @@ bool ZQTrinketStage::RunBackdropHook(int32_t ignore_bit, const ZQPoint& point) {
   return true;
 }
 
-void ZQTrinketStage::DropStalePress() {
+int32_t ZQTrinketStage::LowestMouseZ() const {
+  return std::max({lowest_drawn_z_, mouse_restricted_to_, suspended_ ? kMovieLayerZ : lowest_drawn_z_});
+}
+
+void ZQTrinketStage::RestrictMouse(int32_t lowest_z) {
+  mouse_restricted_to_ = lowest_z;
+  DropStaleHolder();
+}
+
+void ZQTrinketStage::UnrestrictMouse() { mouse_restricted_to_ = lowest_drawn_z_; }
+
+void ZQTrinketStage::DropStaleHolder(bool mouse_down) {
   ZQTrinket* current = CurrentTrinket();
-  if (!current || current->MouseState() != kMousePressed || !current->HasFlag(kTrinketIgnoresMouseDown)) return;
+  if (!current) return;
+  const bool stale_press =
+      mouse_down && current->MouseState() == kMousePressed && current->HasFlag(kTrinketIgnoresMouseDown);
+  if (current->Z() >= LowestMouseZ() && !stale_press) return;
   current->SetMouseState(kMouseFree);
   current_.Reset();
 }
@@ -151,13 +167,14 @@ bool ZQTrinketStage::StillCurrent(const ZQWeak<ZQTrinket>& trinket) const {
 }
 
 ZQTrinket* ZQTrinketStage::ClickTarget(const ZQPoint& point, bool double_click) {
-  DropStalePress();
+  DropStaleHolder(true);
   ZQTrinket* trinket = CurrentTrinket();
   if (!trinket) trinket = TrinketAt(point);
   if (trinket && !trinket->HasFlag(double_click ? kTrinketIgnoresDoubleClick : kTrinketIgnoresMouseDown)) {
     return trinket;
   }
   current_.Reset();
+  if (IsMouseRestricted()) return nullptr;
   if (RunBackdropHook(double_click ? kBackdropIgnoresDoubleClick : kBackdropIgnoresMouseDown, point)) return nullptr;
   if (double_click) {
     ZQWindowChild::OnDoubleClick();
@@ -188,9 +205,10 @@ void ZQTrinketStage::MouseDown(const ZQPoint& point) {
 
 void ZQTrinketStage::MouseUp(const ZQPoint& point) {
   ZQDispatchScope dispatch;
+  DropStaleHolder();
   ZQTrinket* trinket = CurrentTrinket();
   if (!trinket || trinket->HasFlag(kTrinketIgnoresMouseUp)) {
-    if (!RunBackdropHook(kBackdropIgnoresMouseUp, point)) ZQWindowChild::OnMouseUp();
+    if (!IsMouseRestricted() && !RunBackdropHook(kBackdropIgnoresMouseUp, point)) ZQWindowChild::OnMouseUp();
   } else {
     // The trinket held at the start gets "mouseUp" even when its MouseUp let go of the capture.
     const ZQWeak<ZQTrinket> released(trinket);
@@ -209,6 +227,7 @@ void ZQTrinketStage::MouseUp(const ZQPoint& point) {
 
 void ZQTrinketStage::MouseMove(const ZQPoint& point) {
   ZQDispatchScope dispatch;
+  DropStaleHolder();
   ZQTrinket* trinket = CurrentTrinket();
   if (trinket && !trinket->HasFlag(kTrinketIgnoresMouseMove)) {
     const ZQWeak<ZQTrinket> moving(trinket);
@@ -218,7 +237,7 @@ void ZQTrinketStage::MouseMove(const ZQPoint& point) {
     if (StillCurrent(moving) && trinket->IsMovable()) trinket->MoveBy(dx, dy);
     if (StillCurrent(moving) && trinket->MouseState() == kMouseCapturedHover) UpdateHover(point, false);
   } else {
-    if (!RunBackdropHook(kBackdropIgnoresMouseMove, point)) ZQWindowChild::OnMouseMove();
+    if (!IsMouseRestricted() && !RunBackdropHook(kBackdropIgnoresMouseMove, point)) ZQWindowChild::OnMouseMove();
     UpdateHover(point, false);
   }
   State().last_mouse_point = point;

@@ -229,9 +229,14 @@ void RText::SetText(const char* text) {
   if (has_text_ && font) {
     ZQRect old;
     font->TextBounds(old, text_);
+    // The anchor follows the bounds, which a move may have taken elsewhere:
+    // the present centre, or the present top-left corner of a hanging text.
     if (centre_) {
       point_x_ = ZQSaturatedSum(Bounds().Left(), old.Width() / 2);
       point_y_ = ZQSaturatedSum(Bounds().Top(), old.Height() / 2);
+    } else if (point_anchored_ && old.IsNotEmpty()) {
+      point_x_ = Bounds().Left();
+      point_y_ = Bounds().Top();
     }
     ZQTrinketStage* current = ZQTrinketStage::CurrentStage();
     const ZQCanvas* canvas = current ? current->OffscreenCanvas() : nullptr;

@@ -187,15 +187,18 @@ void ZQTrinket::SetAttribute(int32_t attribute, int32_t value, int32_t second_va
       ZQTrinket::Resort();
       if (stage) stage->NoteZ(value);
       return;
-    case kAttributeVisible:
+    case kAttributeVisible: {
+      const bool showing = !visible_ && value;
       if (visible_ && !value) {
         Invalidate();
         if (ZQTrinketStage::HoveredTrinket() == this) ZQTrinketStage::ClearHoveredTrinket();
-      } else if (!visible_ && value) {
-        MarkForRedraw();
       }
       visible_ = value;
+      // Repainted from the backdrop up: what the area shows now (a colour
+      // effect's tint over it) is not drawn over a second time.
+      if (showing) Invalidate();
       return;
+    }
     case kAttributeMovable: movable_ = value; return;
     case kAttributeStamped: stamped_ = value; return;
     case kAttributeTouchy:
@@ -207,6 +210,12 @@ void ZQTrinket::SetAttribute(int32_t attribute, int32_t value, int32_t second_va
       return;
     default: return;
   }
+}
+
+void ZQTrinket::ChangeFlags(int32_t flags) {
+  const bool was_held = HasFlag(kTrinketNoTick);
+  flags_ = flags;
+  if (HasFlag(kTrinketNoTick) != was_held) TicksHeld(!was_held);
 }
 
 void ZQTrinket::SetX(int32_t x) { SetAttribute(kAttributeX, x); }
@@ -221,11 +230,11 @@ void ZQTrinket::GetPosition(int32_t& x, int32_t& y) const {
 void ZQTrinket::SetZ(int32_t z) { SetAttribute(kAttributeZ, z); }
 
 void ZQTrinket::BringToFront() {
-  if (ZQTrinketStage* stage = Stage()) SetAttribute(kAttributeZ, stage->HighestZ() + 1);
+  if (ZQTrinketStage* stage = Stage()) SetAttribute(kAttributeZ, ZQSaturatedSum(stage->HighestZ(), 1));
 }
 
 void ZQTrinket::SendToBack() {
-  if (ZQTrinketStage* stage = Stage()) SetAttribute(kAttributeZ, stage->LowestZ() - 1);
+  if (ZQTrinketStage* stage = Stage()) SetAttribute(kAttributeZ, ZQSaturatedSum(stage->LowestZ(), -1));
 }
 
 void ZQTrinket::SetVisible(int32_t visible) { SetAttribute(kAttributeVisible, visible); }
@@ -308,7 +317,7 @@ bool ZQTrinket::AcceptsPoint(const ZQPoint& point) {
   // before anything costlier is asked (the stage asks every trinket in turn).
   if (!touchy_ || !visible_ || HasFlag(kTrinketIgnoresMouseDown) || !bounds_.ContainsPoint(point)) return false;
   ZQTrinketStage* stage = Stage();
-  return stage && z_ >= stage->LowestDrawnZ() && HitTest(point);
+  return stage && z_ >= stage->LowestMouseZ() && HitTest(point);
 }
 
 // ---- Invalidation ----

@@ -240,6 +240,9 @@ class ZQTrinket : public ZQScriptObject {
   // again (the loop's kIdleDueNextFrame and kIdleNotDue), so that a still
   // stage lets the program sleep. A class that overrides Tick overrides this too.
   virtual uint32_t MillisecondsUntilTick(uint32_t /*clock*/) const { return kIdleNotDue; }
+  // The stage stops ticking the trinket (kTrinketNoTick set: a pause holds
+  // it) or ticks it again; nothing in the base.
+  virtual void TicksHeld(bool /*held*/) {}
   // Paints the trinket into StageCanvas(); the canvas is clipped to what the frame repaints.
   virtual void Draw() = 0;
   // The frame's redraw step for `buffer`: decides what of the trinket the
@@ -265,8 +268,9 @@ class ZQTrinket : public ZQScriptObject {
   int32_t Id() const { return id_; }
   void SetId(int32_t id) { id_ = id; }
   int32_t Flags() const { return flags_; }
-  void SetFlags(int32_t bits) { flags_ |= bits; }
-  void ClearFlags(int32_t bits) { flags_ &= ~bits; }
+  // Setting or clearing kTrinketNoTick tells the trinket (TicksHeld).
+  void SetFlags(int32_t bits) { ChangeFlags(flags_ | bits); }
+  void ClearFlags(int32_t bits) { ChangeFlags(flags_ & ~bits); }
   bool HasFlag(int32_t bit) const { return (flags_ & bit) != 0; }
   int32_t RedrawMode() const { return redraw_mode_; }
   int32_t MouseState() const { return mouse_state_; }
@@ -353,6 +357,7 @@ class ZQTrinket : public ZQScriptObject {
 
   // Joins the stage list at its z place and asks to be drawn.
   void JoinStage();
+  void ChangeFlags(int32_t flags);
   // Moves the bounds (not the empty rectangle) by the offset, repainting the old area first.
   void OffsetBounds(int64_t dx, int64_t dy);
   enum class Repaint { kNothing, kWhole, kPartial };

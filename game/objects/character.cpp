@@ -129,6 +129,7 @@ RCharacter::RCharacter(int32_t x, int32_t y, int32_t z)
   const Callback run = Bind(&RCharacter::RunFidgetsTask);
   fidget_task_ = StartIdleTask(run);
   fidget_task_->SetDue([this](uint32_t now) { return MillisecondsUntilFidget(now); });
+  JoinFidgetPause(this);
 }
 
 RCharacter::~RCharacter() = default;
@@ -138,6 +139,7 @@ void RCharacter::OnDestroy() {
   if (Shared().last_finished.Get() == this) Shared().last_finished.Reset();
   if (Shared().speaker.Get() == this) Shared().speaker.Reset();
   destroy_watchers_.RunOnce();
+  LeaveFidgetPause(this);
   fidget_task_.reset();
   DestroyObject(special_.Get());
   speech_.clear();
@@ -216,7 +218,7 @@ void RCharacter::SetHeadBodyArm(int32_t part, int32_t id) {
   made->SelectSequence(0, true);
   if (settle >= made->FrameCount()) settle = 1;
   made->GoToFrame(settle, true);
-  made->SetZ(base_z_ + Shared().part_z_offsets[static_cast<size_t>(part)]);
+  made->SetZ(ZQSaturatedSum(base_z_, Shared().part_z_offsets[static_cast<size_t>(part)]));
   made->SetMovable(0);
   // A hidden character's new part stays hidden until the character is shown.
   if (!visible_) made->SetVisible(0);
@@ -251,10 +253,10 @@ void RCharacter::SetSettlePose(int32_t head, int32_t body, int32_t arm) {
 }
 
 void RCharacter::SetBaseZ(int32_t z) {
-  const int32_t change = z - base_z_;
+  const int64_t change = int64_t{z} - base_z_;
   base_z_ = z;
   for (ZQWeak<RAnimation>& part : parts_) {
-    if (RAnimation* animation = part.Get()) animation->SetZ(animation->Z() + change);
+    if (RAnimation* animation = part.Get()) animation->SetZ(ZQSaturatedSum(animation->Z(), change));
   }
 }
 
@@ -462,6 +464,9 @@ void RCharacter::EndAtOnce(bool speech) {
 }
 
 bool RCharacter::BeginAction(const ZQFunctor* done, bool speech) {
+  // A paused character takes nothing new: what it holds keeps its done
+  // handler, and ends (firing "finished") after the resume.
+  if (paused_ && visible_) return false;
   // Stopped before the new handler is stored, so that the old activity ends with its own.
   Stop();
   if (IsGone()) return false;
@@ -470,7 +475,7 @@ bool RCharacter::BeginAction(const ZQFunctor* done, bool speech) {
     if (done_) EndAtOnce(speech);
     return false;
   }
-  return !paused_;
+  return true;
 }
 
 void RCharacter::PlaySpeech(int32_t id, const ZQFunctor* done, int32_t stream_flag) {
@@ -628,6 +633,14 @@ void RCharacter::HoldStill(bool pause) {
       group_->Pause();
     } else {
       group_->Resume();
+    }
+  }
+  // A whole-body animation stands with the parts it hides, its cue sounds too.
+  if (RAnimation* special = state_ == kAnimating ? special_.Get() : nullptr) {
+    if (pause) {
+      special->PauseAll();
+    } else {
+      special->ResumeAll();
     }
   }
   if (state_ == kFidgeting) PauseFidgetAnimations(pause);

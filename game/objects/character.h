@@ -54,7 +54,9 @@ class ZQWaveSound;
 // the operator words follow `operator_base` in the order of that list.
 std::vector<int32_t> NumberToSoundIds(std::string_view text, int32_t number_base, int32_t operator_base);
 
-// The game's pause of new fidgets (the game's focus and modal loops, and PauseEverything).
+// The game's pause of fidgets (the game's focus and modal loops, PauseEverything
+// and dialogs): no turn starts, and at its end every group's next turn moves
+// on by the pause, so that it comes with the time it had left.
 void PauseFidgets();
 void ResumeFidgets();
 bool AreFidgetsPaused();
@@ -162,6 +164,8 @@ class RCharacter : public ZQScriptObject {
   using Method = void (RCharacter::*)(intptr_t);
 
   static void SetSpeaker(RCharacter* character);
+  // Moves the character's turns on at the end of the fidget pause.
+  friend void ResumeFidgets();
 
   // A functor that calls `method` with `value` while the character lives.
   Callback Bind(Method method, intptr_t value = 0);
@@ -200,7 +204,8 @@ class RCharacter : public ZQScriptObject {
   void EndAtOnce(bool speech);
   // Stops what runs and stores the new done handler; false when the new
   // speech (or animation) goes no further: the character is gone, hidden
-  // (it has then ended at once when there is a handler) or paused.
+  // (it has then ended at once when there is a handler) or paused (nothing
+  // is stopped or stored then).
   bool BeginAction(const ZQFunctor* done, bool speech);
 
   // Fidgets.

@@ -14,6 +14,10 @@
 // A group's bounds in seconds when a script gives 0.
 inline constexpr int32_t kDefaultFidgetPause = 30;
 
+// Characters join the fidget pause while they live: its end moves their groups' turns on.
+void JoinFidgetPause(RCharacter* character);
+void LeaveFidgetPause(RCharacter* character);
+
 // A callback into the character that does nothing once it is gone.
 class RCharacter::Callback : public ZQFunctor {
  public:
@@ -54,8 +58,12 @@ struct RCharacter::Fidget {
 };
 
 struct RCharacter::FidgetGroup {
+  // Draws the next turn from now.
+  void Schedule();
+
   std::vector<Fidget> fidgets;
   uint32_t next_time = 0;
+  uint32_t scheduled_at = 0;  // the tick at which next_time was drawn
   int32_t minimum = kDefaultFidgetPause;
   int32_t maximum = kDefaultFidgetPause;
   int32_t id = 0;

@@ -1,7 +1,9 @@
 // The fidgets of RCharacter: groups of idle movements and remarks that fall
 // due at random times while the character stands idle, visible and unpaused.
 #include <algorithm>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/platform/input.h"
 #include "engine/platform/pause.h"
@@ -16,10 +18,12 @@
 
 namespace {
 
-// The class-wide fidget switch, which follows the game's pause.
+// The class-wide fidget switch, which follows the game's pause, and the characters it holds.
 struct FidgetSwitch {
-  bool paused = false;
-  ZQPauseMember pause{kPauseMotion, [this] { paused = true; }, [this](uint32_t) { paused = false; }};
+  // The tick at which the fidgets were paused, while they are.
+  std::optional<uint32_t> paused_at;
+  std::vector<RCharacter*> characters;
+  ZQPauseMember pause{kPauseMotion, [] { PauseFidgets(); }, [](uint32_t) { ResumeFidgets(); }};
 };
 
 FidgetSwitch& Fidgets() {
@@ -49,9 +53,30 @@ bool IsDue(uint32_t next_time, uint32_t now) { return static_cast<int32_t>(now -
 
 }  // namespace
 
-void PauseFidgets() { Fidgets().paused = true; }
-void ResumeFidgets() { Fidgets().paused = false; }
-bool AreFidgetsPaused() { return Fidgets().paused; }
+void PauseFidgets() {
+  if (!Fidgets().paused_at) Fidgets().paused_at = GetTicks();
+}
+
+void ResumeFidgets() {
+  const std::optional<uint32_t> paused_at = std::exchange(Fidgets().paused_at, std::nullopt);
+  if (!paused_at) return;
+  const uint32_t now = GetTicks();
+  for (RCharacter* character : Fidgets().characters) {
+    for (const std::unique_ptr<RCharacter::FidgetGroup>& group : character->groups_) {
+      group->next_time += PausedSince(group->scheduled_at, *paused_at, now);
+    }
+  }
+}
+
+bool AreFidgetsPaused() { return Fidgets().paused_at.has_value(); }
+
+void JoinFidgetPause(RCharacter* character) { Fidgets().characters.push_back(character); }
+void LeaveFidgetPause(RCharacter* character) { std::erase(Fidgets().characters, character); }
+
+void RCharacter::FidgetGroup::Schedule() {
+  scheduled_at = GetTicks();
+  next_time = RandomFidgetTime(minimum, maximum);
+}
 
 // ---- Script definitions ----
 
@@ -62,7 +87,7 @@ void RCharacter::AddFidgetGroup(int32_t id, int32_t minimum, int32_t maximum, bo
   group->maximum = maximum == 0 ? kDefaultFidgetPause : maximum;
   if (group->minimum > group->maximum) std::swap(group->minimum, group->maximum);
   group->together = together;
-  group->next_time = RandomFidgetTime(group->minimum, group->maximum);
+  group->Schedule();
   groups_.push_back(std::move(group));
 }
 
@@ -136,23 +161,22 @@ std::vector<RCharacter::FidgetGroupInfo> RCharacter::FidgetGroupsWithId(int32_t 
 }
 
 void RCharacter::RescheduleFidgets() {
-  for (const std::unique_ptr<FidgetGroup>& group : groups_) {
-    group->next_time = RandomFidgetTime(group->minimum, group->maximum);
-  }
+  for (const std::unique_ptr<FidgetGroup>& group : groups_) group->Schedule();
 }
 
 // ---- The scheduler ----
 
 void RCharacter::RunFidgets() {
-  if (IsGone()) return;
+  // Paused with the game, the groups keep their turns: the pause's end moves them on.
+  if (IsGone() || AreFidgetsPaused()) return;
   const uint32_t now = GetTicks();
   auto due = std::find_if(groups_.begin(), groups_.end(),
                           [now](const std::unique_ptr<FidgetGroup>& group) { return IsDue(group->next_time, now); });
   if (due == groups_.end()) return;
   FidgetGroup* group = due->get();
   // A group without fidgets is put off like any other, so that it does not hold back the groups after it.
-  if (AreFidgetsPaused() || paused_ || !visible_ || state_ != kIdle || group->fidgets.empty()) {
-    group->next_time = RandomFidgetTime(group->minimum, group->maximum);
+  if (paused_ || !visible_ || state_ != kIdle || group->fidgets.empty()) {
+    group->Schedule();
     return;
   }
   ZQDispatchScope dispatch;
@@ -192,7 +216,7 @@ void RCharacter::RunFidgets() {
 }
 
 uint32_t RCharacter::MillisecondsUntilFidget(uint32_t now) const {
-  if (IsGone()) return kIdleNotDue;
+  if (IsGone() || AreFidgetsPaused()) return kIdleNotDue;
   // Group times are in ticks of 1/60 s (the millisecond clock times 0.06).
   const uint32_t ticks = static_cast<uint32_t>(now * 0.06);
   uint32_t until = kIdleNotDue;
@@ -224,7 +248,7 @@ ZQTrinket* RCharacter::FidgetObject(const Fidget& fidget) const {
 
 bool RCharacter::StartFidget(FidgetGroup& group, size_t index) {
   Fidget& fidget = group.fidgets[index];
-  int32_t z = base_z_ + kFidgetZ;
+  int32_t z = ZQSaturatedSum(base_z_, kFidgetZ);
   int32_t movable = movable_;
   if (fidget.object) {
     ZQTrinket* object = FidgetObject(fidget);
@@ -295,7 +319,7 @@ void RCharacter::EndFidget(FidgetGroup* group) {
   // The turn is over before anything runs handlers.
   current_group_ = nullptr;
   state_ = kIdle;
-  group->next_time = RandomFidgetTime(group->minimum, group->maximum);
+  group->Schedule();
   const auto holds_group = [this, group] {
     return !IsGone() && std::any_of(groups_.begin(), groups_.end(),
                                     [group](const std::unique_ptr<FidgetGroup>& held) { return held.get() == group; });

@@ -50,22 +50,27 @@ void BackdropMouseDownHook(ZQValue point) {
   if (REvent* top = REvent::Top()) top->OnBackdropMouseDown(*reinterpret_cast<const ZQPoint*>(point));
 }
 
-// The first REvent keeps what it finds and routes the three hooks to the stack's top.
-void TakeHooks() {
+// The first REvent keeps the hooks it finds, to be given back when the last one goes.
+void SaveOriginalHooks() {
   OriginalHooks& originals = Originals();
-  const ZQFunctionBinder quit(QuitHook, 0);
-  const ZQFunctionBinder key(KeyHook, 0);
-  const ZQFunctionBinder mouse_down(BackdropMouseDownHook, 0);
-  if (ZQApplication* application = GetApplication()) {
-    originals.quit.Set(application->QuitHook());
-    application->SetQuitHook(&quit);
-  }
+  if (ZQApplication* application = GetApplication()) originals.quit.Set(application->QuitHook());
   ZQTrinketStage* stage = ZQTrinketStage::CurrentStage();
   if (!stage) return;
   originals.key.Set(stage->GetKeyDownHook());
+  if (ZQBackdrop* backdrop = stage->Backdrop()) originals.backdrop_mouse_down.Set(backdrop->MouseDownHandler());
+}
+
+// Each new REvent routes the three hooks to the stack's top again: a scene
+// loaded since the last one took the backdrop's click hook away.
+void TakeHooks() {
+  const ZQFunctionBinder quit(QuitHook, 0);
+  const ZQFunctionBinder key(KeyHook, 0);
+  const ZQFunctionBinder mouse_down(BackdropMouseDownHook, 0);
+  if (ZQApplication* application = GetApplication()) application->SetQuitHook(&quit);
+  ZQTrinketStage* stage = ZQTrinketStage::CurrentStage();
+  if (!stage) return;
   stage->SetKeyDownHook(&key);
   if (ZQBackdrop* backdrop = stage->Backdrop()) {
-    originals.backdrop_mouse_down.Set(backdrop->MouseDownHandler());
     backdrop->SetMouseDownHandler(&mouse_down);
     backdrop->ClearIgnoreFlags(kBackdropIgnoresMouseDown);
   }
@@ -96,7 +101,8 @@ const char* SpecialKeyName(uintptr_t key) {
 }  // namespace
 
 REvent::REvent() : last_activity_(host::NowMilliseconds()) {
-  if (Stack().empty()) TakeHooks();
+  if (Stack().empty()) SaveOriginalHooks();
+  TakeHooks();
   Stack().push_back(this);
 }
 

@@ -4,8 +4,9 @@
 // and clicks on the scene background, and fires "keyPressed", "spaceBar",
 // "leftArrow", "rightArrow", "chooseESC", "mouseDown" and "quit"; an
 // inactivity time-out fires "timeOutEvent". Live REvents form a stack whose
-// top one gets the input; when the last one goes the hooks found before the
-// first are put back.
+// top one gets the input; each new one takes the hooks again (a scene loaded
+// meanwhile took the backdrop's away); when the last one goes the hooks found
+// before the first are put back.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -504,16 +504,17 @@ void RMultiTrinket::FitMembersWithin(const ZQRect& box) {
 }
 
 void RMultiTrinket::SetLowestZ(int32_t z) {
-  const int32_t dz = z - lowest_z_;
+  const int64_t dz = int64_t{z} - lowest_z_;
   lowest_z_ = z;
   RaiseMembersZ(dz);
 }
 
-void RMultiTrinket::RaiseMembersZ(int32_t dz) {
+void RMultiTrinket::RaiseMembersZ(int64_t dz) {
+  // Depths at the ends of the range stay there.
   for (const Member& member : LiveMembers()) {
-    if (ZQTrinket* trinket = member.trinket.Get()) trinket->SetZ(trinket->Z() + dz);
+    if (ZQTrinket* trinket = member.trinket.Get()) trinket->SetZ(ZQSaturatedSum(trinket->Z(), dz));
     if (RMultiTrinket* group = member.group.Get()) {
-      if (group->lowest_z_ != 0) group->lowest_z_ += dz;
+      if (group->lowest_z_ != 0) group->lowest_z_ = ZQSaturatedSum(group->lowest_z_, dz);
       group->RaiseMembersZ(dz);
     }
   }

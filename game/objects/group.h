@@ -170,7 +170,7 @@ class RMultiTrinket : public ZQScriptObject {
   void MoveMembersBy(int32_t& dx, int32_t& dy);
   void ClearMoveRemainders(const void* except);
   void FitMembersWithin(const ZQRect& union_box);
-  void RaiseMembersZ(int32_t dz);
+  void RaiseMembersZ(int64_t dz);
   void SetMembersCapture(bool take);
   // The forwarders' bodies.
   void Forward(HandlerSlot slot, ZQScriptObject* child);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "engine/platform/application.h"
 #include "engine/platform/pause.h"
@@ -101,8 +103,10 @@ int32_t WholePixels(int64_t fixed) {
       std::clamp<int64_t>(fixed >> 16, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-// The paths, the one idle task that steps them, and the class-wide pause
-// switches of the paths and the simple lines, which follow the game's pause.
+// The paths, the one idle task that steps them, the simple lines, and the
+// class-wide pause switches of the paths and the simple lines, which follow
+// the game's pause. Ending a pause moves every step time on by the part of
+// the pause it stood through, so that each goes on from where it stood.
 class PathFamily {
  public:
   void Join(RAOPath* path) {
@@ -117,6 +121,9 @@ class PathFamily {
     if (paths_.empty()) stepper_.reset();
   }
 
+  void JoinLines(RSimpleLine* line) { simple_lines_.push_back(line); }
+  void LeaveLines(RSimpleLine* line) { std::erase(simple_lines_, line); }
+
   // Runs `visit` on every path alive when the walk starts that is still alive when its turn comes.
   template <class Visit>
   void Walk(Visit visit) {
@@ -128,22 +135,21 @@ class PathFamily {
   }
 
   // A second pause keeps the first one's moment; a resume while not paused does nothing.
-  void PauseAll() {
-    if (!paused_) {
-      paused_ = true;
-      paused_at_ = Now();
-    }
-    Walk([](RAOPath& path) { path.OnPathsPaused(); });
-  }
+  void PauseAll() { Hold(paths_pause_); }
   void ResumeAll() {
-    if (!paused_) return;
-    paused_ = false;
-    const uint32_t length = Now() - paused_at_;
-    Walk([length](RAOPath& path) { path.OnPathsResumed(length); });
+    if (const std::optional<uint32_t> paused_at = Release(paths_pause_)) {
+      Walk([&](RAOPath& path) { path.OnPathsResumed(*paused_at, Now()); });
+    }
   }
-  bool IsPaused() const { return paused_; }
+  bool IsPaused() const { return paths_pause_.has_value(); }
 
-  bool simple_lines_paused = false;
+  void PauseLines() { Hold(lines_pause_); }
+  void ResumeLines() {
+    if (const std::optional<uint32_t> paused_at = Release(lines_pause_)) {
+      for (RSimpleLine* line : simple_lines_) line->OnSimpleLinesResumed(*paused_at, Now());
+    }
+  }
+  bool AreLinesPaused() const { return lines_pause_.has_value(); }
 
   uint32_t MillisecondsUntilStep(uint32_t now) const {
     uint32_t until = kIdleNotDue;
@@ -152,18 +158,25 @@ class PathFamily {
   }
 
  private:
+  // A pause is the moment it began, while it lasts.
+  static void Hold(std::optional<uint32_t>& pause) {
+    if (!pause) pause = Now();
+  }
+  static std::optional<uint32_t> Release(std::optional<uint32_t>& pause) { return std::exchange(pause, std::nullopt); }
+
   std::vector<RAOPath*> paths_;
+  std::vector<RSimpleLine*> simple_lines_;
   ZQOwned<ZQIdleTask> stepper_;
-  bool paused_ = false;
-  uint32_t paused_at_ = 0;
+  std::optional<uint32_t> paths_pause_;
+  std::optional<uint32_t> lines_pause_;
   ZQPauseMember game_pause_{kPauseMotion,
                             [this] {
                               PauseAll();
-                              simple_lines_paused = true;
+                              PauseLines();
                             },
                             [this](uint32_t) {
                               ResumeAll();
-                              simple_lines_paused = false;
+                              ResumeLines();
                             }};
 };
 
@@ -179,9 +192,9 @@ PathFamily& Paths() {
 void PauseAllPaths() { Paths().PauseAll(); }
 void ResumeAllPaths() { Paths().ResumeAll(); }
 bool ArePathsPaused() { return Paths().IsPaused(); }
-void PauseSimpleLines() { Paths().simple_lines_paused = true; }
-void ResumeSimpleLines() { Paths().simple_lines_paused = false; }
-bool AreSimpleLinesPaused() { return Paths().simple_lines_paused; }
+void PauseSimpleLines() { Paths().PauseLines(); }
+void ResumeSimpleLines() { Paths().ResumeLines(); }
+bool AreSimpleLinesPaused() { return Paths().AreLinesPaused(); }
 
 void StepAllPaths() {
   Paths().Walk([](RAOPath& path) { path.Step(); });
@@ -239,6 +252,10 @@ void RAOPath::StepMoving(uint32_t now) {
   if (static_cast<int32_t>(now - last_step_) > static_cast<int32_t>(kFrame)) last_step_ = now - kFrame;
 }
 
+void RAOPath::OnPathsResumed(uint32_t paused_at, uint32_t now) {
+  last_step_ += PausedSince(last_step_, paused_at, now);
+}
+
 void RAOPath::OnDestroy() {
   Paths().Leave(this);
   RMultiTrinket::OnDestroy();
@@ -282,9 +299,10 @@ RLine::RLine(int32_t x, int32_t y, int32_t duration) : RAOPath(x, y) { motion_.B
 void RLine::SetTarget(int32_t tx, int32_t ty) { motion_.Aim(tx, ty); }
 
 void RLine::Step() {
-  if (motion_.HasEnded()) return;
+  // While the paths are paused the step time stands with them; their resume moves it on.
+  if (motion_.HasEnded() || ArePathsPaused()) return;
   const uint32_t now = Now();
-  if (ArePathsPaused() || !running_) return StepStanding(now);
+  if (!running_) return StepStanding(now);
   StepMoving(now);
   const LineMotion::Outcome outcome = motion_.Advance(now - last_step_);
   MovePositionTo(motion_.x, motion_.y);
@@ -394,10 +412,10 @@ void RBounce::Step() {
   last_step_ = now;
 }
 
-void RBounce::OnPathsResumed(uint32_t pause_length) {
+void RBounce::OnPathsResumed(uint32_t paused_at, uint32_t now) {
   // A run whose start is not yet taken takes it after the pause anyway.
-  if (start_time_ != 0) start_time_ += pause_length;
-  last_step_ = Now();
+  if (start_time_ != 0) start_time_ += PausedSince(start_time_, paused_at, now);
+  RAOPath::OnPathsResumed(paused_at, now);
 }
 
 void RBounce::RegisterMembers() {
@@ -455,8 +473,9 @@ void RCurve::Start() {
 }
 
 void RCurve::Step() {
+  if (ArePathsPaused()) return;
   const uint32_t now = Now();
-  if (ArePathsPaused() || !running_) return StepStanding(now);
+  if (!running_) return StepStanding(now);
   StepMoving(now);
   ZQDispatchScope dispatch;
   if (current_step_ > end_step_) {
@@ -513,13 +532,23 @@ void RCurve::RegisterMembers() {
 RSimpleLine::RSimpleLine(int32_t x, int32_t y, int32_t duration, ZQTrinketStage* stage)
     : ZQTrinket(stage, kRedrawExactRegion), last_step_(Now()) {
   motion_.Begin(x, y, duration);
+  Paths().JoinLines(this);
 }
 
 RSimpleLine::~RSimpleLine() = default;
 
 void RSimpleLine::OnDestroy() {
+  Paths().LeaveLines(this);
   DestroyObject(animation_.Get());
   ZQTrinket::OnDestroy();
+}
+
+void RSimpleLine::OnSimpleLinesResumed(uint32_t paused_at, uint32_t now) {
+  last_step_ += PausedSince(last_step_, paused_at, now);
+}
+
+uint32_t RSimpleLine::MillisecondsUntilTick(uint32_t) const {
+  return motion_.HasEnded() || AreSimpleLinesPaused() || !running_ ? kIdleNotDue : kIdleDueNextFrame;
 }
 
 void RSimpleLine::SetTarget(int32_t tx, int32_t ty) { motion_.Aim(tx, ty); }
@@ -538,6 +567,8 @@ void RSimpleLine::PlaceAnimation() {
 }
 
 void RSimpleLine::SetRunning(bool running) {
+  // Its time runs from the resume: the time it stood is not motion.
+  if (running && !running_) last_step_ = Now();
   running_ = running;
   if (RAnimation* animation = animation_.Get()) animation->SetVisible(running ? 1 : 0);
 }
@@ -551,22 +582,21 @@ void RSimpleLine::ResetAll(int32_t x, int32_t y, int32_t tx, int32_t ty, int32_t
 }
 
 void RSimpleLine::Tick() {
-  if (motion_.HasEnded()) return;
+  // Stopped or paused, the step time stands: a resume moves it on.
+  if (motion_.HasEnded() || AreSimpleLinesPaused() || !running_) return;
   const uint32_t now = Now();
-  if (!AreSimpleLinesPaused() && running_) {
-    const int64_t old_x = motion_.x;
-    const int64_t old_y = motion_.y;
-    const LineMotion::Outcome outcome = motion_.Advance(now - last_step_);
-    int32_t dx = static_cast<int32_t>((motion_.x >> 16) - (old_x >> 16));
-    int32_t dy = static_cast<int32_t>((motion_.y >> 16) - (old_y >> 16));
-    if (RAnimation* animation = animation_.Get(); animation && (dx != 0 || dy != 0)) {
-      animation->MoveBy(dx, dy);
-    }
-    if (outcome == LineMotion::Outcome::kEnded) {
-      ZQDispatchScope dispatch;
-      FireScriptEvent("finished");
-      return;
-    }
+  const int64_t old_x = motion_.x;
+  const int64_t old_y = motion_.y;
+  const LineMotion::Outcome outcome = motion_.Advance(now - last_step_);
+  int32_t dx = static_cast<int32_t>((motion_.x >> 16) - (old_x >> 16));
+  int32_t dy = static_cast<int32_t>((motion_.y >> 16) - (old_y >> 16));
+  if (RAnimation* animation = animation_.Get(); animation && (dx != 0 || dy != 0)) {
+    animation->MoveBy(dx, dy);
+  }
+  if (outcome == LineMotion::Outcome::kEnded) {
+    ZQDispatchScope dispatch;
+    FireScriptEvent("finished");
+    return;
   }
   last_step_ = now;
 }

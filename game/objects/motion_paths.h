@@ -15,9 +15,9 @@
 // The game pauses them with everything else: PauseAllPaths and ResumeAllPaths
 // for the paths (a second pause keeps the first pause's moment, a resume
 // while not paused does nothing), PauseSimpleLines and ResumeSimpleLines for
-// the simple lines. While paused, lines and curves keep their step time
-// current and a bounce counts the pause out of its time limit, so nothing
-// jumps on resuming.
+// the simple lines. Paused, they stand; the resume moves their step times on
+// by the pause (a bounce's time limit too), so that each goes on from where
+// it stood, without a jump.
 //
 // Each path fires "finished" once per run; a handler may drop the path, or
 // any other path, while the shared step walks them.
@@ -75,9 +75,8 @@ class RAOPath : public RMultiTrinket {
   // When Step next has work, in milliseconds from the clock's `now`
   // (kIdleDueNextFrame, or kIdleNotDue while the path stands).
   virtual uint32_t MillisecondsUntilStep(uint32_t now) const = 0;
-  // All paths were paused, or resumed after a pause of `pause_length` ms.
-  virtual void OnPathsPaused() {}
-  virtual void OnPathsResumed(uint32_t /*pause_length*/) {}
+  // The paths' pause that began at `paused_at` ends `now`: the step time moves on by what it stood through.
+  virtual void OnPathsResumed(uint32_t paused_at, uint32_t now);
 
   int32_t PixelX() const;
   int32_t PixelY() const;
@@ -96,8 +95,8 @@ class RAOPath : public RMultiTrinket {
   int64_t Y16() const { return y_; }
   // Fires "finished"; false when a handler destroyed the path.
   bool FireFinished();
-  // A step of a path that stands (paused, or not running) keeps its step
-  // time at `now`, so that the time it stood does not count. The loop may
+  // A step of a path that a script stopped keeps its step time at `now`,
+  // so that the time it stood does not count. The loop may
   // sleep through the frames in which it stands: the first step that moves
   // again counts at most one frame since the last.
   void StepStanding(uint32_t now);
@@ -156,7 +155,7 @@ class RBounce : public RAOPath {
   void Step() override;
   uint32_t MillisecondsUntilStep(uint32_t now) const override;
   // The time limit counts playing time only.
-  void OnPathsResumed(uint32_t pause_length) override;
+  void OnPathsResumed(uint32_t paused_at, uint32_t now) override;
 
  private:
   int64_t vx_ = 0;
@@ -237,12 +236,11 @@ class RSimpleLine : public ZQTrinket {
   // Only "x", "y", "resetAll", "pause", "resume" and "finished".
   void RegisterMembers() override;
   void Tick() override;
-  // Every frame until the line ends: even paused, each tick takes the time
-  // it stood still out of the motion.
-  uint32_t MillisecondsUntilTick(uint32_t) const override {
-    return motion_.HasEnded() ? kIdleNotDue : kIdleDueNextFrame;
-  }
+  // Every frame while it runs; never while it stands, stopped or paused.
+  uint32_t MillisecondsUntilTick(uint32_t) const override;
   void Draw() override {}
+  // The simple lines' pause that began at `paused_at` ends `now`: the step time moves on by what it stood through.
+  void OnSimpleLinesResumed(uint32_t paused_at, uint32_t now);
 
  protected:
   ~RSimpleLine() override;

@@ -1,6 +1,8 @@
 #include "game/objects/timer.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/application.h"
@@ -14,10 +16,21 @@ namespace {
 
 ZQScriptClassRecord timer_class;
 
-// The class-wide run switch, which follows the game's pause.
+// The class-wide run switch, which follows the game's pause, and the timers it holds.
 struct TimerSwitch {
-  bool running = true;
-  ZQPauseMember pause{kPauseMotion, [this] { running = false; }, [this](uint32_t) { running = true; }};
+  void Stop() {
+    if (!stopped_at) stopped_at = host::NowMilliseconds();
+  }
+  void Start() {
+    const std::optional<uint32_t> since = std::exchange(stopped_at, std::nullopt);
+    if (!since) return;
+    for (RTimer* timer : timers) timer->OnTimersStarted(*since, host::NowMilliseconds());
+  }
+
+  // The moment the timers were stopped, while they are.
+  std::optional<uint32_t> stopped_at;
+  std::vector<RTimer*> timers;
+  ZQPauseMember pause{kPauseMotion, [this] { Stop(); }, [this](uint32_t) { Start(); }};
 };
 
 TimerSwitch& Timers() {
@@ -47,19 +60,27 @@ struct ColorCyclingArgs {
 
 }  // namespace
 
-void StopTimers() { Timers().running = false; }
-void StartTimers() { Timers().running = true; }
-bool AreTimersRunning() { return Timers().running; }
+void StopTimers() { Timers().Stop(); }
+void StartTimers() { Timers().Start(); }
+bool AreTimersRunning() { return !Timers().stopped_at; }
 
 RTimer::RTimer(int32_t period) : period_(period), last_fire_(host::NowMilliseconds()) {
   const ZQMemberBinder<RTimer> tick(this, &RTimer::Tick);
   task_ = StartIdleTask(tick);
   task_->SetDue([this](uint32_t now) { return MillisecondsUntilFire(now); });
+  Timers().timers.push_back(this);
 }
 
 RTimer::~RTimer() = default;
 
-void RTimer::OnDestroy() { task_.reset(); }
+void RTimer::OnDestroy() {
+  std::erase(Timers().timers, this);
+  task_.reset();
+}
+
+void RTimer::OnTimersStarted(uint32_t stopped_at, uint32_t now) {
+  last_fire_ += PausedSince(last_fire_, stopped_at, now);
+}
 
 void RTimer::Start() {
   running_ = true;

@@ -4,8 +4,8 @@
 // since the last firing; after colorCycling it turns a block of stage palette
 // entries round in place of that event. It ticks in an idle task of its
 // own, on the host clock. StopTimers holds every timer while the game is
-// paused without touching its last firing time; a timer whose period ran
-// out meanwhile therefore fires on its first tick after StartTimers.
+// paused; StartTimers moves each last firing time on by the time it was
+// held, so that a timer goes on with the part of its period it had left.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,6 +41,8 @@ class RTimer : public ZQScriptObject {
   void Tick();
   // When the timer next fires, in milliseconds from the clock's `now`.
   uint32_t MillisecondsUntilFire(uint32_t now) const;
+  // The timers' hold that began at `stopped_at` ends `now`.
+  void OnTimersStarted(uint32_t stopped_at, uint32_t now);
 
  protected:
   ~RTimer() override;

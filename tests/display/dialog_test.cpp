@@ -273,6 +273,51 @@ TEST_F(ScriptDialogTest, DismissalEndsThePauseAndTheGameGoesOn) {
   EXPECT_GT(task_runs_, 0);
 }
 
+// While the dialog is up, the mouse reaches the dialog alone: clicks beside
+// it reach no trinket, backdrop or window hook, and a trinket that held the
+// mouse when it opened lets go of it, so that the next click reaches the
+// dialog's button.
+TEST_F(ScriptDialogTest, OnlyTheDialogTakesTheMouseWhileItIsUp) {
+  LogBackdropHooks();
+  LogWindowHooks();
+  BoxTrinket* holder = Box("holder", ZQRect(400, 300, 440, 320));
+  // A trinket that takes the mouse when pressed, as a sprite button does.
+  holder->on_event["mouseDown"] = [](BoxTrinket& box) { box.SetCapture(true); };
+  struct Row {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> logged;
+  };
+  const Row rows[] = {
+      {"a click on the stage beside it", [this] { Click(20, 20); }, {}},
+      {"a move beside it", [this] { Move(30, 30); }, {}},
+      {"a double click beside it", [this] { Send(host::kWmLButtonDoubleClick, 20, 20); }, {}},
+      {"a click on a trinket made while it is up",
+       [this] {
+         Box("made", ZQRect(10, 300, 50, 340));
+         Click(20, 310);
+       },
+       {}},
+      {"a click on its button after one that held the mouse", [this] { Click(140, 170); }, {"dismissed 1"}},
+  };
+  Down(410, 310);
+  ASSERT_TRUE(holder->IsCaptured()) << "the holder has the mouse when the question comes";
+  Question();
+  EXPECT_FALSE(holder->IsCaptured()) << "and lets go of it";
+  stage_log.clear();
+  for (const Row& row : rows) {
+    row.act();
+    std::erase_if(stage_log, [](const std::string& entry) { return entry.find("fly") != std::string::npos; });
+    EXPECT_EQ(stage_log, std::vector<std::string>{}) << row.what;
+    EXPECT_EQ(log_, row.logged) << row.what;
+    stage_log.clear();
+  }
+  EXPECT_EQ(ZQTrinketDialog::Current(), nullptr);
+  Click(20, 20);
+  EXPECT_EQ(stage_log, (std::vector<std::string>{"backdrop down 20,20", "backdrop up 20,20"}))
+      << "after the dialog the stage takes clicks again";
+}
+
 TEST_F(ScriptDialogTest, TheGamesCursorComesBackUnlessItWentWhileTheDialogWasUp) {
   // The game chooses its cursors itself: the stage would choose again on its own.
   Stage().SetManageCursors(false);

@@ -165,6 +165,32 @@ TEST_F(TextTest, PointTextsStayCentredOnTheirAnchorAsTheTextChanges) {
   EXPECT_TRUE(PixelsAre(*canvas, 5, 4, {"......", ".##.##", ".##.##", ".##.##", "......"}, kInk));
 }
 
+// A new text of a point text is laid out about its present place: centred
+// where its centre is, or hanging from where its top-left corner is, also
+// after it was moved, and after a text without ink.
+TEST_F(TextTest, APointTextsNewTextStaysWhereTheTextWas) {
+  struct Row {
+    const char* what;
+    int32_t centre;
+    std::function<void(RText&)> change;
+    ZQRect expected;
+  };
+  const Row rows[] = {
+      {"hanging, moved by x", 0, [](RText& text) { text.SetX(300); }, ZQRect(300, 5, 311, 9)},
+      {"hanging, moved", 0, [](RText& text) { text.MoveTo(200, 150); }, ZQRect(200, 150, 211, 154)},
+      {"centred, moved", 1, [](RText& text) { text.MoveTo(200, 150); }, ZQRect(197, 150, 208, 154)},
+      {"hanging, emptied first", 0, [](RText& text) { text.SetText(""); }, ZQRect(6, 5, 17, 9)},
+      {"centred, emptied first", 1, [](RText& text) { text.SetText(""); }, ZQRect(1, 3, 12, 7)},
+  };
+  for (const Row& row : rows) {
+    auto* text = new RText("ab", ZQPoint(6, 5), font_.get(), 20, row.centre, &Stage());
+    row.change(*text);
+    text->SetText("abcd");
+    EXPECT_EQ(text->Bounds(), row.expected) << row.what;
+    DestroyObject(text);
+  }
+}
+
 TEST_F(TextTest, ScriptFactoryMembersAndArguments) {
   RText* point = ScriptText({"\"Ol\x87\"", "20", "10", "20", "1"});
   ASSERT_NE(point, nullptr);

@@ -352,7 +352,7 @@ TEST_F(GameMainTest, TheProgramComingBackToTheFrontEndsOnlyItsOwnPause) {
     note();
     ResumeEverything();
     note();
-    // A dialog's pause of the device outlasts the program's.
+    // A dialog's pause of the device and of what moves outlasts the program's.
     ZQTrinketDialog* dialog = ZQTrinketDialog::FromRect(ZQRect(10, 10, 200, 100), TheGameStage());
     dialog->Show();
     note();
@@ -363,7 +363,7 @@ TEST_F(GameMainTest, TheProgramComingBackToTheFrontEndsOnlyItsOwnPause) {
     note();
     GetApplication()->Quit();
   });
-  EXPECT_EQ(held, (std::vector<std::string>{"0111", "1111", "0111", "0000", "1000", "1000", "0000"}));
+  EXPECT_EQ(held, (std::vector<std::string>{"0111", "1111", "0111", "0000", "1111", "1111", "0000"}));
 }
 
 TEST(StageRect, TheStageIsCentredOnTheScreen) {

@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "engine/platform/application.h"
 #include "engine/platform/cursor.h"
@@ -27,6 +29,8 @@
 #include "tests/support/wave_files.h"
 
 namespace {
+
+using Lines = std::vector<std::string>;
 
 // A wave sound playing from memory, as the game's other sounds would.
 struct PlayingSound {
@@ -431,6 +435,60 @@ TEST_F(MovieTest, PalettesGoThroughTheFilterAndEachMovieRestoresItsOwn) {
   }
   DestroyObject(first);
   DestroyObject(second);
+}
+
+// A movie playing straight to the window takes the clicks on it, and nothing
+// else does: no trinket of the blacked-out scene, no backdrop or window
+// hook. Once it has ended it takes none: it draws nothing of its own, and
+// the trinkets it stands over take their clicks again.
+TEST_F(MovieTest, ADirectMovieTakesClicksOnlyWhileItPlays) {
+  LogBackdropHooks();
+  LogWindowHooks();
+  BoxTrinket* button = Box("button", ZQRect(100, 100, 140, 120));
+  BoxTrinket* under = Box("under", ZQRect(20, 10, 40, 30));
+  RSmackerMovie* movie = Movie(File({.frames = 4}));
+  Bind(movie, "mouseDown", [] { stage_log.push_back("movie mouseDown"); });
+  const std::tuple<const char*, std::function<void()>, Lines> rows[] = {
+      {"before it plays", [] {}, {"under mouseDown", "button mouseDown", "backdrop down 300,300"}},
+      {"while it plays", [&] { movie->Start(); }, {"movie mouseDown"}},
+      {"after its end", [&] { RunPasses(6); }, {"under mouseDown", "button mouseDown", "backdrop down 300,300"}},
+  };
+  for (const auto& [what, step, expected] : rows) {
+    step();
+    stage_log.clear();
+    for (const ZQPoint& at : {ZQPoint(25, 15), ZQPoint(110, 110), ZQPoint(300, 300)}) {
+      Down(at.X(), at.Y());
+      Up(at.X(), at.Y());
+    }
+    std::erase_if(stage_log, [](const std::string& entry) {
+      return entry.find("mouseDown") == std::string::npos && entry.find(" down ") == std::string::npos;
+    });
+    EXPECT_EQ(stage_log, expected) << what;
+  }
+  EXPECT_EQ(log_, Lines{"finished"});
+  DestroyObject(movie);
+  DestroyObject(button);
+  DestroyObject(under);
+}
+
+// A movie whose palette came to the stage gives the stage's back when it
+// ends, which blacks the window out: the scene is shown again in it, in
+// either mode.
+TEST_F(MovieTest, TheSceneComesBackWhenAMovieRestoresThePalette) {
+  for (const bool collecting : {false, true}) {
+    Box("A", ZQRect(100, 100, 140, 120));
+    Stage().Update();
+    RSmackerMovie* movie = Movie(File({.frames = 3}), false, /*palette_flag=*/1);
+    if (collecting) movie->BeginCollecting();
+    movie->Start();
+    RunPasses(5);
+    ASSERT_EQ(log_, Lines{"finished"}) << collecting;
+    log_.clear();
+    Stage().Update();
+    EXPECT_TRUE(WindowMatchesCanvas(Stage())) << (collecting ? "collecting" : "direct") << ": the window is the scene";
+    EXPECT_EQ(Stage().OffscreenCanvas()->Pixels().PixelAt(120, 110), 40) << collecting;
+    DestroyObject(movie);
+  }
 }
 
 TEST_F(MovieTest, ScriptsMakeMoviesByClassName) {

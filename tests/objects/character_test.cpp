@@ -380,6 +380,74 @@ TEST_F(CharacterTest, HiddenAndPausedCharacters) {
   EXPECT_EQ(TakeEvents(), std::vector<std::string>{"guia finished"});
 }
 
+// A paused character holds what it does: a new request plays nothing and
+// stops nothing, a whole-body animation stands with its parts, and after the
+// resume what it held ends with its own handler and "finished".
+TEST_F(CharacterTest, APausedCharacterHoldsWhatItDoes) {
+  const CallFunction held_done = Done("held");
+  const CallFunction request_done = Done("request");
+  struct Row {
+    const char* what;
+    std::function<void(RCharacter&)> start;
+    std::function<void(RCharacter&)> request;
+  };
+  const auto speak = [&](RCharacter& guide) { guide.PlaySpeech(kWaveId, &held_done, 0); };
+  const auto point = [&](RCharacter& guide) { guide.PlayAnim(kLongFidgetId, &held_done, 1, 1, 0, 2); };
+  const Row rows[] = {
+      {"a speech, asked for a number", speak, [](RCharacter& guide) { guide.SayNumber("7", nullptr, 0); }},
+      {"a speech, asked for an animation", speak,
+       [&](RCharacter& guide) { guide.PlayAnim(kWholeBodyId, &request_done, 1, 1, 0, 2); }},
+      {"a speech, asked for another speech", speak,
+       [&](RCharacter& guide) { guide.PlaySpeech(kShortWaveId, &request_done, 0); }},
+      {"a whole-body animation, asked for a number", point,
+       [&](RCharacter& guide) { guide.SayNumber("7", &request_done, 0); }},
+  };
+  for (const Row& row : rows) {
+    RCharacter* guide = MakeCharacter("guia");
+    row.start(*guide);
+    Hear(2);
+    const RCharacter::State state = guide->CurrentState();
+    RAnimation* special = guide->SpecialAnimation();
+    const int32_t frame = special ? special->ShownFrame() : -1;
+    guide->Pause();
+    row.request(*guide);
+    Hear(40);
+    EXPECT_TRUE(TakeEvents().empty()) << row.what << ": nothing ends while paused";
+    EXPECT_EQ(guide->CurrentState(), state) << row.what;
+    if (special) {
+      EXPECT_EQ(special->ShownFrame(), frame) << row.what << ": the animation stands";
+    }
+    guide->Resume();
+    Hear(40);
+    EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"done held", "guia finished"})) << row.what;
+    EXPECT_EQ(guide->CurrentState(), RCharacter::kIdle) << row.what;
+    DestroyObject(guide);
+  }
+}
+
+// Depths at the ends of the range stay there, from the layer offsets and
+// from the character's z alike.
+TEST_F(CharacterTest, DepthsStopAtTheEndsOfTheRange) {
+  RCharacter::SetPartZOffsets(INT32_MAX, INT32_MIN, 5);
+  RCharacter* guide = MakeCharacter("guia");
+  const auto depths = [guide] {
+    std::string text;
+    for (const RCharacter::Part part : {RCharacter::kHead, RCharacter::kBody, RCharacter::kArm}) {
+      text += (text.empty() ? "" : " ") + std::to_string(guide->PartAt(part)->Z());
+    }
+    return text;
+  };
+  EXPECT_EQ(depths(), "32764 -2147483638 15") << "head, body, arm over the base 10";
+  guide->SetBaseZ(INT32_MIN);
+  EXPECT_EQ(depths(), "-2147450894 -2147483648 -2147483643");
+  guide->SetBaseZ(INT32_MAX);
+  EXPECT_EQ(depths(), "32764 32764 32764");
+  guide->AddFidgetGroup(1, 1, 1, false);
+  guide->AddFidget(1, "1", std::to_string(kLongFidgetId), 0, 0);
+  Passes(101, 10);
+  ASSERT_EQ(guide->CurrentState(), RCharacter::kFidgeting);
+}
+
 TEST_F(CharacterTest, ANewActionEndsTheOldOneWithItsOwnHandler) {
   RCharacter* guide = MakeCharacter("guia");
   const CallFunction speech_done = Done("speech");
@@ -492,6 +560,37 @@ TEST_F(CharacterTest, GroupsWaitWhileTheCharacterSpeaksOrTheGamePauses) {
   for (int i = 0; i < 40 && guide->CurrentState() != RCharacter::kFidgeting; ++i) Passes(10, 10);
   EXPECT_EQ(guide->CurrentState(), RCharacter::kFidgeting) << "the head fidget plays in the end";
   EXPECT_FALSE(guide->PartAt(RCharacter::kHead)->IsVisible());
+}
+
+// Through every pause of the game no turn starts, and a group's next turn
+// comes with the time it had left: counted in passes outside the pause, when
+// it comes for a character never paused (within a pass: turns are timed in
+// ticks of 1/60 s read from the millisecond clock). The pause is no whole
+// number of the group's turns, so that a turn put off by a whole turn at a
+// time could not pass for one moved on.
+TEST_F(CharacterTest, AFidgetTurnComesAfterEveryPauseWithTheTimeItHadLeft) {
+  // The pass, not counting the pause's, after which the first turn began.
+  const auto turn = [&](const GamePause* pause) {
+    RCharacter* guide = MakeCharacter("guia");
+    guide->AddFidgetGroup(1, 1, 1, false);
+    guide->AddFidget(1, "1", std::to_string(kLongFidgetId), 0, 0);
+    int began = 0;
+    for (int pass = 1; pass <= 150 && !began; ++pass) {
+      if (pause && pass == 37) {
+        pause->hold();
+        Passes(250);
+        EXPECT_EQ(guide->CurrentState(), RCharacter::kIdle) << "no turn starts";
+        pause->release();
+      }
+      Passes(1);
+      if (guide->CurrentState() == RCharacter::kFidgeting) began = pass;
+    }
+    DestroyObject(guide);
+    return began;
+  };
+  const int unpaused = turn(nullptr);
+  EXPECT_GT(unpaused, 37);
+  for (const GamePause& pause : GamePauses()) EXPECT_NEAR(turn(&pause), unpaused, 1) << pause.name;
 }
 
 TEST_F(CharacterTest, TogetherTheFirstToEndEndsBoth) {

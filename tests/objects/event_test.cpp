@@ -1,7 +1,8 @@
 // REvent on the headless stage: keys and background clicks while it runs,
 // the quit request (a dialog takes it first, a movie turns it into
 // "spaceBar"), the inactivity time-out on the fake clock, Ctrl with a letter,
-// and several REvents going in any order with the hooks they found put back.
+// several REvents going in any order with the hooks they found put back, and
+// new ones taking the hooks again after a scene change.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -179,6 +180,29 @@ TEST_F(EventTest, REventsGoInAnyOrderAndTheGameGetsItsHooksBack) {
     app_->QuitRequested();
     EXPECT_EQ(TakeEvents(), (Lines{"game key", "game quit"}));
     EXPECT_TRUE(Stage().Backdrop()->IgnoreFlags() & kBackdropIgnoresMouseDown) << "clicks ignored again";
+  }
+}
+
+// A scene change takes the backdrop's click hook away (and the stage's going
+// to black makes it ignore clicks); each new REvent takes the hooks again,
+// and the older one under it keeps them when it goes.
+TEST_F(EventTest, EachNewREventTakesTheBackgroundClicksAfterASceneChange) {
+  const std::pair<const char*, std::function<void(ZQBackdrop&)>> changes[] = {
+      {"a scene loaded", [](ZQBackdrop& backdrop) { backdrop.SetMouseDownHandler(nullptr); }},
+      {"the stage gone to black", [](ZQBackdrop& backdrop) { backdrop.SetIgnoreFlags(kBackdropIgnoresMouseDown); }},
+  };
+  for (const auto& [what, change] : changes) {
+    MakeEvent("a")->CallScriptMethod("start");
+    change(*Stage().Backdrop());
+    Down(40, 40);
+    EXPECT_TRUE(TakeEvents().empty()) << what;
+    MakeEvent("b")->CallScriptMethod("start");
+    Down(50, 50);
+    EXPECT_EQ(TakeEvents(), Lines{"b mouseDown"}) << what;
+    Drop("b");
+    Down(60, 60);
+    EXPECT_EQ(TakeEvents(), Lines{"a mouseDown"}) << what << ": the one under it keeps them";
+    Drop("a");
   }
 }
 

@@ -45,6 +45,17 @@ TEST_F(GroupTest, ZRaisesEveryMemberByTheSameAmountNestedGroupsToo) {
   EXPECT_EQ(b->Z(), 10);
   EXPECT_EQ(c->Z(), 26) << "the nested group's members move by the same amount";
   EXPECT_EQ(inner.LowestZ(), 26);
+
+  // To the ends of the range: the members keep their distances, and stop at the ends.
+  Set(group, "z", {"-2147483648"});
+  EXPECT_EQ(a->Z(), INT32_MIN + 3);
+  EXPECT_EQ(b->Z(), INT32_MIN);
+  EXPECT_EQ(c->Z(), INT32_MIN + 16);
+  EXPECT_EQ(inner.LowestZ(), INT32_MIN + 16);
+  Set(group, "z", {"2147483647"});
+  EXPECT_EQ(a->Z(), kHighestOrdinaryZ);
+  EXPECT_EQ(b->Z(), kHighestOrdinaryZ);
+  EXPECT_EQ(inner.LowestZ(), INT32_MAX);
 }
 
 TEST_F(GroupTest, CursorTakesTheHoverCursorAloneOrTheGrabCursorFirst) {

@@ -1,10 +1,13 @@
 // Motion paths on the fake clock, stepped by the application's loop: lines
 // and their timing, bounces and their floor rule, hops along a curve, simple
-// lines, the class-wide pauses, divisors of 0, and paths dropped while the
-// shared step walks them.
+// lines, the class-wide pauses and every pause of the game, divisors of 0,
+// and paths dropped while the shared step walks them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/objects/game_animation.h"
 #include "game/objects/motion_paths.h"
@@ -116,8 +119,8 @@ TEST_F(MotionPathTest, PathsLetTheLoopSleepWhileTheyStandAndGoOnWithoutAJump) {
   host::AdvanceFakeClock(5000);
   ResumeAllPaths();
   Passes(10);
-  // 100 ms of motion, and one frame of the stand: not the five seconds.
-  EXPECT_EQ(Place(box), "60,0") << "it goes on from where it stood, at its speed";
+  // 100 ms of motion, as with the pause held through passes: not the five seconds.
+  EXPECT_EQ(Place(box), "59,0") << "it goes on from where it stood, at its speed";
 
   auto* curve = Keep("curve", new RCurve(0, 100, 20, 4));
   curve->SetStepInterval(100);
@@ -128,6 +131,107 @@ TEST_F(MotionPathTest, PathsLetTheLoopSleepWhileTheyStandAndGoOnWithoutAJump) {
   EXPECT_EQ(due(), kIdleDueNextFrame) << "the line still moves";
   line->SetRunning(false);
   EXPECT_EQ(due(), 80u) << "the curve's next step";
+}
+
+// Every path stands still through every pause it is under and goes on from
+// where it stood: a run paused for 3 s in the middle ends where a run without
+// the pause ends 3 s earlier. A row per path and pause.
+TEST_F(MotionPathTest, EveryPathGoesOnAfterEveryPauseFromWhereItStood) {
+  struct Made {
+    std::vector<ZQScriptObject*> objects;
+    std::function<std::string()> where;
+  };
+  const ZQAseq sprite = TestAseq({{Show(0), Show(1), kLoop, kEnd}});
+  const std::pair<const char*, std::function<Made()>> paths[] = {
+      {"a line",
+       [&] {
+         auto* line = new RLine(0, 0, 200);
+         line->SetTarget(120, 60);
+         BoxTrinket* box = Box("A", ZQRect(0, 0, 10, 10));
+         line->AddMember(box, false, false, false);
+         line->SetRunning(true);
+         return Made{{line, box}, [box] { return Place(box); }};
+       }},
+      {"a bounce, which stays in its box",
+       [&] {
+         auto* bounce = new RBounce(50, 50, 2);
+         BoxTrinket* ball = Box("A", ZQRect(50, 50, 60, 60));
+         bounce->AddMember(ball, false, false, false);
+         bounce->SetDirection(3, 2);
+         bounce->SetBox(0, 0, 100, 100);
+         bounce->Start();
+         return Made{{bounce, ball}, [ball] { return Place(ball); }};
+       }},
+      {"a curve",
+       [&] {
+         auto* curve = new RCurve(0, 100, 20, 8);
+         curve->SetStepInterval(70);
+         curve->SetEndStep(30);
+         curve->AimAt(80, 100);
+         BoxTrinket* box = Box("A", ZQRect(0, 100, 10, 110));
+         curve->AddMember(box, false, false, false);
+         curve->Start();
+         return Made{{curve, box}, [box] { return Place(box); }};
+       }},
+      {"a simple line",
+       [&] {
+         auto* line = new RSimpleLine(0, 0, 200, &Stage());
+         line->SetTarget(120, 60);
+         line->SetAnimation(MakeSprite(sprite));
+         line->SetRunning(true);
+         return Made{{line}, [line] { return Place(line->Animation()); }};
+       }},
+  };
+  for (const auto& path_row : paths) {
+    for (const GamePause& pause : GamePauses()) {
+      const char* path = path_row.first;
+      std::string start;
+      const auto run = [&](bool paused) {
+        const Made made = path_row.second();
+        start = made.where();
+        Passes(37);
+        if (paused) {
+          pause.hold();
+          Passes(300);
+          pause.release();
+        }
+        Passes(45);
+        const std::string at = made.where();
+        for (ZQScriptObject* object : made.objects) DestroyObject(object);
+        return at;
+      };
+      const std::string unpaused = run(false);
+      EXPECT_NE(unpaused, start) << path << " moves";
+      EXPECT_EQ(run(true), unpaused) << path << " under " << pause.name;
+    }
+  }
+}
+
+TEST_F(MotionPathTest, ASimpleLineHasWorkOnlyWhileItRuns) {
+  auto* line = new RSimpleLine(0, 0, 200, &Stage());
+  line->SetTarget(120, 60);
+  line->SetAnimation(MakeSprite(TestAseq({{Show(0), kEnd}})));
+  const auto due = [&] { return line->MillisecondsUntilTick(Stage().Clock()); };
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"never started", [] {}},
+      {"paused by its script",
+       [&] {
+         line->SetRunning(true);
+         line->SetRunning(false);
+       }},
+      {"running, but the simple lines paused",
+       [&] {
+         line->SetRunning(true);
+         PauseSimpleLines();
+       }},
+  };
+  for (const auto& [what, step] : steps) {
+    step();
+    EXPECT_EQ(due(), kIdleNotDue) << what;
+  }
+  ResumeSimpleLines();
+  EXPECT_EQ(due(), kIdleDueNextFrame) << "running";
+  DestroyObject(line);
 }
 
 TEST_F(MotionPathTest, ABounceFinishesAtItsThirdFloorContactSoundingEveryHitButTheLast) {
@@ -288,13 +392,13 @@ TEST_F(MotionPathTest, ASimpleLineMovesItsOwnCopyOnTheStageTickAndPausesApart) {
   EXPECT_TRUE(copy->IsVisible());
   PauseAllPaths();
   Passes(3);
-  EXPECT_EQ(Place(copy), "30,15") << "paths pausing does not hold simple lines";
+  EXPECT_EQ(Place(copy), "20,10") << "paths pausing does not hold simple lines; its time runs from the resume";
   PauseSimpleLines();
   Passes(20);
-  EXPECT_EQ(Place(copy), "30,15");
+  EXPECT_EQ(Place(copy), "20,10");
   ResumeSimpleLines();
-  Passes(3);
-  EXPECT_EQ(Place(copy), "60,30");
+  Passes(4);
+  EXPECT_EQ(Place(copy), "60,30") << "on from where it stood, with the time it had not yet moved";
   EXPECT_EQ(Get(*line, "x"), "60");
   Passes(5);
   EXPECT_EQ(said_, (Lines{"0", "finished"}));

@@ -1,8 +1,12 @@
 #include "tests/objects/objects_fixture.h"
 
+#include <utility>
+
 #include "engine/platform/input.h"
+#include "engine/platform/pause.h"
 #include "engine/platform/stream.h"
 #include "engine/script/aseq_writer.h"
+#include "engine/script/dialog.h"
 #include "engine/script/text.h"
 #include "engine/script/variable.h"
 #include "game/objects/game_animation.h"
@@ -61,6 +65,28 @@ void ObjectsTest::TearDown() {
 }
 
 void ObjectsTest::AddResource(int16_t id, const ZQAseq& aseq) { Resources()[id] = WriteAseq(aseq); }
+
+std::vector<ObjectsTest::GamePause> ObjectsTest::GamePauses() {
+  return {
+      {"the scripts' pause",
+       [this] {
+         Stage().SetFlags(kTrinketStandStill);
+         HoldPause(kPauseForScripts);
+       },
+       [this] {
+         Stage().ClearFlags(kTrinketStandStill);
+         ReleasePause(kPauseForScripts);
+       }},
+      {"a dialog",
+       [this] {
+         pause_dialog_ = ZQTrinketDialog::FromRect(ZQRect(300, 300, 500, 400), &Stage());
+         pause_dialog_->Show();
+       },
+       [this] { DestroyObject(std::exchange(pause_dialog_, nullptr)); }},
+      {"the program out of the front", [] { HoldPause(kPauseForApplication); },
+       [] { ReleasePause(kPauseForApplication); }},
+  };
+}
 
 RAnimation* ObjectsTest::MakeSprite(const ZQAseq& aseq, int32_t x, int32_t y) {
   auto* sprite = new RAnimation(ZQAseqRef(aseq), x, y, &Stage());

@@ -20,6 +20,7 @@
 #include "tests/sprites/animation_fixture.h"
 
 class RAnimation;
+class ZQTrinketDialog;
 
 class ObjectsTest : public AnimationTest {
  protected:
@@ -49,6 +50,15 @@ class ObjectsTest : public AnimationTest {
   // every idle task, then moving the clock on by `milliseconds`.
   void Passes(int count, uint32_t milliseconds = 10);
 
+  // Each pause of the game, held and ended as the game does: the scripts'
+  // pause (which holds every trinket too), a dialog, and the program out of the front.
+  struct GamePause {
+    const char* name;
+    std::function<void()> hold;
+    std::function<void()> release;
+  };
+  std::vector<GamePause> GamePauses();
+
   // ---- Events ----
   // Logs "name event" in events_ each time the object fires one of `names`;
   // after_event_ runs afterwards with that entry.
@@ -60,6 +70,8 @@ class ObjectsTest : public AnimationTest {
   RAnimation* MakeSprite(const ZQAseq& aseq, int32_t x = 0, int32_t y = 0);
 
   std::function<void(const std::string& entry)> after_event_;
+  // The dialog of the dialog's pause, while it is up.
+  ZQTrinketDialog* pause_dialog_ = nullptr;
   std::vector<std::string> said_;
   ScriptFolderScope folder_;
   ZQOwned<ZQScriptInterpreter> interpreter_;

@@ -1,9 +1,10 @@
 // RTimer on the fake clock, ticked by the application's loop: firing strictly
-// after its period, StopTimers and StartTimers, palette colour cycling, and
+// after its period, StopTimers and StartTimers (the time held not counted), palette colour cycling, and
 // a script that drops the timer from its own "execute".
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <vector>
 
 #include "engine/platform/canvas.h"
 #include "engine/script/stage.h"
@@ -47,11 +48,15 @@ TEST_F(TimerTest, ItFiresAtTheFirstPassPastItsPeriod) {
   Passes(1);
   EXPECT_EQ(TakeEvents(), Lines{"timer execute"});
 
-  // Held by StopTimers, it fires at once when started again after its period.
+  // Held by StopTimers for longer than its period, it goes on after
+  // StartTimers with the part of its period it had left when it was stopped.
+  Passes(1);
   StopTimers();
   Passes(300);
   EXPECT_TRUE(events_.empty());
   StartTimers();
+  Passes(99);
+  EXPECT_TRUE(events_.empty()) << "the time it was held does not count";
   Passes(1);
   EXPECT_EQ(TakeEvents(), Lines{"timer execute"});
 
@@ -62,6 +67,33 @@ TEST_F(TimerTest, ItFiresAtTheFirstPassPastItsPeriod) {
   timer->CallScriptMethod("pause");
   Passes(3);
   EXPECT_TRUE(events_.empty());
+}
+
+// Through every pause of the game a timer stands still and then goes on
+// with the part of its period it had left: counted in passes outside the
+// pause, it fires when a timer never paused does.
+TEST_F(TimerTest, ATimerGoesOnAfterEveryPauseWithThePeriodItHadLeft) {
+  // The passes, not counting the pause's, after which a timer of 500 ms fired.
+  const auto fired = [&](const GamePause* pause) {
+    RTimer* timer = MakeTimer(500);
+    timer->Start();
+    std::vector<int> passes;
+    for (int pass = 1; pass <= 120; ++pass) {
+      if (pause && pass == 37) {
+        pause->hold();
+        Passes(300);
+        EXPECT_TRUE(TakeEvents().empty()) << "it stands still";
+        pause->release();
+      }
+      Passes(1);
+      if (!TakeEvents().empty()) passes.push_back(pass);
+    }
+    DestroyObject(timer);
+    return passes;
+  };
+  const std::vector<int> unpaused = fired(nullptr);
+  EXPECT_EQ(unpaused.size(), 2u);
+  for (const GamePause& pause : GamePauses()) EXPECT_EQ(fired(&pause), unpaused) << pause.name;
 }
 
 TEST_F(TimerTest, ColorCyclingRotatesARangeOfThePaletteInsteadOfFiring) {

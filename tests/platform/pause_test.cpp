@@ -50,9 +50,9 @@ TEST_F(PauseTest, EachMemberStandsStillWhileAnyOfItsCausesIsHeld) {
       {"a dialog comes up", [] { HoldPause(kPauseForDialog); }, {"device pause"}},
       {"the scripts pause once more", [] { HoldPause(kPauseForScripts); }, {}},
       {"one resume of two", [] { ReleasePause(kPauseForScripts); }, {}},
-      {"the last resume", [] { ReleasePause(kPauseForScripts); }, {"motion resume 600"}},
+      {"the last resume, under the dialog", [] { ReleasePause(kPauseForScripts); }, {}},
       {"a release without a hold", [] { ReleasePause(kPauseForScripts); }, {}},
-      {"the dialog goes", [] { ReleasePause(kPauseForDialog); }, {"device resume 500"}},
+      {"the dialog goes", [] { ReleasePause(kPauseForDialog); }, {"motion resume 800", "device resume 500"}},
   };
   for (const Step& step : steps) {
     step.act();
@@ -108,3 +108,19 @@ TEST_F(PauseTest, MembersMayEndOrMakeEachOtherWhileThePauseIsTold) {
 }
 
 }  // namespace
+
+TEST(PausedSinceTest, ATimeGoesOnAfterAPauseFromWhereItStood) {
+  struct Case {
+    const char* what;
+    uint32_t time, paused_at, now, expected;
+  };
+  const Case cases[] = {
+      {"taken before the pause: the whole pause", 1000, 1500, 4500, 3000},
+      {"taken when the pause began", 1500, 1500, 4500, 3000},
+      {"taken during the pause: the part after it", 2500, 1500, 4500, 2000},
+      {"taken at its end: nothing", 4500, 1500, 4500, 0},
+      {"across the clock's wrap", 0xFFFFFF00u, 0xFFFFFFF0u, 0x100u, 0x110u},
+      {"during a pause across the wrap", 0x10u, 0xFFFFFFF0u, 0x100u, 0xF0u},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PausedSince(c.time, c.paused_at, c.now), c.expected) << c.what;
+}

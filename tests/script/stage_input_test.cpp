@@ -292,6 +292,42 @@ TEST_F(StageInputTest, APressedTrinketThatADialogStopsDoesNotSwallowTheNextClick
   EXPECT_EQ(a->MouseState(), kMouseFree);
 }
 
+// While a movie holds the window (the stage suspended) or the mouse is kept
+// to a dialog's layer, only what lies in that layer or above takes the
+// mouse: trinkets below, the backdrop's and the window's hooks get nothing,
+// and a trinket below that held the mouse lets go.
+TEST_F(StageInputTest, WhileAMovieOrADialogHoldsTheStageOnlyItsLayerTakesTheMouse) {
+  BoxTrinket* box = Box("box", ZQRect(0, 0, 50, 50));
+  BoxTrinket* movie = Box("movie", ZQRect(100, 0, 150, 50));
+  movie->SetTopLayer(kTopLayerMovie);
+  BoxTrinket* dialog = Box("dialog", ZQRect(200, 0, 250, 50));
+  dialog->SetTopLayer(kTopLayerDialog);
+  const auto clicks = [this] {
+    Take();
+    for (int x : {10, 110, 210, 400}) Click(x, 10);
+    Log downs;
+    for (const std::string& entry : Take()) {
+      if (entry.find("mouseDown") != std::string::npos || entry.find(" down") != std::string::npos) {
+        downs.push_back(entry);
+      }
+    }
+    return downs;
+  };
+  EXPECT_EQ(clicks(), (Log{"box mouseDown", "movie mouseDown", "dialog mouseDown", "backdrop down 400,10"}));
+  // The box holds the mouse, as a pressed sprite button does, when the movie starts.
+  box->SetCapture(true);
+  Stage().Suspend();
+  EXPECT_FALSE(box->IsCaptured()) << "a suspension takes the mouse from below the movie layer";
+  EXPECT_EQ(clicks(), (Log{"movie mouseDown", "dialog mouseDown"})) << "suspended";
+  Stage().Resume();
+  box->SetCapture(true);
+  Stage().RestrictMouse(kDialogLayerZ);
+  EXPECT_FALSE(box->IsCaptured()) << "the dialog takes the mouse";
+  EXPECT_EQ(clicks(), (Log{"dialog mouseDown"})) << "kept to the dialog's layer";
+  Stage().UnrestrictMouse();
+  EXPECT_EQ(clicks(), (Log{"box mouseDown", "movie mouseDown", "dialog mouseDown", "backdrop down 400,10"}));
+}
+
 // A class whose pressing must not bring it forward.
 class Panel : public BoxTrinket {
  public:

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/pause.h"
 #include "engine/platform/sound.h"
 #include "host/clock.h"
 #include "host/screen.h"
@@ -221,13 +222,21 @@ TEST_F(StageFrameTest, TheStageClock) {
          ResumeAudio();
        },
        150},
-      {"mixer lateness beyond what it gave out does not turn it back",
+      {"under a dialog it runs on for the dialog's own trinkets",
+       [](ZQTrinketStage&) {
+         HoldPause(kPauseForDialog);
+         host::AdvanceFakeClock(300);
+       },
+       450},
+      {"the dialog's end takes its time back, as if none had passed",
+       [](ZQTrinketStage&) { ReleasePause(kPauseForDialog); }, 150},
+      {"mixer lateness holds it back",
        [](ZQTrinketStage& stage) {
          stage.OnAudioTimeShift(40);
          host::AdvanceFakeClock(10);
        },
-       150},
-      {"it catches up", [](ZQTrinketStage&) { host::AdvanceFakeClock(100); }, 220},
+       120},
+      {"and runs on from there", [](ZQTrinketStage&) { host::AdvanceFakeClock(100); }, 220},
       {"half way round the host clock", [](ZQTrinketStage&) { host::AdvanceFakeClock(0x7FFFFFF0u); },
        220u + 0x7FFFFFF0u},
       {"past the wrap of the host clock", [](ZQTrinketStage&) { host::AdvanceFakeClock(0x7FFFFFF0u); },

@@ -127,6 +127,12 @@ TEST_F(TrinketTest, DepthAndOrder) {
        "A:0 B:0 C:0"},
       {"send to back goes below the lowest z", [](BoxTrinket&, BoxTrinket&, BoxTrinket& c) { c.SendToBack(); },
        "C:-1 A:0 B:0"},
+      {"send to back at the bottom of the range stays there",
+       [](BoxTrinket& a, BoxTrinket&, BoxTrinket& c) {
+         a.SetZ(INT32_MIN);
+         c.SendToBack();
+       },
+       "A:-2147483648 C:-2147483648 B:0"},
       {"the script property z", [](BoxTrinket& a, BoxTrinket&, BoxTrinket&) { a.SetScriptProperty("z", "2"); },
        "B:0 C:0 A:2"},
   };
@@ -189,14 +195,15 @@ TEST_F(TrinketTest, MovesAndVisibility) {
   EXPECT_EQ(box->UpdateState(0), kUpdateWhole);
   Stage().Update();
 
-  // A hidden trinket changes nothing on the stage; showing it draws it whole.
+  // A hidden trinket changes nothing on the stage; showing it draws it
+  // whole, over its area repainted from the backdrop up.
   box->Hide();
   Stage().Update();
   box->MoveTo(0, 0);
   EXPECT_FALSE(Stage().IsDirty());
   box->Show();
   EXPECT_EQ(box->UpdateState(0), kUpdateWhole);
-  EXPECT_TRUE(IsEmptyRegion(Stage().PendingRegion(0)));
+  EXPECT_EQ(Stage().PendingRegion(0).Bounds(), ZQRect(0, 0, 30, 30));
 
   // A trinket without bounds keeps them when moved.
   BoxTrinket* empty = Box("E", ZQRect::kEmpty);

@@ -40,7 +40,8 @@ TEST_F(AnimationTest, DrawsItsFrameInEachDirectionAndHitsOnlyItsPixels) {
 
 // With colour effects an animation recolours what lies beneath it, once:
 // when anything beneath may have been drawn again without what lies under
-// it, the animation's whole area is repainted before it recolours.
+// it, or shown again, the animation's whole area is repainted before it
+// recolours.
 TEST_F(AnimationTest, ColourEffectsRecolourWhatLiesBeneathOnce) {
   ZQAnimation* below = Make(TestAseq({{kHold, Show(0), kLoop, kEnd}}), kLeft, kTop);
   ZQAnimation* shade = Make(TestAseq({{kHold, Show(1), kLoop, kEnd}}), kLeft - 1, kTop);
@@ -67,6 +68,17 @@ TEST_F(AnimationTest, ColourEffectsRecolourWhatLiesBeneathOnce) {
   Tick();
   EXPECT_EQ(CanvasPixel(Stage(), x, y), table[beneath]);
   EXPECT_EQ(CanvasPixel(Stage(), x + 1, y), table[kFrameIndex]);
+
+  // Shown again after it was hidden, in the same frame or a frame later, the
+  // animation below is drawn over its area repainted from the backdrop up.
+  for (const bool frame_between : {false, true}) {
+    below->SetVisible(0);
+    if (frame_between) Tick();
+    below->SetVisible(1);
+    Tick();
+    EXPECT_EQ(CanvasPixel(Stage(), x, y), table[beneath]) << (frame_between ? "a frame between" : "in one frame");
+    EXPECT_EQ(CanvasPixel(Stage(), x + 1, y), table[kFrameIndex]);
+  }
 
   shade->SetColorEffects(0, {});
   Tick();

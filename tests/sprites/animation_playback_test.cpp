@@ -1,10 +1,12 @@
 // Playback on the fake clock: loops and loop counts, holds, late ticks,
-// per-entry delays, the position rule, copies, and animations that their
+// pauses that hold an animation, per-entry delays, the position rule, copies, and animations that their
 // own handlers destroy.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
+#include "engine/script/dialog.h"
 #include "host/clock.h"
 #include "tests/sprites/animation_fixture.h"
 #include "tests/sprites/sprite_fixtures.h"
@@ -72,6 +74,45 @@ TEST_F(AnimationTest, LateTicksShowOneFrameEachUntilOnTimeAgain) {
   EXPECT_EQ(ShownFrames(animation, 1, 450), "1");
   EXPECT_EQ(ShownFrames(animation, 4, 10), "2 0 1 1") << "no frame is skipped; at 490 ms the next is due at 500";
   EXPECT_EQ(ShownFrames(animation, 1, 10), "0");
+}
+
+// What a pause held goes on from where it stood: the frame it showed, with
+// the time that frame had left, neither catching up on the pause nor waiting
+// for it afterwards.
+TEST_F(AnimationTest, APauseNeitherRacesNorStallsAnAnimation) {
+  const ZQAseq aseq = TestAseq({{Show(0), Show(1), Show(2), kLoop, kEnd}});
+  struct Row {
+    const char* what;
+    std::function<void()> hold;
+    std::function<void()> release;
+  };
+  ZQTrinketDialog* dialog = nullptr;
+  const Row rows[] = {
+      {"its ticks held 3 s, as the scripts' pause holds them", [&] { Stage().SetFlags(kTrinketStandStill); },
+       [&] { Stage().ClearFlags(kTrinketStandStill); }},
+      {"a dialog up for 10 s",
+       [&] {
+         dialog = ZQTrinketDialog::FromRect(ZQRect(100, 100, 300, 200), &Stage());
+         dialog->Show();
+       },
+       [&] { DestroyObject(dialog); }},
+  };
+  for (const Row& row : rows) {
+    ZQAnimation* bird = Make(aseq);
+    EXPECT_EQ(ShownFrames(bird, 1), "0") << row.what;
+    Tick(50);
+    row.hold();
+    for (int i = 0; i < 100; ++i) Tick(100);
+    EXPECT_EQ(bird->ShownFrame(), 0) << row.what;
+    row.release();
+    EXPECT_EQ(ShownFrames(bird, 5, 10), "0 0 0 0 1") << row.what << ": the 50 ms the frame had left, then on";
+    EXPECT_EQ(ShownFrames(bird, 2, 100), "2 0") << row.what;
+    // Made just after the pause, an animation plays at its pace from its first frame.
+    ZQAnimation* late = Make(aseq);
+    EXPECT_EQ(ShownFrames(late, 3), "0 1 2") << row.what << ": an animation made after it";
+    DestroyObject(bird);
+    DestroyObject(late);
+  }
 }
 
 TEST_F(AnimationTest, TheFrameDelayIsFixedAtTheFirstStep) {
