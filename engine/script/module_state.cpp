@@ -8,6 +8,7 @@
 #include "engine/script/cursor_sprite.h"
 #include "engine/script/interpreter.h"
 #include "engine/script/object.h"
+#include "engine/script/services.h"
 #include "engine/script/stage.h"
 #include "engine/script/trinket.h"
 
@@ -21,5 +22,6 @@ void ResetScriptState() {
   ZQAnimatedCursor::ResetCursorSource();
   ReleaseSceneRemapTable();
   ResetScriptObjectState();
+  ResetServices();
   ResetPlatformState();
 }

@@ -24,7 +24,7 @@
 #include "game/app/font_cache.h"
 #include "game/app/game_services.h"
 #include "game/app/game_stage.h"
-#include "game/app/ledger.h"
+#include "game/app/ledger_class.h"
 #include "game/app/level_data.h"
 #include "game/app/messages.h"
 #include "game/app/pause_everything.h"
@@ -225,12 +225,9 @@ void SetGameStart(GameStart start) { Start() = std::move(start); }
 
 void OnOutOfMemory() {
   // A handler that returns would be called again for the same request; the
-  // message shows once and the game ends.
-  static bool shown = false;
-  if (!shown) {
-    shown = true;
-    ShowFatalMessage(kMessageOutOfMemory);
-  }
+  // message shows once (a fatal message marks itself shown before it loads
+  // its text) and the game ends.
+  if (!FatalMessageShown()) ShowFatalMessage(kMessageOutOfMemory);
   host::EndProcessAtOnce();
 }
 

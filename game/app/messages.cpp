@@ -45,7 +45,11 @@ void ShowFatalText(const std::string& text) {
   ShowErrorText(text);
 }
 
-void ShowFatalMessage(int id) { ShowFatalText(LoadMessageText(id)); }
+void ShowFatalMessage(int id) {
+  // Marked first: loading the text may run out of memory, whose handler shows this message.
+  fatal_shown = true;
+  ShowFatalText(LoadMessageText(id));
+}
 
 void ShowErrorMessage(int id) { ShowErrorText(LoadMessageText(id)); }
 

@@ -25,7 +25,7 @@ void ResetGameState() {
   ReleaseLedgerTables();
   ReleaseResourceFiles();
   DestroyFontCache();
-  StopAllSoundEffects();
+  ResetSoundEffects();
   DestroyCursorCache();
   ClearCursorHotSpots();
   SetAnimatedCursorMaker(nullptr);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstddef>
 
+#include "engine/platform/geometry.h"
 #include "engine/script/command.h"
 #include "engine/script/interpreter.h"
 #include "engine/script/script_args.h"
@@ -19,8 +20,6 @@ constexpr size_t kLongestHandOff = 64 * 1024;
 constexpr int kHandOffPairs = 9;
 
 int32_t CountFrom(int32_t requested) { return std::clamp(requested, 0, kLargestLedgerCount); }
-
-int32_t Saturated(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 template <class Entry>
 int32_t FirstWithId(const std::vector<Entry>& entries, int32_t id) {
@@ -280,7 +279,7 @@ bool ReadDecimal(std::string_view text, size_t& at, int32_t& value) {
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
     number = std::min<int64_t>(number * 10 + (text[i] - '0'), int64_t{INT32_MAX} + 1);
   }
-  value = Saturated(negative ? -number : number);
+  value = ZQSaturate(negative ? -number : number);
   at = i;
   return true;
 }
@@ -452,6 +451,6 @@ void ApplyLevelHandOff(const std::vector<LevelHandOff>& pairs) {
 
 int32_t LevelIndexFor(const ActivityEntry& activity, int32_t level) {
   const int64_t index = int64_t{level} - 1;
-  if (activity.LevelCount() == 0) return Saturated(index);
+  if (activity.LevelCount() == 0) return ZQSaturate(index);
   return static_cast<int32_t>(std::clamp<int64_t>(index, 0, activity.LevelCount() - 1));
 }

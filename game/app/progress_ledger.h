@@ -2,7 +2,7 @@
 // The progress ledger: what the game knows of one player's journey. The
 // start-up scripts describe the learning activities (with their levels and
 // walk movies), the map of locations with their exits, and the groups of
-// reward tokens, with ten script commands; an "RLedger" (ledger.h) then
+// reward tokens, with ten script commands; an "RLedger" (ledger_class.h) then
 // resets this state for a player and plays on it. All of it is one state for
 // the whole game, shared by every RLedger.
 //
@@ -49,7 +49,7 @@ struct ActivityEntry {
   std::vector<LevelRecord> levels;
   int32_t current_level = 0;  // from 0
   int32_t points = 0;
-  // An exit number whose exit leads back the way the player came (ledger.h).
+  // An exit number whose exit leads back the way the player came (ledger_rules.h).
   int32_t special_exit = 0;
   // A level chosen for this activity while the player is in it, taken up at
   // the next commit.

@@ -18,12 +18,18 @@ struct Effect {
   std::unique_ptr<ZQWaveSound> sound;  // declared after the stream it reads, so deleted before it
 };
 
-std::vector<std::unique_ptr<Effect>>& Effects() {
-  static std::vector<std::unique_ptr<Effect>> effects;
-  return effects;
+// The effects still listed, and the serial the next one takes.
+struct EffectsState {
+  std::vector<std::unique_ptr<Effect>> effects;
+  uint64_t next_serial = 1;
+};
+
+EffectsState& State() {
+  static EffectsState state;
+  return state;
 }
 
-uint64_t next_serial = 1;
+std::vector<std::unique_ptr<Effect>>& Effects() { return State().effects; }
 
 // Frees the effect when it is still listed; its sound may be the one whose finished hook runs.
 void RemoveEffect(ZQValue serial) {
@@ -44,7 +50,7 @@ void PlaySoundEffect(int16_t id, bool no_wait, int32_t loop_count) {
   std::unique_ptr<ZQIStream> stream(OpenResourceStream(id, "WAVE", ZQIStream::kWholeData));
   if (!stream) return;
   auto effect = std::make_unique<Effect>();
-  const uint64_t serial = next_serial++;
+  const uint64_t serial = State().next_serial++;
   effect->serial = serial;
   effect->id = id;
   effect->stream = std::move(stream);
@@ -76,6 +82,11 @@ void StopAllSoundEffects() {
   std::vector<std::unique_ptr<Effect>> stopped = std::move(Effects());
   Effects().clear();
   stopped.clear();
+}
+
+void ResetSoundEffects() {
+  StopAllSoundEffects();
+  State().next_serial = 1;
 }
 
 int SoundEffectCount() { return static_cast<int>(Effects().size()); }

@@ -11,5 +11,7 @@ void PlaySoundEffect(int16_t id, bool no_wait, int32_t loop_count);
 void StopSoundEffect(int16_t id);
 // Stops and frees every effect.
 void StopAllSoundEffects();
+// Stops every effect and numbers the next as the first: the module as at the program's start.
+void ResetSoundEffects();
 // Effects not yet freed.
 int SoundEffectCount();

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/platform/application.h"
+#include "engine/platform/geometry.h"
 #include "engine/script/trinket.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/leaf_actions.h"
@@ -18,11 +19,6 @@ int64_t SaturatingAdd(int64_t a, int64_t b) {
   int64_t sum = 0;
   if (!__builtin_add_overflow(a, b, &sum)) return sum;
   return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-}
-
-int32_t ToCoordinate(int64_t value) {
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace
@@ -176,11 +172,11 @@ void MoveAction::Place() {
   ZQTrinket* moved = moved_.Get();
   if (!moved) return;
   if (x_ && y_) {
-    moved->MoveTo(ToCoordinate(x_->position), ToCoordinate(y_->position));
+    moved->MoveTo(ZQSaturate(x_->position), ZQSaturate(y_->position));
   } else if (x_) {
-    moved->SetX(ToCoordinate(x_->position));
+    moved->SetX(ZQSaturate(x_->position));
   } else if (y_) {
-    moved->SetY(ToCoordinate(y_->position));
+    moved->SetY(ZQSaturate(y_->position));
   }
 }
 

@@ -45,7 +45,6 @@ void GameFolderTest::SetUp() {
   // The players' folder, where no "Users" folder is here: inside the folder too.
   data_ = std::make_unique<ScopedEnvironment>("XDG_DATA_HOME", folder_.File("data"));
   users_ = std::make_unique<ScopedEnvironment>("TAMSEL_USERS", std::nullopt);
-  ResetServices();
 }
 
 void GameFolderTest::TearDown() {

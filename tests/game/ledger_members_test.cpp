@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/script/command.h"
-#include "game/app/ledger.h"
+#include "game/app/ledger_class.h"
 #include "game/app/progress_ledger.h"
 #include "host/random.h"
 #include "tests/game/ledger_shape.h"

@@ -15,7 +15,7 @@
 #include "engine/script/command.h"
 #include "engine/script/interpreter.h"
 #include "engine/script/variable.h"
-#include "game/app/ledger.h"
+#include "game/app/ledger_class.h"
 #include "game/app/progress_ledger.h"
 #include "host/random.h"
 #include "tests/game/ledger_shape.h"

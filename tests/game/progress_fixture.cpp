@@ -6,7 +6,7 @@
 
 #include "engine/platform/lifetime.h"
 #include "engine/script/command.h"
-#include "game/app/ledger.h"
+#include "game/app/ledger_class.h"
 #include "game/app/player_roster.h"
 #include "game/app/progress_ledger.h"
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/script/interpreter.h"
-#include "game/app/ledger.h"
+#include "game/app/ledger_class.h"
 #include "game/app/player_roster.h"
 #include "game/app/progress_ledger.h"
 #include "game/app/progress_records.h"

@@ -71,21 +71,24 @@ const std::vector<Layer> kLayers = {
 #undef ENGINE_LAYERS
 
 const std::vector<Library> kLibraries = {
-    {"SDL2", {"SDL"}, {"PkgConfig::*SDL2"}},
-    {"X11", {"X11/"}, {"PkgConfig::*X11"}},
-    {"FFmpeg", {"libav", "libswresample/", "libswscale/"}, {"PkgConfig::FFMPEG"}},
-    {"FreeType", {"ft2build.h", "freetype/"}, {"PkgConfig::*FREETYPE"}},
-    {"fontconfig", {"fontconfig/"}, {"PkgConfig::FONTCONFIG"}},
-    {"pixman", {"pixman"}, {"PkgConfig::PIXMAN"}},
-    {"cairo", {"cairo"}, {"PkgConfig::CAIRO"}},
-    {"CUPS", {"cups/"}, {}},
-    {"libpng", {"png.h", "pngconf.h"}, {"PNG::PNG"}},
-    {"libjpeg", {"jpeglib.h", "jerror.h"}, {"JPEG::JPEG"}},
-    {"SQLite", {"sqlite3.h"}, {"SQLite::SQLite3"}},
-    {"dl", {"dlfcn.h"}, {"dl"}},
-    {"threads", {"pthread.h"}, {"Threads::Threads"}},
-    {"GoogleTest", {"gtest/", "gmock/"}, {"GTest::*"}},
-    {"benchmark", {"benchmark/"}, {"benchmark::*"}},
+    {"SDL2", {"SDL"}, {"PkgConfig::*SDL2"}, {"libSDL2.so"}},
+    {"X11", {"X11/"}, {"PkgConfig::*X11"}, {"libX11.so", "libXext.so"}},
+    {"FFmpeg",
+     {"libav", "libswresample/", "libswscale/"},
+     {"PkgConfig::FFMPEG"},
+     {"libavformat.so", "libavcodec.so", "libavutil.so", "libswresample.so"}},
+    {"FreeType", {"ft2build.h", "freetype/"}, {"PkgConfig::*FREETYPE"}, {"libfreetype.so"}},
+    {"fontconfig", {"fontconfig/"}, {"PkgConfig::FONTCONFIG"}, {"libfontconfig.so"}},
+    {"pixman", {"pixman"}, {"PkgConfig::PIXMAN"}, {"libpixman-1.so"}},
+    {"cairo", {"cairo"}, {"PkgConfig::CAIRO"}, {"libcairo.so"}},
+    {"CUPS", {"cups/"}, {}, {"libcups.so"}},
+    {"libpng", {"png.h", "pngconf.h"}, {"PNG::PNG"}, {"libpng.so"}},
+    {"libjpeg", {"jpeglib.h", "jerror.h"}, {"JPEG::JPEG"}, {"libjpeg.so"}},
+    {"SQLite", {"sqlite3.h"}, {"SQLite::SQLite3"}, {"libsqlite3.so"}},
+    {"dl", {"dlfcn.h"}, {"dl"}, {}, true},
+    {"threads", {"pthread.h"}, {"Threads::Threads"}, {}, true},
+    {"GoogleTest", {"gtest/", "gmock/"}, {"GTest::*"}, {}},
+    {"benchmark", {"benchmark/"}, {"benchmark::*"}, {}},
 };
 
 bool Allows(const std::vector<std::string_view>& list, std::string_view name) {
@@ -180,6 +183,31 @@ void CheckInclude(std::string_view path, size_t line, const Layer& layer, bool q
   }
   // Any other angled name is a header of the system or the standard library.
 }
+
+// The library whose header a path outside the tree is: the first of its
+// tails after a '/' that begins like one of the library's include names
+// ("/usr/include/SDL2/SDL_video.h" is SDL2's "SDL2/SDL_video.h").
+const Library* LibraryOfHeaderPath(std::string_view path, std::string& name) {
+  for (size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', slash + 1)) {
+    std::string_view tail = path.substr(slash + 1);
+    if (const Library* library = LibraryOfHeader(tail); library != nullptr && !library->part_of_c_library) {
+      name = std::string(tail);
+      return library;
+    }
+  }
+  return nullptr;
+}
+
+// `path` relative to `folder` when inside it, else empty.
+std::string Inside(std::string_view folder, const std::string& path) {
+  std::filesystem::path relative =
+      std::filesystem::path(path).lexically_normal().lexically_relative(std::filesystem::path(folder));
+  std::string plain = relative.generic_string();
+  if (plain.empty() || plain == "." || plain.starts_with("..")) return {};
+  return plain;
+}
+
+bool IsWithin(std::string_view folder, const std::string& path) { return !Inside(folder, path).empty(); }
 
 }  // namespace
 
@@ -298,6 +326,138 @@ std::vector<std::string> CheckTargets(const std::vector<Target>& targets) {
       bool allowed = std::any_of(own.begin(), own.end(),
                                  [&](const Layer* user) { return Allows(user->libraries, library->name); });
       if (!allowed) problems.push_back(intro + " may not link " + link + " (" + std::string(library->name) + ")");
+    }
+  }
+  return problems;
+}
+
+std::vector<CompiledObject> ParseNinjaDeps(std::string_view text, std::string& error) {
+  std::vector<CompiledObject> objects;
+  std::istringstream lines{std::string(text)};
+  std::string line;
+  for (size_t number = 1; std::getline(lines, line); ++number) {
+    if (line.empty()) continue;
+    if (line.starts_with("    ") && !objects.empty()) {
+      CompiledObject& object = objects.back();
+      std::string path = line.substr(4);
+      (object.source.empty() ? object.source : object.headers.emplace_back()) = std::move(path);
+      continue;
+    }
+    size_t colon = line.find(": #deps ");
+    if (colon == std::string::npos || line.starts_with(" ")) {
+      error = "line " + std::to_string(number) + " is not a line of ninja's dependencies: " + line;
+      return {};
+    }
+    objects.push_back({line.substr(0, colon), {}, {}});
+  }
+  return objects;
+}
+
+std::vector<std::string> CheckCompiledIncludes(const std::vector<CompiledObject>& objects, std::string_view root,
+                                               std::string_view build) {
+  std::vector<std::string> problems;
+  std::set<std::string> said;
+  auto say = [&](std::string problem) {
+    if (said.insert(problem).second) problems.push_back(std::move(problem));
+  };
+  for (const CompiledObject& object : objects) {
+    if (IsWithin(build, object.source)) continue;
+    const std::string source = Inside(root, object.source);
+    const Layer* layer = source.empty() ? nullptr : LayerOf(source);
+    if (layer == nullptr) continue;
+    std::set<const Library*> libraries_seen;
+    for (const std::string& header : object.headers) {
+      if (IsWithin(build, header)) continue;
+      const std::string intro = source + ": compiled with ";
+      if (const std::string file = Inside(root, header); !file.empty()) {
+        const Layer* used = LayerOf(file);
+        if (used == nullptr) {
+          say(intro + file + ", which is in no layer");
+        } else if (!MayUse(*layer, *used)) {
+          say(intro + file + ", which " + std::string(layer->name) + " may not include (" + std::string(used->name) +
+              ")");
+        }
+        continue;
+      }
+      std::string name;
+      const Library* library = LibraryOfHeaderPath(header, name);
+      if (library == nullptr || Allows(layer->libraries, library->name)) continue;
+      if (libraries_seen.insert(library).second) {
+        say(intro + name + ", which " + std::string(layer->name) + " may not use (" + std::string(library->name) + ")");
+      }
+    }
+  }
+  return problems;
+}
+
+std::map<std::string, Symbols> ParseNm(std::string_view text) {
+  std::map<std::string, Symbols> files;
+  std::istringstream lines{std::string(text)};
+  std::string line;
+  while (std::getline(lines, line)) {
+    // "FILE:VALUE TYPE NAME", VALUE blank for undefined symbols.
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string_view rest = std::string_view(line).substr(colon + 1);
+    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    if (rest.size() > 2 && rest[1] != ' ') rest.remove_prefix(std::min(rest.find(' ') + 1, rest.size()));
+    if (rest.size() < 3 || rest[1] != ' ') continue;
+    const char type = rest[0];
+    std::string name(rest.substr(2));
+    // A shared object's symbols may carry their version ("name@@VERSION").
+    if (size_t at = name.find('@'); at != std::string::npos && at > 0) name.resize(at);
+    Symbols& symbols = files[line.substr(0, colon)];
+    if (type == 'U') {
+      symbols.undefined.insert(std::move(name));
+    } else if (std::string_view("TDBRGSC").find(type) != std::string_view::npos) {
+      symbols.defined.insert(std::move(name));
+    } else if (std::string_view("WVui").find(type) != std::string_view::npos) {
+      symbols.weak.insert(std::move(name));
+    }
+  }
+  return files;
+}
+
+std::vector<std::string> CheckSymbols(const std::vector<ObjectSymbols>& objects,
+                                      const std::map<std::string, std::set<std::string>>& libraries) {
+  // Every object that defines a symbol: a use is allowed when any of them may be used.
+  struct Definer {
+    const Layer* layer;
+    const std::string* source;
+  };
+  std::map<std::string, std::vector<Definer>> definers;
+  for (const ObjectSymbols& object : objects) {
+    if (const Layer* layer = LayerOf(object.source)) {
+      for (const std::string& symbol : object.symbols.defined) definers[symbol].push_back({layer, &object.source});
+    }
+  }
+  std::map<std::string, const Library*> library_of;
+  for (const Library& library : kLibraries) {
+    if (auto found = libraries.find(std::string(library.name)); found != libraries.end()) {
+      for (const std::string& symbol : found->second) library_of.try_emplace(symbol, &library);
+    }
+  }
+
+  std::vector<std::string> problems;
+  std::set<std::string> said;
+  for (const ObjectSymbols& object : objects) {
+    const Layer* layer = LayerOf(object.source);
+    if (layer == nullptr) continue;
+    const std::string intro = object.source + ": " + std::string(layer->name) + " may not use ";
+    for (const std::string& symbol : object.symbols.undefined) {
+      std::string problem;
+      if (auto found = definers.find(symbol); found != definers.end()) {
+        const std::vector<Definer>& theirs = found->second;
+        if (std::none_of(theirs.begin(), theirs.end(), [&](const Definer& d) { return MayUse(*layer, *d.layer); })) {
+          problem =
+              intro + symbol + " of " + *theirs.front().source + " (" + std::string(theirs.front().layer->name) + ")";
+        }
+      } else if (auto library = library_of.find(symbol); library != library_of.end()) {
+        if (!Allows(layer->libraries, library->second->name)) {
+          problem = intro + symbol + " of " + std::string(library->second->name);
+        }
+      }
+      if (!problem.empty() && said.insert(problem).second) problems.push_back(std::move(problem));
     }
   }
   return problems;

@@ -1,9 +1,15 @@
 #pragma once
 // The layers of the source tree and what each may use: one table, checked
 // against every include (resolved to the file it names, however it is
-// spelled) and against every target's linked libraries. The checks work on
-// texts and names given to them, so that tests feed them from memory.
+// spelled), against every header the compiler read for an object file (so
+// that an include through a macro is seen), against every symbol an object
+// file leaves for others to define (so that a hand-written declaration of
+// another layer's function, or of a library's, is seen), and against every
+// target's linked libraries. The checks work on texts and names given to
+// them, so that tests feed them from memory.
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,13 +30,18 @@ struct Layer {
   bool opens_files_through_host = false;
 };
 
-// An outside library: the include names that are its headers (prefixes) and
-// the names a target links it by ("PkgConfig::*SDL2": one '*' stands for any
-// text, so that every folder's pkg-config prefix matches).
+// An outside library: the include names that are its headers (prefixes), the
+// names a target links it by ("PkgConfig::*SDL2": one '*' stands for any
+// text, so that every folder's pkg-config prefix matches), and the shared
+// objects that define its symbols (as the linker finds them: "libSDL2.so").
+// The C library's parts have none, and the standard headers include theirs,
+// so their headers count only where a source names them itself.
 struct Library {
   std::string_view name;
   std::vector<std::string_view> headers;
   std::vector<std::string_view> links;
+  std::vector<std::string_view> shared_objects;
+  bool part_of_c_library = false;
 };
 
 const std::vector<Layer>& Layers();
@@ -68,5 +79,53 @@ std::vector<Target> ParseTargets(std::string_view text, std::string& error);
 // (LIBRARY)", "... links NAME, which no library of the table names", or
 // "target NAME has no sources in any layer".
 std::vector<std::string> CheckTargets(const std::vector<Target>& targets);
+
+// What the compiler read for one object file, as `ninja -t deps` lists it:
+// the object (relative to the build tree), its source and every header
+// (absolute paths, the source first).
+struct CompiledObject {
+  std::string object;
+  std::string source;
+  std::vector<std::string> headers;
+};
+
+// Reads the output of `ninja -t deps`. Empty with `error` set for a line of
+// any other form.
+std::vector<CompiledObject> ParseNinjaDeps(std::string_view text, std::string& error);
+
+// One line per header that an object's source may not include, as the
+// compiler read it: "PATH: compiled with FILE, which LAYER may not include
+// (LAYER)" for a file of the tree, "... which LAYER may not use (LIBRARY)" for
+// a library's header (its first one only), "... which is in no layer".
+// Sources outside `root`, and headers the build made (inside `build`), are
+// not checked.
+std::vector<std::string> CheckCompiledIncludes(const std::vector<CompiledObject>& objects, std::string_view root,
+                                               std::string_view build);
+
+// The symbols of one file as `nm` lists them: defined for good, defined weakly
+// (inline functions and templates, which every user carries), and undefined.
+struct Symbols {
+  std::set<std::string> defined;
+  std::set<std::string> weak;
+  std::set<std::string> undefined;
+};
+
+// Reads the output of `nm -A` over several files (one line "FILE:VALUE TYPE
+// NAME" per symbol, VALUE blank for an undefined one), keyed by file.
+std::map<std::string, Symbols> ParseNm(std::string_view text);
+
+// An object file's source, relative to the root, with its symbols.
+struct ObjectSymbols {
+  std::string source;
+  Symbols symbols;
+};
+
+// One line per symbol that an object leaves undefined and that its source's
+// layer may not use: "PATH: LAYER may not use SYMBOL of FILE (LAYER)" where
+// another object of the tree defines it, "PATH: LAYER may not use SYMBOL of
+// LIBRARY" where an outside library does (`libraries`: each library's
+// defined symbols, by its name in the table).
+std::vector<std::string> CheckSymbols(const std::vector<ObjectSymbols>& objects,
+                                      const std::map<std::string, std::set<std::string>>& libraries);
 
 }  // namespace layers

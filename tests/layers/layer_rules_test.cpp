@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -149,6 +150,82 @@ TEST(LayerRulesTest, TheBuildsListOfTargetsIsReadLineByLine) {
     EXPECT_NE(error, "") << bad;
     error.clear();
   }
+}
+
+// The headers the compiler read count as includes, however they were named:
+// the build's own outputs and the C library's parts (which the standard
+// headers pull in) do not, and a library is named once per source.
+TEST(LayerRulesTest, TheHeadersTheCompilerReadAreCheckedAgainstTheTable) {
+  const char* deps =
+      "engine/a.o: #deps 7, deps mtime 1 (VALID)\n"
+      "    /src/engine/script/stage.cpp\n"
+      "    /src/game/app/settings.h\n"
+      "    /src/build/release/resources/generated.h\n"
+      "    /usr/include/pthread.h\n"
+      "    /usr/include/SDL2/SDL.h\n"
+      "    /usr/include/SDL2/SDL_video.h\n"
+      "    /usr/include/c++/12/vector\n"
+      "host/sdl/b.o: #deps 2, deps mtime 1 (VALID)\n"
+      "    /src/host/sdl/sdl_display.cpp\n"
+      "    /usr/include/SDL2/SDL.h\n"
+      "misc/c.o: #deps 2, deps mtime 1 (STALE)\n"
+      "    /src/misc/helper.cpp\n"
+      "    /src/game/app/settings.h\n"
+      "gen.o: #deps 2, deps mtime 1 (VALID)\n"
+      "    /src/build/release/gen.cpp\n"
+      "    /src/game/app/settings.h\n"
+      "\n";
+  std::string error;
+  std::vector<layers::CompiledObject> objects = layers::ParseNinjaDeps(deps, error);
+  EXPECT_EQ(error, "");
+  ASSERT_EQ(objects.size(), 4u);
+  EXPECT_EQ(objects[0].object, "engine/a.o");
+  EXPECT_EQ(objects[0].source, "/src/engine/script/stage.cpp");
+  EXPECT_EQ(objects[0].headers.size(), 6u);
+  EXPECT_EQ(Joined(layers::CheckCompiledIncludes(objects, "/src", "/src/build/release")),
+            "engine/script/stage.cpp: compiled with game/app/settings.h, which engine/script may not include "
+            "(game/app) | "
+            "engine/script/stage.cpp: compiled with SDL2/SDL.h, which engine/script may not use (SDL2)");
+
+  EXPECT_TRUE(layers::ParseNinjaDeps("engine/a.o: 3 headers\n", error).empty());
+  EXPECT_NE(error, "");
+}
+
+TEST(LayerRulesTest, NmListingsAreReadByFile) {
+  std::map<std::string, layers::Symbols> files = layers::ParseNm(
+      "a.o:0000000000000010 T host::Show(int, char const*)\n"
+      "a.o:                 U SDL_Init\n"
+      "a.o:0000000000000000 W std::vector<int>::size() const\n"
+      "a.o:0000000000000000 r .LC0\n"
+      "a.o:                 w __gmon_start__\n"
+      "/usr/lib/libx.so:00000000000100 T x_open@@LIBX_1.0\n");
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files["a.o"].defined, std::set<std::string>{"host::Show(int, char const*)"});
+  EXPECT_EQ(files["a.o"].undefined, std::set<std::string>{"SDL_Init"});
+  EXPECT_EQ(files["a.o"].weak, std::set<std::string>{"std::vector<int>::size() const"});
+  EXPECT_EQ(files["/usr/lib/libx.so"].defined, std::set<std::string>{"x_open"});
+}
+
+// A symbol an object leaves undefined is a use of whoever defines it for good:
+// another layer's file (allowed when any of its definers may be used) or an
+// outside library. Weak definitions (inline code every user carries) are no one's.
+TEST(LayerRulesTest, UndefinedSymbolsAreUsesOfTheirDefiners) {
+  auto object = [](const char* source, std::set<std::string> defined, std::set<std::string> undefined,
+                   std::set<std::string> weak = {}) {
+    return layers::ObjectSymbols{source, {std::move(defined), std::move(weak), std::move(undefined)}};
+  };
+  const std::vector<layers::ObjectSymbols> objects = {
+      object("host/sdl/sdl_display.cpp", {"host::Show()"}, {"SDL_Init"}, {"host::Inline()"}),
+      object("host/clock.cpp", {"host::Now()", "Shared()"}, {}),
+      object("tools/helper.cpp", {"Shared()"}, {}),
+      object("engine/script/stage.cpp", {}, {"host::Show()", "host::Inline()", "host::Now()", "Shared()", "SDL_Init"}),
+      object("game/app/main.cpp", {}, {"host::Show()"}),
+      object("splash/window.cpp", {}, {"SDL_Init", "Unknown()"}),
+  };
+  const std::map<std::string, std::set<std::string>> libraries = {{"SDL2", {"SDL_Init"}}};
+  EXPECT_EQ(Joined(layers::CheckSymbols(objects, libraries)),
+            "engine/script/stage.cpp: engine/script may not use SDL_Init of SDL2 | "
+            "engine/script/stage.cpp: engine/script may not use host::Show() of host/sdl/sdl_display.cpp (host/sdl)");
 }
 
 // A misspelt name in the table would silently allow or forbid nothing.

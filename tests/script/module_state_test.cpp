@@ -9,6 +9,7 @@
 #include "engine/platform/cursor.h"
 #include "engine/script/animation.h"
 #include "engine/script/command.h"
+#include "engine/script/services.h"
 #include "engine/script/stage.h"
 #include "engine/script/trinket.h"
 #include "tests/support/headless_fixture.h"
@@ -17,6 +18,7 @@
 namespace {
 
 ZQIStream* NoStream(int16_t) { return nullptr; }
+ZQIStream* LoadNothing(int16_t, std::string_view, int32_t) { return nullptr; }
 
 std::string Pointer(const void* pointer) { return pointer ? "set" : "none"; }
 
@@ -32,6 +34,7 @@ std::string Describe() {
           Pointer(reinterpret_cast<const void*>(ZQAnimation::GetSoundLoaderHook()));
   text += ZQAnimation::UseEmbeddedPosition() ? " embedded" : " placed";
   text += " argument '" + std::string(argument ? argument : "") + "'";
+  text += " services " + Pointer(reinterpret_cast<const void*>(Services().load_resource));
   text += IsDirectDrawRequested() ? " exclusive" : " windowed";
   return text;
 }
@@ -67,11 +70,13 @@ TEST_F(ScriptStateTest, OneResetPutsTheScriptAndPlatformModulesBackAsAtStart) {
          PushScriptArg("left");
          RewindScriptArgs();
        }},
+      {"services", [] { InstallServices({.load_resource = LoadNothing}); }},
       {"platform below", [] { SetDirectDrawRequested(true); }},
   };
   const std::string start = Describe();
   EXPECT_EQ(start,
-            "stage-cursor none visible 1 limits grab none hover none loaders none,none embedded argument '' windowed");
+            "stage-cursor none visible 1 limits grab none hover none loaders none,none embedded argument '' "
+            "services none windowed");
   ExpectEachChangeUndoneByTheReset(cases, Describe, ResetScriptState);
 }
 

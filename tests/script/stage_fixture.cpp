@@ -158,7 +158,6 @@ void BoxTrinket::Draw() {
 void StageTest::SetUp() {
   HeadlessTest::SetUp();
   ResetScriptState();
-  ResetServices();
   stage_log.clear();
   app_ = std::make_unique<ZQApplication>(kDisplayScreen, ZQRect(0, 0, 640, 480), ZQColor(0, 0, 0), 8);
   MakeStage(ZQRect(0, 0, 640, 480));
@@ -171,7 +170,6 @@ void StageTest::TearDown() {
   EXPECT_EQ(BoxTrinket::alive, 0) << "the stage destroys every trinket it holds";
   app_.reset();
   ResetScriptState();
-  ResetServices();
   HeadlessTest::TearDown();
 }
 

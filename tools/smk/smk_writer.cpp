@@ -334,8 +334,7 @@ std::optional<std::vector<uint8_t>> WriteMovie(const Movie& movie, std::string& 
     while (out.size() % 4 != 0) out.push_back(0);
   }
 
-  std::vector<uint8_t> file;
-  file.insert(file.end(), {'S', 'M', 'K', '2'});
+  std::vector<uint8_t> file = {'S', 'M', 'K', '2'};
   host::AppendLe32(file, movie.width);
   host::AppendLe32(file, movie.height);
   host::AppendLe32(file, static_cast<uint32_t>(frame_count));
