@@ -230,13 +230,25 @@ void DeviceContext::Rectangle(const IntRect& rect, const Pen& pen, const Brush& 
 void DeviceContext::Line(IntPoint from, IntPoint to, const Pen& pen) {
   if (!HasTarget() || !pen.visible || from == to) return;
   const int w = std::max(1, pen.width);
-  IntPoint a{from.x + origin_.x, from.y + origin_.y};
-  IntPoint b{to.x + origin_.x, to.y + origin_.y};
+  // In target coordinates, counted wide. A long segment, or one that starts
+  // or ends far off the target, is cut to the target first: the steps below
+  // then never leave the int range.
+  const long long ax = static_cast<long long>(from.x) + origin_.x, ay = static_cast<long long>(from.y) + origin_.y;
+  const long long bx = static_cast<long long>(to.x) + origin_.x, by = static_cast<long long>(to.y) + origin_.y;
   const IntRect target_box = target_->Bounds();
-  if (std::abs(static_cast<long long>(b.x) - a.x) > kLongLine ||
-      std::abs(static_cast<long long>(b.y) - a.y) > kLongLine) {
-    double x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
-    const IntRect box{target_box.left - w, target_box.top - w, target_box.right + w, target_box.bottom + w};
+  const auto far_off = [&target_box](long long x, long long y) {
+    return x < target_box.left - kLongLine || x > target_box.right + kLongLine || y < target_box.top - kLongLine ||
+           y > target_box.bottom + kLongLine;
+  };
+  IntPoint a{static_cast<int>(ax), static_cast<int>(ay)};
+  IntPoint b{static_cast<int>(bx), static_cast<int>(by)};
+  if (std::abs(bx - ax) > kLongLine || std::abs(by - ay) > kLongLine || far_off(ax, ay) || far_off(bx, by)) {
+    double x0 = static_cast<double>(ax), y0 = static_cast<double>(ay);
+    double x1 = static_cast<double>(bx), y1 = static_cast<double>(by);
+    const IntRect box{SaturatedInt(static_cast<long long>(target_box.left) - w),
+                      SaturatedInt(static_cast<long long>(target_box.top) - w),
+                      SaturatedInt(static_cast<long long>(target_box.right) + w),
+                      SaturatedInt(static_cast<long long>(target_box.bottom) + w)};
     if (!CutSegment(x0, y0, x1, y1, box)) return;
     a = IntPoint{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0))};
     b = IntPoint{static_cast<int>(std::lround(x1)), static_cast<int>(std::lround(y1))};

@@ -185,7 +185,7 @@ void ZQCanvas::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const host::Pen pen{color != host::kInvalidColor, color, pen_width_};
   context_.Line(host::IntPoint{x1, y1}, host::IntPoint{x2, y2}, pen);
   // One pixel further, so that the end point is drawn too.
-  context_.Line(host::IntPoint{x2, y2}, host::IntPoint{x2 + 1, y2}, pen);
+  context_.Line(host::IntPoint{x2, y2}, host::IntPoint{ZQSaturatedSum(x2, 1), y2}, pen);
   EndDraw();
 }
 

@@ -21,6 +21,9 @@ class ZQFunctor {
   virtual ZQFunctor* Clone() const = 0;
   virtual void SetTarget(void*) {}
   virtual void* GetTarget() const { return nullptr; }
+  // Whether invoking it may do anything; a functor that only passes the call
+  // on to an empty slot says no.
+  virtual bool MayAct() const { return true; }
 };
 
 class ZQFunctionBinder : public ZQFunctor {

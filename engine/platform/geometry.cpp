@@ -47,6 +47,14 @@ void ZQRect::Offset(int64_t dx, int64_t dy) {
   bottom_ = static_cast<int32_t>(bottom_ + dy);
 }
 
+ZQPoint CentredIn(const ZQRect& outer, const ZQRect& inner) {
+  const auto centred = [](int64_t low, int64_t high, int64_t inner_low, int64_t inner_high) {
+    return ZQSaturatedSum(low, ((high - low) - (inner_high - inner_low)) / 2);
+  };
+  return ZQPoint(centred(outer.Left(), outer.Right(), inner.Left(), inner.Right()),
+                 centred(outer.Top(), outer.Bottom(), inner.Top(), inner.Bottom()));
+}
+
 bool ZQRect::ContainsPoint(const ZQPoint& point) const {
   return IsNotEmpty() && left_ <= point.X() && point.X() < right_ && top_ <= point.Y() && point.Y() < bottom_;
 }

@@ -96,6 +96,11 @@ class ZQRect {
   int32_t bottom_ = -1;
 };
 
+// Where a rectangle of the size of `inner` stands centred in `outer`: each
+// difference of the sizes halved (toward zero), counted wide and held in the
+// coordinate range.
+ZQPoint CentredIn(const ZQRect& outer, const ZQRect& inner);
+
 class ZQColor {
  public:
   // Index values besides 0 to 255.

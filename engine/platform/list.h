@@ -94,19 +94,22 @@ class ZQList : public ZQListCore {
     if (!element) return;
     if (!HeadNode()) return InsertFirstElement(element);
     if (!compare_) return AppendElement(element);
-    // From the tail: the new element goes behind the last one it compares behind,
-    // so equal keys keep their order of arrival.
-    for (ZQListNode* node = TailNode(); node; node = node->previous) {
-      if (compare_(static_cast<T*>(node->element), element)) {
-        if (node == TailNode()) {
-          AppendElement(element);
-        } else {
-          LinkElementAfter(node, element);
-        }
-        return;
+    // The new element goes behind the last one it compares behind, so equal
+    // keys keep their order of arrival. In a sorted list that place is also
+    // just before the first one it does not compare behind: the search runs
+    // from both ends at once and stops at the nearer (a list of thousands
+    // takes a new element at either end at once). Whatever the order, one of
+    // the two walks stops before it runs out of nodes.
+    ZQListNode* back = TailNode();
+    ZQListNode* front = HeadNode();
+    for (;;) {
+      if (compare_(static_cast<T*>(back->element), element)) return LinkBehind(back, element);
+      if (!compare_(static_cast<T*>(front->element), element)) {
+        return front == HeadNode() ? PrependElement(element) : LinkBehind(front->previous, element);
       }
+      back = back->previous;
+      front = front->next;
     }
-    PrependElement(element);
   }
   void InsertFirst(T* element) { InsertFirstElement(element); }
   void Prepend(T* element) { PrependElement(element); }
@@ -146,6 +149,12 @@ class ZQList : public ZQListCore {
 
  private:
   friend class ZQListIterator<T>;
+  // A new node right behind `node`.
+  void LinkBehind(ZQListNode* node, T* element) {
+    if (node == TailNode()) return AppendElement(element);
+    LinkElementAfter(node, element);
+  }
+
   CompareFunction compare_ = nullptr;
 };
 

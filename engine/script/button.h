@@ -50,6 +50,7 @@ class RPButton : public ZQAnimation {
   void MouseUp() override;
   void MouseMove() override;
   void DoubleClick() override { MouseDown(); }
+  bool TakesDoubleClick() const override { return true; }
   // A button stays where it was put.
   void MoveBy(int32_t&, int32_t&) override {}
   void Tick() override;

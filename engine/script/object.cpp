@@ -209,6 +209,11 @@ int ZQScriptObject::FireScriptEvent(std::string_view name) {
   return event ? event->Invoke() : 0;
 }
 
+bool ZQScriptObject::HandlesScriptEvent(std::string_view name) const {
+  const ZQScriptMember* event = FindMember(name, ZQScriptMember::kEvent);
+  return event && event->HasFunctor();
+}
+
 int ZQScriptObject::SetScriptProperty(std::string_view name, const char* text) {
   RewindScriptArgs();
   ZQScriptMember* member = FindMember(name);

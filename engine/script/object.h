@@ -41,6 +41,8 @@ class ZQScriptMember {
   virtual const char* GetText() { return kUndefinedMemberText; }
   // Runs the member; nonzero when it ran.
   virtual int Invoke() { return 0; }
+  // Whether it has something to call.
+  bool HasFunctor() const { return functor_ != nullptr; }
 
   Kind MemberKind() const { return kind_; }
   const std::string& Name() const { return name_; }
@@ -132,6 +134,8 @@ class ZQScriptObject : public ZQLifetime {
 
   // 1 when a handler ran; 0 for no such event, no handler, or while a member call runs.
   int FireScriptEvent(std::string_view name);
+  // Whether the event has a handler.
+  bool HandlesScriptEvent(std::string_view name) const;
   // Runs a member's SetText (any kind) under the member-call guard; 0 when there is none.
   int SetScriptProperty(std::string_view name, const char* text);
   // The property's text; null when there is no such property.

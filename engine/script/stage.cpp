@@ -205,14 +205,20 @@ void ZQTrinketStage::ResetRegions() {
   dirty_ = true;
 }
 
+ZQRegion ZQTrinketStage::OnCanvas(const ZQRegion& region) const {
+  return region.Intersection(RegionOfRect(ZQRect(0, 0, canvas_->Width(), canvas_->Height())));
+}
+
 void ZQTrinketStage::AddPendingRegion(const ZQRegion& region) {
-  pending_[0].Unite(region);
-  if (page_flipping_) pending_[1].Unite(region);
+  const ZQRegion seen = OnCanvas(region);
+  pending_[0].Unite(seen);
+  if (page_flipping_) pending_[1].Unite(seen);
 }
 
 void ZQTrinketStage::AddDirtyRegion(const ZQRegion& region) {
-  frame_[0].Unite(region);
-  if (page_flipping_) frame_[1].Unite(region);
+  const ZQRegion seen = OnCanvas(region);
+  frame_[0].Unite(seen);
+  if (page_flipping_) frame_[1].Unite(seen);
 }
 
 void ZQTrinketStage::SetBackdrop(ZQBackdrop* backdrop) {

@@ -153,7 +153,7 @@ class ZQTrinketStage : public ZQWindowChild {
   virtual void SetBackdrop(ZQBackdrop* backdrop);
   // Marks the whole canvas for repainting (nothing without a backdrop).
   virtual void ResetRegions();
-  // Adds to the frame region of buffer 0 (and 1 when flipping pages).
+  // Adds to the frame region of buffer 0 (and 1 when flipping pages), within the canvas.
   virtual void AddDirtyRegion(const ZQRegion& region);
   virtual void TickTrinkets();
   virtual void DrawTrinkets();
@@ -231,6 +231,10 @@ class ZQTrinketStage : public ZQWindowChild {
   const ZQRegion& PendingRegion(int buffer) const { return pending_[buffer & 1]; }
   // Adds to the pending region of buffer 0 (and 1 when flipping pages).
   void AddPendingRegion(const ZQRegion& region);
+  // What of a region lies on the canvas. The pending and frame regions keep
+  // only that: an object far off the canvas adds nothing, and the regions'
+  // sizes stay within the coordinate range.
+  ZQRegion OnCanvas(const ZQRegion& region) const;
   // The area repainted in the frame being drawn.
   const ZQRegion& FrameRegion(int buffer) const { return frame_[buffer & 1]; }
   // The largest DesiredFrameRate of the last tick pass.
@@ -345,4 +349,17 @@ class ZQTrinketStage : public ZQWindowChild {
   int32_t new_trinket_flags_ = 0;
   // The trinket whose redraw step runs: its own marks need no further frame.
   ZQTrinket* redrawing_ = nullptr;
+};
+
+// Holds hover tracking back while it lives (holds nest); when the last one
+// ends, hover tracking runs once at the mouse on the current stage. For
+// native owners that make many trinkets at once, such as an activity's word
+// tiles: each new trinket would otherwise search the whole stage, and those
+// made later would not be found anyway.
+class ZQHoverHold {
+ public:
+  ZQHoverHold();
+  ~ZQHoverHold();
+  ZQHoverHold(const ZQHoverHold&) = delete;
+  ZQHoverHold& operator=(const ZQHoverHold&) = delete;
 };

@@ -23,6 +23,8 @@ struct StageInputState {
   ZQTrinket* hovered = nullptr;
   // Set while a fly-on or fly-off is delivered: hover tracking waits.
   bool hover_guard = false;
+  // Living ZQHoverHolds: hover tracking waits too.
+  int hover_holds = 0;
   ZQStageEvent event_record;
   ZQPoint last_mouse_point;
   ZQCursor* stage_default_cursor = nullptr;
@@ -242,6 +244,12 @@ void ZQTrinketStage::MouseMove(const ZQPoint& point) {
 }
 
 void ZQTrinketStage::DoubleClick(const ZQPoint& point) {
+  // The second press of a quick pick-up: what can be dragged and takes no
+  // double click is pressed, as a first press would.
+  const ZQTrinket* under = CurrentTrinket() ? CurrentTrinket() : FindTrinketAt(point);
+  if (under && under->IsMovable() && !under->HasFlag(kTrinketIgnoresDoubleClick) && !under->TakesDoubleClick()) {
+    return MouseDown(point);
+  }
   ZQDispatchScope dispatch;
   ZQTrinket* trinket = ClickTarget(point, true);
   if (!trinket) return;
@@ -264,7 +272,7 @@ void ZQTrinketStage::RefreshHover(bool force) {
 }
 
 void ZQTrinketStage::UpdateHover(const ZQPoint& point, bool force) {
-  if (State().hover_guard) return;
+  if (State().hover_guard || State().hover_holds > 0) return;
   ZQTrinket* current = CurrentTrinket();
   if (current && current->MouseState() != kMouseCapturedHover) return;
   ZQTrinket* entered = FindTrinketAt(point);
@@ -287,4 +295,11 @@ void ZQTrinketStage::UpdateHover(const ZQPoint& point, bool force) {
     if (entered_alive) entered->FireScriptEvent("flyOn");
   }
   if (entered_alive) entered->ShowHoverCursor();
+}
+
+ZQHoverHold::ZQHoverHold() { ++State().hover_holds; }
+
+ZQHoverHold::~ZQHoverHold() {
+  if (--State().hover_holds > 0) return;
+  if (ZQTrinketStage* stage = ZQTrinketStage::CurrentStage()) stage->RefreshHover(true);
 }

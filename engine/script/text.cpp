@@ -175,6 +175,7 @@ void RText::SetPointY(int32_t y) {
 void RText::SetLinefeed(int32_t linefeed) {
   linefeed_ = linefeed;
   if (linefeed) wrap_ = 1;
+  ForgetPaintedArea();
 }
 
 void RText::SetCursorById(int32_t value) {
@@ -268,6 +269,7 @@ void RText::SetColorIndex(int32_t index) {
 void RText::SetWrap(int32_t wrap) {
   wrap_ = wrap;
   Invalidate();
+  ForgetPaintedArea();
 }
 
 int RText::SetFontById(int32_t id) {
@@ -311,7 +313,9 @@ void RText::Layout() {
   ZQRect rect = ZQRect::kEmpty;
   if (font) font->TextBounds(rect, text_);
   ink_left_ = rect.Left();
+  // The area the old layout painted is repainted; the new one is measured when it is drawn.
   Invalidate();
+  ForgetPaintedArea();
   if (!point_anchored_) return;
   if (rect.IsNotEmpty()) {
     if (centre_) {
@@ -360,6 +364,23 @@ void RText::ForEachRun(const ZQFont& font, const RunSink& put) const {
   } else {
     ForEachWrappedRun(font, put);
   }
+}
+
+ZQRect RText::PaintedArea() const {
+  const ZQRect& box = Bounds();
+  const ZQFont* font = Font();
+  if (!font) return box;
+  if (!painted_ || painted_->width != box.Width() || painted_->height != box.Height()) {
+    const ZQRect ink = InkArea(*font);
+    painted_ = PaintedExtent{box.Width(),
+                             box.Height(),
+                             int64_t{ink.Left()} - box.Left(),
+                             int64_t{ink.Top()} - box.Top(),
+                             int64_t{ink.Right()} - box.Left(),
+                             int64_t{ink.Bottom()} - box.Top()};
+  }
+  return ZQRect(ZQSaturatedSum(box.Left(), painted_->left), ZQSaturatedSum(box.Top(), painted_->top),
+                ZQSaturatedSum(box.Left(), painted_->right), ZQSaturatedSum(box.Top(), painted_->bottom));
 }
 
 ZQRect RText::InkArea(const ZQFont& font) const {

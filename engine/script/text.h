@@ -55,6 +55,8 @@ class RText : public ZQTrinket {
   void Stamp() override;
   void Unstamp() override;
   void Draw() override;
+  // The bounds joined with the text's ink, which may run past them.
+  ZQRect PaintedArea() const override;
 
   // Null is ignored; one pair of enclosing double quotes is dropped.
   void SetText(const char* text);
@@ -113,6 +115,8 @@ class RText : public ZQTrinket {
   ZQRect InkArea(const ZQFont& font) const;
   // Where a line of a box text starts: centred in the box, or at its left edge.
   int32_t LineX(const ZQFont& font, std::string_view run) const;
+  // The painted area is measured again after the layout changes.
+  void ForgetPaintedArea() { painted_.reset(); }
 
   std::unique_ptr<ZQFunctor> destroy_callback_;
   int32_t centre_ = 1;
@@ -135,4 +139,12 @@ class RText : public ZQTrinket {
   int32_t point_y_ = 0;
   int16_t color_index_ = 0;
   int32_t ink_left_ = 0;
+  // The painted area's edges measured from the bounds' top left, for bounds
+  // of one size: the text is laid out from there, so a move keeps them.
+  struct PaintedExtent {
+    int32_t width;
+    int32_t height;
+    int64_t left, top, right, bottom;
+  };
+  mutable std::optional<PaintedExtent> painted_;
 };

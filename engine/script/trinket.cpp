@@ -313,9 +313,11 @@ bool ZQTrinket::IntersectsRect(const ZQRect& rect) {
 }
 
 bool ZQTrinket::AcceptsPoint(const ZQPoint& point) {
+  // The hit shape lies within the bounds: a point outside them is turned away
+  // before anything costlier is asked (the stage asks every trinket in turn).
+  if (!touchy_ || !visible_ || HasFlag(kTrinketIgnoresMouseDown) || !bounds_.ContainsPoint(point)) return false;
   ZQTrinketStage* stage = Stage();
-  return stage && touchy_ && visible_ && !HasFlag(kTrinketIgnoresMouseDown) && z_ >= stage->LowestMouseZ() &&
-         HitTest(point);
+  return stage && z_ >= stage->LowestMouseZ() && HitTest(point);
 }
 
 // ---- Invalidation ----
@@ -334,7 +336,7 @@ void ZQTrinket::Invalidate() {
   ZQTrinketStage* stage = Stage();
   if (!stage || !visible_ || z_ < stage->LowestDrawnZ()) return;
   MarkForRedraw();
-  stage->AddPendingRegion(RegionOfRect(bounds_));
+  stage->AddPendingRegion(RegionOfRect(PaintedArea()));
 }
 
 void ZQTrinket::InvalidateRegion(const ZQRegion& region) {
@@ -345,7 +347,7 @@ void ZQTrinket::InvalidateRegion(const ZQRegion& region) {
 }
 
 void ZQTrinket::MarkForRedraw() {
-  SetUpdateRegion(RegionOfRect(bounds_));
+  SetUpdateRegion(RegionOfRect(PaintedArea()));
   SetUpdateState(kUpdateWhole);
   MarkStageDirty();
 }
@@ -492,6 +494,11 @@ void ZQTrinket::MouseUp() { RunHandler(kHandlerMouseUp); }
 void ZQTrinket::MouseMove() { RunHandler(kHandlerMouseMove); }
 void ZQTrinket::DoubleClick() { RunHandler(kHandlerDoubleClick); }
 
+bool ZQTrinket::TakesDoubleClick() const {
+  const ZQFunctor* handler = Handler(kHandlerDoubleClick);
+  return (handler && handler->MayAct()) || HandlesScriptEvent("dblClick");
+}
+
 void ZQTrinket::ShowGrabCursor() {
   if (ZQTrinketStage* stage = Stage()) stage->ApplyCursor(grab_cursor_);
 }
@@ -535,13 +542,14 @@ ZQCanvas* ZQTrinket::StageCanvas() const {
 ZQTrinket::Repaint ZQTrinket::PlanRepaint(ZQTrinketStage& stage, int k) {
   if (update_state_[k] == kUpdateWhole) return Repaint::kWhole;
   const ZQRegion& frame = stage.FrameRegion(k);
-  if (update_state_[k] == kUpdateClean && !bounds_.IntersectsRegion(frame)) return Repaint::kNothing;
-  if (bounds_.IsInsideRegion(frame)) {
+  const ZQRect area = PaintedArea();
+  if (update_state_[k] == kUpdateClean && !area.IntersectsRegion(frame)) return Repaint::kNothing;
+  if (area.IsInsideRegion(frame)) {
     MarkForRedraw();
     return Repaint::kWhole;
   }
   // What the frame repaints under the trinket joins its update area.
-  const ZQRegion overlap = RegionOfRect(bounds_).Intersection(frame);
+  const ZQRegion overlap = RegionOfRect(area).Intersection(frame);
   if (!IsEmptyRegion(overlap)) {
     if (redraw_mode_ == kRedrawBoundingRect) {
       MarkRegionForRedraw(RegionOfRect(update_region_[k].Bounds().Union(overlap.Bounds())));
@@ -549,7 +557,7 @@ ZQTrinket::Repaint ZQTrinket::PlanRepaint(ZQTrinketStage& stage, int k) {
       AddRegionForRedraw(overlap);
     }
   }
-  if (bounds_.IsInside(update_region_[k].Bounds())) {
+  if (area.IsInside(update_region_[k].Bounds())) {
     MarkForRedraw();
     return Repaint::kWhole;
   }
@@ -566,7 +574,7 @@ void ZQTrinket::Redraw(int buffer) {
   stage->redrawing_ = nullptr;
   if (repaint == Repaint::kNothing) return;
   // What is repainted grows the frame region, so that trinkets above follow.
-  stage->AddDirtyRegion(repaint == Repaint::kWhole ? RegionOfRect(bounds_) : update_region_[k]);
+  stage->AddDirtyRegion(repaint == Repaint::kWhole ? RegionOfRect(PaintedArea()) : update_region_[k]);
 
   // The clip: the repainted part, within the move limits when the trinket clips to them.
   std::optional<ZQRegion> clip;

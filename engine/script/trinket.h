@@ -22,8 +22,9 @@
 //   MouseUp, MouseMove, DoubleClick, KeyDown, FlyOn, FlyOff) to react to
 //   input; the base ones run the native handlers. The stage fires the script
 //   events after them.
-// - Override Region for a hit shape other than the bounds; HitTest and the
-//   intersection tests follow it.
+// - Override Region for a hit shape other than the bounds (within them: the
+//   stage's point search turns away points outside the bounds first);
+//   HitTest and the intersection tests follow it.
 // - RegisterMembers first calls the base class's, then declares the class's
 //   own members with ZQScriptMembers (engine/script/members.h).
 //
@@ -146,7 +147,7 @@ class ZQTrinket : public ZQScriptObject {
   // Asks for part of the trinket to be repainted (with what lies under it).
   // Nothing while it is hidden or below the stage's lowest drawn z.
   virtual void InvalidateRegion(const ZQRegion& region);
-  // Asks for the whole trinket to be repainted, with what lies under its bounds.
+  // Asks for the whole trinket to be repainted, with what lies under its painted area.
   virtual void Invalidate();
   // While the stage manages cursors: the grab (hover) cursor over the stage window.
   virtual void ShowGrabCursor();
@@ -164,6 +165,9 @@ class ZQTrinket : public ZQScriptObject {
   // Part of the rectangle lies in Region.
   virtual bool IntersectsRect(const ZQRect& rect);
   virtual const ZQRect& Bounds() const { return bounds_; }
+  // What the trinket's pixels may cover, repainted when it changes or moves:
+  // the bounds in the base; a class that draws past them widens it.
+  virtual ZQRect PaintedArea() const { return bounds_; }
   // Moves to its z place in the stage list (on top of its z group), then
   // Invalidate. Classes whose pressing must not bring them forward override
   // it with nothing; SetTopLayer still re-sorts with this base operation.
@@ -203,6 +207,10 @@ class ZQTrinket : public ZQScriptObject {
   virtual void MouseUp();
   virtual void MouseMove();
   virtual void DoubleClick();
+  // Whether a double click does anything here: a native handler that may act
+  // or a script's "dblClick" handler. Classes that act on double clicks of
+  // their own say so.
+  virtual bool TakesDoubleClick() const;
   // Called by the stage on mouse up before MouseUp: moves the trinket onto
   // its grid when grid steps are set.
   virtual void SnapToGrid();
@@ -211,7 +219,7 @@ class ZQTrinket : public ZQScriptObject {
   virtual void MoveBy(int32_t& dx, int32_t& dy);
   // The base MoveBy, moving only the trinket itself.
   virtual void MoveSelfBy(int32_t& dx, int32_t& dy);
-  // The update area becomes the bounds (state whole), or the region (state
+  // The update area becomes the painted area (state whole), or the region (state
   // region), or grows by the region; a whole redraw already asked for stays
   // whole. The stage is marked dirty. Nothing is added to the stage's
   // pending area: what lies under is not repainted.

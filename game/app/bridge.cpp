@@ -78,15 +78,9 @@ FrameEntryOffsets ReadFrameEntryOffsets(int16_t id) {
   return read;
 }
 
-// Where a trinket of the size of `inner` stands centred on `outer`.
-ZQPoint CentredOn(const ZQRect& outer, const ZQRect& inner) {
-  return ZQPoint(outer.Left() + (outer.Width() - inner.Width()) / 2,
-                 outer.Top() + (outer.Height() - inner.Height()) / 2);
-}
-
 void CentreLabel(RText* label, const ZQRect& on) {
   if (!label) return;
-  const ZQPoint at = CentredOn(on, label->Region().Bounds());
+  const ZQPoint at = CentredIn(on, label->Region().Bounds());
   label->MoveTo(at.X(), at.Y());
 }
 
@@ -152,7 +146,7 @@ void Bridge::AddPlanks(std::string_view text, int32_t count) {
     picture->SetZ(priority_);
     BindScriptClass(picture, RAnimation::kClassName);
     RText* label = MakeLabel(items[k], kPlankLabelColor, stage);
-    label->SetZ(priority_ + 1);
+    label->SetZ(Layer(1));
     CentreLabel(label, picture->Bounds());
     auto* group = new RMultiTrinket();
     group->AddMember(picture, false, false, true);
@@ -180,7 +174,7 @@ void Bridge::AddDates(std::string_view text) {
     RAnimation* background = RAnimation::Load(date_id_, kEmbeddedPosition, kEmbeddedPosition, stage);
     if (!background) return;
     background->GoToFrame(static_cast<int32_t>(i) + 1, true);
-    background->SetZ(priority_ / 4);
+    background->SetZ(DateLayer(0));
     background->SetTouchy(0);
     BindScriptClass(background, RAnimation::kClassName);
     auto* group = new RMultiTrinket();
@@ -191,7 +185,7 @@ void Bridge::AddDates(std::string_view text) {
     // Place 0 takes the last item, place 1 the one before it.
     if (i < items.size()) {
       RText* label = MakeLabel(items[items.size() - 1 - i], kDateLabelColor, stage);
-      label->SetZ(priority_ / 4 + 1);
+      label->SetZ(DateLayer(1));
       CentreLabel(label, background->Bounds());
       group->AddMember(label, false, false, true);
       date.label.Reset(label);
@@ -204,12 +198,12 @@ void Bridge::AddDates(std::string_view text) {
 void Bridge::SetPriority(int32_t priority) {
   priority_ = priority;
   for (const Plank& plank : planks_) {
-    if (RAnimation* picture = plank.picture.Get()) picture->SetZ(priority);
-    if (RText* label = plank.label.Get()) label->SetZ(priority + 1);
+    if (RAnimation* picture = plank.picture.Get()) picture->SetZ(Layer(0));
+    if (RText* label = plank.label.Get()) label->SetZ(Layer(1));
   }
   for (const Date& date : dates_) {
-    if (RAnimation* background = date.background.Get()) background->SetZ(priority / 4);
-    if (RText* label = date.label.Get()) label->SetZ(priority / 4 + 1);
+    if (RAnimation* background = date.background.Get()) background->SetZ(DateLayer(0));
+    if (RText* label = date.label.Get()) label->SetZ(DateLayer(1));
   }
 }
 
@@ -260,8 +254,8 @@ void Bridge::PickUp(RMultiTrinket& group) {
   if (!i) return;
   Plank& plank = planks_[*i];
   plank.place.reset();
-  if (RAnimation* picture = plank.picture.Get()) picture->SetZ(priority_ + 2);
-  if (RText* label = plank.label.Get()) label->SetZ(priority_ + 3);
+  if (RAnimation* picture = plank.picture.Get()) picture->SetZ(Layer(2));
+  if (RText* label = plank.label.Get()) label->SetZ(Layer(3));
   FireScriptEvent("plankSelected");
 }
 
@@ -284,7 +278,7 @@ void Bridge::Settle(size_t i, const ZQPoint& at) {
     picture->MoveTo(at.X(), at.Y());
   }
   if (label) {
-    label->SetZ(priority_ + 1);
+    label->SetZ(Layer(1));
     if (picture) CentreLabel(label, picture->Bounds());
   }
 }

@@ -105,6 +105,11 @@ class Bridge : public ZQScriptObject {
   // A label of the item in the bridge's font, bound to its class, in a box
   // just wide enough for its ink.
   RText* MakeLabel(std::string_view item, int32_t color, ZQTrinketStage* stage);
+  // The depths `above` the priority (planks and their labels) and above a
+  // quarter of it (dates), held in range: a priority at the end of the range
+  // keeps the labels over their planks rather than wrapping round.
+  int32_t Layer(int32_t above) const { return ZQSaturatedSum(priority_, above); }
+  int32_t DateLayer(int32_t above) const { return ZQSaturatedSum(priority_ / 4, above); }
   // Which plank a group is.
   std::optional<size_t> PlankOf(const RMultiTrinket& group) const;
   bool IsTaken(size_t place) const;

@@ -64,12 +64,6 @@ RText* FittedLabel(const std::string& text, int32_t font_id, ZQTrinketStage* sta
   return new RText(text, ink, font, 0, 0, stage);
 }
 
-// Where a rectangle of `size` stands centred in `area`.
-ZQPoint CentredIn(const ZQRect& area, const ZQRect& size) {
-  return ZQPoint(ZQSaturatedSum(area.Left(), (int64_t{area.Width()} - size.Width()) / 2),
-                 ZQSaturatedSum(area.Top(), (int64_t{area.Height()} - size.Height()) / 2));
-}
-
 }  // namespace
 
 LocketText ParseLocketText(std::string_view text) {
@@ -162,8 +156,10 @@ RText* Locket::Label(int32_t slot) const {
 }
 
 std::string Locket::CurrentSelection() const {
-  if (position_ >= ChoiceCount()) return std::string();
-  return text_.choices[static_cast<size_t>(order_[static_cast<size_t>(position_)])];
+  // A slide under way shows the choice it brings in: that one is read and judged.
+  const int32_t shown = IsSliding() ? slide_.to : position_;
+  if (shown < 0 || shown >= ChoiceCount()) return std::string();
+  return text_.choices[static_cast<size_t>(order_[static_cast<size_t>(shown)])];
 }
 
 int32_t Locket::Correct() {

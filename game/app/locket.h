@@ -10,8 +10,9 @@
 // slide: the choice coming in starts one area width beyond the choice area
 // and both labels move 15 pixels every time more than 5 ticks have passed,
 // until the incoming one reaches the middle. Clicks wait while a slide runs.
-// Reading "correct" while the answer shows locks the spinner: both arrows
-// stay disabled, also when a slide ends afterwards.
+// While a slide runs, the choice shown is the one coming in: "correct" and
+// "currentSelection" read it. Reading "correct" while the answer shows locks
+// the spinner: both arrows stay disabled, also when a slide ends afterwards.
 //
 // The Locket owns its buttons and labels and destroys them when it goes; a
 // slide's idle task goes with it.
@@ -71,7 +72,7 @@ class Locket : public ZQScriptObject {
 
   // 1 when the choice shown is the answer (compared exactly), which also locks the spinner.
   int32_t Correct();
-  // The text of the choice shown; empty without choices.
+  // The text of the choice shown (during a slide, of the one coming in); empty without choices.
   std::string CurrentSelection() const;
   const std::string& Question() const { return text_.question; }
   const std::string& Answer() const { return text_.answer; }

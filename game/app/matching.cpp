@@ -193,10 +193,11 @@ KVTMatch::KVTMatch(const ZQRect& left, const ZQRect& right, int32_t rows, int16_
   line_.Reset(line);
   for (Side side : {kLeft, kRight}) {
     const ZQRect& column = column_[side];
-    const int32_t h = column.Height() / row_count_;
+    const int64_t h = column.Height() / row_count_;
     for (int32_t i = 0; i < row_count_; ++i) {
-      auto* spot = new RHotSpot(ZQRect(column.Left(), column.Top() + i * h, column.Right(), column.Top() + (i + 1) * h),
-                                kMatchZ, stage);
+      const ZQRect band(column.Left(), ZQSaturate(column.Top() + i * h), column.Right(),
+                        ZQSaturate(column.Top() + (i + 1) * h));
+      auto* spot = new RHotSpot(band, kMatchZ, stage);
       const ActivityHandler<KVTMatch> click(this, [side, i](KVTMatch& match) { match.ClickRow(side, i); });
       spot->SetMouseDownHandler(&click);
       rows_[side].push_back(Row{std::string(), ZQWeak<RHotSpot>(spot), ZQWeak<RText>()});
@@ -246,8 +247,8 @@ void KVTMatch::SetEntries(Side side, std::string_view text) {
     const ZQRect& band = spot->Bounds();
     const ZQRect& shown = entry->Bounds();
     // Left entries end at the column's inner edge, right ones start at theirs.
-    const int32_t x = side == kLeft ? band.Right() - shown.Width() : band.Left();
-    entry->MoveTo(x, band.Top() + (band.Height() - shown.Height()) / 2);
+    const int32_t x = side == kLeft ? ZQSaturatedSum(band.Right(), -int64_t{shown.Width()}) : band.Left();
+    entry->MoveTo(x, CentredIn(band, shown).Y());
     row.entry.Reset(entry);
   }
   while (rows.size() > filled) {
@@ -258,17 +259,16 @@ void KVTMatch::SetEntries(Side side, std::string_view text) {
 }
 
 void KVTMatch::SetAnswers(std::string_view text) {
-  if (row_count_ < 1) return;
+  // Room for the square of the row count, -1 (no row) where the text gives no value.
+  const int64_t rows = std::max(row_count_, 0);
+  answer_values_.assign(static_cast<size_t>(rows * rows), -1);
+  // An empty text leaves the count as it was.
+  if (text.empty()) return;
   const std::vector<std::string> tokens = ParseEntryTokens(text);
-  answer_values_.clear();
-  pair_count_ = 0;
-  if (tokens.empty()) return;
-  const auto capacity = static_cast<size_t>(static_cast<int64_t>(row_count_) * row_count_);
-  for (size_t i = 1; i < tokens.size() && answer_values_.size() < capacity; ++i) {
-    answer_values_.push_back(script_args::ReadInteger(tokens[i]));
+  pair_count_ = tokens.empty() ? 0 : script_args::ReadInteger(tokens[0]);
+  for (size_t i = 1; i < tokens.size() && i - 1 < answer_values_.size(); ++i) {
+    answer_values_[i - 1] = script_args::ReadInteger(tokens[i]);
   }
-  const int32_t given = static_cast<int32_t>(answer_values_.size() / 2);
-  pair_count_ = std::clamp(script_args::ReadInteger(tokens[0]), 0, given);
 }
 
 void KVTMatch::OnDestroy() {
@@ -332,7 +332,7 @@ void KVTMatch::ClickRow(Side side, int32_t index) {
   line_side_ = side;
   line_row_ = index;
   const ZQRect& band = spot->Bounds();
-  line->Activate(side == kLeft ? band.Right() : band.Left(), band.Top() + band.Height() / 2);
+  line->Activate(side == kLeft ? band.Right() : band.Left(), ZQSaturatedSum(band.Top(), band.Height() / 2));
 }
 
 void KVTMatch::EndLine() {
@@ -373,16 +373,16 @@ RAnimation* KVTMatch::MakeConnectionPicture(const Pair& pair) {
 
 void KVTMatch::PlacePicture(RAnimation& picture, const Pair& pair) const {
   const ZQRect& column = column_[kLeft];
-  const int32_t h = column.Height() / row_count_;
+  const int64_t h = column.Height() / row_count_;
   const int32_t x = column.Right();
-  const int32_t y = column.Top() + h / 2;
+  const int64_t y = column.Top() + h / 2;
   // The animation's frame entries: lines going down by 0, 1, 2 ... rows, then those going up.
   if (pair.right >= pair.left) {
-    picture.MoveTo(x, y + pair.left * h);
+    picture.MoveTo(x, ZQSaturate(y + pair.left * h));
     if (!picture.IsGone()) picture.GoToFrame(pair.right - pair.left + 1, true);
   } else {
     const int32_t frames = picture.SequenceFrameCount();
-    picture.MoveTo(x, y - h * (frames / 2 - pair.left));
+    picture.MoveTo(x, ZQSaturate(y - h * (frames / 2 - pair.left)));
     if (!picture.IsGone()) picture.GoToFrame(frames + pair.right - pair.left + 1, true);
   }
 }
@@ -421,10 +421,12 @@ void KVTMatch::FixConnection(const Connection& connection) {
 }
 
 int32_t KVTMatch::CheckAnswers() {
-  if (row_count_ < 1) return 0;
   const auto answered = [this](const Pair& pair) {
-    for (int32_t p = 0; p < pair_count_; ++p) {
-      if (answer_values_[2 * p] == pair.left && answer_values_[2 * p + 1] == pair.right) return true;
+    // Pairs beyond the values kept read as -1, -1, which no connection is.
+    const int64_t kept = static_cast<int64_t>(answer_values_.size()) / 2;
+    for (int64_t p = 0; p < std::min<int64_t>(pair_count_, kept); ++p) {
+      const auto at = static_cast<size_t>(2 * p);
+      if (answer_values_[at] == pair.left && answer_values_[at + 1] == pair.right) return true;
     }
     return false;
   };

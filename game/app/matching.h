@@ -82,8 +82,8 @@ class KVTMatch : public ZQScriptObject {
   };
 
   // `rows` rows in each column, each a band of the column's rectangle with a
-  // hot spot on it. Below 1 row there is nothing to match, and every member
-  // does nothing; more than kMostRows are cut to it, since each row makes
+  // hot spot on it. Below 1 row there is nothing to match: only "answers"
+  // and "checkAnswers" do anything; more than kMostRows are cut to it, since each row makes
   // objects and a script's count could otherwise exhaust memory.
   static constexpr int32_t kMostRows = 256;
   KVTMatch(const ZQRect& left, const ZQRect& right, int32_t rows, int16_t font_id, int32_t color,
@@ -101,11 +101,13 @@ class KVTMatch : public ZQScriptObject {
   // removes the rows after them; texts a row showed before go.
   void SetEntries(Side side, std::string_view text);
   // The number of pairs, then each pair's left and right row. At most the
-  // square of the row count values are kept, and the pairs are as many as the
-  // values given.
+  // square of the row count values are kept; the pairs are as many as the
+  // text declares, those it does not give being no pair of rows (-1, -1).
+  // An empty text forgets the values and keeps the number.
   void SetAnswers(std::string_view text);
-  // Fixes the connections the answers hold; 1 when they are all of them and
-  // all there is, 2 when some are missing but none is wrong, 0 otherwise.
+  // Fixes the connections the answers hold; RESULT (and the value returned)
+  // is 1 when they are all of the declared pairs and all there is, 2 when
+  // fewer are fixed but none is wrong, 0 otherwise.
   int32_t CheckAnswers();
   void SetConnectionAnimation(int16_t id) { connection_id_ = id; }
   void SetCorrectConnectionAnimation(int16_t id) { correct_id_ = id; }

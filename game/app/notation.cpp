@@ -190,19 +190,46 @@ int32_t RFraction::BarWidth() const {
                   Ink(*fraction_font_, Decimal(denominator_)).Width());
 }
 
+int32_t RFraction::PlusAdvance() const {
+  const ZQRect plus = Ink(*fraction_font_, "+");
+  return std::max(plus.Width(), plus.Right());
+}
+
+int32_t RFraction::StackHeight() const {
+  const ZQFont& font = *fraction_font_;
+  const int64_t h = Ink(*whole_font_, Decimal(whole_)).Height();
+  // How far the ink reaches above and below the bar's line: the bar's pen,
+  // the numerator over it, the denominator under it, and in a mixed number
+  // the whole part and the plus on their baseline.
+  int64_t above = 1;
+  int64_t below = 1;
+  const auto reach = [&](const ZQRect& ink, int64_t baseline) {
+    above = std::max(above, -(baseline + ink.Top()));
+    below = std::max(below, baseline + ink.Bottom());
+  };
+  reach(Ink(font, Decimal(numerator_)), -int64_t{font.Descent()});
+  reach(Ink(font, Decimal(denominator_)), int64_t{font.Descent()} + font.Ascent());
+  if (CurrentForm() == Form::kMixed) {
+    const int64_t baseline = whole_font_->Ascent() / 2;
+    reach(Ink(*whole_font_, Decimal(whole_)), baseline);
+    reach(Ink(font, "+"), baseline);
+  }
+  // The line lies at half the height: the numbers fit when the halves reach as far as they do.
+  return ZQSaturate(std::max({2 * h + h / 2, 2 * above, 2 * below - 1}));
+}
+
 void RFraction::Measure() {
   Invalidate();
   const std::string whole = Decimal(whole_);
-  const int32_t h = Ink(*whole_font_, whole).Height();
   switch (CurrentForm()) {
     case Form::kMixed:
-      SetBounds(0, 0, Ink(*whole_font_, whole).Width() + Ink(*fraction_font_, "+").Width() + BarWidth() + 10,
-                2 * h + h / 2);
+      SetBounds(0, 0, ZQSaturate(int64_t{Ink(*whole_font_, whole).Width()} + PlusAdvance() + BarWidth() + 10),
+                StackHeight());
       break;
     case Form::kFraction: {
       const ZQRect denominator = Ink(*fraction_font_, Decimal(denominator_));
       const int32_t right = std::max(denominator.Right(), Ink(*fraction_font_, Decimal(numerator_)).Right()) + 3;
-      SetBounds(0, 0, right - denominator.Left(), 2 * h + h / 2);
+      SetBounds(0, 0, right - denominator.Left(), StackHeight());
       break;
     }
     case Form::kWholeOnly: {
@@ -261,7 +288,7 @@ void RFraction::Draw() {
       const int32_t plus_x = ZQSaturate(int64_t{bounds.Left()} + Ink(*whole_font_, whole).Width() + 5);
       canvas->SetFont(fraction_font_.Get());
       canvas->DrawText(ZQSaturatedSum(plus_x, -2), baseline, "+");
-      DrawFraction(*canvas, ZQSaturatedSum(plus_x, Ink(*fraction_font_, "+").Width()), true);
+      DrawFraction(*canvas, ZQSaturatedSum(plus_x, PlusAdvance()), true);
       break;
     }
     case Form::kFraction: DrawFraction(*canvas, bounds.Left(), false); break;
@@ -337,7 +364,7 @@ void RChemical::Measure() {
   int32_t width = 2;
   bool has_subscript = false;
   for (const ChemicalRun& run : runs_) {
-    width += RunWidth(run) + (run.subscript ? 1 : 0);
+    width += RunWidth(run) + (run.subscript ? kSubscriptRoom : 0);
     has_subscript = has_subscript || run.subscript;
   }
   int32_t height = Ink(*main_font_, formula_).Height();
@@ -365,7 +392,7 @@ void RChemical::Draw() {
     if (run.subscript) {
       canvas->SetFont(subscript_font_.Get());
       canvas->DrawText(ZQSaturate(x + 1), ZQSaturatedSum(baseline, subscript_font_->Ascent() / 2), run.text);
-      x += RunWidth(run) + 1;
+      x += RunWidth(run) + kSubscriptRoom;
     } else {
       canvas->SetFont(main_font_.Get());
       canvas->DrawText(ZQSaturate(x), baseline, run.text);
@@ -404,31 +431,60 @@ void REquText::LayOutColumn(int32_t x, int32_t y, int32_t w1, int32_t w2, int32_
   // Counted wide and held in range, so that a problem placed at the edge of
   // the number range lies as near to it as it can.
   const int64_t half = (int64_t{std::max(w1, w2)} + 10) / 2;
-  first_at_ = ZQPoint(ZQSaturate(x + half - w1), ZQSaturate(int64_t{y} - 2));
-  second_at_ = ZQPoint(ZQSaturate(x + half - w2), ZQSaturatedSum(y, h));
-  operator_at_ = ZQPoint(ZQSaturate(x - half), ZQSaturatedSum(y, h));
-  SetBounds(ZQSaturate(x - half - 3), ZQSaturate(int64_t{y} - h - 3), ZQSaturate(x + half + 3),
-            ZQSaturate(int64_t{y} + h + 3));
+  const int64_t left = x - half - 3;
+  const int64_t top = int64_t{y} - h - 3;
+  first_at_ = Offset(x + half - w1, int64_t{y} - 2, left, top);
+  second_at_ = Offset(x + half - w2, int64_t{y} + h, left, top);
+  operator_at_ = Offset(x - half, int64_t{y} + h, left, top);
+  SetBounds(ZQSaturate(left), ZQSaturate(top), ZQSaturate(x + half + 3), ZQSaturate(int64_t{y} + h + 3));
 }
 
 void REquText::LayOutLongDivision(int32_t x, int32_t y, int32_t w1, int32_t w2, int32_t h, int16_t bracket_id) {
   const int64_t divisor_x = x - (int64_t{w1} + w2 + 10) / 2;
   const int64_t bracket_x = divisor_x + w2 + 2;
   const int64_t dividend_x = bracket_x + 8;
-  const int32_t bar_y = ZQSaturate(int64_t{y} - h + 1);
-  first_at_ = ZQPoint(ZQSaturate(dividend_x), y);
-  second_at_ = ZQPoint(ZQSaturate(divisor_x), y);
-  bar_from_ = ZQPoint(ZQSaturate(dividend_x - 1), bar_y);
-  bar_to_ = ZQPoint(ZQSaturate(dividend_x + w1), bar_y);
-  SetBounds(ZQSaturate(divisor_x - 3), ZQSaturate(int64_t{y} - h - 3), ZQSaturate(dividend_x + w1 + 3),
-            ZQSaturate(int64_t{y} + h + 3));
+  const int64_t bar_y = int64_t{y} - h + 1;
+  const int64_t left = divisor_x - 3;
+  const int64_t top = int64_t{y} - h - 3;
+  first_at_ = Offset(dividend_x, y, left, top);
+  second_at_ = Offset(divisor_x, y, left, top);
+  bar_from_ = Offset(dividend_x - 1, bar_y, left, top);
+  bar_to_ = Offset(dividend_x + w1, bar_y, left, top);
+  bracket_at_ = Offset(bracket_x, int64_t{y} - h, left, top);
+  SetBounds(ZQSaturate(left), ZQSaturate(top), ZQSaturate(dividend_x + w1 + 3), ZQSaturate(int64_t{y} + h + 3));
   if (IsGone()) return;
-  RAnimation* bracket = RAnimation::Load(bracket_id, ZQSaturate(bracket_x), ZQSaturate(int64_t{y} - h), Stage());
+  const ZQPoint at = At(bracket_at_);
+  RAnimation* bracket = RAnimation::Load(bracket_id, at.X(), at.Y(), Stage());
   if (!bracket) return;
   bracket->SetVisible(1);
   bracket->SetTouchy(0);
   bracket->SetMovable(0);
   bracket_.Reset(bracket);
+}
+
+ZQPoint REquText::Offset(int64_t x, int64_t y, int64_t left, int64_t top) {
+  return ZQPoint(ZQSaturate(x - left), ZQSaturate(y - top));
+}
+
+ZQPoint REquText::At(const ZQPoint& offset) const {
+  return ZQPoint(ZQSaturatedSum(Bounds().Left(), offset.X()), ZQSaturatedSum(Bounds().Top(), offset.Y()));
+}
+
+void REquText::SetAttribute(int32_t attribute, int32_t value, int32_t second_value) {
+  ZQTrinket::SetAttribute(attribute, value, second_value);
+  if (attribute == kAttributeX || attribute == kAttributeY || attribute == kAttributePosition) KeepBracket();
+}
+
+void REquText::MoveBy(int32_t& dx, int32_t& dy) {
+  ZQTrinket::MoveBy(dx, dy);
+  KeepBracket();
+}
+
+void REquText::KeepBracket() {
+  RAnimation* bracket = bracket_.Get();
+  if (IsGone() || !bracket) return;
+  const ZQPoint at = At(bracket_at_);
+  bracket->MoveTo(at.X(), at.Y());
 }
 
 void REquText::OnDestroy() {
@@ -441,12 +497,17 @@ void REquText::Draw() {
   if (!canvas) return;
   const NotationPen pen(*canvas, color_, Bounds());
   canvas->SetFont(font_.Get());
-  canvas->DrawText(first_at_.X(), first_at_.Y(), parts_.first);
-  canvas->DrawText(second_at_.X(), second_at_.Y(), parts_.second);
+  const ZQPoint first = At(first_at_);
+  const ZQPoint second = At(second_at_);
+  canvas->DrawText(first.X(), first.Y(), parts_.first);
+  canvas->DrawText(second.X(), second.Y(), parts_.second);
   if (IsLongDivision()) {
-    canvas->DrawLine(bar_from_.X(), bar_from_.Y(), bar_to_.X(), bar_to_.Y());
+    const ZQPoint from = At(bar_from_);
+    const ZQPoint to = At(bar_to_);
+    canvas->DrawLine(from.X(), from.Y(), to.X(), to.Y());
   } else if (parts_.op != '\0') {
-    canvas->DrawText(operator_at_.X(), operator_at_.Y(), std::string_view(&parts_.op, 1));
+    const ZQPoint at = At(operator_at_);
+    canvas->DrawText(at.X(), at.Y(), std::string_view(&parts_.op, 1));
   }
 }
 

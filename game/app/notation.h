@@ -49,6 +49,13 @@ class RFraction : public ZQTrinket {
 
  private:
   void Measure();
+  // The height of the stacked forms: the whole part's ink height h gives
+  // 2h + h / 2, more when the numbers in their fonts reach further from the bar.
+  int32_t StackHeight() const;
+  // How far right of the plus's place the fraction starts: the plus's width,
+  // or its ink's right edge where its ink starts right of the pen, so that a
+  // pixel of room stays between the plus and the bar's wide pen.
+  int32_t PlusAdvance() const;
   // The new value is in place: lay out again around the old centre.
   void Relayout();
   // The bar is as wide as the wider of the two numbers; each is centred on it.
@@ -78,6 +85,9 @@ std::vector<ChemicalRun> ParseChemicalFormula(std::string_view formula);
 class RChemical : public ZQTrinket {
  public:
   static constexpr const char* kClassName = "RChemical";
+  // A subscript run stands a pixel right of what comes before it and keeps a
+  // pixel of room before what follows.
+  static constexpr int32_t kSubscriptRoom = 2;
 
   // Laid out at (0, 0); scripts place it with "center".
   RChemical(std::string_view formula, int16_t main_font_id, int16_t subscript_font_id, NotationColor color,
@@ -131,6 +141,9 @@ class REquText : public ZQTrinket {
 
   ZQScriptObject* Clone() override { return nullptr; }
   void Draw() override;
+  // Moves take the bracket along.
+  void SetAttribute(int32_t attribute, int32_t value, int32_t second_value = 0) override;
+  void MoveBy(int32_t& dx, int32_t& dy) override;
 
   const EquationParts& Parts() const { return parts_; }
   bool IsLongDivision() const { return parts_.op == kDivisionSign; }
@@ -144,17 +157,25 @@ class REquText : public ZQTrinket {
  private:
   void LayOutColumn(int32_t x, int32_t y, int32_t w1, int32_t w2, int32_t h);
   void LayOutLongDivision(int32_t x, int32_t y, int32_t w1, int32_t w2, int32_t h, int16_t bracket_id);
+  // (x, y) from the top left (left, top) of the bounds being laid out.
+  static ZQPoint Offset(int64_t x, int64_t y, int64_t left, int64_t top);
+  // Where an offset from the bounds' top left lies now.
+  ZQPoint At(const ZQPoint& offset) const;
+  // The bracket stands where the layout put it beside the problem.
+  void KeepBracket();
 
   EquationParts parts_;
   NotationColor color_;
   CachedFont font_;
-  // Where the texts start, on their baselines.
+  // The layout, from the bounds' top left, so that the problem draws whole
+  // wherever it is moved: where the texts start, on their baselines, a long
+  // division's bar over the dividend and its bracket.
   ZQPoint first_at_;
   ZQPoint second_at_;
   ZQPoint operator_at_;
-  // A long division's bar over the dividend.
   ZQPoint bar_from_;
   ZQPoint bar_to_;
+  ZQPoint bracket_at_;
   ZQWeak<RAnimation> bracket_;
 };
 

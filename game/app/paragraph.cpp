@@ -80,7 +80,7 @@ int32_t TypeOfMarker(char c) {
 // Sizes that are divided by or step a layout: a missing picture gives 0.
 int32_t AtLeastOne(int32_t size) { return size < 1 ? 1 : size; }
 
-ZQRect InkOf(const ZQFont& font, const std::string& text) {
+ZQRect InkOf(const ZQFont& font, std::string_view text) {
   ZQRect ink;
   font.TextBounds(ink, text);
   return ink;
@@ -102,7 +102,16 @@ std::vector<std::string> SplitWords(std::string_view text) {
 
 // ---- Word tiles ----
 
-WordBlock::WordBlock(std::string text, int32_t tile_id, int32_t font_id, int32_t x, int32_t y, ZQTrinketStage* stage)
+int32_t WordBlock::MiddleCountFor(std::string_view text, int32_t tile_id, int32_t font_id) {
+  const std::optional<ZQAseqRef> data = ZQAnimation::LoadData(tile_id);
+  const ZQSpriteFrame* middle = data ? (*data)->Frame(1) : nullptr;
+  const int32_t middle_width = AtLeastOne(middle ? middle->Width() : 0);
+  const CachedFont font(static_cast<int16_t>(font_id));
+  return InkOf(*font, text).Width() / middle_width + 1;
+}
+
+WordBlock::WordBlock(std::string text, int32_t tile_id, int32_t font_id, int32_t x, int32_t y, ZQTrinketStage* stage,
+                     std::optional<int32_t> middle_count)
     : position_(x, y),
       tile_id_(tile_id),
       font_id_(font_id),
@@ -111,11 +120,7 @@ WordBlock::WordBlock(std::string text, int32_t tile_id, int32_t font_id, int32_t
       home_(x, y),
       stage_(stage) {
   MakeLabel();
-  const std::optional<ZQAseqRef> data = ZQAnimation::LoadData(tile_id_);
-  const ZQSpriteFrame* middle = data ? (*data)->Frame(1) : nullptr;
-  const int32_t middle_width = AtLeastOne(middle ? middle->Width() : 0);
-  const int32_t label_width = label_ ? label_->Bounds().Width() : 0;
-  MakePieces(label_width / middle_width + 1);
+  MakePieces(middle_count.value_or(MiddleCountFor(text_, tile_id_, font_id_)));
   Layout();
   SetPriority(priority_);
   SetActive(false);
@@ -162,11 +167,14 @@ void WordBlock::MakePieces(int32_t middle_count) {
     // Frame 1 the left cap, 2 the middle, 3 the right cap.
     piece->GoToFrame(i == 0 ? 1 : i == count - 1 ? 3 : 2, true);
     piece->SetTouchy(0);
+    // At its depth at once: the stage's list then takes each piece at its near end.
+    piece->SetZ(priority_);
     BindScriptClass(piece, RAnimation::kClassName);
     pieces_.emplace_back(piece);
-    group->AddMember(piece, false, false, true);
+    // The drag limits are fitted once, when the tile is laid out.
+    group->AddMember(piece, false, false, false);
   }
-  if (RText* label = label_.Get()) group->AddMember(label, false, false, true);
+  if (RText* label = label_.Get()) group->AddMember(label, false, false, false);
 }
 
 void WordBlock::DestroyPieces() {
@@ -188,16 +196,8 @@ int32_t WordBlock::MiddleCount() const { return std::max(static_cast<int32_t>(pi
 void WordBlock::SetText(std::string text) {
   text_ = std::move(text);
   MakeLabel();
-  if (RMultiTrinket* group = group_.Get(); group && label_) group->AddMember(label_.Get(), false, false, true);
+  if (RMultiTrinket* group = group_.Get(); group && label_) group->AddMember(label_.Get(), false, false, false);
   Layout();
-}
-
-void WordBlock::Rebuild(int32_t middle_count) {
-  DestroyPieces();
-  MakePieces(middle_count);
-  Layout();
-  SetPriority(priority_);
-  SetActive(active_);
 }
 
 void WordBlock::Layout() {
@@ -211,8 +211,8 @@ void WordBlock::Layout() {
   if (RText* label = label_.Get()) {
     const ZQRect& b = label->Bounds();
     const ZQRect under = pieces.IsNotEmpty() ? pieces : ZQRect(position_.X(), position_.Y(), x, position_.Y());
-    label->MoveTo(ZQSaturatedSum(under.Left(), (int64_t{under.Width()} - b.Width()) / 2),
-                  ZQSaturatedSum(under.Top(), (int64_t{under.Height()} - b.Height()) / 2));
+    const ZQPoint at = CentredIn(under, b);
+    label->MoveTo(at.X(), at.Y());
   }
   if (RMultiTrinket* group = group_.Get()) group->FitDragLimits();
   SetPriority(priority_);
@@ -275,6 +275,8 @@ Paragraph::Paragraph(std::string_view bank_text, std::string_view paragraph_text
   label_font_ = GetFontById(static_cast<int16_t>(kLabelFont));
   ZQBackdrop* backdrop = stage ? stage->Backdrop() : nullptr;
   background_ = backdrop ? backdrop->Canvas() : nullptr;
+  // Every piece of every tile is a trinket: the mouse is looked for once they are all made.
+  const ZQHoverHold hold;
   BuildWordBank(bank_text);
   BuildParagraph(paragraph_text, answer_text);
 }
@@ -292,21 +294,22 @@ void Paragraph::RegisterMembers() {
 }
 
 void Paragraph::BuildWordBank(std::string_view text) {
-  std::vector<std::unique_ptr<WordBlock>> made;
+  // The words first: each tile is then made once, as wide as its type's widest.
+  struct BankWord {
+    std::string text;
+    int32_t type;
+  };
+  std::vector<BankWord> words;
   for (std::string& word : SplitWords(text)) {
     const int32_t type = TypeOfMarker(word.back());
-    if (type < 0) {
+    // A marker alone marks no word: it would make an empty tile that fills nothing.
+    if (type < 0 || word.size() == 1) {
       ShowAlert("Distractor missing character type!", kAlertFlags, "Alert");
       continue;
     }
     word.pop_back();
-    auto tile =
-        std::make_unique<WordBlock>(std::move(word), kTypeTiles[type], kLabelFont, bank_at_.X(), bank_at_.Y(), stage_);
-    tile->SetType(type);
-    tile->SetActive(true);
-    tile->SetPriority(priority_);
-    WidestOf(type) = std::max(WidestOf(type), tile->MiddleCount());
-    made.push_back(std::move(tile));
+    WidestOf(type) = std::max(WidestOf(type), WordBlock::MiddleCountFor(word, kTypeTiles[type], kLabelFont));
+    words.push_back(BankWord{std::move(word), type});
   }
 
   // The tiles in random order, rows from the bank's top left; a row that is
@@ -314,11 +317,15 @@ void Paragraph::BuildWordBank(std::string_view text) {
   std::vector<int32_t> row_widths{0};
   std::vector<size_t> rows;
   ZQPoint at = bank_at_;
-  while (!made.empty()) {
-    const auto pick = static_cast<size_t>(RandomExcept(static_cast<int32_t>(made.size()), -1));
-    std::unique_ptr<WordBlock> tile = std::move(made[pick]);
-    made.erase(made.begin() + static_cast<ptrdiff_t>(pick));
-    tile->Rebuild(WidestOf(tile->Type()));
+  while (!words.empty()) {
+    const auto pick = static_cast<size_t>(RandomExcept(static_cast<int32_t>(words.size()), -1));
+    BankWord word = std::move(words[pick]);
+    words.erase(words.begin() + static_cast<ptrdiff_t>(pick));
+    auto tile = std::make_unique<WordBlock>(std::move(word.text), kTypeTiles[word.type], kLabelFont, bank_at_.X(),
+                                            bank_at_.Y(), stage_, WidestOf(word.type));
+    tile->SetType(word.type);
+    tile->SetActive(true);
+    tile->SetPriority(priority_);
     const ZQRect bounds = tile->Bounds();
     const int32_t width = AtLeastOne(bounds.Width());
     // A tile wider than the bank stands alone in its row.
@@ -355,10 +362,9 @@ void Paragraph::BuildParagraph(std::string_view text, std::string_view answers) 
       PaintWord(word);
       continue;
     }
-    auto blank =
-        std::make_unique<WordBlock>(std::string(), kTypeTiles[type], kLabelFont, running_.X(), running_.Y(), stage_);
+    auto blank = std::make_unique<WordBlock>(std::string(), kTypeTiles[type], kLabelFont, running_.X(), running_.Y(),
+                                             stage_, WidestOf(type));
     blank->SetType(type);
-    blank->Rebuild(WidestOf(type));
     // Answers that run out leave blanks that nothing fills rightly.
     blank->SetAnswer(next_answer < answer_words.size() ? answer_words[next_answer++] : std::string());
     blank->SetPriority(priority_);
@@ -520,6 +526,7 @@ void Paragraph::CheckAnswers() {
 }
 
 void Paragraph::OnDestroy() {
+  const ZQHoverHold hold;
   DestroyObject(template_.Get());
   ReleaseFont(label_font_);
   label_font_ = nullptr;

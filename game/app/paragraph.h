@@ -4,7 +4,8 @@
 // Three TEXT resources make it: a word bank, a paragraph and its answers.
 // Words are runs of characters between blanks, tabs and line ends.
 // - A bank word ends in its type's marker ('*' type 0, '@' type 1, '&' type
-//   2); the rest is the word. The bank's tiles lie in random order in rows
+//   2); the rest is the word (a marker alone is no word, as a word without
+//   a marker: an alert and no tile). The bank's tiles lie in random order in rows
 //   centred in the bank, every tile of a type as wide as that type's widest.
 // - A paragraph word that begins with a marker is a blank of that type (what
 //   follows the marker is ignored); its answer is the next answer word. Any
@@ -49,9 +50,12 @@ std::vector<std::string> SplitWords(std::string_view text);
 class WordBlock {
  public:
   // A tile of `text` on tile animation `tile_id`, the label in font
-  // `font_id`, at (x, y): just wide enough for the label, inactive, at the
-  // default priority.
-  WordBlock(std::string text, int32_t tile_id, int32_t font_id, int32_t x, int32_t y, ZQTrinketStage* stage);
+  // `font_id`, at (x, y), inactive, at the default priority: with
+  // `middle_count` middle pieces, or just wide enough for the label.
+  WordBlock(std::string text, int32_t tile_id, int32_t font_id, int32_t x, int32_t y, ZQTrinketStage* stage,
+            std::optional<int32_t> middle_count = std::nullopt);
+  // The middle pieces a label of `text` needs: its ink's width in whole middle pieces, and one more.
+  static int32_t MiddleCountFor(std::string_view text, int32_t tile_id, int32_t font_id);
   // The same tile again (position, home, text, type, answer, priority and
   // active flag) with pieces of its own, as many as the source's.
   WordBlock(const WordBlock& other);
@@ -61,9 +65,6 @@ class WordBlock {
   // A new label; the pieces stay as they are.
   void SetText(std::string text);
   const std::string& Text() const { return text_; }
-  // New pieces and a new group, with `middle_count` middle pieces; the
-  // group's handlers are cleared.
-  void Rebuild(int32_t middle_count);
   int32_t MiddleCount() const;
   // Places the pieces side by side from the position and centres the label over them.
   void Layout();

@@ -87,6 +87,11 @@ class RMultiTrinket::Forwarder : public ZQFunctor {
   }
   ZQFunctor* Clone() const override { return new Forwarder(*this); }
   void* GetTarget() const override { return group_.Get(); }
+  // A double click passed on does something only when the group takes it.
+  bool MayAct() const override {
+    const RMultiTrinket* group = group_.Get();
+    return group && (slot_ != kDoubleClick || group->TakesDoubleClick());
+  }
 
  private:
   ZQWeak<RMultiTrinket> group_;
@@ -295,6 +300,11 @@ void RMultiTrinket::Unhook(const Member& member, bool destroy_owned) {
 }
 
 // ---- Forwarders ----
+
+bool RMultiTrinket::TakesDoubleClick() const {
+  const ZQFunctor* handler = handlers_[kDoubleClick].Get();
+  return (handler && handler->MayAct()) || HandlesScriptEvent("dblClick");
+}
 
 void RMultiTrinket::HandlerOrEvent(HandlerSlot slot, const char* event) {
   if (handlers_[slot].Invoke() || !*event) return;

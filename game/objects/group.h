@@ -133,6 +133,9 @@ class RMultiTrinket : public ZQScriptObject {
   void SetKeyHandler(const ZQFunctor* handler) { SetHandler(kKey, handler); }
   void SetFlyOnHandler(const ZQFunctor* handler) { SetHandler(kFlyOn, handler); }
   void SetFlyOffHandler(const ZQFunctor* handler) { SetHandler(kFlyOff, handler); }
+  // Whether a member's double click does anything: a native handler that may
+  // act or a script's "dblClick" handler.
+  bool TakesDoubleClick() const;
 
  protected:
   ~RMultiTrinket() override;

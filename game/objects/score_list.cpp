@@ -239,9 +239,10 @@ void RSelList::AddListEntry(std::string_view name, int32_t score, int32_t kind) 
   name = Cut(name);
   int32_t place = 0;
   while (place < Count() && Compare(entries_[static_cast<size_t>(place)].name, name) < 0) ++place;
+  const bool highlight_names_an_entry = HasHighlighted();
   InsertEntry(place, name, score, kind);
-  // The entry being named keeps the highlight.
-  if ((mode_ == kNewInPlace || mode_ == kNewFirst) && place <= highlighted_) ++highlighted_;
+  // The highlighted entry (found, browsed to or being named) keeps the highlight.
+  if (highlight_names_an_entry && place <= highlighted_) ++highlighted_;
   if (mode_ == kBrowsing) entry_is_valid_ = true;
   if (Count() <= visible_lines_ || (place >= top_ && place < ViewEnd())) MarkForRedraw();
 }

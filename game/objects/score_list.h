@@ -49,6 +49,7 @@ class RSelList : public ZQTrinket {
   void MouseDown() override;
   // Fires "entrySelected" for a double click on an entry.
   void DoubleClick() override;
+  bool TakesDoubleClick() const override { return true; }
   void Draw() override;
 
   // ---- What scripts do, by member name ----

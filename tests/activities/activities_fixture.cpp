@@ -40,7 +40,8 @@ ZQIStream* LoadFontOrText(int16_t id, std::string_view type, int32_t /*chunk_siz
   return type == "TEXT" ? Serve(Texts(), id) : nullptr;
 }
 
-std::vector<uint8_t> MainFont() {
+// `plus_offset` places the plus's image: 1 at the pen, as every other glyph.
+std::vector<uint8_t> MainFont(int plus_offset) {
   NfntFont font = TestNfntFont(255, 6, 1);
   auto glyph = [&font](unsigned char c, std::vector<std::string> rows) {
     rows.insert(rows.begin(), "...");  // room above, as fonts have
@@ -58,6 +59,7 @@ std::vector<uint8_t> MainFont() {
   glyph('8', {"###", "#.#", "###", "#.#", "###"});
   glyph('9', {"###", "#.#", "###", "..#", "###"});
   glyph('+', {"...", ".#.", "###", ".#.", "..."});
+  font.glyphs['+'].offset = plus_offset;
   glyph('x', {"...", "#.#", ".#.", "#.#", "..."});
   glyph('C', {"###", "#..", "#..", "#..", "###"});
   glyph('H', {"#.#", "#.#", "###", "#.#", "#.#"});
@@ -126,7 +128,8 @@ void ActivitiesTest::SetUp() {
   ObjectsTest::SetUp();
   // The program in the foreground, as a player sees it: its windows take the mouse.
   app_->OnActivateApp();
-  Fonts()[kMainFont] = MainFont();
+  Fonts()[kMainFont] = MainFont(1);
+  Fonts()[kSpacedPlusFont] = MainFont(3);
   Fonts()[kSmallFont] = SmallFont();
   Fonts()[kBlockFont] = BlockFont();
   ZQServices services;

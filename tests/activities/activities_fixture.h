@@ -21,6 +21,8 @@ ZQAseq BlockAseq(int width, int height, uint8_t index, std::vector<ZQAseqEntry> 
 // division sign are 3 pixels wide and 5 high with a pen advance of 4; the
 // ascent is 6 (a blank row above the glyphs) and the descent 1.
 inline constexpr int16_t kMainFont = 20;
+// kMainFont with the plus's ink 2 pixels right of its pen.
+inline constexpr int16_t kSpacedPlusFont = 22;
 // The digits 2 pixels wide and 3 high, advance 3, ascent 3, descent 1.
 inline constexpr int16_t kSmallFont = 21;
 // Every character from 0x21 up a block 2 pixels wide and 3 high on the

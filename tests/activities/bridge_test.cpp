@@ -264,6 +264,34 @@ TEST_F(BridgeTest, PriorityLayersEverything) {
   EXPECT_EQ(bridge.DateLabel(2)->Z(), 6);
 }
 
+// Priorities at the ends of the range: the depths are held there, never
+// wrapped round, so that labels stay over their planks and a dragged plank
+// over the resting ones; at the top the labels still show on their planks.
+TEST_F(BridgeTest, PrioritiesAtTheEndsOfTheRangeKeepTheLayersInOrder) {
+  for (const char* priority : {"2147483647", "2147483646", "-2147483648", "-2147483647"}) {
+    Bridge& bridge = MakeBridge("@1@ @2@ @3@", kStarts, std::string("ponte") + priority);
+    AddPlanks(bridge, "@1@@2@", "2");
+    bridge.CallScriptMethod("addDates", {"@1@@2@@3@", "3"});
+    Set(bridge, "priority", {priority});
+    EXPECT_EQ(Get(bridge, "priority"), priority);
+    EXPECT_GE(bridge.PlankLabel(0)->Z(), bridge.PlankPicture(0)->Z()) << priority;
+    EXPECT_GE(bridge.DateLabel(0)->Z(), bridge.DateBackground(0)->Z()) << priority;
+    Press(403, 205);
+    EXPECT_GE(bridge.PlankPicture(0)->Z(), bridge.PlankPicture(1)->Z()) << priority << ": the dragged plank";
+    EXPECT_GE(bridge.PlankLabel(0)->Z(), bridge.PlankPicture(0)->Z()) << priority << ": the dragged plank";
+    Release(403, 205);
+    if (priority[0] != '-') {
+      Frame();
+      const std::vector<std::string> label = InkRows(*Stage().OffscreenCanvas(), bridge.PlankLabel(1)->Bounds(),
+                                                     static_cast<uint8_t>(Bridge::kPlankLabelColor));
+      EXPECT_TRUE(std::any_of(label.begin(), label.end(),
+                              [](const std::string& row) { return row.find('#') != std::string::npos; }))
+          << priority << ": the label shows on its plank";
+    }
+    DestroyObject(&bridge);
+  }
+}
+
 TEST_F(BridgeTest, TheBridgeDroppedInItsEventFiresNothingMore) {
   Bridge& bridge = MakeBridge("@3@ @2@ @1@");
   AddPlanks(bridge, "@1@@2@@3@", "3");

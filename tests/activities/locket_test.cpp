@@ -262,6 +262,49 @@ TEST_F(LocketTest, ClicksDuringASlideAreIgnored) {
   for (int32_t slot = 0; slot < 3; ++slot) EXPECT_EQ(locket->Label(slot)->IsVisible(), slot == 1) << slot;
 }
 
+// While a slide runs, the choice shown is the one coming in: "correct" and
+// "currentSelection" read it, and a spinner locked then ends the slide on the
+// choice it judged, its arrows disabled.
+TEST_F(LocketTest, WhatIsJudgedDuringASlideIsTheChoiceComingIn) {
+  struct Case {
+    const char* name;
+    bool back;  // the slide judged: back to the answer, or forward away from it
+    const char* selection;
+    const char* correct;
+    int32_t position;  // when the slide has ended
+    const char* arrows;
+  };
+  const Case cases[] = {
+      {"away from the answer", false, "ab", "0", 1, "1 on | 3 off"},
+      {"onto the answer", true, "cd", "1", 0, "3 off | 3 off"},
+  };
+  for (const Case& c : cases) {
+    host::SeedRandom(1);
+    Locket* locket = Make("@Q@ @ab@ @cd@ @cd@", "1");
+    ASSERT_EQ(Read(*locket, "currentSelection"), "cd") << "the drawn order of this seed";
+    if (c.back) {
+      ClickArrow(locket->NextButton());
+      Passes(800, 5);
+      ASSERT_EQ(locket->Position(), 1);
+    }
+    ClickArrow(c.back ? locket->PreviousButton() : locket->NextButton());
+    Passes(20, 5);
+    ASSERT_TRUE(locket->IsSliding()) << c.name;
+    EXPECT_EQ(Read(*locket, "currentSelection"), c.selection) << c.name;
+    EXPECT_EQ(Read(*locket, "correct"), c.correct) << c.name;
+    Passes(800, 5);
+    EXPECT_FALSE(locket->IsSliding()) << c.name;
+    EXPECT_EQ(locket->Position(), c.position) << c.name;
+    EXPECT_EQ(Read(*locket, "currentSelection"), c.selection) << c.name;
+    EXPECT_TRUE(locket->Label(c.position)->IsVisible()) << c.name;
+    EXPECT_EQ(Arrows(*locket), c.arrows) << c.name;
+    // A locked spinner takes no step; an open one steps on.
+    ClickArrow(locket->PreviousButton());
+    EXPECT_EQ(locket->IsSliding(), !locket->IsLocked()) << c.name;
+    DestroyObject(locket);
+  }
+}
+
 // What a scene gives its keys: the methods step as the arrows do, and only when an arrow would take the click.
 TEST_F(LocketTest, TheStepMethodsStepAsTheArrowsDo) {
   Locket* locket = Make("@Q@ @ab@ @cd@ @ef@ @cd@", "1");
@@ -295,22 +338,6 @@ TEST_F(LocketTest, TheStepMethodsStepAsTheArrowsDo) {
   still->CallScriptMethod("stepBack");
   EXPECT_EQ(still->Position(), 1);
   EXPECT_EQ(Arrows(*still), "3 off | 3 off");
-}
-
-TEST_F(LocketTest, ReadingCorrectMidSlideLocksTheSpinnerAlsoAfterTheSlideEnds) {
-  host::SeedRandom(1);
-  Locket* locket = Make("@Q@ @ab@ @cd@ @cd@", "1");
-  ASSERT_EQ(Read(*locket, "currentSelection"), "cd") << "the drawn order of this seed";
-  ClickArrow(locket->NextButton());
-  Passes(20, 5);
-  ASSERT_TRUE(locket->IsSliding());
-  EXPECT_EQ(Read(*locket, "correct"), "1") << "the answer still shows until the slide ends";
-  EXPECT_EQ(Arrows(*locket), "3 off | 3 off");
-  Passes(800, 5);
-  EXPECT_FALSE(locket->IsSliding());
-  EXPECT_EQ(Arrows(*locket), "3 off | 3 off");
-  ClickArrow(locket->PreviousButton());
-  EXPECT_EQ(locket->Position(), 1);
 }
 
 TEST_F(LocketTest, ALocketDestroyedMidSlideLeavesNoIdleTask) {

@@ -182,15 +182,78 @@ TEST_F(MatchingTest, EntriesAreCutToTheRowsAndTokensThereAre) {
   EXPECT_EQ(small.RowCount(KVTMatch::kLeft), 2) << "two rows for four entries";
 }
 
-TEST_F(MatchingTest, AnswersKeepWhatTheRowsCanHold) {
-  KVTMatch& match = MakeMatch("2");
-  match.CallScriptMethod("answers", {"5 0 0 1 1 0 1 1 0"});
-  EXPECT_EQ(match.AnswerValues(), (std::vector<int32_t>{0, 0, 1, 1})) << "two rows: at most four values";
-  EXPECT_EQ(match.PairCount(), 2) << "as many pairs as the values give";
-  match.CallScriptMethod("answers", {"1 0 1"});
-  EXPECT_EQ(match.PairCount(), 1);
-  match.CallScriptMethod("answers", {""});
-  EXPECT_EQ(match.PairCount(), 0);
+// "answers" keeps the declared number of pairs; values it does not give are
+// no pair of rows (-1, -1), and at most the square of the row count values
+// are kept. An empty text forgets the values and keeps the number.
+TEST_F(MatchingTest, AnswersKeepTheDeclaredNumberOfPairs) {
+  struct Case {
+    const char* name;
+    const char* rows;
+    std::vector<const char*> answers;  // each given in turn
+    Pairs connected;
+    int32_t pair_count;
+    std::vector<int32_t> values;
+    int32_t result;
+  };
+  const std::vector<int32_t> none(25, -1);
+  std::vector<int32_t> two_pairs = none;
+  std::fill_n(two_pairs.begin(), 4, 0);
+  two_pairs[2] = two_pairs[3] = 1;
+  const Case cases[] = {
+      {"three pairs declared, two given and connected", "5", {"3 0 0 1 1"}, {{0, 0}, {1, 1}}, 3, two_pairs, 2},
+      {"more values than two rows hold", "2", {"5 0 0 1 1 0 1 1 0"}, {{0, 0}}, 5, {0, 0, 1, 1}, 2},
+      {"an empty text after one pair", "5", {"1 0 1", ""}, {{0, 1}}, 1, none, 0},
+      {"an empty text first", "5", {""}, {}, 0, none, 1},
+      {"no rows, a pair declared", "0", {"1 0 0"}, {}, 1, {}, 2},
+      {"no rows, no answers", "-3", {}, {}, 0, {}, 1},
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    KVTMatch& match = MakeMatch(c.rows, "ligar" + std::to_string(made++));
+    for (const char* answers : c.answers) match.CallScriptMethod("answers", {answers});
+    for (const Pair& pair : c.connected) Connect(LeftRow(pair.left), RightRow(pair.right));
+    EXPECT_EQ(match.PairCount(), c.pair_count) << c.name;
+    EXPECT_EQ(match.AnswerValues(), c.values) << c.name;
+    SetResultNumber(7);
+    match.CallScriptMethod("checkAnswers");
+    EXPECT_EQ(Result(), c.result) << c.name;
+    DestroyObject(&match);
+  }
+}
+
+// Columns at the ends of the coordinate range: rows, entries and
+// connections are laid out without overflow (the sanitizer tree stops on
+// it), and the rest of the scene is shown as ever.
+TEST_F(MatchingTest, ColumnsAtTheEndsOfTheRangeLeaveTheSceneShown) {
+  int made = 0;
+  for (const char* far : {"-2147483648", "-2147483647", "2147483647"}) {
+    for (const std::vector<const char*>& arguments :
+         {std::vector<const char*>{far, "100", "200", "200", "400", "100", "500", "200"},
+          std::vector<const char*>{"100", far, "200", far, far, "100", "2147483647", "2147483647"}}) {
+      Stage().ResetRegions();
+      auto* match = static_cast<KVTMatch*>(CreateScriptObject(
+          KVTMatch::kClassName, {arguments[0], arguments[1], arguments[2], arguments[3], arguments[4], arguments[5],
+                                 arguments[6], arguments[7], "3", "20", "200"}));
+      ASSERT_NE(match, nullptr) << far;
+      BindScriptClass(match, KVTMatch::kClassName);
+      Hold("longe" + std::to_string(made++), match);
+      Set(*match, "connection", {"50"});
+      Set(*match, "correctConnection", {"51"});
+      match->CallScriptMethod("leftEntries", {"3 1 2 3"});
+      match->CallScriptMethod("rightEntries", {"3 1 2 3"});
+      match->CallScriptMethod("answers", {"2 0 2 2 0"});
+      match->ToggleConnection({0, 2});
+      match->ToggleConnection({2, 0});
+      match->ClickRow(KVTMatch::kLeft, 2);
+      match->CallScriptMethod("checkAnswers");
+      EXPECT_EQ(Result(), 1) << far;
+      BoxTrinket* marker = Box("marker", ZQRect(10, 400, 30, 420), 90);
+      Frame();
+      EXPECT_TRUE(WindowMatchesCanvas(Stage())) << far;
+      DestroyObject(marker);
+      DestroyObject(match);
+    }
+  }
 }
 
 // ---- Connections ----
@@ -277,11 +340,6 @@ TEST_F(MatchingTest, WithoutRowsNothingHappens) {
     KVTMatch& match = MakeMatch(rows, std::string("vazio") + rows);
     EXPECT_EQ(match.RowCount(KVTMatch::kLeft), 0);
     match.CallScriptMethod("leftEntries", {"2 1 2"});
-    match.CallScriptMethod("answers", {"1 0 0"});
-    SetResultNumber(7);
-    match.CallScriptMethod("checkAnswers");
-    EXPECT_EQ(Result(), 7);
-    EXPECT_EQ(match.PairCount(), 0);
     Click(150, 110);
     EXPECT_EQ(Stage().CurrentTrinket(), nullptr);
   }

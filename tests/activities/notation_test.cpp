@@ -3,6 +3,7 @@
 // the object's bounds, '#' where the notation's colour is.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -213,44 +214,45 @@ TEST_F(NotationTest, FormulasSplitIntoNormalAndSubscriptRuns) {
 
 TEST_F(NotationTest, FormulasWithLoweredDigits) {
   const PictureCase cases[] = {
+      // A pixel of room after each subscript.
       {{"H2O"},
-       "95 46 106 55",
+       "94 46 106 55",
        {
-           "...........",
-           "#.#...###..",
-           "#.#...#.#..",
-           "###...#.#..",
-           "#.#.#.#.#..",
-           "#.#..####..",
-           "....##.....",
-           "...........",
-           "...........",
+           "............",
+           "#.#....###..",
+           "#.#....#.#..",
+           "###....#.#..",
+           "#.#.#..#.#..",
+           "#.#..#.###..",
+           "....##......",
+           "............",
+           "............",
        }},
       {{"C10H22"},
-       "90 46 110 55",
+       "89 46 111 55",
        {
-           "....................",
-           "###......#.#........",
-           "#........#.#........",
-           "#........###........",
-           "#....#.###.#.#..#...",
-           "###..#.###.#..#..#..",
-           ".....#.##....##.##..",
-           "....................",
-           "....................",
+           "......................",
+           "###.......#.#.........",
+           "#.........#.#.........",
+           "#.........###.........",
+           "#....#.##.#.#.#..#....",
+           "###..#.##.#.#..#..#...",
+           ".....#.##.....##.##...",
+           "......................",
+           "......................",
        }},
       {{"2H2O"},
-       "93 46 108 55",
+       "92 46 108 55",
        {
-           "...............",
-           "###.#.#...###..",
-           "..#.#.#...#.#..",
-           "###.###...#.#..",
-           "#...#.#.#.#.#..",
-           "###.#.#..####..",
-           "........##.....",
-           "...............",
-           "...............",
+           "................",
+           "###.#.#....###..",
+           "..#.#.#....#.#..",
+           "###.###....#.#..",
+           "#...#.#.#..#.#..",
+           "###.#.#..#.###..",
+           "........##......",
+           "................",
+           "................",
        }},
       {{""}, "99 47 101 54", std::vector<std::string>(7, "..")},
   };
@@ -269,7 +271,7 @@ TEST_F(NotationTest, ANewFormulaKeepsTheCentre) {
   chemical->CallScriptMethod("center", {"100", "50"});
   Set(*chemical, "chemical", {"C10H22"});
   EXPECT_EQ(Get(*chemical, "chemical"), "C10H22");
-  EXPECT_EQ(BoundsText(*chemical), "90 46 110 55");
+  EXPECT_EQ(BoundsText(*chemical), "89 46 111 55");
   Frame();
   EXPECT_TRUE(AllInkInside(*Stage().OffscreenCanvas(), chemical->Bounds(), kInk)) << "nothing of H2O is left";
 }
@@ -432,6 +434,133 @@ TEST_F(NotationTest, ALongDivisionUnderItsBracket) {
   const ZQWeak<RAnimation> held(bracket);
   DestroyObject(problem);
   EXPECT_FALSE(held) << "the bracket goes with its problem";
+}
+
+// Each object draws whole where it stands: dragged with the mouse (they are
+// movable, as every trinket), laid out with fonts of different heights, and
+// with a pixel of room between a mixed number's plus and its bar.
+TEST_F(NotationTest, DrawnWholeWhereverItStands) {
+  AddResource(kBracketId, TestAseq({{Show(0), kEnd}}, 10, {}, 1));
+  // Fractions and formulas are centred on (100, 50) first, as scripts place them.
+  const auto centred = [](ZQTrinket* made) {
+    if (made) made->CallScriptMethod("center", {"100", "50"});
+    return made;
+  };
+  struct Case {
+    const char* name;
+    std::function<ZQTrinket*()> make;
+    ZQPoint drag;  // by how much the object is dragged
+    std::vector<std::string> rows;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"a sum dragged", [&] { return Make<REquText>({"12+7", "100", "50", "20", "200", "0"}); }, {150, 100},
+       {"......................", "......................", "......................",
+        ".............#..###...", "............##....#...", ".............#..###...",
+        ".............#..#.....", "............###.###...", "......................",
+        "......................", "......................", "......................",
+        "................###...", "....#.............#...", "...###...........#....",
+        "....#............#....", ".................#....", "......................",
+        "......................", "......................"}},
+      {"a long division dragged",
+       [&] { return Make<REquText>({"84\xD6" "4", "100", "50", "20", "200", "40"}); }, {-60, 120},
+       {"..........................", "..........................", "..........................",
+        "..............##########..", "..............##########..", "...#.#..........###.#.#...",
+        "...#.#..........#.#.#.#...", "...###..........###.###...", ".....#..........#.#...#...",
+        ".....#..........###...#...", "..........................", "..........................",
+        "..........................", "..........................", "..........................",
+        "..........................", "..........................", "..........................",
+        "..........................", ".........................."}},
+      {"a fraction dragged", [&] { return centred(Make<RFraction>({"0", "1", "3", "20", "20", "200"})); },
+       {200, 30},
+       {"......", "......", ".#....", "##....", ".#....", ".#....", "###...", "#####.", "#####.", "......",
+        "###...", "..#...", ".##...", "..#...", "###...", "......", "......"}},
+      {"a formula dragged", [&] { return centred(Make<RChemical>({"H2O", "20", "21", "200"})); }, {30, 200},
+       {"............", "#.#....###..", "#.#....#.#..", "###....#.#..", "#.#.#..#.#..", "#.#..#.###..",
+        "....##......", "............", "............"}},
+      // The whole part's font is 3 pixels high, the fraction's 7: the digits stand whole.
+      {"a fraction font taller than the whole part's",
+       [&] { return centred(Make<RFraction>({"0", "1", "3", "21", "20", "200"})); }, {0, 0},
+       {"......", ".#....", "##....", ".#....", ".#....", "###...", "#####.", "#####.", "......", "###...",
+        "..#...", ".##...", "..#...", "###...", "......"}},
+      // The bar starts a pixel right of the plus, whose ink stands 2 pixels right of its pen.
+      {"a plus whose ink stands right of its pen",
+       [&] { return centred(Make<RFraction>({"2", "1", "3", "20", "22", "200"})); }, {0, 0},
+       {".....................", ".....................", "..............#......", ".............##......",
+        "..............#......", "..............#......", "###..........###.....", "..#......#..#####....",
+        "###.....###.#####....", "#........#...........", "###..........###.....", "...............#.....",
+        "..............##.....", "...............#.....", ".............###.....", ".....................",
+        "....................."}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    ZQTrinket* made = c.make();
+    ASSERT_NE(made, nullptr) << c.name;
+    Frame();
+    const ZQRect before = made->Bounds();
+    const ZQWeak<RAnimation> bracket(dynamic_cast<REquText*>(made) ? dynamic_cast<REquText*>(made)->Bracket()
+                                                                   : nullptr);
+    const ZQRect bracket_before = bracket ? bracket->Bounds() : ZQRect::kEmpty;
+    if (c.drag != ZQPoint(0, 0)) {
+      const ZQPoint grip((before.Left() + before.Right()) / 2, (before.Top() + before.Bottom()) / 2);
+      Drag(grip.X(), grip.Y(), grip.X() + c.drag.X(), grip.Y() + c.drag.Y());
+    }
+    ZQRect after = before;
+    after.Offset(c.drag.X(), c.drag.Y());
+    EXPECT_EQ(made->Bounds(), after) << c.name;
+    EXPECT_EQ(Drawn(*made), c.rows) << c.name;
+    if (bracket) {
+      ZQRect bracket_after = bracket_before;
+      bracket_after.Offset(c.drag.X(), c.drag.Y());
+      EXPECT_EQ(bracket->Bounds(), bracket_after) << c.name << ": the bracket goes along";
+    }
+    DestroyObject(made);
+  }
+}
+
+// Objects placed at the ends of the coordinate range lie off the stage: the
+// rest of the scene is drawn and shown as ever.
+TEST_F(NotationTest, ObjectsAtTheEndsOfTheRangeLeaveTheSceneShown) {
+  AddResource(kBracketId, TestAseq({{Show(0), kEnd}}, 10, {}, 1));
+  const auto centred = [](ZQTrinket* made, const char* x, const char* y) {
+    if (made) made->CallScriptMethod("center", {x, y});
+    return made;
+  };
+  for (const char* far : {"-2147483648", "-2147483647", "2147483647"}) {
+    const std::vector<std::function<ZQTrinket*()>> makers = {
+        [&] {
+          return Make<REquText>({"12+7", far, "50", "20", "200", "0"});
+        },
+        [&] {
+          return Make<REquText>({"12+7", "100", far, "20", "200", "0"});
+        },
+        [&] {
+          return Make<REquText>(
+              {"84\xD6"
+               "4",
+               far, far, "20", "200", "40"});
+        },
+        [&] {
+          return centred(Make<RFraction>({"2", "1", "3", "20", "20", "200"}), far, "50");
+        },
+        [&] {
+          return centred(Make<RChemical>({"C10H22", "20", "21", "200"}), "100", far);
+        },
+    };
+    for (size_t i = 0; i < makers.size(); ++i) {
+      // A scene shown whole, as a script's "yield go" shows it.
+      Stage().ResetRegions();
+      ZQTrinket* made = makers[i]();
+      ASSERT_NE(made, nullptr) << far << " " << i;
+      BoxTrinket* marker = Box("marker", ZQRect::Placed(10 + 20 * static_cast<int64_t>(i), 400, 15, 20), 90);
+      Frame();
+      const ZQRect& shown = marker->Bounds();
+      EXPECT_EQ(Stage().OffscreenCanvas()->Pixels().PixelAt(shown.Left() + 5, shown.Top() + 5), 90u) << far << " " << i;
+      EXPECT_TRUE(WindowMatchesCanvas(Stage())) << far << " " << i;
+      DestroyObject(marker);
+      DestroyObject(made);
+    }
+  }
 }
 
 TEST_F(NotationTest, FactoriesWithoutTheirLastArgumentAlertAndGoOn) {

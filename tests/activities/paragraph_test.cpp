@@ -17,6 +17,7 @@
 #include "game/app/font_cache.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/group.h"
+#include "host/input_events.h"
 #include "host/random.h"
 #include "tests/activities/activities_fixture.h"
 #include "tests/support/alert_recorder.h"
@@ -131,12 +132,29 @@ TEST_F(ParagraphTest, TheBankLiesInRandomOrderWithTheTilesOfATypeEquallyWide) {
             "dorme@283,10 w19 preto@302,10 w19 late@321,10 w19 gato@340,10 w16");
 }
 
+// A bank word without a marker, or made only of one, alerts and makes no tile.
 TEST_F(ParagraphTest, WordsWithoutAMarkerAlertAndMakeNoTile) {
-  AlertRecorder alerts;
-  Paragraph* paragraph = Make("gato* bonito dorme@", "*", "gato");
-  EXPECT_EQ(alerts.Texts(), std::vector<std::string>{"Distractor missing character type!"});
-  EXPECT_EQ(alerts.Alerts()[0].flags, 0x3000u);
-  EXPECT_EQ(paragraph->Bank().size(), 2u);
+  struct Case {
+    const char* bank;
+    size_t alerts;
+    const char* tiles;  // the bank's words, in the order drawn
+  };
+  const Case cases[] = {
+      {"gato* bonito dorme@", 1, "gato dorme"},
+      {"gato* * dorme@", 1, "gato dorme"},
+      {"@ & * late@", 3, "late"},
+  };
+  for (const Case& c : cases) {
+    host::SeedRandom(5);
+    AlertRecorder alerts;
+    Paragraph* paragraph = Make(c.bank, "*", "gato");
+    EXPECT_EQ(alerts.Texts(), std::vector<std::string>(c.alerts, "Distractor missing character type!")) << c.bank;
+    for (const host::MessageBoxRequest& alert : alerts.Alerts()) EXPECT_EQ(alert.flags, 0x3000u) << c.bank;
+    std::string words;
+    for (const auto& tile : paragraph->Bank()) words += (words.empty() ? "" : " ") + tile->Text();
+    EXPECT_EQ(words, c.tiles) << c.bank;
+    DestroyObject(paragraph);
+  }
 }
 
 TEST_F(ParagraphTest, AMissingLineGapAlertsAndTakesNoGap) {
@@ -213,6 +231,29 @@ TEST_F(ParagraphTest, DropsOnTheWrongTypeOrTheBankGoBackAndAWordTakenOutLeavesAn
   EXPECT_EQ(bank_tile("gato").Priority(), 20);
   EXPECT_TRUE(blank(0).IsEmpty());
   EXPECT_EQ(paragraph->Bank().size(), 4u);
+}
+
+// A word let go where it was taken and pressed again at once (the device
+// reports that press as a double click) is picked up again and dragged.
+TEST_F(ParagraphTest, AWordLetGoIsPickedUpAgainAtOnce) {
+  Paragraph* paragraph = Make(kCatBank, kCatStory, kCatAnswers);
+  const WordBlock* gato = nullptr;
+  for (const auto& tile : paragraph->Bank()) {
+    if (tile->Text() == "gato") gato = tile.get();
+  }
+  ASSERT_NE(gato, nullptr);
+  const ZQPoint grip(gato->Bounds().Left() + 1, gato->Bounds().Top() + 1);
+  Deliver([grip] {
+    host::DeliverMouseMove({grip.X(), grip.Y()});
+    for (bool down : {true, false, true}) host::DeliverMouseButton(host::MouseButton::kLeft, down);
+  });
+  EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"p pickupBlock", "p returnedBlock", "p pickupBlock"}));
+  ASSERT_NE(paragraph->Carried(), nullptr);
+  MoveMouse(100, 100);
+  MoveMouse(29, 152);
+  Release(29, 152);
+  EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"p placedBlock"}));
+  EXPECT_EQ(paragraph->Blanks()[0]->Text(), "gato");
 }
 
 TEST_F(ParagraphTest, RightAnswersLockAndFireFilledSlotThenCompletedProblem) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
 #include <map>
 #include <memory>
 #include <string>
@@ -402,4 +401,67 @@ TEST_F(TextTest, CursorProperty) {
   ASSERT_NE(text->HoverCursor(), nullptr);
   EXPECT_EQ(text->HoverCursor()->Id(), kCursorWait) << "a cursor of its own";
   DestroyObject(text);
+}
+
+// A text's ink may run past its box (a line wider than it, or a box fitted
+// to the ink of a text whose pen starts left of its ink); whatever the text
+// does, the window shows the scene with the text where it stands now and
+// nothing where it stood.
+TEST_F(TextTest, InkPastTheBoxIsRepaintedWhereverTheTextGoes) {
+  struct Case {
+    const char* name;
+    std::function<void(ZQTrinketStage&, RText*&)> play;
+  };
+  // Index 40: not a colour of the backdrop's stripes, so that every pixel left behind shows.
+  const auto make = [this](const char* text, const ZQRect& box) {
+    auto* made = new RText(text, box, font_.get(), 40, 0, &Stage());
+    BindScriptClass(made, RText::kClassName);
+    return made;
+  };
+  const Case cases[] = {
+      {"a long line shown, then changed and moved",
+       [&](ZQTrinketStage& stage, RText*& text) {
+         text = make("abcdefgh", ZQRect(100, 100, 106, 110));
+         stage.Update();
+         text->SetText("abcdefghij");
+         text->MoveTo(300, 200);
+       }},
+      {"a long line made after the scene is up",
+       [&](ZQTrinketStage& stage, RText*& text) {
+         stage.Update();
+         text = make("abcdefgh", ZQRect(100, 100, 106, 110));
+       }},
+      {"a box one pixel narrower than its pen moved in steps, as a sliding choice",
+       [&](ZQTrinketStage& stage, RText*& text) {
+         // "ab": ink 5 wide, the pen 6: centred in a box of 3 it starts a pixel left of it.
+         text = make("ab", ZQRect(20, 50, 23, 60));
+         for (int step = 0; step < 4; ++step) {
+           stage.Update();
+           int32_t dx = 15, dy = 0;
+           text->MoveBy(dx, dy);
+         }
+       }},
+      {"a long line hidden",
+       [&](ZQTrinketStage& stage, RText*& text) {
+         text = make("abcdefgh", ZQRect(100, 100, 106, 110));
+         stage.Update();
+         text->SetVisible(0);
+       }},
+  };
+  for (const Case& c : cases) {
+    MakeStage(ZQRect(0, 0, 640, 480));
+    RText* text = nullptr;
+    c.play(Stage(), text);
+    Stage().Update();
+    auto expected = PlainCanvas(640, 480);
+    expected->CopyRect(*Stage().Backdrop()->Canvas(), 0, 0, 640, 480, 0, 0, kSourceCopy);
+    if (text->IsVisible()) text->DrawInto(expected.get());
+    const host::Bitmap shown = CanvasPicture(*Stage().Canvas());
+    const host::Bitmap wanted = CanvasPicture(*expected);
+    int differing = 0;
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) differing += shown.PixelAt(x, y) != wanted.PixelAt(x, y);
+    }
+    EXPECT_EQ(differing, 0) << c.name;
+  }
 }

@@ -121,6 +121,93 @@ TEST(DemoActivities, TheChalkboardShowsNotationAndAsksForASum) {
   EXPECT_GT(Differing(right, wrong, answer), 50);
 }
 
+// The sum and the long division are dragged across the board: each draws
+// whole where it lands (the division's bracket with it), and the board is
+// clean where each stood.
+TEST(DemoActivities, TheSumAndTheDivisionDrawWholeWhereTheyAreDragged) {
+  struct Dragged {
+    ZQRect area;  // where its writing lies before the drag
+    ZQPoint by;
+  };
+  const Dragged dragged[] = {{{145, 165, 200, 235}, {130, 10}}, {{435, 165, 505, 222}, {-70, 30}}};
+  std::string input = OpenFromTheMap(2);
+  for (size_t i = 0; i < std::size(dragged); ++i) {
+    const ZQRect& area = dragged[i].area;
+    const ZQPoint grip((area.Left() + area.Right()) / 2, (area.Top() + area.Bottom()) / 2);
+    input += Drag(3000 + 500 * static_cast<int>(i), grip,
+                  ZQPoint(grip.X() + dragged[i].by.X(), grip.Y() + dragged[i].by.Y()));
+  }
+  TempFolder output, players;
+  ScopedEnvironment users("TAMSEL_USERS", players.Path());
+  RunDemo(output, input, 5000, {{2900, "before.png"}, {4500, "after.png"}}, TAMSEL_DEMO_TREE);
+  const host::Bitmap board = DemoPicture("atividades1/notacao.png");
+  const host::Bitmap before = Shot(output, "before.png");
+  const host::Bitmap after = Shot(output, "after.png");
+  for (const Dragged& d : dragged) {
+    int written = 0, moved = 0, left_behind = 0;
+    for (int y = d.area.Top(); y < d.area.Bottom(); ++y) {
+      for (int x = d.area.Left(); x < d.area.Right(); ++x) {
+        left_behind += after.PixelAt(x, y) != board.PixelAt(x, y);
+        if (before.PixelAt(x, y) == board.PixelAt(x, y)) continue;
+        ++written;
+        moved += after.PixelAt(x + d.by.X(), y + d.by.Y()) == before.PixelAt(x, y);
+      }
+    }
+    EXPECT_GT(written, 30) << d.area.Left();
+    EXPECT_EQ(moved, written) << d.area.Left() << ": all of it where it lands";
+    EXPECT_EQ(left_behind, 0) << d.area.Left();
+  }
+}
+
+// A script places each activity class at the ends of the coordinate range
+// and writes those values to every number the classes take: the game runs
+// on (the sanitizer tree stops on any overflow) and shows the scene.
+TEST(DemoActivities, ActivitiesAtTheEndsOfTheRangeLeaveTheSceneShown) {
+  std::string script = "yield\nScene 3301 3300\n";
+  const std::string limits[] = {"2147483647", "-2147483647", "-2147483648", "2147483648"};
+  for (size_t i = 0; i < std::size(limits); ++i) {
+    const std::string& v = limits[i];
+    const std::string n = std::to_string(i);
+    script += "ponte" + n + "=Bridge 3310 3312 3300 \"@1@ @2@ @3@\"\nset ponte" + n + " locations 3311\n" +
+              "play ponte" + n + " addDistractors \"@1@ @2@ @3@\" 3\nplay ponte" + n + " addDates \"@1@ @2@ @3@\" 3\n" +
+              "set ponte" + n + " priority " + v + "\nset ponte" + n + " locations " + v + "\n" + "play ponte" + n +
+              " addDistractors \"@4@\" " + v + "\n";
+    script += "escolha" + n + "=Locket 3423 " + v + " " + v + " " + v + " " + v + " 3410 3411 3402 1\n" +
+              "set escolha" + n + " priority " + v + "\nget escolha" + n + " correct certo\n";
+    script += "lacunas" + n + "=Paragraph 3420 " + v + " " + v + " " + v + " 3421 " + v + " " + v + " " + v + " 3422 " +
+              v + "\nset lacunas" + n + " priority " + v + "\n";
+    script += "ligar" + n + "=KVTMatch " + v + " " + v + " 260 320 380 140 " + v + " " + v + " 3 3300 71\n" +
+              "set ligar" + n + " connection 3330\nset ligar" + n + " correctConnection 3331\n" + "play ligar" + n +
+              " leftEntries \"3 A B C\"\nplay ligar" + n + " rightEntries \"3 D E F\"\n" + "play ligar" + n +
+              " answers \"3 " + v + " " + v + " 0 0 1 1\"\nplay ligar" + n + " checkAnswers\n" + "set ligar" + n +
+              " connection " + v + "\nset ligar" + n + " grabCursor " + v + "\nset ligar" + n + " spotCursor " + v +
+              "\n";
+    script += "misto" + n + "=RFraction 2 1 3 3302 3302 59\nplay misto" + n + " center " + v + " 100\n" + "set misto" +
+              n + " numerator " + v + "\nset misto" + n + " denominator " + v + "\nset misto" + n + " wholePart " + v +
+              "\nset misto" + n + " y " + v + "\nset misto" + n + " z " + v + "\n";
+    script += "decano" + n + "=RChemical \"C10H22\" 3302 3303 59\nplay decano" + n + " center 100 " + v + "\n" +
+              "set decano" + n + " x " + v + "\nset decano" + n + " z " + v + "\n";
+    script += "soma" + n + "=REquText \"12+7\" " + v + " 197 3302 59 0\nset soma" + n + " y " + v + "\n";
+    script += "divisao" + n +
+              "=REquText \"84\xD6"
+              "4\" " +
+              v + " " + v + " 3302 59 3320\nset divisao" + n + " z " + v + "\n";
+  }
+  script += "yield go\nsay pronto\nwait\n";
+  for (char& c : script) {
+    if (c == '\n') c = '\r';
+  }
+  TempFolder output, players;
+  ScopedEnvironment users("TAMSEL_USERS", players.Path());
+  const std::string tree = CopyDemoTree(output);
+  output.Write("tree/Scripts/startup.mps", script);
+  EXPECT_EQ(RunDemo(output, "", 8000, {{7500, "limits.png"}}, tree), "pronto\n");
+  // Most of the screen is the board, as the scene shows it.
+  const host::Bitmap board = DemoPicture("atividades1/notacao.png");
+  const host::Bitmap shot = Shot(output, "limits.png");
+  EXPECT_GT(shot.Width() * shot.Height() - Differing(shot, board, ZQRect(0, 0, 640, 480)), 640 * 480 / 2);
+}
+
 TEST(DemoActivities, ThePlayerLinksCountriesWithTheirCapitals) {
   // Rows of three, 60 pixels high from y 140: the countries on the left
   // (Brasil, Portugal, Argentina), the capitals on the right (Lisboa, Buenos

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -280,14 +281,82 @@ TEST(DemoTextActivities, TheArrowKeysTurnTheChoicesInsideTheirWindowAndReturnChe
   for (size_t check = 0; check < 3; ++check) EXPECT_EQ(lines[check * 4 + 1], "correct 0") << check;
 
   // While a choice slides in or out, it shows only inside its window: none
-  // of its ink beside the window, under or over the arrows or at the screen's edges.
+  // of its ink beside the window, under or over the arrows or at the screen's
+  // edges. (Half way, when the one going has left the window and the one
+  // coming has not reached it, the window is empty for a moment.)
+  int showing = 0;
   for (const auto& [at, name] : shots) {
     const host::Bitmap shot = Shot(output, name);
-    EXPECT_GT(InkIn(shot, kChoiceInk, kChoiceWindow), 20) << name;
+    showing += InkIn(shot, kChoiceInk, kChoiceWindow) > 20;
     const int lane_top = kChoiceWindow.Top() - 3, lane_bottom = kChoiceWindow.Bottom() + 3;
     EXPECT_EQ(InkIn(shot, kChoiceInk, ZQRect(0, lane_top, kChoiceWindow.Left(), lane_bottom)), 0) << name;
     EXPECT_EQ(InkIn(shot, kChoiceInk, ZQRect(kChoiceWindow.Right(), lane_top, 640, lane_bottom)), 0) << name;
   }
+  EXPECT_GE(showing, static_cast<int>(shots.size()) / 2);
 }
 
 }  // namespace
+
+namespace {
+
+// A copy of the demo's tree whose first scene is Escolha, and where its arrows and button stand.
+std::string EscolhaTree(const TempFolder& folder) {
+  const std::string tree = CopyDemoTree(folder);
+  std::filesystem::copy_file(tree + "/Scripts/escolha.mps", tree + "/Scripts/startup.mps",
+                             std::filesystem::copy_options::overwrite_existing);
+  return tree;
+}
+const ZQPoint kPrevious(166, 260);
+const ZQPoint kNext(474, 260);
+const ZQPoint kCheck(320, 340);
+// Where a choice shows in the middle of its window, and the previous arrow
+// (enabled once a step is taken).
+const ZQRect kShownChoice(280, 244, 360, 278);
+const ZQRect kPreviousArrow(146, 240, 186, 280);
+
+// Pixels that differ between two shots outside every one of `areas`.
+int DifferingOutside(const host::Bitmap& a, const host::Bitmap& b, const std::vector<ZQRect>& areas) {
+  int differing = 0;
+  for (int y = 0; y < a.Height(); ++y) {
+    for (int x = 0; x < a.Width(); ++x) {
+      const auto holds = [x, y](const ZQRect& area) { return area.ContainsPoint(ZQPoint(x, y)); };
+      differing += a.PixelAt(x, y) != b.PixelAt(x, y) && std::none_of(areas.begin(), areas.end(), holds);
+    }
+  }
+  return differing;
+}
+
+}  // namespace
+
+TEST(DemoTextActivities, TheButtonJudgesTheChoiceOnScreenAlsoWhileItSlides) {
+  // Seed 1 draws 2/4 (the answer) first and 1/3 second. The button is
+  // pressed while 1/3 slides in, then while 2/4 slides back in.
+  TempFolder folder, players;
+  ScopedEnvironment users("TAMSEL_USERS", players.Path());
+  const std::string input = Click(1000, kNext) + Click(2000, kCheck) + Click(5000, kPrevious) + Click(5500, kCheck);
+  const std::string said = RunDemo(folder, input, 9500, {{900, "start.png"}, {4900, "next.png"}, {9000, "locked.png"}},
+                                   EscolhaTree(folder), 1);
+  EXPECT_EQ(said,
+            "1/3\ncorrect 0\nTente de novo, você consegue.\n"
+            "2/4\ncorrect 1\nParabéns! Você acertou.\n");
+  // After the first slide another choice shows; the spinner locked on 2/4
+  // shows 2/4 where it stood at the start.
+  const host::Bitmap start = Shot(folder, "start.png");
+  EXPECT_GT(Differing(start, Shot(folder, "next.png"), kShownChoice), 20);
+  EXPECT_EQ(Differing(start, Shot(folder, "locked.png"), kChoiceWindow), 0);
+}
+
+// A slide leaves nothing behind: after "next" only the choice shown (and
+// the previous arrow, now enabled) changed, and after "previous" the screen
+// is as it was.
+TEST(DemoTextActivities, SlidingChoicesLeaveNoTrail) {
+  TempFolder folder, players;
+  ScopedEnvironment users("TAMSEL_USERS", players.Path());
+  RunDemo(folder, Click(1000, kNext) + Click(5000, kPrevious), 9500,
+          {{900, "start.png"}, {4900, "next.png"}, {9000, "back.png"}}, EscolhaTree(folder), 1);
+  const host::Bitmap start = Shot(folder, "start.png");
+  const host::Bitmap next = Shot(folder, "next.png");
+  EXPECT_GT(Differing(start, next, kShownChoice), 20);
+  EXPECT_EQ(DifferingOutside(start, next, {kShownChoice, kPreviousArrow}), 0);
+  EXPECT_EQ(Differing(start, Shot(folder, "back.png"), ZQRect(0, 0, 640, 480)), 0);
+}

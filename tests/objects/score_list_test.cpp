@@ -118,7 +118,10 @@ TEST_F(SelListTest, TypingOpensFindsAndNamesEntries) {
       {"add Bia 1; add Caio 2; char c; new", "mode 3 h 1 top 0 typed 'C' valid 1 | Bia:1 C:0 Caio:2"},
       {"add Bia 1; char b; char i; char a; new", "mode 3 h 0 top 0 typed 'Bia' valid 0 | Bia:0 Bia:1"},
       {"char a; new", "mode 3 h 0 top 0 typed 'A' valid 1 | A:0"},
-      // An entry added while one is being named keeps the highlight on it.
+      // An entry added before the highlighted one leaves the highlight on it, in every mode.
+      {"add Bia 1; add Caio 2; down; add Ana 3", "mode 0 h 2 top 0 typed '' valid 1 | Ana:3 Bia:1 Caio:2"},
+      {"add Bia 1; add Caio 2; char c; add Ana 3", "mode 1 h 2 top 0 typed 'C' valid 1 | Ana:3 Bia:1 Caio:2"},
+      {"add Bia 1; add Caio 2; char c; add Davi 3", "mode 1 h 1 top 0 typed 'C' valid 1 | Bia:1 Caio:2 Davi:3"},
       {"add Bia 1; add Caio 2; char d; add Ana 3; char u",
        "mode 2 h 3 top 0 typed 'Du' valid 1 | Ana:3 Bia:1 Caio:2 Du:0"},
       {"add Bia 1; add Caio 2; char c; new; add Ana 0; char a",

@@ -47,6 +47,26 @@ TEST(ListTest, SortedInsertionKeepsArrivalOrderForEqualKeys) {
   EXPECT_EQ(list.Count(), 5);
 }
 
+// The place is found from whichever end is nearer: the result is the same
+// from both, behind the last element of a key not larger.
+TEST(ListTest, SortedInsertionFindsItsPlaceNearEitherEnd) {
+  struct Case {
+    Item incoming;
+    const char* names;
+  };
+  const Case cases[] = {
+      {{0, "n"}, "nabcdefg"}, {{1, "n"}, "abcndefg"}, {{4, "n"}, "abcdnefg"},
+      {{5, "n"}, "abcdenfg"}, {{9, "n"}, "abcdefgn"}, {{12, "n"}, "abcdefgn"},
+  };
+  for (Case c : cases) {
+    Item items[] = {{1, "a"}, {1, "b"}, {1, "c"}, {3, "d"}, {5, "e"}, {9, "f"}, {9, "g"}};
+    ZQList<Item> list(KeyNotSmaller);
+    for (Item& item : items) list.Insert(&item);
+    list.Insert(&c.incoming);
+    EXPECT_EQ(Names(list), c.names) << c.incoming.key;
+  }
+}
+
 // What a walk visits while the function it calls changes the list.
 TEST_F(ListWalkTest, WalkSurvivesChangesMadeDuringIt) {
   struct Case {

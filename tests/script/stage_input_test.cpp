@@ -9,6 +9,7 @@
 #include "host/message.h"
 #include "host/window_constants.h"
 #include "tests/script/stage_fixture.h"
+#include "tests/support/call_function.h"
 
 namespace {
 
@@ -52,6 +53,65 @@ TEST_F(StageInputTest, EmptySpaceGoesToTheBackdropInsideTheViewAndElseToTheWindo
   EXPECT_EQ(Take(), (Log{"window down", "backdrop up 60,60"}));
   Send(host::kWmLButtonDoubleClick, 70, 70);
   EXPECT_EQ(Take(), (Log{"backdrop double 70,70"}));
+}
+
+// A press that comes as a double click (quick and at the same place) on a
+// trinket that can be dragged and takes no double click picks it up again;
+// anything that takes a double click, or cannot be dragged, gets it.
+TEST_F(StageInputTest, ASecondQuickPressDragsWhatTakesNoDoubleClick) {
+  struct Case {
+    const char* name;
+    bool movable;
+    bool script_handler;
+    bool native_handler;
+    Log log;
+    ZQRect after;
+  };
+  const Case cases[] = {
+      {"movable, nothing for a double click",
+       true,
+       false,
+       false,
+       {"A mouseDown", "A mouseUp", "A mouseDown", "A mouseUp"},
+       ZQRect(20, 15, 60, 55)},
+      {"movable, a script handles dblClick",
+       true,
+       true,
+       false,
+       {"A mouseDown", "A mouseUp", "A dblClick", "backdrop move 30,25", "backdrop up 30,25"},
+       ZQRect(10, 10, 50, 50)},
+      {"movable, a native double-click handler",
+       true,
+       false,
+       true,
+       {"A mouseDown", "A mouseUp", "A native double", "backdrop move 30,25", "backdrop up 30,25"},
+       ZQRect(10, 10, 50, 50)},
+      {"not movable",
+       false,
+       false,
+       false,
+       {"A mouseDown", "backdrop up 20,20", "backdrop move 30,25", "backdrop up 30,25"},
+       ZQRect(10, 10, 50, 50)},
+  };
+  for (const Case& c : cases) {
+    BoxTrinket* box = Box("A", ZQRect(10, 10, 50, 50));
+    box->SetMovable(c.movable ? 1 : 0);
+    if (!c.script_handler) box->SetScriptEventHandler("dblClick", nullptr, nullptr);
+    const CallFunction native([] { stage_log.push_back("A native double"); });
+    if (c.native_handler) box->SetHandler(kHandlerDoubleClick, &native);
+    Down(20, 20);
+    Up(20, 20);
+    Send(host::kWmLButtonDoubleClick, 20, 20);
+    Move(30, 25);
+    Up(30, 25);
+    Log log = Take();
+    std::erase_if(log, [](const std::string& line) { return line.find("fly") != std::string::npos; });
+    EXPECT_EQ(log, c.log) << c.name;
+    EXPECT_EQ(box->Bounds(), c.after) << c.name;
+    DestroyObject(box);
+    Move(300, 300);
+    Take();
+  }
 }
 
 TEST_F(StageInputTest, DraggingFollowsTheMouseWithinTheLimits) {
@@ -133,6 +193,27 @@ TEST_F(StageInputTest, HoverTrackingWaitsWhileAFlyHandlerRuns) {
   Move(10, 10);
   EXPECT_EQ(Take(), (Log{"backdrop move 10,10", "A flyOn"}));
   EXPECT_EQ(ZQTrinketStage::HoveredTrinket(), a);
+}
+
+// While a hold lives (holds nest), trinkets made or moved under the mouse
+// are not looked for; when the last hold ends, hover tracking runs once.
+TEST_F(StageInputTest, HoverTrackingWaitsForTheLastHold) {
+  ZQCursor cross(kCursorCross, nullptr);
+  Move(10, 10);
+  Take();
+  {
+    const ZQHoverHold outer;
+    BoxTrinket* a = Box("A", ZQRect(0, 0, 50, 50));
+    {
+      const ZQHoverHold inner;
+      a->SetHoverCursor(&cross);
+      Box("B", ZQRect(0, 0, 20, 20))->SetBounds(100, 100, 120, 120);
+    }
+    EXPECT_EQ(Take(), Log{});
+    EXPECT_EQ(ZQTrinketStage::HoveredTrinket(), nullptr);
+  }
+  EXPECT_EQ(Take(), Log{"A flyOn"});
+  EXPECT_EQ(Stage().Canvas()->Cursor(), &cross);
 }
 
 TEST_F(StageInputTest, CursorsStayWhileTheStageDoesNotManageThem) {
