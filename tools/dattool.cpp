@@ -12,8 +12,8 @@
 
 #include "common/command_line.h"
 #include "common/tool_files.h"
-#include "game/app/player_index.h"
-#include "game/objects/variable_records.h"
+#include "game/formats/player_index.h"
+#include "game/formats/variable_records.h"
 
 namespace {
 

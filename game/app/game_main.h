@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/platform/geometry.h"
-#include "game/app/system_checks.h"
+#include "game/base/system_checks.h"
 
 class ZQScriptInterpreter;
 

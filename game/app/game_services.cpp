@@ -6,13 +6,13 @@
 #include "engine/script/services.h"
 #include "engine/script/stage.h"
 #include "engine/script/trinket.h"
-#include "game/app/cursor_cache.h"
-#include "game/app/font_cache.h"
-#include "game/app/palette_filter.h"
-#include "game/app/scene_commands.h"
-#include "game/app/scene_cursor.h"
-#include "game/app/sound_effects.h"
+#include "game/base/cursor_cache.h"
+#include "game/base/font_cache.h"
+#include "game/base/palette_filter.h"
 #include "game/objects/game_animation.h"
+#include "game/stage/scene_commands.h"
+#include "game/stage/scene_cursor.h"
+#include "game/stage/sound_effects.h"
 
 void InstallGameServices() {
   ZQServices services;

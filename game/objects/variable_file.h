@@ -36,7 +36,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/objects/variable_records.h"
+#include "game/formats/variable_records.h"
 
 class VariableFile {
  public:

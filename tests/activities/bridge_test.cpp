@@ -2,7 +2,7 @@
 // places in a row (the plank animation's entries 40 pixels apart), planks
 // waiting at start points down the right of the stage, dates under the
 // places, and a log of the bridge's events ("filledSlot" with its RESULT).
-#include "game/app/bridge.h"
+#include "game/activities/bridge.h"
 
 #include <gtest/gtest.h>
 

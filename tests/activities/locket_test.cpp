@@ -2,7 +2,7 @@
 // (300, 200) (frames 1 up, 2 pressed, 3 disabled), so the choice area is
 // (110, 200, 300, 210); choices in the block font of the fixture; clicks sent
 // to the stage as the window sends them; slides on the fake clock.
-#include "game/app/locket.h"
+#include "game/activities/locket.h"
 
 #include <gtest/gtest.h>
 

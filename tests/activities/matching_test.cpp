@@ -2,7 +2,7 @@
 // columns of five rows 20 pixels high, the left from (100, 100) to (200,
 // 200) and the right from (400, 100) to (500, 200); a connection animation
 // of five frame entries; and a log of the activity's events.
-#include "game/app/matching.h"
+#include "game/activities/matching.h"
 
 #include <gtest/gtest.h>
 

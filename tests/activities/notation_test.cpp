@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/platform/canvas.h"
-#include "game/app/notation.h"
+#include "game/activities/notation.h"
 #include "game/objects/game_animation.h"
 #include "tests/activities/activities_fixture.h"
 #include "tests/support/alert_recorder.h"

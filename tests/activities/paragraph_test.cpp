@@ -2,7 +2,7 @@
 // frames are 2, 3 and 2 pixels wide and 6 high, each tile animation in a
 // colour of its own; the painted words land in the backdrop, erased to index
 // 30 first; tiles are dragged with the mouse as the device moves it.
-#include "game/app/paragraph.h"
+#include "game/activities/paragraph.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "engine/platform/canvas.h"
 #include "engine/script/aseq_writer.h"
 #include "engine/script/text.h"
-#include "game/app/font_cache.h"
+#include "game/base/font_cache.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/group.h"
 #include "host/input_events.h"

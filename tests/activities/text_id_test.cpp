@@ -1,6 +1,6 @@
 // RTextID: texts named by TEXT resource id, drawn with the block font of the
 // fixture in colour 85 on a backdrop of index 30.
-#include "game/app/text_id.h"
+#include "game/activities/text_id.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "engine/platform/canvas.h"
 #include "engine/platform/font.h"
-#include "game/app/font_cache.h"
+#include "game/base/font_cache.h"
 #include "tests/activities/activities_fixture.h"
 #include "tests/support/picture.h"
 

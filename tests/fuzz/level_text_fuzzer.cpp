@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "game/app/level_data.h"
+#include "game/activities/level_data.h"
 
 namespace {
 

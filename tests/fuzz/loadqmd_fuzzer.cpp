@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "game/app/progress_ledger.h"
+#include "game/progress/progress_ledger.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "game/app/player_index.h"
+#include "game/formats/player_index.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);

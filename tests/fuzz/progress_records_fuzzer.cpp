@@ -9,9 +9,9 @@
 #include <span>
 
 #include "engine/script/command.h"
-#include "game/app/progress_ledger.h"
-#include "game/app/progress_records.h"
 #include "game/objects/variable_file.h"
+#include "game/progress/progress_ledger.h"
+#include "game/progress/progress_records.h"
 #include "host/random.h"
 #include "tests/game/ledger_shape.h"
 

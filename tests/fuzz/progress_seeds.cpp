@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/script/command.h"
-#include "game/app/player_index.h"
-#include "game/app/progress_ledger.h"
-#include "game/app/progress_records.h"
+#include "game/formats/player_index.h"
 #include "game/objects/variable_file.h"
+#include "game/progress/progress_ledger.h"
+#include "game/progress/progress_records.h"
 #include "host/clock.h"
 #include "host/random.h"
 #include "tests/fuzz/seed_file.h"

@@ -22,11 +22,11 @@
 #include <string>
 #include <string_view>
 
-#include "game/app/item_text.h"
-#include "game/app/locket.h"
-#include "game/app/notation.h"
-#include "game/app/paragraph.h"
-#include "game/app/text_resource.h"
+#include "game/activities/item_text.h"
+#include "game/activities/locket.h"
+#include "game/activities/notation.h"
+#include "game/activities/paragraph.h"
+#include "game/base/text_resource.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/objects/variable_records.h"
+#include "game/formats/variable_records.h"
 #include "tests/fuzz/seed_file.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/objects/variable_records.h"
+#include "game/formats/variable_records.h"
 #include "host/clock.h"
 #include "tests/game/demo_run.h"
 #include "tests/support/temp_folder.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/player_index.h"
+#include "game/formats/player_index.h"
 #include "tests/game/demo_run.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/ordinary_user.h"

@@ -24,7 +24,7 @@
 #include "engine/platform/canvas.h"
 #include "engine/platform/geometry.h"
 #include "engine/script/color_tables.h"
-#include "game/app/palette_filter.h"
+#include "game/base/palette_filter.h"
 #include "host/palette.h"
 #include "tests/game/demo_run.h"
 #include "tests/support/temp_folder.h"

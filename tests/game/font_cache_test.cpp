@@ -1,4 +1,4 @@
-#include "game/app/font_cache.h"
+#include "game/base/font_cache.h"
 
 #include <gtest/gtest.h>
 

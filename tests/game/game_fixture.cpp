@@ -9,10 +9,10 @@
 #include "engine/script/aseq_writer.h"
 #include "engine/script/command.h"
 #include "engine/script/services.h"
-#include "game/app/font_cache.h"
 #include "game/app/module_state.h"
-#include "game/app/resource_folders.h"
-#include "game/app/settings.h"
+#include "game/base/font_cache.h"
+#include "game/base/resource_folders.h"
+#include "game/base/settings.h"
 #include "host/byte_order.h"
 #include "host/files.h"
 

@@ -1,4 +1,4 @@
-#include "game/app/game_stage.h"
+#include "game/stage/game_stage.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "engine/platform/input.h"
 #include "engine/platform/stream.h"
 #include "engine/platform/window_child.h"
-#include "game/app/palette_filter.h"
+#include "game/base/palette_filter.h"
 #include "host/screen.h"
 #include "host/window.h"
 #include "tests/game/game_fixture.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/headless_run.h"
+#include "game/program/headless_run.h"
 #include "host/window_constants.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/app/ini_file.h"
+#include "game/base/ini_file.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/item_text.h"
+#include "game/activities/item_text.h"
 
 namespace {
 

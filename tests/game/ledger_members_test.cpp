@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/script/command.h"
-#include "game/app/ledger_class.h"
-#include "game/app/progress_ledger.h"
+#include "game/progress/ledger_class.h"
+#include "game/progress/progress_ledger.h"
 #include "host/random.h"
 #include "tests/game/ledger_shape.h"
 #include "tests/game/progress_fixture.h"

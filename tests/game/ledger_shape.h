@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/progress_ledger.h"
+#include "game/progress/progress_ledger.h"
 
 // "5 ponte earns auto level 0 points 0 levels 0/0/0 0/0/0 movies 1:PonteA"
 std::string ActivityShape(const ActivityEntry& activity);

@@ -1,4 +1,4 @@
-#include "game/app/level_data.h"
+#include "game/activities/level_data.h"
 
 #include <gtest/gtest.h>
 

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "engine/platform/cursor.h"
-#include "game/app/font_cache.h"
-#include "game/app/pause_everything.h"
-#include "game/app/player_roster.h"
-#include "game/app/progress_ledger.h"
-#include "game/app/scene_cursor.h"
-#include "game/app/sound_commands.h"
-#include "game/app/system_checks.h"
+#include "game/base/font_cache.h"
+#include "game/base/system_checks.h"
 #include "game/objects/timer.h"
+#include "game/progress/player_roster.h"
+#include "game/progress/progress_ledger.h"
+#include "game/stage/pause_everything.h"
+#include "game/stage/scene_cursor.h"
+#include "game/stage/sound_commands.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/reset_cases.h"
 

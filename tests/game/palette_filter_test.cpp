@@ -1,4 +1,4 @@
-#include "game/app/palette_filter.h"
+#include "game/base/palette_filter.h"
 
 #include <gtest/gtest.h>
 

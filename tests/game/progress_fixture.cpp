@@ -6,9 +6,9 @@
 
 #include "engine/platform/lifetime.h"
 #include "engine/script/command.h"
-#include "game/app/ledger_class.h"
-#include "game/app/player_roster.h"
-#include "game/app/progress_ledger.h"
+#include "game/progress/ledger_class.h"
+#include "game/progress/player_roster.h"
+#include "game/progress/progress_ledger.h"
 
 void ProgressTest::SetUp() {
   GameFolderTest::SetUp();

@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "engine/script/command.h"
-#include "game/app/progress_ledger.h"
-#include "game/app/progress_records.h"
+#include "game/progress/progress_ledger.h"
+#include "game/progress/progress_records.h"
 #include "host/clock.h"
 #include "host/random.h"
 #include "tests/game/ledger_shape.h"

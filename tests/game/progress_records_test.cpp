@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "engine/script/interpreter.h"
-#include "game/app/ledger_class.h"
-#include "game/app/player_roster.h"
-#include "game/app/progress_ledger.h"
-#include "game/app/progress_records.h"
 #include "game/objects/dat_file.h"
 #include "game/objects/variable_file.h"
+#include "game/progress/ledger_class.h"
+#include "game/progress/player_roster.h"
+#include "game/progress/progress_ledger.h"
+#include "game/progress/progress_records.h"
 #include "host/clock.h"
 #include "host/files.h"
 #include "host/random.h"

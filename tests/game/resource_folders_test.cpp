@@ -1,4 +1,4 @@
-#include "game/app/resource_folders.h"
+#include "game/base/resource_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +20,12 @@
 #include "engine/script/services.h"
 #include "engine/script/stage.h"
 #include "engine/script/trinket.h"
-#include "game/app/cursor_cache.h"
-#include "game/app/font_cache.h"
 #include "game/app/game_services.h"
 #include "game/app/module_state.h"
-#include "game/app/settings.h"
-#include "game/app/text_resource.h"
+#include "game/base/cursor_cache.h"
+#include "game/base/font_cache.h"
+#include "game/base/settings.h"
+#include "game/base/text_resource.h"
 #include "host/files.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/nfnt_test_font.h"

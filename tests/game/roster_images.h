@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/player_index.h"
+#include "game/formats/player_index.h"
 
 inline const std::vector<std::string> kShortRoster = {"Ana", "Bia"};
 inline const std::vector<std::string> kLongRoster = {"Ana",  "Bia",  "Caio", "Duda", "Eva",   "Fabio", "Gil",

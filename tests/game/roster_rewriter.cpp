@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "game/app/player_roster.h"
+#include "game/progress/player_roster.h"
 #include "tests/game/roster_images.h"
 
 int main(int argc, char** argv) {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "game/app/player_index.h"
-#include "game/app/player_roster.h"
+#include "game/formats/player_index.h"
+#include "game/progress/player_roster.h"
 #include "tests/game/progress_fixture.h"
 #include "tests/game/roster_images.h"
 #include "tests/support/alert_recorder.h"

@@ -2,7 +2,7 @@
 // their cursor, stamping, pausing everything in nests and around a dialog,
 // overlaps, printing the stage to a PDF file with every object's own
 // visibility kept, and file names that must stay inside the current folder.
-#include "game/app/scene_commands.h"
+#include "game/stage/scene_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +21,14 @@
 #include "engine/script/dialog.h"
 #include "engine/script/movie.h"
 #include "engine/script/services.h"
-#include "game/app/game_stage.h"
-#include "game/app/pause_everything.h"
-#include "game/app/scene_cursor.h"
-#include "game/app/settings.h"
+#include "game/base/settings.h"
 #include "game/objects/character.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/motion_paths.h"
 #include "game/objects/timer.h"
+#include "game/stage/game_stage.h"
+#include "game/stage/pause_everything.h"
+#include "game/stage/scene_cursor.h"
 #include "host/cairo/linked_printing.h"
 #include "host/movie/ffmpeg_movies.h"
 #include "host/movie/movie_sound.h"

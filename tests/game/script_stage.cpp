@@ -9,7 +9,7 @@
 #include "engine/script/command.h"
 #include "engine/script/object.h"
 #include "engine/script/variable.h"
-#include "game/app/headless_run.h"
+#include "game/program/headless_run.h"
 #include "host/resource_image.h"
 #include "resources/program_resources.h"
 

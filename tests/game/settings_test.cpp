@@ -1,4 +1,4 @@
-#include "game/app/settings.h"
+#include "game/base/settings.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "game/app/messages.h"
+#include "game/base/messages.h"
 #include "host/files.h"
 #include "host/modal_dialog.h"
 #include "tests/game/game_fixture.h"

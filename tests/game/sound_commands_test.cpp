@@ -2,7 +2,7 @@
 // step with the 60 ticks of a second, a new start ends any fade left from the
 // music before, fades of no time set their end volume at once, and the
 // commands read their arguments as scripts write them.
-#include "game/app/sound_commands.h"
+#include "game/stage/sound_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include "engine/platform/input.h"
 #include "engine/platform/sound.h"
 #include "engine/script/command.h"
-#include "game/app/pause_everything.h"
-#include "game/app/resource_folders.h"
-#include "game/app/sound_effects.h"
+#include "game/base/resource_folders.h"
+#include "game/stage/pause_everything.h"
+#include "game/stage/sound_effects.h"
 #include "host/clock.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/fake_wave_out.h"

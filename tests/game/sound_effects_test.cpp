@@ -2,7 +2,7 @@
 // an effect played once frees itself when it has been heard, a waiting play
 // returns when the sound has ended, a looping one is never waited for, and
 // an effect that cannot play is dropped at once.
-#include "game/app/sound_effects.h"
+#include "game/stage/sound_effects.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "engine/platform/search_path.h"
 #include "engine/platform/sound.h"
 #include "game/app/module_state.h"
-#include "game/app/resource_folders.h"
+#include "game/base/resource_folders.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/fake_wave_out.h"
 #include "tests/support/wave_files.h"

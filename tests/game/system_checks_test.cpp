@@ -1,4 +1,4 @@
-#include "game/app/system_checks.h"
+#include "game/base/system_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/platform/application.h"
-#include "game/app/messages.h"
-#include "game/app/settings.h"
+#include "game/base/messages.h"
+#include "game/base/settings.h"
 #include "host/message_box.h"
 #include "host/modal_dialog.h"
 #include "host/resource_image.h"

@@ -1,4 +1,4 @@
-#include "game/app/text_resource.h"
+#include "game/base/text_resource.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "engine/platform/file_cache.h"
 #include "engine/platform/resource_registry.h"
-#include "game/app/resource_folders.h"
+#include "game/base/resource_folders.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/lend_service.h"
 

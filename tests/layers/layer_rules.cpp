@@ -13,6 +13,8 @@ namespace {
 
 // The engine's layers below the game, as the game's layers list them.
 #define ENGINE_LAYERS "movie class", "engine/script", "engine/platform", "host"
+// The game object library and the file layouts below it.
+#define GAME_OBJECT_LAYERS "game/objects", "game/formats", ENGINE_LAYERS
 
 const std::vector<Layer> kLayers = {
     // The platform layer and its backends, each behind an interface of host/.
@@ -41,33 +43,39 @@ const std::vector<Layer> kLayers = {
      {"engine/script", "engine/platform", "host", "host/movie"},
      {},
      true},
-    {"game/objects", {"game/objects/"}, {"game formats", ENGINE_LAYERS}, {}, true},
-    {"game/app", {"game/app/"}, {"game/objects", "game formats", ENGINE_LAYERS}, {}, true},
+    // The game's layers, a folder and a library each; a layer uses only those below it.
     // The layouts of the game's own files over bytes, which the tools and the
     // fuzz targets share with the game.
-    {"game formats",
-     {"game/objects/variable_records.h", "game/objects/variable_records.cpp", "game/app/player_index.h",
-      "game/app/player_index.cpp"},
-     {"host"},
+    {"game/formats", {"game/formats/"}, {"host"}, {}, true},
+    {"game/objects", {"game/objects/"}, {"game/formats", ENGINE_LAYERS}, {}, true},
+    {"game/objects/actions", {"game/objects/actions/"}, {GAME_OBJECT_LAYERS}, {}, true},
+    {"game/base", {"game/base/"}, {GAME_OBJECT_LAYERS}, {}, true},
+    {"game/stage", {"game/stage/"}, {"game/base", GAME_OBJECT_LAYERS}, {}, true},
+    {"game/activities", {"game/activities/"}, {"game/stage", "game/base", GAME_OBJECT_LAYERS}, {}, true},
+    {"game/progress", {"game/progress/"}, {"game/stage", "game/base", GAME_OBJECT_LAYERS}, {}, true},
+    {"game/app",
+     {"game/app/"},
+     {"game/activities", "game/progress", "game/stage", "game/base", "game/objects/actions", GAME_OBJECT_LAYERS},
      {},
      true},
     // The program's entry and its headless runs choose the backends.
     {"program",
-     {"game/app/main.cpp", "game/app/headless_run.h", "game/app/headless_run.cpp"},
-     {"game/app", "game/objects", "game formats", ENGINE_LAYERS, "host/sdl", "host/freetype", "host/cairo",
-      "host/movie", "common", "resources"},
+     {"game/program/"},
+     {"game/app", "game/activities", "game/progress", "game/stage", "game/base", "game/objects/actions",
+      GAME_OBJECT_LAYERS, "host/sdl", "host/freetype", "host/cairo", "host/movie", "common", "resources"},
      {},
      true},
     // The splash library shares no code with the game.
     {"splash", {"splash/"}, {"splash resources"}, {"SDL2", "FreeType", "libjpeg", "SQLite", "threads", "dl"}},
     {"tools",
      {"tools/"},
-     {"common", "game formats", ENGINE_LAYERS, "host/movie", "host/freetype", "splash", "splash resources"},
+     {"common", "game/formats", ENGINE_LAYERS, "host/movie", "host/freetype", "splash", "splash resources"},
      {"FreeType", "libjpeg", "dl"}},
     {"demo", {"demo/"}, {"tools", "common", "host"}, {}},
     {"tests", {"tests/"}, {"*"}, {"*"}},
 };
 
+#undef GAME_OBJECT_LAYERS
 #undef ENGINE_LAYERS
 
 const std::vector<Library> kLibraries = {

@@ -17,7 +17,7 @@
 namespace layers {
 
 // A part of the tree. A file belongs to the layer with the longest path that
-// holds it: a folder ("host/") or a file ("game/app/main.cpp").
+// holds it: a folder ("host/") or a file ("engine/script/movie.cpp").
 struct Layer {
   std::string_view name;
   std::vector<std::string_view> paths;

@@ -24,7 +24,7 @@ const std::set<std::string> kTree = {
     "engine/platform/list.h",
     "engine/script/stage.h",
     "game/app/game_main.h",
-    "game/app/player_index.h",
+    "game/formats/player_index.h",
     "game/objects/timer.h",
     "common/png_file.h",
     "resources/program_resources.h",
@@ -86,11 +86,11 @@ TEST(LayerRulesTest, BadIncludesAreRejectedRuleByRule) {
       {"misc/helper.cpp", "", "misc/helper.cpp: is in no layer"},
 
       // Allowed: what each layer may use, a header beside the file, standard headers, comments.
-      {"game/app/main.cpp", "#include \"host/sdl/sdl_display.h\"\n#include \"common/png_file.h\"", ""},
+      {"game/program/main.cpp", "#include \"host/sdl/sdl_display.h\"\n#include \"common/png_file.h\"", ""},
       {"engine/script/movie.cpp", "#include \"host/movie/smacker_player.h\"", ""},
       {"host/sdl/sdl_display.cpp", "#include <SDL.h>\n#include \"sdl_display.h\"", ""},
       {"host/window.cpp", "#include \"window.h\"\n#include <vector>", ""},
-      {"tools/dattool.cpp", "#include \"game/app/player_index.h\"", ""},
+      {"tools/dattool.cpp", "#include \"game/formats/player_index.h\"", ""},
       {"splash/check_box.cpp", "#include \"resources/lumiscreen_resources.h\"", ""},
       {"engine/platform/stream.cpp", "int f();  // not std::ifstream", ""},
       {"host/files.cpp", "std::ifstream in(\"x\");", ""},
@@ -126,7 +126,7 @@ TEST(LayerRulesTest, LinkedLibrariesAreCheckedAgainstTheSameTable) {
 
       // Allowed: the program links backends; a target that takes a module's
       // objects may link what the module may; every folder's pkg-config prefix.
-      {{sdl_display, {"Tamsel", {"game/app/main.cpp"}, {}, {"host_sdl"}}}, ""},
+      {{sdl_display, {"Tamsel", {"game/program/main.cpp"}, {}, {"host_sdl"}}}, ""},
       {{printer_objects, {"cups", {"host/cairo/linked_printing.cpp"}, {"pdf_printing"}, {"PkgConfig::CAIRO"}}}, ""},
       {{{"player", {"host/movie/smacker_player.cpp"}, {}, {"PkgConfig::MOVIE_SDL2"}}}, ""},
   };
@@ -219,7 +219,7 @@ TEST(LayerRulesTest, UndefinedSymbolsAreUsesOfTheirDefiners) {
       object("host/clock.cpp", {"host::Now()", "Shared()"}, {}),
       object("tools/helper.cpp", {"Shared()"}, {}),
       object("engine/script/stage.cpp", {}, {"host::Show()", "host::Inline()", "host::Now()", "Shared()", "SDL_Init"}),
-      object("game/app/main.cpp", {}, {"host::Show()"}),
+      object("game/program/main.cpp", {}, {"host::Show()"}),
       object("splash/window.cpp", {}, {"SDL_Init", "Unknown()"}),
   };
   const std::map<std::string, std::set<std::string>> libraries = {{"SDL2", {"SDL_Init"}}};

@@ -11,9 +11,9 @@
 #include "engine/platform/lifetime.h"
 #include "engine/script/command.h"
 #include "engine/script/object.h"
-#include "game/objects/action.h"
-#include "game/objects/composite_actions.h"
-#include "game/objects/leaf_actions.h"
+#include "game/objects/actions/action.h"
+#include "game/objects/actions/composite_actions.h"
+#include "game/objects/actions/leaf_actions.h"
 #include "tests/objects/objects_fixture.h"
 #include "tests/support/fake_wave_out.h"
 

@@ -1,0 +1,402 @@
+// The leaf actions that play something: an animation resource, an animation
+// the script has, a character, a movie and a sound.
+#include <optional>
+#include <utility>
+
+#include "engine/platform/sound.h"
+#include "engine/platform/stream.h"
+#include "engine/script/movie.h"
+#include "engine/script/services.h"
+#include "engine/script/stage.h"
+#include "game/objects/actions/leaf_actions.h"
+#include "game/objects/character.h"
+#include "game/objects/game_animation.h"
+
+// ---- AnimAction ----
+
+AnimAction::AnimAction(int16_t resource_id, int32_t x, int32_t y, int32_t z, int32_t loop_count, int32_t interruptible)
+    : Action(interruptible), loop_count_(loop_count), x_(x), y_(y), z_(z), resource_id_(resource_id) {}
+
+void AnimAction::Start() {
+  ZQDispatchScope dispatch;
+  Action::Start();
+  if (IsGone()) return;
+  ZQTrinketStage* stage = ZQTrinketStage::CurrentStage();
+  if (resource_id_ == -1 || !stage) return Finish();
+  const std::unique_ptr<ZQIStream> stream(LoadServedResource(resource_id_, "ASEQ"));
+  std::optional<ZQAseqRef> data = stream ? ZQAnimation::ReadData(*stream) : std::nullopt;
+  if (!data) return Finish();
+  auto* animation = new RAnimation(std::move(*data), x_, y_, stage);
+  animation_.Reset(animation);
+  animation->SetResourceId(resource_id_);
+  animation->SetZ(z_);
+  const ZQActionCallback<AnimAction> end(this, &AnimAction::OnEnd);
+  animation->SetPausedCallback(&end, false);
+  animation->SetMovable(0);
+  // Destroyed by another hand (a change of scene), it ends the action; Halt's destroying it does not.
+  const ZQActionCallback<Action> gone = GoneWatcher();
+  animation->AddDestroyWatcher(this, &gone);
+  animation->Play();
+  if (loop_count_ != 0) animation->SetLoopCount(loop_count_);
+  animation->Resume();
+}
+
+void AnimAction::OnEnd() {
+  if (!IsRunning()) return;
+  ZQDispatchScope dispatch;
+  Halt();
+  Finish();
+}
+
+void AnimAction::Halt() {
+  Action::Halt();
+  DestroyObject(std::exchange(animation_, {}).Get());
+}
+
+void AnimAction::Pause() {
+  if (RAnimation* animation = animation_.Get()) animation->Stop();
+}
+
+void AnimAction::Resume() {
+  if (RAnimation* animation = animation_.Get()) animation->ResumeAll();
+}
+
+std::string AnimAction::Describe() const {
+  return "AnimAction id=" + std::to_string(resource_id_) + " x=" + std::to_string(x_) + " y=" + std::to_string(y_) +
+         " z=" + std::to_string(z_) + " loops=" + std::to_string(loop_count_) + " i" +
+         std::to_string(InterruptibleSetting());
+}
+
+void AnimAction::OnDestroy() {
+  if (IsRunning()) Halt();
+  Action::OnDestroy();
+}
+
+// ---- PlayAnimAction ----
+
+PlayAnimAction::PlayAnimAction(RAnimation* animation, int32_t sequence_index, int32_t interruptible)
+    : Action(interruptible), animation_(animation), sequence_index_(sequence_index) {
+  const ZQActionCallback<Action> gone = GoneWatcher();
+  if (animation) animation->AddDestroyWatcher(this, &gone);
+}
+
+PlayAnimAction* PlayAnimAction::PlayerOf(const RAnimation& animation) {
+  const auto* lent = dynamic_cast<const ZQActionCallback<PlayAnimAction>*>(animation.PausedCallback());
+  return lent ? lent->Target() : nullptr;
+}
+
+RAnimation* PlayAnimAction::AnimationOfRun() const {
+  RAnimation* animation = animation_.Get();
+  return IsRunning() && animation && PlayerOf(*animation) == this ? animation : nullptr;
+}
+
+void PlayAnimAction::Start() {
+  ZQDispatchScope dispatch;
+  Action::Start();
+  if (IsGone()) return;
+  RAnimation* animation = animation_.Get();
+  if (!animation) return Finish();
+  // The run it takes the animation from would wait for ever for its end.
+  if (PlayAnimAction* other = PlayerOf(*animation); other && other != this) other->EndAtNextLoopPass();
+  int32_t x = 0, y = 0;
+  animation->GetOrigin(x, y);
+  animation->SelectSequence(sequence_index_, true);
+  animation->SetX(x);
+  animation->SetY(y);
+  // Going to the first frame stops the animation, which may stop cue sounds and run their hooks.
+  animation->GoToFrame(1, true);
+  if (IsGone() || !IsRunning() || animation->IsGone()) return;
+  const ZQActionCallback<PlayAnimAction> end(this, &PlayAnimAction::OnEnd);
+  animation->SetPausedCallback(&end, false);
+  animation->Resume();
+}
+
+void PlayAnimAction::OnEnd() {
+  if (!IsRunning()) return;
+  ZQDispatchScope dispatch;
+  if (RAnimation* animation = animation_.Get()) animation->RestorePausedCallback();
+  Finish();
+}
+
+void PlayAnimAction::Halt() {
+  ZQDispatchScope dispatch;
+  RAnimation* animation = AnimationOfRun();
+  Action::Halt();
+  if (!animation) return;
+  animation->RestorePausedCallback();
+  animation->Stop();
+}
+
+void PlayAnimAction::Pause() {
+  if (RAnimation* animation = AnimationOfRun()) animation->Stop();
+}
+
+void PlayAnimAction::Resume() {
+  if (RAnimation* animation = AnimationOfRun()) animation->Resume();
+}
+
+std::string PlayAnimAction::Describe() const {
+  return "PlayAnimAction " + NameOf(animation_.Get()) + " sequence=" + std::to_string(sequence_index_) + " i" +
+         std::to_string(InterruptibleSetting());
+}
+
+void PlayAnimAction::OnDestroy() {
+  if (IsRunning()) Halt();
+  RAnimation* animation = animation_.Get();
+  const auto plays = [](const RAnimation& a) {
+    return PlayerOf(a) || a.State() == kAnimationRunning || a.State() == kAnimationCueStarted;
+  };
+  if (animation && !plays(*animation)) {
+    int32_t x = 0, y = 0;
+    animation->GetOrigin(x, y);
+    animation->SelectSequence(0, false);
+    animation->SetX(x);
+    animation->SetY(y);
+    animation->GoToFrame(1, true);
+  }
+  if (RAnimation* still = animation_.Get()) still->RemoveDestroyWatcher(this);
+  Action::OnDestroy();
+}
+
+// ---- The character actions ----
+
+// The done handler of one run.
+class CharacterAction::DoneNotice final : public ZQFunctor {
+ public:
+  DoneNotice(CharacterAction* action, uint64_t run) : action_(action), run_(run) {}
+  void InvokeWith(ZQValue) override { Invoke(); }
+  void Invoke() override {
+    if (CharacterAction* action = action_.Get()) action->OnDone(run_);
+  }
+  ZQFunctor* Clone() const override { return new DoneNotice(*this); }
+  bool Ends(const CharacterAction* action, uint64_t run) const { return action_.Get() == action && run_ == run; }
+
+ private:
+  ZQWeak<CharacterAction> action_;
+  uint64_t run_;
+};
+
+CharacterAction::CharacterAction(RCharacter* character, int32_t interruptible)
+    : Action(interruptible), character_(character) {
+  const ZQActionCallback<Action> gone = GoneWatcher();
+  if (character) character->AddDestroyWatcher(this, &gone);
+}
+
+RCharacter* CharacterAction::CharacterOfRun() const {
+  RCharacter* character = character_.Get();
+  if (!IsRunning() || !character) return nullptr;
+  const auto* notice = dynamic_cast<const DoneNotice*>(character->DoneHandler());
+  return notice && notice->Ends(this, run_) ? character : nullptr;
+}
+
+void CharacterAction::Start() {
+  ZQDispatchScope dispatch;
+  Action::Start();
+  if (IsGone()) return;
+  RCharacter* character = character_.Get();
+  if (!character) return Finish();
+  Play(*character, DoneNotice(this, ++run_));
+}
+
+void CharacterAction::OnDone(uint64_t run) {
+  if (!IsRunning() || run != run_ || !character_) return;
+  ZQDispatchScope dispatch;
+  LetGo();
+  if (IsGone() || !IsRunning() || run != run_) return;
+  Finish();
+}
+
+void CharacterAction::Halt() {
+  ZQDispatchScope dispatch;
+  RCharacter* character = CharacterOfRun();
+  Action::Halt();
+  ++run_;
+  if (character) {
+    character->SetDoneHandler(nullptr);
+    character->Stop();
+  }
+  LetGo();
+}
+
+void CharacterAction::Pause() {
+  RCharacter* character = CharacterOfRun();
+  if (!character || character->IsPaused()) return;
+  character->Pause();
+  holding_ = true;
+}
+
+void CharacterAction::Resume() {
+  RCharacter* character = CharacterOfRun();
+  if (!character) return;
+  holding_ = false;
+  character->Resume();
+}
+
+void CharacterAction::LetGo() {
+  if (!std::exchange(holding_, false)) return;
+  if (RCharacter* character = character_.Get()) character->Resume();
+}
+
+void CharacterAction::OnDestroy() {
+  if (IsRunning()) Halt();
+  if (RCharacter* character = character_.Get()) character->RemoveDestroyWatcher(this);
+  Action::OnDestroy();
+}
+
+std::string CharacterAction::CharacterName() const { return NameOf(character_.Get()); }
+
+CharacterAnimAction::CharacterAnimAction(RCharacter* character, int16_t animation_id, int32_t count, int32_t hide_parts,
+                                         int32_t cue_sound_id, int32_t cue_frame, int32_t interruptible)
+    : CharacterAction(character, interruptible),
+      hide_parts_(hide_parts),
+      count_(count),
+      animation_id_(animation_id),
+      cue_sound_id_(cue_sound_id),
+      cue_frame_(cue_frame) {}
+
+void CharacterAnimAction::Play(RCharacter& character, const ZQFunctor& done) {
+  character.PlayAnim(animation_id_, &done, count_, hide_parts_, cue_sound_id_, cue_frame_);
+}
+
+std::string CharacterAnimAction::Describe() const {
+  return "CharacterAnimAction " + CharacterName() + " id=" + std::to_string(animation_id_) +
+         " count=" + std::to_string(count_) + " hide=" + std::to_string(hide_parts_) +
+         " cue=" + std::to_string(cue_sound_id_) + "@" + std::to_string(cue_frame_) + " i" +
+         std::to_string(InterruptibleSetting());
+}
+
+CharacterSpeechAction::CharacterSpeechAction(RCharacter* character, int32_t speech_id, int32_t stream_flag,
+                                             int32_t interruptible)
+    : CharacterAction(character, interruptible), speech_id_(speech_id), stream_flag_(stream_flag) {}
+
+void CharacterSpeechAction::Play(RCharacter& character, const ZQFunctor& done) {
+  character.PlaySpeech(speech_id_, &done, stream_flag_);
+}
+
+std::string CharacterSpeechAction::Describe() const {
+  return "CharacterSpeechAction " + CharacterName() + " id=" + std::to_string(speech_id_) +
+         " stream=" + std::to_string(stream_flag_) + " i" + std::to_string(InterruptibleSetting());
+}
+
+CharacterSayNumberAction::CharacterSayNumberAction(RCharacter* character, std::string text, int32_t stream_flag,
+                                                   int32_t interruptible)
+    : CharacterAction(character, interruptible), text_(std::move(text)), stream_flag_(stream_flag) {}
+
+void CharacterSayNumberAction::Play(RCharacter& character, const ZQFunctor& done) {
+  character.SayNumber(text_, &done, stream_flag_);
+}
+
+std::string CharacterSayNumberAction::Describe() const {
+  return "CharacterSayNumberAction " + CharacterName() + " \"" + text_ + "\" stream=" + std::to_string(stream_flag_) +
+         " i" + std::to_string(InterruptibleSetting());
+}
+
+// ---- MovieAction ----
+
+MovieAction::MovieAction(std::string file_name, int32_t extra, int32_t palette_flag, int32_t open_flag,
+                         int32_t interruptible)
+    : Action(interruptible),
+      open_flag_(open_flag),
+      palette_flag_(palette_flag),
+      file_name_(std::move(file_name)),
+      extra_(extra) {}
+
+void MovieAction::Start() {
+  ZQDispatchScope dispatch;
+  Action::Start();
+  if (IsGone()) return;
+  const ZQActionCallback<MovieAction> end(this, &MovieAction::OnEnd);
+  auto* movie = new RSmackerMovie(file_name_, 0, 0, &end, extra_, palette_flag_, open_flag_);
+  movie_.Reset(movie);
+  movie->Start();
+}
+
+void MovieAction::OnEnd() {
+  // Destroying the movie in Halt stops it, which tells the receiver again.
+  if (halting_ || !IsRunning()) return;
+  ZQDispatchScope dispatch;
+  Halt();
+  Finish();
+}
+
+void MovieAction::Halt() {
+  ZQDispatchScope dispatch;
+  Action::Halt();
+  halting_ = true;
+  DestroyObject(std::exchange(movie_, {}).Get());
+  halting_ = false;
+}
+
+void MovieAction::Pause() {
+  // A movie cannot wait: stopping it ends the action, and its queue goes on.
+  if (RSmackerMovie* movie = movie_.Get()) movie->Stop();
+}
+
+void MovieAction::Resume() {
+  if (RSmackerMovie* movie = movie_.Get()) movie->Start();
+}
+
+std::string MovieAction::Describe() const {
+  return "MovieAction " + file_name_ + " extra=" + std::to_string(extra_) +
+         " palette=" + std::to_string(palette_flag_) + " open=" + std::to_string(open_flag_) + " i" +
+         std::to_string(InterruptibleSetting());
+}
+
+void MovieAction::OnDestroy() {
+  if (IsRunning()) Halt();
+  Action::OnDestroy();
+}
+
+// ---- SoundAction ----
+
+SoundAction::SoundAction(int16_t resource_id, int32_t chunked, int32_t interruptible)
+    : Action(interruptible), chunked_(chunked), resource_id_(resource_id) {}
+
+SoundAction::~SoundAction() = default;
+
+void SoundAction::Start() {
+  ZQDispatchScope dispatch;
+  Action::Start();
+  if (IsGone()) return;
+  if (resource_id_ == -1) return Finish();
+  stream_.reset(LoadServedResource(resource_id_, "WAVE", chunked_ ? 0 : ZQIStream::kWholeData));
+  if (!stream_) return Finish();
+  sound_ = std::make_unique<ZQWaveSound>(stream_.get(), true);
+  const ZQActionCallback<SoundAction> end(this, &SoundAction::OnEnd);
+  sound_->SetFinishedHook(&end);
+  // A sound that cannot play (no device, bad data) ends the action at once.
+  if (!sound_->Play(1)) OnEnd();
+}
+
+void SoundAction::OnEnd() {
+  if (!IsRunning()) return;
+  ZQDispatchScope dispatch;
+  Halt();
+  Finish();
+}
+
+void SoundAction::Halt() {
+  Action::Halt();
+  // Deleting a playing sound may run its finished hook, which finds the action halted.
+  std::unique_ptr<ZQWaveSound> sound = std::move(sound_);
+  sound.reset();
+  stream_.reset();
+}
+
+void SoundAction::Pause() {
+  if (sound_) sound_->Pause();
+}
+
+void SoundAction::Resume() {
+  if (sound_) sound_->Resume();
+}
+
+std::string SoundAction::Describe() const {
+  return "SoundAction id=" + std::to_string(resource_id_) + " chunked=" + std::to_string(chunked_) + " i" +
+         std::to_string(InterruptibleSetting());
+}
+
+void SoundAction::OnDestroy() {
+  if (IsRunning()) Halt();
+  Action::OnDestroy();
+}
