@@ -14,8 +14,8 @@
 #include "game/activities/activity_handler.h"
 #include "game/activities/item_text.h"
 #include "game/base/font_cache.h"
+#include "game/base/random_draw.h"
 #include "game/base/text_resource.h"
-#include "game/stage/scene_commands.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "engine/script/text.h"
 #include "game/activities/activity_handler.h"
 #include "game/base/font_cache.h"
+#include "game/base/random_draw.h"
 #include "game/base/text_resource.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/group.h"
-#include "game/stage/scene_commands.h"
 
 namespace {
 

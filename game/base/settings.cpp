@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/platform/search_path.h"
 #include "game/base/ini_file.h"
 #include "host/files.h"
 #include "host/system_info.h"
@@ -141,6 +142,11 @@ const std::string& CurrentFolder() {
   std::optional<std::string>& folder = Kept().current_folder;
   if (!folder) folder = host::EnginePathOfNative(host::CurrentDirectory());
   return *folder;
+}
+
+std::string CurrentFolderFile(std::string_view name) {
+  if (!StaysInsideFolder(name)) return {};
+  return CurrentFolder() + std::string(name);
 }
 
 void ForgetSettings() { Kept() = KeptSettings(); }

@@ -40,5 +40,8 @@ const std::string& DataRootFolder();
 const std::string& SettingsFolder();
 // The current folder, ending in a separator.
 const std::string& CurrentFolder();
+// The engine path of a file the scripts name inside the current folder, or an
+// empty text for an absolute name, a drive letter or a ".." component.
+std::string CurrentFolderFile(std::string_view name);
 // Forgets the kept folders and flags (tests that change folder or file).
 void ForgetSettings();

@@ -8,8 +8,8 @@
 #include "engine/script/command.h"
 #include "engine/script/interpreter.h"
 #include "engine/script/script_args.h"
+#include "game/base/random_draw.h"
 #include "game/base/settings.h"
-#include "game/stage/scene_commands.h"
 #include "host/files.h"
 #include "host/random.h"
 

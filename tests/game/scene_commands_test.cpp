@@ -3,6 +3,7 @@
 // overlaps, printing the stage to a PDF file with every object's own
 // visibility kept, and file names that must stay inside the current folder.
 #include "game/stage/scene_commands.h"
+#include "game/base/random_draw.h"
 
 #include <gtest/gtest.h>
 

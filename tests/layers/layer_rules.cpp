@@ -51,8 +51,9 @@ const std::vector<Layer> kLayers = {
     {"game/objects/actions", {"game/objects/actions/"}, {GAME_OBJECT_LAYERS}, {}, true},
     {"game/base", {"game/base/"}, {GAME_OBJECT_LAYERS}, {}, true},
     {"game/stage", {"game/stage/"}, {"game/base", GAME_OBJECT_LAYERS}, {}, true},
-    {"game/activities", {"game/activities/"}, {"game/stage", "game/base", GAME_OBJECT_LAYERS}, {}, true},
-    {"game/progress", {"game/progress/"}, {"game/stage", "game/base", GAME_OBJECT_LAYERS}, {}, true},
+    // The activities and the progress stand beside each other on the base, not on the stage.
+    {"game/activities", {"game/activities/"}, {"game/base", GAME_OBJECT_LAYERS}, {}, true},
+    {"game/progress", {"game/progress/"}, {"game/base", GAME_OBJECT_LAYERS}, {}, true},
     {"game/app",
      {"game/app/"},
      {"game/activities", "game/progress", "game/stage", "game/base", "game/objects/actions", GAME_OBJECT_LAYERS},
