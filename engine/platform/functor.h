@@ -2,11 +2,16 @@
 // Callback objects. The engine stores each callback (commands, property
 // accessors, event hooks, idle tasks, sound and file-cache notices) as a
 // ZQFunctor: a free function plus a user value (ZQFunctionBinder), or an
-// object plus a member function (ZQMemberBinder). Holders keep a Clone of
-// what they are given, so a functor on the caller's stack is fine to pass;
+// object plus a member function (ZQMemberBinder), or an object that may be
+// destroyed first, held weakly (ZQOwnerCall). Holders keep a Clone of what
+// they are given, so a functor on the caller's stack is fine to pass;
 // ZQHeldFunctor does that for them.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
+
+#include "engine/platform/lifetime.h"
 
 // The value a callback carries: an integer or a pointer.
 using ZQValue = intptr_t;
@@ -76,6 +81,50 @@ class ZQMemberBinder : public ZQFunctor {
   Owner* target_ = nullptr;
   Plain plain_ = nullptr;
   WithArgument with_argument_ = nullptr;
+};
+
+// The member binder's counterpart for an owner that may be destroyed before
+// the call comes (an object a script may delete, which hands its callback to
+// a sound, an animation, a trinket or an idle task): it holds the owner
+// weakly and does nothing once the owner is gone. It calls a member without
+// an argument, a member with the value it stores, or a body given the owner.
+// The caller's argument is not used. The call may delete the functor, which
+// it touches no more once the call has begun.
+template <class Owner>
+class ZQOwnerCall final : public ZQFunctor {
+ public:
+  using Plain = void (Owner::*)();
+  using WithValue = void (Owner::*)(ZQValue);
+  using Body = std::function<void(Owner&)>;
+
+  ZQOwnerCall(Owner* owner, Plain member) : owner_(owner), plain_(member) {}
+  ZQOwnerCall(Owner* owner, WithValue member, ZQValue stored) : owner_(owner), with_value_(member), stored_(stored) {}
+  ZQOwnerCall(Owner* owner, Body body) : owner_(owner), body_(std::make_shared<const Body>(std::move(body))) {}
+
+  void InvokeWith(ZQValue) override { Invoke(); }
+  void Invoke() override {
+    Owner* owner = owner_.Get();
+    if (!owner) return;
+    if (plain_) {
+      (owner->*plain_)();
+    } else if (with_value_) {
+      (owner->*with_value_)(stored_);
+    } else if (const std::shared_ptr<const Body> body = body_) {
+      (*body)(*owner);
+    }
+  }
+  ZQFunctor* Clone() const override { return new ZQOwnerCall(*this); }
+  void* GetTarget() const override { return owner_.Get(); }
+  // The owner, null once it is gone, and the value stored for a member that takes one.
+  Owner* Target() const { return owner_.Get(); }
+  ZQValue Stored() const { return stored_; }
+
+ private:
+  ZQWeak<Owner> owner_;
+  Plain plain_ = nullptr;
+  WithValue with_value_ = nullptr;
+  ZQValue stored_ = 0;
+  std::shared_ptr<const Body> body_;  // shared by clones; kept alive through a call that deletes the functor
 };
 
 // A holder's own copy of a callback: setting one stores a clone of it and

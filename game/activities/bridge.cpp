@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "engine/platform/font.h"
+#include "engine/platform/functor.h"
 #include "engine/script/command.h"
 #include "engine/script/members.h"
 #include "engine/script/script_args.h"
 #include "engine/script/stage.h"
 #include "engine/script/text.h"
-#include "game/activities/activity_handler.h"
 #include "game/activities/item_text.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/group.h"
@@ -152,10 +152,10 @@ void Bridge::AddPlanks(std::string_view text, int32_t count) {
     group->AddMember(picture, false, false, true);
     group->AddMember(label, false, false, true);
     const ZQWeak<RMultiTrinket> held(group);
-    const ActivityHandler<Bridge> pick_up(this, [held](Bridge& bridge) {
+    const ZQOwnerCall<Bridge> pick_up(this, [held](Bridge& bridge) {
       if (RMultiTrinket* picked = held.Get()) bridge.PickUp(*picked);
     });
-    const ActivityHandler<Bridge> drop(this, [held](Bridge& bridge) {
+    const ZQOwnerCall<Bridge> drop(this, [held](Bridge& bridge) {
       if (RMultiTrinket* dropped = held.Get()) bridge.Drop(*dropped);
     });
     group->SetMouseDownHandler(&pick_up);

@@ -5,13 +5,13 @@
 
 #include "engine/platform/application.h"
 #include "engine/platform/font.h"
+#include "engine/platform/functor.h"
 #include "engine/platform/input.h"
 #include "engine/script/button.h"
 #include "engine/script/members.h"
 #include "engine/script/script_args.h"
 #include "engine/script/stage.h"
 #include "engine/script/text.h"
-#include "game/activities/activity_handler.h"
 #include "game/activities/item_text.h"
 #include "game/base/font_cache.h"
 #include "game/base/random_draw.h"
@@ -205,7 +205,7 @@ void Locket::Step(int32_t direction) {
   if (!slides_) return FinishStep(to);
   slide_ = Slide{direction, to};
   slide_start_ = GetTicks();
-  const ActivityHandler<Locket> step(this, [](Locket& locket) { locket.SlideStep(); });
+  const ZQOwnerCall<Locket> step(this, &Locket::SlideStep);
   slide_task_ = StartIdleTask(step, 0);
 }
 
@@ -252,8 +252,8 @@ void Locket::ShowCurrent() {
 }
 
 void Locket::SetReceivers(bool on) {
-  const ActivityHandler<Locket> back(this, [](Locket& locket) { locket.StepBack(); });
-  const ActivityHandler<Locket> forward(this, [](Locket& locket) { locket.StepForward(); });
+  const ZQOwnerCall<Locket> back(this, &Locket::StepBack);
+  const ZQOwnerCall<Locket> forward(this, &Locket::StepForward);
   if (RPButton* previous = previous_.Get()) previous->SetReceiver(on ? &back : nullptr);
   if (RPButton* next = next_.Get()) next->SetReceiver(on ? &forward : nullptr);
 }

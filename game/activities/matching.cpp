@@ -5,6 +5,7 @@
 
 #include "engine/platform/canvas.h"
 #include "engine/platform/font.h"
+#include "engine/platform/functor.h"
 #include "engine/platform/input.h"
 #include "engine/script/command.h"
 #include "engine/script/members.h"
@@ -12,7 +13,6 @@
 #include "engine/script/services.h"
 #include "engine/script/stage.h"
 #include "engine/script/text.h"
-#include "game/activities/activity_handler.h"
 #include "game/activities/item_text.h"
 #include "game/objects/game_animation.h"
 #include "game/objects/hot_spot.h"
@@ -188,7 +188,7 @@ KVTMatch::KVTMatch(const ZQRect& left, const ZQRect& right, int32_t rows, int16_
       color_(color) {
   if (row_count_ < 1) return;
   auto* line = new KVTLine(kMatchLineColor, kMatchLineWidth, kMatchLineZ, stage);
-  const ActivityHandler<KVTMatch> end(this, [](KVTMatch& match) { match.EndLine(); });
+  const ZQOwnerCall<KVTMatch> end(this, &KVTMatch::EndLine);
   line->SetEndHandler(&end);
   line_.Reset(line);
   for (Side side : {kLeft, kRight}) {
@@ -198,7 +198,7 @@ KVTMatch::KVTMatch(const ZQRect& left, const ZQRect& right, int32_t rows, int16_
       const ZQRect band(column.Left(), ZQSaturate(column.Top() + i * h), column.Right(),
                         ZQSaturate(column.Top() + (i + 1) * h));
       auto* spot = new RHotSpot(band, kMatchZ, stage);
-      const ActivityHandler<KVTMatch> click(this, [side, i](KVTMatch& match) { match.ClickRow(side, i); });
+      const ZQOwnerCall<KVTMatch> click(this, [side, i](KVTMatch& match) { match.ClickRow(side, i); });
       spot->SetMouseDownHandler(&click);
       rows_[side].push_back(Row{std::string(), ZQWeak<RHotSpot>(spot), ZQWeak<RText>()});
     }
@@ -363,8 +363,7 @@ RAnimation* KVTMatch::MakeConnectionPicture(const Pair& pair) {
   picture->SetZ(kMatchZ);
   PlacePicture(*picture, pair);
   const ZQWeak<RAnimation> shown(picture);
-  const ActivityHandler<KVTMatch> remove(this,
-                                         [shown](KVTMatch& match) { match.RemoveConnectionShowing(shown.Get()); });
+  const ZQOwnerCall<KVTMatch> remove(this, [shown](KVTMatch& match) { match.RemoveConnectionShowing(shown.Get()); });
   picture->SetDoubleClickHandler(&remove);
   if (grab_cursor_) picture->SetGrabCursor(grab_cursor_);
   if (spot_cursor_) picture->SetHoverCursor(spot_cursor_);

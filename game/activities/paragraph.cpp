@@ -5,6 +5,7 @@
 
 #include "engine/platform/canvas.h"
 #include "engine/platform/font.h"
+#include "engine/platform/functor.h"
 #include "engine/platform/input.h"
 #include "engine/script/animation.h"
 #include "engine/script/canvas_scopes.h"
@@ -12,7 +13,6 @@
 #include "engine/script/script_args.h"
 #include "engine/script/stage.h"
 #include "engine/script/text.h"
-#include "game/activities/activity_handler.h"
 #include "game/base/font_cache.h"
 #include "game/base/random_draw.h"
 #include "game/base/text_resource.h"
@@ -422,8 +422,8 @@ void Paragraph::ShowPainted(const ZQRect& painted) {
 
 void Paragraph::Attach(WordBlock& block) {
   WordBlock* tile = &block;
-  const ActivityHandler<Paragraph> pick_up(this, [tile](Paragraph& paragraph) { paragraph.PickUp(tile); });
-  const ActivityHandler<Paragraph> drop(this, [tile](Paragraph& paragraph) { paragraph.Drop(tile); });
+  const ZQOwnerCall<Paragraph> pick_up(this, [tile](Paragraph& paragraph) { paragraph.PickUp(tile); });
+  const ZQOwnerCall<Paragraph> drop(this, [tile](Paragraph& paragraph) { paragraph.Drop(tile); });
   block.SetHandlers(&pick_up, &drop);
 }
 

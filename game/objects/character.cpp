@@ -103,7 +103,9 @@ std::vector<int32_t> NumberToSoundIds(std::string_view text, int32_t number_base
 
 // ---- Callbacks ----
 
-RCharacter::Callback RCharacter::Bind(Method method, intptr_t value) { return Callback(this, method, value); }
+ZQOwnerCall<RCharacter> RCharacter::Bind(Method method, intptr_t value) {
+  return ZQOwnerCall<RCharacter>(this, method, value);
+}
 
 // ---- Class-wide values ----
 
@@ -122,11 +124,11 @@ void RCharacter::ResetClassState() { Shared() = CharacterState{}; }
 RCharacter::RCharacter(int32_t x, int32_t y, int32_t z)
     : group_(MakeOwned<RMultiTrinket>()), origin_(x, y), base_z_(z) {
   group_->HideAll();
-  const Callback mouse_down = Bind(&RCharacter::FireMouseEvent, 0);
-  const Callback double_click = Bind(&RCharacter::FireMouseEvent, 1);
+  const ZQOwnerCall<RCharacter> mouse_down = Bind(&RCharacter::FireMouseEvent, 0);
+  const ZQOwnerCall<RCharacter> double_click = Bind(&RCharacter::FireMouseEvent, 1);
   group_->SetMouseDownHandler(&mouse_down);
   group_->SetDoubleClickHandler(&double_click);
-  const Callback run = Bind(&RCharacter::RunFidgetsTask);
+  const ZQOwnerCall<RCharacter> run = Bind(&RCharacter::RunFidgetsTask);
   fidget_task_ = StartIdleTask(run);
   fidget_task_->SetDue([this](uint32_t now) { return MillisecondsUntilFidget(now); });
   JoinFidgetPause(this);
@@ -187,8 +189,8 @@ void RCharacter::DressAnimation(RAnimation& animation, int32_t z, int32_t movabl
   animation.SetZ(z);
   animation.SetVisible(1);
   animation.SetMovable(movable);
-  const Callback mouse_down = Bind(&RCharacter::FireMouseEvent, 0);
-  const Callback double_click = Bind(&RCharacter::FireMouseEvent, 1);
+  const ZQOwnerCall<RCharacter> mouse_down = Bind(&RCharacter::FireMouseEvent, 0);
+  const ZQOwnerCall<RCharacter> double_click = Bind(&RCharacter::FireMouseEvent, 1);
   animation.SetMouseDownHandler(&mouse_down);
   animation.SetDoubleClickHandler(&double_click);
   if (grab_cursor_) animation.SetGrabCursor(grab_cursor_);
@@ -324,8 +326,8 @@ void RCharacter::AddSpeechElement(int32_t id, bool settle_entry, int32_t chunk_s
     element->sound->Load();
     element->sound->SetLoopCount(1);
     const auto index = static_cast<intptr_t>(speech_.size());
-    const Callback started = Bind(&RCharacter::StartLipSync, index);
-    const Callback finished = Bind(&RCharacter::OnElementFinished, index);
+    const ZQOwnerCall<RCharacter> started = Bind(&RCharacter::StartLipSync, index);
+    const ZQOwnerCall<RCharacter> finished = Bind(&RCharacter::OnElementFinished, index);
     element->sound->SetStartedHook(&started);
     element->sound->SetFinishedHook(&finished);
   }
@@ -548,7 +550,7 @@ void RCharacter::PlayAnim(int32_t id, const ZQFunctor* done, int32_t count, int3
   if (cue_sound != 0) made->AddSoundCue(cue_sound, cue_frame);
   DressAnimation(*made, base_z_, movable_);
   if (!still_playing()) return;
-  const Callback paused = Bind(&RCharacter::OnAnimationPaused);
+  const ZQOwnerCall<RCharacter> paused = Bind(&RCharacter::OnAnimationPaused);
   made->SetPausedCallback(&paused, true);
   made->Play();
 }

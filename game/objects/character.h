@@ -157,7 +157,6 @@ class RCharacter : public ZQScriptObject {
   void OnDestroy() override;
 
  private:
-  class Callback;
   struct SpeechElement;
   struct Fidget;
   struct FidgetGroup;
@@ -168,7 +167,7 @@ class RCharacter : public ZQScriptObject {
   friend void ResumeFidgets();
 
   // A functor that calls `method` with `value` while the character lives.
-  Callback Bind(Method method, intptr_t value = 0);
+  ZQOwnerCall<RCharacter> Bind(Method method, intptr_t value = 0);
   // The mouse handlers of the parts, special and fidget animations.
   void FireMouseEvent(intptr_t double_click);
   // The hover cursor, then the grab cursor, by id (0 leaves that one).

@@ -18,26 +18,6 @@ inline constexpr int32_t kDefaultFidgetPause = 30;
 void JoinFidgetPause(RCharacter* character);
 void LeaveFidgetPause(RCharacter* character);
 
-// A callback into the character that does nothing once it is gone.
-class RCharacter::Callback : public ZQFunctor {
- public:
-  Callback(RCharacter* character, Method method, intptr_t value)
-      : character_(character), method_(method), value_(value) {}
-  void InvokeWith(ZQValue) override { Invoke(); }
-  // The functor may be deleted by the call (a sound's hook that ends the
-  // speech deletes the sound); nothing of it is touched afterwards.
-  void Invoke() override {
-    if (RCharacter* character = character_.Get()) (character->*method_)(value_);
-  }
-  ZQFunctor* Clone() const override { return new Callback(*this); }
-  void* GetTarget() const override { return character_.Get(); }
-
- private:
-  ZQWeak<RCharacter> character_;
-  Method method_;
-  intptr_t value_;
-};
-
 struct RCharacter::SpeechElement {
   // The part sequences of this recording's lip sync; -1 where none was added.
   std::array<int32_t, kPartCount> sequences{-1, -1, -1};

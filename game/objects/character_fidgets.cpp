@@ -286,7 +286,7 @@ bool RCharacter::StartFidget(FidgetGroup& group, size_t index) {
   DressAnimation(*made, z, movable);
   if (!still_starting()) return false;
   held->fidgets[index].animation.Reset(made);
-  const Callback paused = Bind(&RCharacter::OnFidgetPaused);
+  const ZQOwnerCall<RCharacter> paused = Bind(&RCharacter::OnFidgetPaused);
   made->SetPausedCallback(&paused, false);
   made->Resume();
   return true;

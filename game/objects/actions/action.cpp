@@ -112,10 +112,10 @@ void Action::OnDestroy() {
   parent_.Reset();
 }
 
-ZQActionCallback<Action> Action::GoneWatcher() { return ZQActionCallback<Action>(this, &Action::EndAtNextLoopPass); }
+ZQOwnerCall<Action> Action::GoneWatcher() { return ZQOwnerCall<Action>(this, &Action::EndAtNextLoopPass); }
 
 void Action::EndAtNextLoopPass() {
-  if (running_) waited_end_.Ask(ZQActionCallback<Action>(this, &Action::EndWaitedRun));
+  if (running_) waited_end_.Ask(ZQOwnerCall<Action>(this, &Action::EndWaitedRun));
 }
 
 void Action::EndWaitedRun() {

@@ -59,27 +59,6 @@ class NextLoopPassCall {
   uint64_t asked_in_pass_ = 0;
 };
 
-// A callback into an action (an end notice from a sound, an animation, a
-// character or a movie) that does nothing once the action is destroyed.
-template <class Owner>
-class ZQActionCallback final : public ZQFunctor {
- public:
-  using Member = void (Owner::*)();
-  ZQActionCallback(Owner* owner, Member member) : owner_(owner), member_(member) {}
-  void InvokeWith(ZQValue) override { Invoke(); }
-  // Nothing of the functor is touched after the call, which may delete it.
-  void Invoke() override {
-    if (Owner* owner = owner_.Get()) (owner->*member_)();
-  }
-  ZQFunctor* Clone() const override { return new ZQActionCallback(*this); }
-  void* GetTarget() const override { return owner_.Get(); }
-  Owner* Target() const { return owner_.Get(); }
-
- private:
-  ZQWeak<Owner> owner_;
-  Member member_;
-};
-
 class Action : public ZQScriptObject {
  public:
   // `interruptible`: whether a halting parent may stop it.
@@ -118,7 +97,7 @@ class Action : public ZQScriptObject {
   static std::string NameOf(const ZQScriptObject* object);
   // The destroy watcher of an object the action waits on: when the object
   // goes during a run, the run ends at the next loop pass.
-  ZQActionCallback<Action> GoneWatcher();
+  ZQOwnerCall<Action> GoneWatcher();
   // Ends the run at the next loop pass (Halt, then Finish): what it waits
   // for is gone or taken. Nothing when it does not run.
   void EndAtNextLoopPass();

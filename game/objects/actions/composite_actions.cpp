@@ -220,7 +220,7 @@ bool RQueue::StepTo(size_t index) {
   }
   // A pass that never waited would hold the loop for as long as the passes last.
   if (!std::exchange(waited_, false)) {
-    next_pass_.Ask(ZQActionCallback<RQueue>(this, &RQueue::GoOnNow));
+    next_pass_.Ask(ZQOwnerCall<RQueue>(this, &RQueue::GoOnNow));
     return false;
   }
   return true;

@@ -131,9 +131,8 @@ class CharacterAction : public Action {
   std::string CharacterName() const;
 
  private:
-  class DoneNotice;
   // The character ran the done handler of run `run`.
-  void OnDone(uint64_t run);
+  void OnDone(ZQValue run);
   // The character while it runs this action's run; null otherwise.
   RCharacter* CharacterOfRun() const;
   // Resumes the character when this run paused it.

@@ -30,11 +30,11 @@ void AnimAction::Start() {
   animation_.Reset(animation);
   animation->SetResourceId(resource_id_);
   animation->SetZ(z_);
-  const ZQActionCallback<AnimAction> end(this, &AnimAction::OnEnd);
+  const ZQOwnerCall<AnimAction> end(this, &AnimAction::OnEnd);
   animation->SetPausedCallback(&end, false);
   animation->SetMovable(0);
   // Destroyed by another hand (a change of scene), it ends the action; Halt's destroying it does not.
-  const ZQActionCallback<Action> gone = GoneWatcher();
+  const ZQOwnerCall<Action> gone = GoneWatcher();
   animation->AddDestroyWatcher(this, &gone);
   animation->Play();
   if (loop_count_ != 0) animation->SetLoopCount(loop_count_);
@@ -76,12 +76,12 @@ void AnimAction::OnDestroy() {
 
 PlayAnimAction::PlayAnimAction(RAnimation* animation, int32_t sequence_index, int32_t interruptible)
     : Action(interruptible), animation_(animation), sequence_index_(sequence_index) {
-  const ZQActionCallback<Action> gone = GoneWatcher();
+  const ZQOwnerCall<Action> gone = GoneWatcher();
   if (animation) animation->AddDestroyWatcher(this, &gone);
 }
 
 PlayAnimAction* PlayAnimAction::PlayerOf(const RAnimation& animation) {
-  const auto* lent = dynamic_cast<const ZQActionCallback<PlayAnimAction>*>(animation.PausedCallback());
+  const auto* lent = dynamic_cast<const ZQOwnerCall<PlayAnimAction>*>(animation.PausedCallback());
   return lent ? lent->Target() : nullptr;
 }
 
@@ -106,7 +106,7 @@ void PlayAnimAction::Start() {
   // Going to the first frame stops the animation, which may stop cue sounds and run their hooks.
   animation->GoToFrame(1, true);
   if (IsGone() || !IsRunning() || animation->IsGone()) return;
-  const ZQActionCallback<PlayAnimAction> end(this, &PlayAnimAction::OnEnd);
+  const ZQOwnerCall<PlayAnimAction> end(this, &PlayAnimAction::OnEnd);
   animation->SetPausedCallback(&end, false);
   animation->Resume();
 }
@@ -160,33 +160,18 @@ void PlayAnimAction::OnDestroy() {
 
 // ---- The character actions ----
 
-// The done handler of one run.
-class CharacterAction::DoneNotice final : public ZQFunctor {
- public:
-  DoneNotice(CharacterAction* action, uint64_t run) : action_(action), run_(run) {}
-  void InvokeWith(ZQValue) override { Invoke(); }
-  void Invoke() override {
-    if (CharacterAction* action = action_.Get()) action->OnDone(run_);
-  }
-  ZQFunctor* Clone() const override { return new DoneNotice(*this); }
-  bool Ends(const CharacterAction* action, uint64_t run) const { return action_.Get() == action && run_ == run; }
-
- private:
-  ZQWeak<CharacterAction> action_;
-  uint64_t run_;
-};
-
 CharacterAction::CharacterAction(RCharacter* character, int32_t interruptible)
     : Action(interruptible), character_(character) {
-  const ZQActionCallback<Action> gone = GoneWatcher();
+  const ZQOwnerCall<Action> gone = GoneWatcher();
   if (character) character->AddDestroyWatcher(this, &gone);
 }
 
 RCharacter* CharacterAction::CharacterOfRun() const {
   RCharacter* character = character_.Get();
   if (!IsRunning() || !character) return nullptr;
-  const auto* notice = dynamic_cast<const DoneNotice*>(character->DoneHandler());
-  return notice && notice->Ends(this, run_) ? character : nullptr;
+  // The done handler of this run: OnDone of this action, with the run's number.
+  const auto* notice = dynamic_cast<const ZQOwnerCall<CharacterAction>*>(character->DoneHandler());
+  return notice && notice->Target() == this && notice->Stored() == static_cast<ZQValue>(run_) ? character : nullptr;
 }
 
 void CharacterAction::Start() {
@@ -195,10 +180,11 @@ void CharacterAction::Start() {
   if (IsGone()) return;
   RCharacter* character = character_.Get();
   if (!character) return Finish();
-  Play(*character, DoneNotice(this, ++run_));
+  Play(*character, ZQOwnerCall<CharacterAction>(this, &CharacterAction::OnDone, static_cast<ZQValue>(++run_)));
 }
 
-void CharacterAction::OnDone(uint64_t run) {
+void CharacterAction::OnDone(ZQValue run_value) {
+  const auto run = static_cast<uint64_t>(run_value);
   if (!IsRunning() || run != run_ || !character_) return;
   ZQDispatchScope dispatch;
   LetGo();
@@ -305,7 +291,7 @@ void MovieAction::Start() {
   ZQDispatchScope dispatch;
   Action::Start();
   if (IsGone()) return;
-  const ZQActionCallback<MovieAction> end(this, &MovieAction::OnEnd);
+  const ZQOwnerCall<MovieAction> end(this, &MovieAction::OnEnd);
   auto* movie = new RSmackerMovie(file_name_, 0, 0, &end, extra_, palette_flag_, open_flag_);
   movie_.Reset(movie);
   movie->Start();
@@ -362,7 +348,7 @@ void SoundAction::Start() {
   stream_.reset(LoadServedResource(resource_id_, "WAVE", chunked_ ? 0 : ZQIStream::kWholeData));
   if (!stream_) return Finish();
   sound_ = std::make_unique<ZQWaveSound>(stream_.get(), true);
-  const ZQActionCallback<SoundAction> end(this, &SoundAction::OnEnd);
+  const ZQOwnerCall<SoundAction> end(this, &SoundAction::OnEnd);
   sound_->SetFinishedHook(&end);
   // A sound that cannot play (no device, bad data) ends the action at once.
   if (!sound_->Play(1)) OnEnd();

@@ -38,7 +38,7 @@ void DelayAction::Start() {
   last_count_ = host::NowMilliseconds();
   paused_ = false;
   if (!task_) {
-    const ZQActionCallback<DelayAction> tick(this, &DelayAction::Tick);
+    const ZQOwnerCall<DelayAction> tick(this, &DelayAction::Tick);
     task_ = MakeOwned<ZQIdleTask>(&tick);
     task_->SetDue([this](uint32_t now) { return MillisecondsUntilEnd(now); });
   }
@@ -127,7 +127,7 @@ MoveAction::MoveAction(const char* type, RAnimation* clock, ZQTrinket* moved, st
                        std::optional<Axis> y, int32_t interruptible)
     : Action(interruptible), type_(type), clock_(clock), moved_(moved), x_(x), y_(y) {
   // Without its clock the move would never step again.
-  const ZQActionCallback<Action> gone = GoneWatcher();
+  const ZQOwnerCall<Action> gone = GoneWatcher();
   if (clock) clock->AddDestroyWatcher(this, &gone);
 }
 
@@ -138,7 +138,7 @@ void MoveAction::Start() {
   RAnimation* clock = clock_.Get();
   if (!clock || !moved_) return Finish();
   saved_notification_ = clock->FrameNotificationValue();
-  const ZQActionCallback<MoveAction> step(this, &MoveAction::OnStep);
+  const ZQOwnerCall<MoveAction> step(this, &MoveAction::OnStep);
   clock->SetFrameNotification(1, &step);
   hooked_ = true;
   clock->Resume();
