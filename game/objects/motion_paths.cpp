@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
 
 #include "engine/platform/application.h"
+#include "engine/platform/geometry.h"
 #include "engine/platform/pause.h"
 #include "engine/script/members.h"
 #include "engine/script/services.h"
@@ -98,10 +98,7 @@ uint32_t Now() { return host::NowMilliseconds(); }
 
 int64_t Fixed(int32_t pixels) { return static_cast<int64_t>(pixels) * 65536; }
 
-int32_t WholePixels(int64_t fixed) {
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(fixed >> 16, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
+int32_t WholePixels(int64_t fixed) { return ZQSaturate(fixed >> 16); }
 
 // The paths, the one idle task that steps them, the simple lines, and the
 // class-wide pause switches of the paths and the simple lines, which follow
@@ -275,9 +272,7 @@ void RAOPath::MovePositionTo(int64_t x, int64_t y) {
   x_ = x;
   y_ = y;
   if (dx == 0 && dy == 0) return;
-  constexpr int64_t kLow = std::numeric_limits<int32_t>::min();
-  constexpr int64_t kHigh = std::numeric_limits<int32_t>::max();
-  MoveBy(static_cast<int32_t>(std::clamp(dx, kLow, kHigh)), static_cast<int32_t>(std::clamp(dy, kLow, kHigh)));
+  MoveBy(ZQSaturate(dx), ZQSaturate(dy));
 }
 
 bool RAOPath::FireFinished() {
@@ -456,7 +451,7 @@ RCurve::RCurve(int32_t x, int32_t y, int32_t amplitude, int32_t n)
 
 void RCurve::SetEndStep(int32_t step) {
   end_step_ = step;
-  current_step_ = step == std::numeric_limits<int32_t>::max() ? step : step + 1;
+  current_step_ = ZQSaturatedSum(step, 1);
 }
 
 void RCurve::AimAt(int32_t x, int32_t y) {
