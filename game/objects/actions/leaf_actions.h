@@ -5,8 +5,9 @@
 // with a clock animation's frames, play a movie or a sound, invoke a
 // method, write a property, hide or show a character, and pause or resume
 // other actions. None is a script class: a composite's "add" makes them by type
-// name, and each type's factory reads the type's arguments; where a type has
-// several forms, the last argument given decides the form.
+// name, and each type's factory (a static `Make`, with the script form beside
+// it) reads the type's arguments; where a type has several forms, the last
+// argument given decides the form.
 //
 // Ends. Media actions end when what they play ends (animation paused,
 // character done, delay run out, movie stopped, sound finished); moves end
@@ -59,6 +60,9 @@ class AnimAction : public Action {
   // (x, y) = kEmbeddedPosition keeps the position stored in the resource;
   // a loop count of 0 keeps the resource's own.
   AnimAction(int16_t resource_id, int32_t x, int32_t y, int32_t z, int32_t loop_count, int32_t interruptible);
+  // Placed, "AnimAction resourceId x y z loopCount [isInterruptible]", or in
+  // place, "AnimAction resourceId z loopCount [isInterruptible]".
+  static Action* Make(int32_t default_interruptible);
 
   void Start() override;
   // Destroys the animation.
@@ -89,6 +93,8 @@ class AnimAction : public Action {
 class PlayAnimAction : public Action {
  public:
   PlayAnimAction(RAnimation* animation, int32_t sequence_index, int32_t interruptible);
+  // "PlayAnimAction object [isInterruptible [sequenceNumber]]".
+  static Action* Make(int32_t default_interruptible);
 
   void Start() override;
   void Halt() override;
@@ -150,6 +156,8 @@ class CharacterAnimAction : public CharacterAction {
  public:
   CharacterAnimAction(RCharacter* character, int16_t animation_id, int32_t count, int32_t hide_parts,
                       int32_t cue_sound_id, int32_t cue_frame, int32_t interruptible);
+  // "CharacterAnimAction object animationId [count [hideParts [isInterruptible [cueSoundId [cueFrame]]]]]".
+  static Action* Make(int32_t default_interruptible);
   std::string Describe() const override;
 
  protected:
@@ -167,6 +175,9 @@ class CharacterAnimAction : public CharacterAction {
 class CharacterSpeechAction : public CharacterAction {
  public:
   CharacterSpeechAction(RCharacter* character, int32_t speech_id, int32_t stream_flag, int32_t interruptible);
+  // "CharacterSpeechAction object speechId [streamFlag [fourth]]": any fourth
+  // argument makes the action not interruptible.
+  static Action* Make(int32_t default_interruptible);
   std::string Describe() const override;
 
  protected:
@@ -181,6 +192,8 @@ class CharacterSpeechAction : public CharacterAction {
 class CharacterSayNumberAction : public CharacterAction {
  public:
   CharacterSayNumberAction(RCharacter* character, std::string text, int32_t stream_flag, int32_t interruptible);
+  // "CharacterSayNumberAction object text [streamFlag [fourth]]", read as the speech action's.
+  static Action* Make(int32_t default_interruptible);
   std::string Describe() const override;
 
  protected:
@@ -197,6 +210,8 @@ class CharacterSayNumberAction : public CharacterAction {
 class DelayAction : public Action {
  public:
   DelayAction(int64_t milliseconds, int32_t interruptible);
+  // "DelayAction milliseconds [isInterruptible]".
+  static Action* Make(int32_t default_interruptible);
 
   void Start() override;
   void Halt() override;
@@ -231,6 +246,8 @@ class DelayAction : public Action {
 class RandomDelayAction : public DelayAction {
  public:
   RandomDelayAction(int64_t minimum, int64_t maximum, int32_t interruptible);
+  // "RandomDelayAction minimum maximum [isInterruptible]".
+  static Action* Make(int32_t default_interruptible);
   std::string Describe() const override;
 
  protected:
@@ -259,6 +276,13 @@ class MoveAction : public Action {
   // `type` is the registered type name; an axis left out stays where it is.
   MoveAction(const char* type, RAnimation* clock, ZQTrinket* moved, std::optional<Axis> x, std::optional<Axis> y,
              int32_t interruptible);
+  // "MoveXAction clockObject movedObject start step acceleration end
+  // [isInterruptible]", and "MoveYAction" alike.
+  static Action* MakeX(int32_t default_interruptible);
+  static Action* MakeY(int32_t default_interruptible);
+  // "MoveXYAction clockObject movedObject", then start, step, acceleration
+  // and end for x and again for y, and "[isInterruptible]".
+  static Action* MakeXY(int32_t default_interruptible);
 
   void Start() override;
   // Gives the clock its frame notification back, stops it, and puts the trinket at the end.
@@ -288,6 +312,8 @@ class MoveAction : public Action {
 class MovieAction : public Action {
  public:
   MovieAction(std::string file_name, int32_t extra, int32_t palette_flag, int32_t open_flag, int32_t interruptible);
+  // "MovieAction fileName [extra [paletteFlag [openFlag [isInterruptible]]]]".
+  static Action* Make(int32_t default_interruptible);
 
   void Start() override;
   // Destroys the movie.
@@ -315,6 +341,8 @@ class MovieAction : public Action {
 class SoundAction : public Action {
  public:
   SoundAction(int16_t resource_id, int32_t chunked, int32_t interruptible);
+  // "SoundAction resourceId [chunked [isInterruptible]]".
+  static Action* Make(int32_t default_interruptible);
 
   void Start() override;
   // Deletes the sound.
@@ -361,6 +389,9 @@ class ChangeAction : public Action {
 class VerbAction : public ChangeAction {
  public:
   VerbAction(ZQScriptObject* target, std::string method, std::vector<std::string> arguments, int32_t interruptible);
+  // "VerbAction object isInterruptible methodName [argument ...]": the
+  // arguments up to the first empty one are kept.
+  static Action* Make(int32_t default_interruptible);
   std::string Describe() const override;
 
  protected:
@@ -376,6 +407,8 @@ class VerbAction : public ChangeAction {
 class PropertyAction : public ChangeAction {
  public:
   PropertyAction(ZQScriptObject* target, std::string property, std::string value, int32_t interruptible);
+  // "PropertyAction object propertyName value [isInterruptible]".
+  static Action* Make(int32_t default_interruptible);
   std::string Describe() const override;
 
  protected:
@@ -391,6 +424,9 @@ class PropertyAction : public ChangeAction {
 class CharacterVisibilityAction : public ChangeAction {
  public:
   CharacterVisibilityAction(RCharacter* character, bool show, int32_t interruptible);
+  // "HideCharacterAction object [isInterruptible]", and "ShowCharacterAction" alike.
+  static Action* MakeHide(int32_t default_interruptible);
+  static Action* MakeShow(int32_t default_interruptible);
   std::string Describe() const override;
 
  protected:
@@ -405,6 +441,9 @@ class CharacterVisibilityAction : public ChangeAction {
 class QueueControlAction : public Action {
  public:
   QueueControlAction(Action* target, bool resume, int32_t interruptible);
+  // "PauseQueueAction object [isInterruptible]", and "ResumeQueueAction" alike.
+  static Action* MakePause(int32_t default_interruptible);
+  static Action* MakeResume(int32_t default_interruptible);
 
   void Start() override;
   std::string Describe() const override;

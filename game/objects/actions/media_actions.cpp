@@ -1,13 +1,16 @@
 // The leaf actions that play something: an animation resource, an animation
-// the script has, a character, a movie and a sound.
+// the script has, a character, a movie and a sound; and their factories.
+#include <algorithm>
 #include <optional>
 #include <utility>
 
 #include "engine/platform/sound.h"
 #include "engine/platform/stream.h"
 #include "engine/script/movie.h"
+#include "engine/script/script_args.h"
 #include "engine/script/services.h"
 #include "engine/script/stage.h"
+#include "game/objects/actions/action_args.h"
 #include "game/objects/actions/leaf_actions.h"
 #include "game/objects/character.h"
 #include "game/objects/game_animation.h"
@@ -70,6 +73,37 @@ std::string AnimAction::Describe() const {
 void AnimAction::OnDestroy() {
   if (IsRunning()) Halt();
   Action::OnDestroy();
+}
+
+namespace {
+
+// The placed form and the form in place share the fields by position.
+struct AnimArgs {
+  std::optional<int32_t> id, second, third, fourth, fifth, sixth;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("resourceId", id);
+    visit("x or z", second);
+    visit("y or loopCount", third);
+    visit("z or isInterruptible", fourth);
+    visit("loopCount", fifth);
+    visit("isInterruptible", sixth);
+  }
+};
+
+}  // namespace
+
+Action* AnimAction::Make(int32_t default_interruptible) {
+  const AnimArgs a = ReadScriptArgs<AnimArgs>();
+  const int given = action_args::GivenUpTo(a.id, a.second, a.third, a.fourth, a.fifth, a.sixth);
+  if (given < 3) return nullptr;
+  const int16_t id = action_args::ResourceId(a.id.value_or(0));
+  if (given >= 5) {
+    return new AnimAction(id, a.second.value_or(0), a.third.value_or(0), a.fourth.value_or(0), a.fifth.value_or(0),
+                          a.sixth.value_or(default_interruptible));
+  }
+  return new AnimAction(id, kEmbeddedPosition, kEmbeddedPosition, a.second.value_or(0), a.third.value_or(0),
+                        a.fourth.value_or(default_interruptible));
 }
 
 // ---- PlayAnimAction ----
@@ -156,6 +190,32 @@ void PlayAnimAction::OnDestroy() {
   }
   if (RAnimation* still = animation_.Get()) still->RemoveDestroyWatcher(this);
   Action::OnDestroy();
+}
+
+namespace {
+
+struct PlayAnimArgs {
+  ZQScriptObject* object = nullptr;
+  std::optional<int32_t> interruptible, sequence;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("object", object);
+    visit("isInterruptible", interruptible);
+    visit("sequenceNumber", sequence);
+  }
+};
+
+}  // namespace
+
+Action* PlayAnimAction::Make(int32_t default_interruptible) {
+  const PlayAnimArgs a = ReadScriptArgs<PlayAnimArgs>();
+  auto* animation = action_args::ObjectOf<RAnimation>(a.object);
+  if (!animation) return nullptr;
+  const int given = action_args::GivenUpTo(a.interruptible, a.sequence);
+  const int32_t interruptible = given >= 1 ? a.interruptible.value_or(0) : default_interruptible;
+  const int32_t sequence = given >= 2 ? std::max(a.sequence.value_or(0), 1) : 1;
+  const int32_t index = sequence > animation->SequenceCount() ? 0 : sequence - 1;
+  return new PlayAnimAction(animation, index, interruptible);
 }
 
 // ---- The character actions ----
@@ -251,6 +311,40 @@ std::string CharacterAnimAction::Describe() const {
          std::to_string(InterruptibleSetting());
 }
 
+namespace {
+
+// "1" or nothing reads 1, anything else 0.
+int32_t FlagOfOne(const std::optional<std::string>& text) { return !text || *text == "1" ? 1 : 0; }
+
+struct CharacterAnimArgs {
+  ZQScriptObject* object = nullptr;
+  std::optional<int32_t> animation_id;
+  int32_t count = 0;
+  std::optional<std::string> hide_parts, interruptible;
+  int32_t cue_sound_id = 0;
+  int32_t cue_frame = 2;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("object", object);
+    visit("animationId", animation_id);
+    visit("count", count);
+    visit("hideParts", hide_parts);
+    visit("isInterruptible", interruptible);
+    visit("cueSoundId", cue_sound_id);
+    visit("cueFrame", cue_frame);
+  }
+};
+
+}  // namespace
+
+Action* CharacterAnimAction::Make(int32_t /*default_interruptible*/) {
+  const CharacterAnimArgs a = ReadScriptArgs<CharacterAnimArgs>();
+  auto* character = action_args::ObjectOf<RCharacter>(a.object);
+  if (!character || !a.animation_id) return nullptr;
+  return new CharacterAnimAction(character, action_args::ResourceId(*a.animation_id), a.count == 0 ? 1 : a.count,
+                                 FlagOfOne(a.hide_parts), a.cue_sound_id, a.cue_frame, FlagOfOne(a.interruptible));
+}
+
 CharacterSpeechAction::CharacterSpeechAction(RCharacter* character, int32_t speech_id, int32_t stream_flag,
                                              int32_t interruptible)
     : CharacterAction(character, interruptible), speech_id_(speech_id), stream_flag_(stream_flag) {}
@@ -264,6 +358,32 @@ std::string CharacterSpeechAction::Describe() const {
          " stream=" + std::to_string(stream_flag_) + " i" + std::to_string(InterruptibleSetting());
 }
 
+namespace {
+
+// The speech and the say-number actions' arguments.
+struct CharacterSpeechArgs {
+  ZQScriptObject* object = nullptr;
+  std::optional<std::string> what;
+  int32_t stream_flag = 0;
+  std::optional<std::string> fourth;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("object", object);
+    visit("speechId or text", what);
+    visit("streamFlag", stream_flag);
+    visit("fourth", fourth);
+  }
+};
+
+}  // namespace
+
+Action* CharacterSpeechAction::Make(int32_t /*default_interruptible*/) {
+  const CharacterSpeechArgs a = ReadScriptArgs<CharacterSpeechArgs>();
+  auto* character = action_args::ObjectOf<RCharacter>(a.object);
+  if (!character || !a.what) return nullptr;
+  return new CharacterSpeechAction(character, script_args::ReadInteger(*a.what), a.stream_flag, a.fourth ? 0 : 1);
+}
+
 CharacterSayNumberAction::CharacterSayNumberAction(RCharacter* character, std::string text, int32_t stream_flag,
                                                    int32_t interruptible)
     : CharacterAction(character, interruptible), text_(std::move(text)), stream_flag_(stream_flag) {}
@@ -275,6 +395,13 @@ void CharacterSayNumberAction::Play(RCharacter& character, const ZQFunctor& done
 std::string CharacterSayNumberAction::Describe() const {
   return "CharacterSayNumberAction " + CharacterName() + " \"" + text_ + "\" stream=" + std::to_string(stream_flag_) +
          " i" + std::to_string(InterruptibleSetting());
+}
+
+Action* CharacterSayNumberAction::Make(int32_t /*default_interruptible*/) {
+  const CharacterSpeechArgs a = ReadScriptArgs<CharacterSpeechArgs>();
+  auto* character = action_args::ObjectOf<RCharacter>(a.object);
+  if (!character || !a.what) return nullptr;
+  return new CharacterSayNumberAction(character, *a.what, a.stream_flag, a.fourth ? 0 : 1);
 }
 
 // ---- MovieAction ----
@@ -333,6 +460,32 @@ void MovieAction::OnDestroy() {
   Action::OnDestroy();
 }
 
+namespace {
+
+struct MovieArgs {
+  std::optional<std::string> file_name;
+  std::optional<int32_t> extra, palette_flag, open_flag, interruptible;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("fileName", file_name);
+    visit("extra", extra);
+    visit("paletteFlag", palette_flag);
+    visit("openFlag", open_flag);
+    visit("isInterruptible", interruptible);
+  }
+};
+
+}  // namespace
+
+Action* MovieAction::Make(int32_t default_interruptible) {
+  const MovieArgs a = ReadScriptArgs<MovieArgs>();
+  if (!a.file_name) return nullptr;
+  const int given = action_args::GivenUpTo(a.file_name, a.extra, a.palette_flag, a.open_flag, a.interruptible);
+  return new MovieAction(*a.file_name, given >= 2 ? a.extra.value_or(0) : -1,
+                         given >= 3 ? a.palette_flag.value_or(0) : 1, a.open_flag.value_or(0),
+                         a.interruptible.value_or(default_interruptible));
+}
+
 // ---- SoundAction ----
 
 SoundAction::SoundAction(int16_t resource_id, int32_t chunked, int32_t interruptible)
@@ -385,4 +538,26 @@ std::string SoundAction::Describe() const {
 void SoundAction::OnDestroy() {
   if (IsRunning()) Halt();
   Action::OnDestroy();
+}
+
+namespace {
+
+struct SoundArgs {
+  std::optional<int32_t> id;
+  int32_t chunked = 0;
+  std::optional<int32_t> interruptible;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("resourceId", id);
+    visit("chunked", chunked);
+    visit("isInterruptible", interruptible);
+  }
+};
+
+}  // namespace
+
+Action* SoundAction::Make(int32_t default_interruptible) {
+  const SoundArgs a = ReadScriptArgs<SoundArgs>();
+  if (!a.id) return nullptr;
+  return new SoundAction(action_args::ResourceId(*a.id), a.chunked, a.interruptible.value_or(default_interruptible));
 }

@@ -1,12 +1,16 @@
 // The leaf actions that take time of their own: delays, on an idle task and
-// the host clock, and moves, stepped by a clock animation's frames.
+// the host clock, and moves, stepped by a clock animation's frames; and their
+// factories.
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include "engine/platform/application.h"
 #include "engine/platform/geometry.h"
+#include "engine/script/script_args.h"
 #include "engine/script/trinket.h"
+#include "game/objects/actions/action_args.h"
 #include "game/objects/actions/leaf_actions.h"
 #include "game/objects/game_animation.h"
 #include "host/clock.h"
@@ -99,6 +103,25 @@ void DelayAction::OnDestroy() {
   Action::OnDestroy();
 }
 
+namespace {
+
+struct DelayArgs {
+  std::optional<int32_t> milliseconds, interruptible;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("milliseconds", milliseconds);
+    visit("isInterruptible", interruptible);
+  }
+};
+
+}  // namespace
+
+Action* DelayAction::Make(int32_t default_interruptible) {
+  const DelayArgs a = ReadScriptArgs<DelayArgs>();
+  if (!a.milliseconds) return nullptr;
+  return new DelayAction(*a.milliseconds, a.interruptible.value_or(default_interruptible));
+}
+
 // ---- RandomDelayAction ----
 
 RandomDelayAction::RandomDelayAction(int64_t minimum, int64_t maximum, int32_t interruptible)
@@ -113,6 +136,26 @@ int64_t RandomDelayAction::Span() const {
 std::string RandomDelayAction::Describe() const {
   return "RandomDelayAction " + std::to_string(minimum_) + ".." + std::to_string(maximum_) + " i" +
          std::to_string(InterruptibleSetting());
+}
+
+namespace {
+
+struct RandomDelayArgs {
+  std::optional<int32_t> minimum, maximum, interruptible;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("minimum", minimum);
+    visit("maximum", maximum);
+    visit("isInterruptible", interruptible);
+  }
+};
+
+}  // namespace
+
+Action* RandomDelayAction::Make(int32_t default_interruptible) {
+  const RandomDelayArgs a = ReadScriptArgs<RandomDelayArgs>();
+  if (!a.maximum) return nullptr;
+  return new RandomDelayAction(a.minimum.value_or(0), *a.maximum, a.interruptible.value_or(default_interruptible));
 }
 
 // ---- The moves ----
@@ -217,4 +260,75 @@ void MoveAction::OnDestroy() {
   if (IsRunning()) Halt();
   if (RAnimation* clock = clock_.Get()) clock->RemoveDestroyWatcher(this);
   Action::OnDestroy();
+}
+
+namespace {
+
+MoveAction::Axis AxisOf(const std::optional<int32_t>& start, const std::optional<int32_t>& step,
+                        const std::optional<int32_t>& acceleration, const std::optional<int32_t>& end) {
+  return MoveAction::Axis{start.value_or(0), step.value_or(0), acceleration.value_or(0), end.value_or(0), 0};
+}
+
+struct MoveArgs {
+  ZQScriptObject* clock = nullptr;
+  ZQScriptObject* moved = nullptr;
+  std::optional<int32_t> start, step, acceleration, end, interruptible;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("clockObject", clock);
+    visit("movedObject", moved);
+    visit("start", start);
+    visit("step", step);
+    visit("acceleration", acceleration);
+    visit("end", end);
+    visit("isInterruptible", interruptible);
+  }
+};
+
+struct MoveXYArgs {
+  ZQScriptObject* clock = nullptr;
+  ZQScriptObject* moved = nullptr;
+  std::optional<int32_t> start_x, step_x, acceleration_x, end_x;
+  std::optional<int32_t> start_y, step_y, acceleration_y, end_y, interruptible;
+  template <class Visitor>
+  void Visit(Visitor& visit) {
+    visit("clockObject", clock);
+    visit("movedObject", moved);
+    visit("startX", start_x);
+    visit("stepX", step_x);
+    visit("accelerationX", acceleration_x);
+    visit("endX", end_x);
+    visit("startY", start_y);
+    visit("stepY", step_y);
+    visit("accelerationY", acceleration_y);
+    visit("endY", end_y);
+    visit("isInterruptible", interruptible);
+  }
+};
+
+// The move along one axis; the other stays where it is.
+Action* MakeOneAxisMove(bool along_x, int32_t default_interruptible) {
+  const MoveArgs a = ReadScriptArgs<MoveArgs>();
+  auto* clock = action_args::ObjectOf<RAnimation>(a.clock);
+  auto* moved = action_args::ObjectOf<ZQTrinket>(a.moved);
+  if (!clock || !moved || !a.end) return nullptr;
+  const std::optional<MoveAction::Axis> axis = AxisOf(a.start, a.step, a.acceleration, a.end);
+  return new MoveAction(along_x ? "MoveXAction" : "MoveYAction", clock, moved, along_x ? axis : std::nullopt,
+                        along_x ? std::nullopt : axis, a.interruptible.value_or(default_interruptible));
+}
+
+}  // namespace
+
+Action* MoveAction::MakeX(int32_t default_interruptible) { return MakeOneAxisMove(true, default_interruptible); }
+
+Action* MoveAction::MakeY(int32_t default_interruptible) { return MakeOneAxisMove(false, default_interruptible); }
+
+Action* MoveAction::MakeXY(int32_t default_interruptible) {
+  const MoveXYArgs a = ReadScriptArgs<MoveXYArgs>();
+  auto* clock = action_args::ObjectOf<RAnimation>(a.clock);
+  auto* moved = action_args::ObjectOf<ZQTrinket>(a.moved);
+  if (!clock || !moved || !a.end_y) return nullptr;
+  return new MoveAction("MoveXYAction", clock, moved, AxisOf(a.start_x, a.step_x, a.acceleration_x, a.end_x),
+                        AxisOf(a.start_y, a.step_y, a.acceleration_y, a.end_y),
+                        a.interruptible.value_or(default_interruptible));
 }
