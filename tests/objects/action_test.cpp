@@ -438,6 +438,23 @@ TEST_F(CompositeTest, AHaltedRandomActionRunsOnWithAChildThatCannotBeInterrupted
   EXPECT_EQ(Compact(TakeEvents()), "x x halt");
 }
 
+// Children let go all at once are never drawn again, whatever the draw.
+TEST_F(CompositeTest, ARandomActionDrawsOnlyTheChildrenItHolds) {
+  for (uint32_t seed = 1; seed <= 16; ++seed) {
+    auto* random = Make<RRandomAction>("r", "RRandomAction");
+    Add(*random, {"Probe", "a"});
+    Add(*random, {"Probe", "b"});
+    Add(*random, {"Probe", "c"});
+    random->DetachAll();
+    Add(*random, {"Probe", "x"});
+    host::SeedRandom(seed);
+    random->Start();
+    EXPECT_EQ(Compact(TakeEvents()), "x") << "seed " << seed;
+    Drop("r");
+    TakeEvents();
+  }
+}
+
 TEST_F(CompositeTest, DestroyingARunningCompositeOrRandomActionHaltsWhatMayBeInterrupted) {
   for (const char* class_name : {"RCompositeAction", "RRandomAction"}) {
     for (const char* interruptible : {"1", "0"}) {

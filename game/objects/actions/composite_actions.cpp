@@ -325,6 +325,8 @@ Action* RRandomAction::Choose() {
   const auto refill = [this] {
     for (const Action* child : Children()) pool_.push_back(child);
   };
+  // Children that left without being removed one by one (all let go at once) are no longer drawn.
+  std::erase_if(pool_, [this](const Action* child) { return IndexOf(child) < 0; });
   if (pool_.empty()) refill();
   if (pool_.empty()) return nullptr;
   const size_t pick = static_cast<size_t>(host::Random()) % pool_.size();
