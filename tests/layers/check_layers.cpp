@@ -103,7 +103,9 @@ std::vector<layers::ObjectSymbols> ObjectSymbolsOf(const std::vector<layers::Com
   std::vector<layers::ObjectSymbols> found;
   std::vector<std::pair<std::string, std::string>> files;  // object file, source relative to the root
   for (const layers::CompiledObject& object : objects) {
-    fs::path source = fs::path(object.source).lexically_normal().lexically_relative(root);
+    // A compiler cache may give the source relative to the build tree.
+    const fs::path given(object.source);
+    fs::path source = (given.is_absolute() ? given : build / given).lexically_normal().lexically_relative(root);
     std::string relative = source.generic_string();
     if (relative.empty() || relative.starts_with("..") || relative.starts_with("build") ||
         relative.starts_with("tests/") || !fs::is_regular_file(root / source)) {

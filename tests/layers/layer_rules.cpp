@@ -107,6 +107,35 @@ bool Allows(const std::vector<std::string_view>& list, std::string_view name) {
 
 bool MayUse(const Layer& user, const Layer& used) { return &user == &used || Allows(user.uses, used.name); }
 
+const Layer* LayerNamed(std::string_view name) {
+  for (const Layer& layer : kLayers) {
+    if (layer.name == name) return &layer;
+  }
+  return nullptr;
+}
+
+// Whether `used` is among the layers `user` uses, or the layers those use,
+// and so on: what the compiler may read and the linker must take for a
+// source of `user` (host's region interface brings its one implementation).
+bool Reaches(const Layer& user, const Layer& used) {
+  std::set<const Layer*> seen{&user};
+  std::vector<const Layer*> open{&user};
+  while (!open.empty()) {
+    const Layer* layer = open.back();
+    open.pop_back();
+    if (MayUse(*layer, used)) return true;
+    for (std::string_view name : layer->uses) {
+      const Layer* next = LayerNamed(name);
+      if (next != nullptr && seen.insert(next).second) open.push_back(next);
+    }
+  }
+  return false;
+}
+
+// Forced by the build into every source of a layer that reaches files
+// through host/ only (cmake/TamselLayers.cmake), whatever that layer uses.
+constexpr std::string_view kForcedHeader = "engine/platform/forbidden_calls.h";
+
 const Library* LibraryOfHeader(std::string_view name) {
   for (const Library& library : kLibraries) {
     for (std::string_view header : library.headers) {
@@ -217,6 +246,13 @@ std::string Inside(std::string_view folder, const std::string& path) {
 }
 
 bool IsWithin(std::string_view folder, const std::string& path) { return !Inside(folder, path).empty(); }
+
+// A path as the build gave it, absolute: a compiler cache may write them
+// relative to the build tree.
+std::string BuildPath(std::string_view build, const std::string& path) {
+  std::filesystem::path given(path);
+  return given.is_absolute() ? path : (std::filesystem::path(build) / given).lexically_normal().string();
+}
 
 }  // namespace
 
@@ -370,19 +406,21 @@ std::vector<std::string> CheckCompiledIncludes(const std::vector<CompiledObject>
     if (said.insert(problem).second) problems.push_back(std::move(problem));
   };
   for (const CompiledObject& object : objects) {
-    if (IsWithin(build, object.source)) continue;
-    const std::string source = Inside(root, object.source);
+    const std::string source_path = BuildPath(build, object.source);
+    if (IsWithin(build, source_path)) continue;
+    const std::string source = Inside(root, source_path);
     const Layer* layer = source.empty() ? nullptr : LayerOf(source);
     if (layer == nullptr) continue;
     std::set<const Library*> libraries_seen;
-    for (const std::string& header : object.headers) {
+    for (const std::string& read : object.headers) {
+      const std::string header = BuildPath(build, read);
       if (IsWithin(build, header)) continue;
       const std::string intro = source + ": compiled with ";
       if (const std::string file = Inside(root, header); !file.empty()) {
         const Layer* used = LayerOf(file);
         if (used == nullptr) {
           say(intro + file + ", which is in no layer");
-        } else if (!MayUse(*layer, *used)) {
+        } else if (!Reaches(*layer, *used) && !(layer->opens_files_through_host && file == kForcedHeader)) {
           say(intro + file + ", which " + std::string(layer->name) + " may not include (" + std::string(used->name) +
               ")");
         }
@@ -457,7 +495,7 @@ std::vector<std::string> CheckSymbols(const std::vector<ObjectSymbols>& objects,
       std::string problem;
       if (auto found = definers.find(symbol); found != definers.end()) {
         const std::vector<Definer>& theirs = found->second;
-        if (std::none_of(theirs.begin(), theirs.end(), [&](const Definer& d) { return MayUse(*layer, *d.layer); })) {
+        if (std::none_of(theirs.begin(), theirs.end(), [&](const Definer& d) { return Reaches(*layer, *d.layer); })) {
           problem =
               intro + symbol + " of " + *theirs.front().source + " (" + std::string(theirs.front().layer->name) + ")";
         }

@@ -95,10 +95,13 @@ std::vector<CompiledObject> ParseNinjaDeps(std::string_view text, std::string& e
 
 // One line per header that an object's source may not include, as the
 // compiler read it: "PATH: compiled with FILE, which LAYER may not include
-// (LAYER)" for a file of the tree, "... which LAYER may not use (LIBRARY)" for
-// a library's header (its first one only), "... which is in no layer".
-// Sources outside `root`, and headers the build made (inside `build`), are
-// not checked.
+// (LAYER)" for a file of a layer that the source's layer does not reach
+// (through the layers it uses, and the layers those use: a header it may
+// include brings theirs), "... which LAYER may not use (LIBRARY)" for a
+// library's header (its first one only), "... which is in no layer". The
+// header the build forces into the sources that reach files through host/
+// only is theirs. Sources outside `root`, and headers the build made
+// (inside `build`), are not checked; paths may be relative to `build`.
 std::vector<std::string> CheckCompiledIncludes(const std::vector<CompiledObject>& objects, std::string_view root,
                                                std::string_view build);
 
@@ -122,9 +125,11 @@ struct ObjectSymbols {
 
 // One line per symbol that an object leaves undefined and that its source's
 // layer may not use: "PATH: LAYER may not use SYMBOL of FILE (LAYER)" where
-// another object of the tree defines it, "PATH: LAYER may not use SYMBOL of
-// LIBRARY" where an outside library does (`libraries`: each library's
-// defined symbols, by its name in the table).
+// only objects of layers it does not reach define it (a layer reaches what
+// the layers it uses reach: host's region interface is defined by its one
+// implementation), "PATH: LAYER may not use SYMBOL of LIBRARY" where an
+// outside library it may not use does (`libraries`: each library's defined
+// symbols, by its name in the table).
 std::vector<std::string> CheckSymbols(const std::vector<ObjectSymbols>& objects,
                                       const std::map<std::string, std::set<std::string>>& libraries);
 

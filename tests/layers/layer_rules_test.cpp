@@ -152,9 +152,10 @@ TEST(LayerRulesTest, TheBuildsListOfTargetsIsReadLineByLine) {
   }
 }
 
-// The headers the compiler read count as includes, however they were named:
-// the build's own outputs and the C library's parts (which the standard
-// headers pull in) do not, and a library is named once per source.
+// The headers the compiler read count as includes, however they were named,
+// where the source's layer does not reach theirs: the build's own outputs,
+// the forced header and the C library's parts (which the standard headers
+// pull in) do not count, and a library is named once per source.
 TEST(LayerRulesTest, TheHeadersTheCompilerReadAreCheckedAgainstTheTable) {
   const char* deps =
       "engine/a.o: #deps 7, deps mtime 1 (VALID)\n"
@@ -174,18 +175,27 @@ TEST(LayerRulesTest, TheHeadersTheCompilerReadAreCheckedAgainstTheTable) {
       "gen.o: #deps 2, deps mtime 1 (VALID)\n"
       "    /src/build/release/gen.cpp\n"
       "    /src/game/app/settings.h\n"
+      // Paths relative to the build tree, as a compiler cache writes them;
+      // the forced header, and a header that an allowed one brings.
+      "game/formats/d.o: #deps 4, deps mtime 1 (VALID)\n"
+      "    ../../game/formats/player_index.cpp\n"
+      "    ../../engine/platform/forbidden_calls.h\n"
+      "    ../../host/pixman/region_impl.h\n"
+      "    ../../engine/platform/list.h\n"
       "\n";
   std::string error;
   std::vector<layers::CompiledObject> objects = layers::ParseNinjaDeps(deps, error);
   EXPECT_EQ(error, "");
-  ASSERT_EQ(objects.size(), 4u);
+  ASSERT_EQ(objects.size(), 5u);
   EXPECT_EQ(objects[0].object, "engine/a.o");
   EXPECT_EQ(objects[0].source, "/src/engine/script/stage.cpp");
   EXPECT_EQ(objects[0].headers.size(), 6u);
   EXPECT_EQ(Joined(layers::CheckCompiledIncludes(objects, "/src", "/src/build/release")),
             "engine/script/stage.cpp: compiled with game/app/settings.h, which engine/script may not include "
             "(game/app) | "
-            "engine/script/stage.cpp: compiled with SDL2/SDL.h, which engine/script may not use (SDL2)");
+            "engine/script/stage.cpp: compiled with SDL2/SDL.h, which engine/script may not use (SDL2) | "
+            "game/formats/player_index.cpp: compiled with engine/platform/list.h, which game/formats may not include "
+            "(engine/platform)");
 
   EXPECT_TRUE(layers::ParseNinjaDeps("engine/a.o: 3 headers\n", error).empty());
   EXPECT_NE(error, "");
@@ -207,8 +217,9 @@ TEST(LayerRulesTest, NmListingsAreReadByFile) {
 }
 
 // A symbol an object leaves undefined is a use of whoever defines it for good:
-// another layer's file (allowed when any of its definers may be used) or an
-// outside library. Weak definitions (inline code every user carries) are no one's.
+// another layer's file (allowed when any of its definers is reached through
+// the layers the user uses, as host's regions are) or an outside library.
+// Weak definitions (inline code every user carries) are no one's.
 TEST(LayerRulesTest, UndefinedSymbolsAreUsesOfTheirDefiners) {
   auto object = [](const char* source, std::set<std::string> defined, std::set<std::string> undefined,
                    std::set<std::string> weak = {}) {
@@ -217,8 +228,10 @@ TEST(LayerRulesTest, UndefinedSymbolsAreUsesOfTheirDefiners) {
   const std::vector<layers::ObjectSymbols> objects = {
       object("host/sdl/sdl_display.cpp", {"host::Show()"}, {"SDL_Init"}, {"host::Inline()"}),
       object("host/clock.cpp", {"host::Now()", "Shared()"}, {}),
+      object("host/pixman/region.cpp", {"host::Region::Bounds() const"}, {}),
       object("tools/helper.cpp", {"Shared()"}, {}),
-      object("engine/script/stage.cpp", {}, {"host::Show()", "host::Inline()", "host::Now()", "Shared()", "SDL_Init"}),
+      object("engine/script/stage.cpp", {},
+             {"host::Show()", "host::Inline()", "host::Now()", "Shared()", "SDL_Init", "host::Region::Bounds() const"}),
       object("game/program/main.cpp", {}, {"host::Show()"}),
       object("splash/window.cpp", {}, {"SDL_Init", "Unknown()"}),
   };
