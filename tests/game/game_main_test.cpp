@@ -395,6 +395,9 @@ TEST(StageRect, TheStageIsCentredOnTheScreen) {
 
 TEST(OutOfMemory, TheMessageShowsOnceAndTheGameEnds) {
   host::InstallProgramResources(EmbeddedProgramResources());
+  // As at a game's start: a fatal message another test showed counts as this
+  // run's, and would keep the out-of-memory message from showing.
+  ForgetFatalMessages();
   EXPECT_EXIT(OnOutOfMemory(), ::testing::ExitedWithCode(1), "continuar jogando Clube dos Brelvanos");
 }
 
