@@ -156,20 +156,22 @@ bool WriteIntoStream(const std::string& path, std::span<const uint8_t> bytes, st
 }  // namespace
 
 bool WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::string& reason) {
-  const std::optional<std::string> target = WriteTarget(path, reason);
-  if (!target) return false;
+  // What the path is, told and opened through the system's own following of
+  // links: those of /proc (/dev/stdout to a pipe) name nothing a path can.
   struct stat info {};
-  if (::stat(target->c_str(), &info) == 0) {
+  if (::stat(path.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) {
       reason = ErrnoText(EISDIR);
       return false;
     }
-    if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) return WriteIntoStream(*target, bytes, reason);
+    if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) return WriteIntoStream(path, bytes, reason);
     if (!S_ISREG(info.st_mode)) {
       reason = "not a regular file";
       return false;
     }
   }
+  const std::optional<std::string> target = WriteTarget(path, reason);
+  if (!target) return false;
   const std::string folder = FolderOf(*target);
   std::string temporary = folder + "/.tmp-XXXXXX";
   Descriptor file(::mkstemp(temporary.data()));

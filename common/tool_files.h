@@ -24,8 +24,8 @@ bool IsSpecialFile(const std::string& path);
 // temporary file in the same folder, flushed to the disk, then renamed over
 // `path`. False with the reason when any step fails; `path` is then untouched.
 // A symbolic link is followed: its target is written so, the link stays. A
-// character device or a named pipe (/dev/null, a pipe with a reader) is
-// written into as it is; a pipe without a reader, a folder and anything else
+// character device or a named pipe (/dev/null, a pipe with a reader, also
+// through a link such as /dev/stdout) is written into as it is; a pipe without a reader, a folder and anything else
 // that is not a regular file are refused.
 bool WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::string& reason);
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What every tool that writes a file does with an output that is not a plain
 # file: a device node of the test's own (one that swallows bytes, one that is
-# always full), a named pipe with a reader and one without, a link to a file
-# and a link to nowhere. Devices and pipes are written into as they are and
+# always full), a named pipe with a reader and one without, the tool's own
+# output as /dev/stdout when it is a pipe, a link to a file and a link to nowhere. Devices and pipes are written into as they are and
 # stay what they were; links are followed and stay links. And mpstool never
 # waits on a script that is a named pipe.
 # Arguments: NAME=PROGRAM for rsctool, nfnttool, mpstool, aseqtool, smktool,
@@ -79,6 +79,13 @@ for row in "${rows[@]}"; do
   exec 4<&-
   cmp -s out/plain out/received || fail "$name: the reader got other bytes than the plain output"
   [ -p out/pipe ] || fail "$name: the pipe was replaced"
+
+  # The tool's own standard output, a pipe here, named through the links of
+  # /dev/stdout: written into as a pipe is.
+  read -ra words <<<"${arguments//OUT//dev/stdout}"
+  timeout 20 "${programs[$tool]}" "${words[@]}" 2>err.txt | cat >out/piped
+  expect "$name into /dev/stdout that is a pipe: status" 0 "${PIPESTATUS[0]}"
+  cmp -s out/plain out/piped || fail "$name: the pipe of /dev/stdout got other bytes than the plain output"
 
   mkfifo out/lonely
   run "$tool" "$arguments" out/lonely
