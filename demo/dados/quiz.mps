@@ -1,6 +1,7 @@
 ; Quiz: four questions on fractions from the dataset file quiz.txt. The
 ; player answers with the keys 1, 2 and 3; RFractionMath works the sum out
-; and tells whether the answer is right, which the board shows. At the end
+; and tells whether the answer is right, which the board shows below the
+; next question, naming the question it judges. At the end
 ; the board shows the points, which are kept in the variable file
 ; PLACAR.DAT that the players' scene reads. Esc goes back to the garden.
 ; The scene is built in one pass, held back from the window, and shown whole at `yield go`.
@@ -104,9 +105,11 @@ procedure conferir
   else
   achado="Não é essa."
   say achado
-  resultado=RText achado 15 320 370 1
-  set resultado font 3100
+  ; The next question shows at once: the result names the question it judges.
   feitas=feitas+1
+  frase="Pergunta "+feitas+": "+achado
+  resultado=RText frase 15 320 370 1
+  set resultado font 3100
   play banco incrementDataset
   if feitas<total
   call mostrar

@@ -6,8 +6,10 @@
 // come back to takes the keys at once and does not welcome the player again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/formats/variable_records.h"
@@ -34,6 +36,22 @@ const std::string kQuizInput =
 // result, and the line of the points at the end.
 const ZQRect kResultLine(40, 360, 600, 382);
 const ZQRect kPointsLine(40, 386, 600, 408);
+// A digit's width in the board's text font (DejaVu Sans at 16).
+constexpr int kDigitWidth = 10;
+
+// The first and the last column of `area` where two shots differ (the first
+// right of the last where they do not).
+std::pair<int, int> DifferingColumns(const host::Bitmap& a, const host::Bitmap& b, const ZQRect& area) {
+  int first = area.Right(), last = area.Left() - 1;
+  for (int y = area.Top(); y < area.Bottom(); ++y) {
+    for (int x = area.Left(); x < area.Right(); ++x) {
+      if (a.PixelAt(x, y) == b.PixelAt(x, y)) continue;
+      first = std::min(first, x);
+      last = std::max(last, x);
+    }
+  }
+  return {first, last};
+}
 
 TEST(DemoData, TheQuizChecksTheAnswersAndKeepsThePointsInAVariableFile) {
   TempFolder output, first, second;
@@ -65,15 +83,18 @@ TEST(DemoData, TheQuizChecksTheAnswersAndKeepsThePointsInAVariableFile) {
   }
   EXPECT_GT(written, 200) << "the answers are written between y 220 and 290";
 
-  // Each answer's result shows on the board, the same words for the same
-  // result; at the end the points show as well.
+  // Each answer's result shows on the board below the next question, the
+  // same words for the same result but for the number of the question it
+  // judges; at the end the points show as well.
   const host::Bitmap right = Shot(output, "right.png");
   const host::Bitmap wrong = Shot(output, "wrong.png");
   const host::Bitmap right_again = Shot(output, "right_again.png");
   const host::Bitmap end = Shot(output, "end.png");
   EXPECT_GT(Differing(right, board, kResultLine), 50);
   EXPECT_GT(Differing(wrong, right, kResultLine), 50);
-  EXPECT_EQ(Differing(right_again, right, kResultLine), 0);
+  const auto [number_left, number_right] = DifferingColumns(right_again, right, kResultLine);
+  EXPECT_LT(number_left, number_right) << "the first question's result and the third's name their questions";
+  EXPECT_LE(number_right - number_left, kDigitWidth) << "and differ in that number only";
   EXPECT_EQ(Differing(right_again, board, kPointsLine), 0);
   EXPECT_GT(Differing(end, board, kPointsLine), 50);
 
