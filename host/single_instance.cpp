@@ -70,9 +70,8 @@ int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
 }
 
 // What the running copy sends before it closes the connection, as far as it
-// comes within kAnswerTimeout.
-std::string ReadAnswer(int fd) {
-  const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
+// comes by the deadline.
+std::string ReadAnswer(int fd, std::chrono::steady_clock::time_point deadline) {
   std::string answer;
   while (answer.size() <= kShown.size()) {
     pollfd wait{fd, POLLIN, 0};
@@ -94,18 +93,31 @@ struct RunningCopy {
   pid_t pid = 0;
 };
 
+// A connection to the running copy's socket; -1 when none was made by the
+// deadline. A copy that has just taken the lock listens a moment later, so
+// the socket is tried again until then.
+int ConnectBy(const sockaddr_un& address, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) return fd;
+    close(fd);
+    if (MillisecondsLeft(deadline) == 0) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 RunningCopy AskToComeToFront(const std::string& socket_path) {
   RunningCopy running;
   sockaddr_un address;
   if (!FillAddress(socket_path, address)) return running;
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
+  const int fd = ConnectBy(address, deadline);
   if (fd < 0) return running;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-    running.pid = OwnUsersPeer(fd);
-    const bool sent = send(fd, kBringToFront.data(), kBringToFront.size(), MSG_NOSIGNAL) ==
-                      static_cast<ssize_t>(kBringToFront.size());
-    running.shown = sent && ReadAnswer(fd) == kShown;
-  }
+  running.pid = OwnUsersPeer(fd);
+  const bool sent =
+      send(fd, kBringToFront.data(), kBringToFront.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(kBringToFront.size());
+  running.shown = sent && ReadAnswer(fd, deadline) == kShown;
   close(fd);
   return running;
 }

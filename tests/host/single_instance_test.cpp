@@ -229,6 +229,35 @@ TEST(SingleInstanceTest, ACopyThatDoesNotAnswerIsReplaced) {
   EXPECT_EQ(asked, 1);
 }
 
+// A running copy that holds the lock but does not listen yet (it has just
+// started) is asked again until it does, within the answer's time: a later
+// copy does not take the place of a copy that comes to the front.
+TEST(SingleInstanceTest, ACopyThatListensLateIsAskedOnceItListens) {
+  TempFolder temp;
+  std::atomic<int> raised = 0;
+  const auto raise = [&] {
+    ++raised;
+    return true;
+  };
+  host::SingleInstance first(temp.Path());
+  ASSERT_EQ(first.ClaimName(kName, raise), host::SingleInstance::Claim::kFirst);
+  // Its socket is out of sight for a moment, as before the copy binds it.
+  const std::string socket_path = temp.Path() + "/" + host::SingleInstance::FileStem(kName) + ".sock";
+  ASSERT_EQ(rename(socket_path.c_str(), (socket_path + ".unbound").c_str()), 0);
+  std::thread binding([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    rename((socket_path + ".unbound").c_str(), socket_path.c_str());
+  });
+  {
+    ServingThread serving(first, [&] { return raised == 1; });
+    host::SingleInstance second(temp.Path());
+    EXPECT_EQ(second.ClaimName(kName, [] { return true; }), host::SingleInstance::Claim::kAnotherRuns)
+        << second.Problem();
+  }
+  binding.join();
+  EXPECT_EQ(raised, 1);
+}
+
 TEST(SingleInstanceTest, TheNameIsFreeAgainWhenTheFirstCopyEnds) {
   TempFolder temp;
   {

@@ -37,6 +37,8 @@ class SdlDesktopSmokeTest : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     delete app_;
+    // The next suite (a repeated run) starts with no window active, as the program does.
+    host::ResetWindowSystem();
     host::CloseDisplay();
   }
   void SetUp() override {
