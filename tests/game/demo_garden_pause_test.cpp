@@ -100,13 +100,11 @@ TEST(GardenMovie, TheSunriseHidesTheButtonFromClicksAndTheGrassStampsAfterIt) {
 // makes its first character: the character's idle movements join the pause
 // already held, and the game goes on through it and after it.
 TEST(ScriptPauses, TheFirstCharacterMayBeMadeUnderThePause) {
-  std::string script =
+  const std::string script =
       "Scene 100\nyield go\nPauseEverything 1\nguia=RCharacter 3\nset guia setBody 2020\nplay guia show\n"
       "say parado\npause 1\nResumeEverything\nsay retomado\nwait\n";
-  for (size_t at = 0; (at = script.find('\n', at)) != std::string::npos; at += 2) script.replace(at, 1, "\r\n");
   TempFolder output;
-  const std::string tree = CopyDemoTree(output);
-  output.Write("tree/Scripts/startup.mps", script);
+  const std::string tree = CopyDemoTreeWithScript(output, script);
   EXPECT_EQ(RunDemo(output, "", 2000, {}, tree), "parado\nretomado\n");
 }
 
