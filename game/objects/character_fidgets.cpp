@@ -20,10 +20,16 @@ namespace {
 
 // The class-wide fidget switch, which follows the game's pause, and the characters it holds.
 struct FidgetSwitch {
+  void Pause() {
+    if (!paused_at) paused_at = GetTicks();
+  }
+
   // The tick at which the fidgets were paused, while they are.
   std::optional<uint32_t> paused_at;
   std::vector<RCharacter*> characters;
-  ZQPauseMember pause{kPauseMotion, [] { PauseFidgets(); }, [](uint32_t) { ResumeFidgets(); }};
+  // Made while the game is paused, the member pauses at once, before the
+  // switch is made: its pause reaches the switch itself, not through Fidgets().
+  ZQPauseMember pause{kPauseMotion, [this] { Pause(); }, [](uint32_t) { ResumeFidgets(); }};
 };
 
 FidgetSwitch& Fidgets() {
@@ -53,9 +59,7 @@ bool IsDue(uint32_t next_time, uint32_t now) { return static_cast<int32_t>(now -
 
 }  // namespace
 
-void PauseFidgets() {
-  if (!Fidgets().paused_at) Fidgets().paused_at = GetTicks();
-}
+void PauseFidgets() { Fidgets().Pause(); }
 
 void ResumeFidgets() {
   const std::optional<uint32_t> paused_at = std::exchange(Fidgets().paused_at, std::nullopt);

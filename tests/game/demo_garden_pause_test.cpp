@@ -1,7 +1,8 @@
 // The garden through its pauses, played headless as a pupil plays it: what
 // stands still under Space or the question stays still and goes on from
 // where it stood, and what the question or the sunrise hides takes no click.
-// Runs with a fixed seed, so that two runs draw the same fidgets.
+// Runs with a fixed seed, so that two runs draw the same fidgets. Last, a
+// script of the test's own that makes its first character under the pause.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -93,6 +94,18 @@ TEST(GardenMovie, TheSunriseHidesTheButtonFromClicksAndTheGrassStampsAfterIt) {
   EXPECT_TRUE(Shows(stamped, DemoPicture("ball.png"), kGrass.X(), kGrass.Y()) ||
               Shows(stamped, DemoPicture("frog_0.png"), kGrass.X(), kGrass.Y()))
       << "the grass takes the click after the sunrise";
+}
+
+// A start-up script of the test's own that pauses everything before it
+// makes its first character: the character's idle movements join the pause
+// already held, and the game goes on through it and after it.
+TEST(ScriptPauses, TheFirstCharacterMayBeMadeUnderThePause) {
+  const std::string script =
+      "Scene 100\nyield go\nPauseEverything 1\nguia=RCharacter 3\nset guia setBody 2020\nplay guia show\n"
+      "say parado\npause 1\nResumeEverything\nsay retomado\nwait\n";
+  TempFolder output;
+  const std::string tree = CopyDemoTreeWithScript(output, script);
+  EXPECT_EQ(RunDemo(output, "", 2000, {}, tree), "parado\nretomado\n");
 }
 
 }  // namespace

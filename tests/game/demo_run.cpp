@@ -56,6 +56,13 @@ std::string CopyDemoTree(const TempFolder& folder, const std::string& from) {
   return copy;
 }
 
+std::string CopyDemoTreeWithScript(const TempFolder& folder, std::string script) {
+  const std::string tree = CopyDemoTree(folder);
+  for (size_t at = 0; (at = script.find('\n', at)) != std::string::npos; at += 2) script.replace(at, 1, "\r\n");
+  folder.Write("tree/Scripts/startup.mps", script);
+  return tree;
+}
+
 host::Bitmap DemoPicture(const std::string& name) {
   host::Bitmap picture;
   std::string error;

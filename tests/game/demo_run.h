@@ -37,6 +37,9 @@ extern const char kOnTheMap[];
 // Copies the demo tree (or `from`) into `folder`, for runs that write files
 // into it; the copy's path.
 std::string CopyDemoTree(const TempFolder& folder, const std::string& from = TAMSEL_DEMO_TREE);
+// The same copy with `script` (lines ending in "\n") as its start-up script,
+// written with the tree's CR LF line ends.
+std::string CopyDemoTreeWithScript(const TempFolder& folder, std::string script);
 
 // A picture the demo's build drew, by its name in the work folder.
 host::Bitmap DemoPicture(const std::string& name);

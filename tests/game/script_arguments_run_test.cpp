@@ -33,11 +33,8 @@ TEST(ScriptArguments, EveryWayIntoTheGameReadsAnOutOfRangeNumberAsTheNearestLimi
   std::string script = "Scene 100\nyield go\nUseEmbeddedXYZ 0\nbird=RAnimation 0 0 200\n";
   for (const Case& c : cases) script += std::string(c.statements) + "\nsay v\n";
   script += "wait\n";
-  for (size_t at = 0; (at = script.find('\n', at)) != std::string::npos; at += 2) script.replace(at, 1, "\r\n");
-
   TempFolder output;
-  const std::string tree = CopyDemoTree(output);
-  output.Write("tree/Scripts/startup.mps", script);
+  const std::string tree = CopyDemoTreeWithScript(output, script);
   const std::string said = RunDemo(output, "", 1000, {}, tree);
   std::vector<std::string> lines;
   for (size_t start = 0, end; (end = said.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -51,16 +48,14 @@ TEST(ScriptArguments, EveryWayIntoTheGameReadsAnOutOfRangeNumberAsTheNearestLimi
 // characters' parts and to a character, stay at the ends: nothing wraps
 // round (the sanitizer build's run reports nothing).
 TEST(ScriptArguments, DepthsAtTheEndsOfTheRangeStayThere) {
-  std::string script =
+  const std::string script =
       "Scene 100\nyield go\nUseEmbeddedXYZ 0\na=RAnimation 0 0 200\nset a z 4\ng=RMultiTrinket\n"
       "play g addTrinket \"a\"\nset g z -2147483648\nget a z v\nsay v\nset g z 2147483647\nget a z v\nsay v\n"
       "CharZLayer 2147483647 -2147483648 5\nc=RCharacter 0 0 -2147483648\nset c setBody 2020\n"
       "set c setArm 2021\nset c setHead 2022\nset c z 2147483647\nset c z -2147483648\nplay c show\n"
       "say feito\nwait\n";
-  for (size_t at = 0; (at = script.find('\n', at)) != std::string::npos; at += 2) script.replace(at, 1, "\r\n");
   TempFolder output;
-  const std::string tree = CopyDemoTree(output);
-  output.Write("tree/Scripts/startup.mps", script);
+  const std::string tree = CopyDemoTreeWithScript(output, script);
   const std::string said = RunDemo(output, "", 1000, {}, tree, 1, "2> '" + output.File("errors.txt") + "'");
   EXPECT_EQ(said, "-2147483648\n32764\nfeito\n");
   EXPECT_EQ(output.Read("errors.txt").find("runtime error"), std::string::npos) << output.Read("errors.txt");
