@@ -18,6 +18,13 @@ constexpr int32_t ZQSaturate(int64_t value) {
   return value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
 }
 constexpr int32_t ZQSaturatedSum(int64_t a, int64_t b) { return ZQSaturate(a + b); }
+// The same for wide values that must go past the 32-bit ends (a move's
+// position and step): held at the ends of the 64-bit range.
+constexpr int64_t ZQSaturatedWideSum(int64_t a, int64_t b) {
+  if (b > 0 && a > INT64_MAX - b) return INT64_MAX;
+  if (b < 0 && a < INT64_MIN - b) return INT64_MIN;
+  return a + b;
+}
 
 class ZQPoint {
  public:

@@ -362,6 +362,9 @@ TEST_F(LeafActionTest, AnAxisGoneByKeepsMovingUntilTheOtherIsAndAStillAxisCounts
       {{"0", "0", "0", "0", "0", "0", "0", "0"}, "0,0"},
       // The step grows by the acceleration.
       {{"0", "10", "10", "100", "0", "0", "0", "0"}, "0,0 10,0 30,0 60,0 100,0"},
+      // An end at the edge of the coordinates is gone past too; the ball stops
+      // where its right edge is still a coordinate.
+      {{"2147483600", "30", "0", "2147483647", "0", "0", "0", "0"}, "2147483600,0 2147483630,0 2147483643,0"},
   };
   for (const Case& c : cases) {
     // A new clock each time, on its first frame.

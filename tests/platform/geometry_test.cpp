@@ -58,6 +58,22 @@ TEST(RectTest, RegionTests) {
   EXPECT_FALSE(ZQRect(2, 2, 8, 8).IsInsideRegion(unset));
 }
 
+// A move's position and step go past the 32-bit ends and stop at the 64-bit ones.
+TEST(SaturatedSumTest, TheWideSumStopsAtTheEndsOfItsRange) {
+  struct Case {
+    int64_t a, b, sum;
+  };
+  const Case cases[] = {
+      {2, -5, -3},
+      {INT32_MAX, 1, int64_t{INT32_MAX} + 1},
+      {INT64_MAX - 1, 5, INT64_MAX},
+      {INT64_MIN + 1, -5, INT64_MIN},
+      {INT64_MAX, INT64_MIN, -1},
+      {INT64_MIN, INT64_MAX, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ZQSaturatedWideSum(c.a, c.b), c.sum) << c.a << " + " << c.b;
+}
+
 TEST(ColorTest, IndexAndChannelForms) {
   ZQColor none(ZQColor::kNoColor);
   EXPECT_TRUE(none.IsNoColor());

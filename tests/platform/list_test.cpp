@@ -200,6 +200,7 @@ TEST(ListTest, ClearCanDeleteTheElements) {
   struct Counted {
     ~Counted() { ++destroyed; }
   };
+  destroyed = 0;  // the test may run more than once in a process
   ZQList<Counted> list;
   list.Append(new Counted);
   list.Append(new Counted);

@@ -3,7 +3,6 @@
 // factories.
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 #include <optional>
 
 #include "engine/platform/application.h"
@@ -15,17 +14,6 @@
 #include "game/objects/game_animation.h"
 #include "host/clock.h"
 #include "host/random.h"
-
-namespace {
-
-// a + b, held at the ends of the range instead of overflowing.
-int64_t SaturatingAdd(int64_t a, int64_t b) {
-  int64_t sum = 0;
-  if (!__builtin_add_overflow(a, b, &sum)) return sum;
-  return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-}
-
-}  // namespace
 
 // ---- DelayAction ----
 
@@ -202,8 +190,8 @@ void MoveAction::OnStep() {
   for (std::optional<Axis>* axis : {&x_, &y_}) {
     if (!*axis) continue;
     Axis& a = **axis;
-    a.position = SaturatingAdd(a.position, a.step);
-    a.step = SaturatingAdd(a.step, a.acceleration);
+    a.position = ZQSaturatedWideSum(a.position, a.step);
+    a.step = ZQSaturatedWideSum(a.step, a.acceleration);
     past = past && a.IsPast();
   }
   if (!past) return Place();
